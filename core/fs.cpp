@@ -1,0 +1,88 @@
+#include "core/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "core/textfile.h"
+
+namespace planset {
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsReadOnly(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT;
+}
+
+Status ReplaceFile(const std::string& temp, const std::string& target) {
+  struct stat st {};
+  bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && IsReadOnly(target)) {
+    return Status::ReadOnly("\"" + target + "\" is read-only");
+  }
+  if (exists) ::chmod(temp.c_str(), st.st_mode & 07777);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    return Status::IoError("cannot move \"" + temp + "\" to \"" + target + "\": " + std::strerror(err));
+  }
+  return Status::Ok();
+}
+
+Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines) {
+  if (IsDirectory(path)) return Status::IoError("\"" + path + "\" is a directory");
+  if (PathExists(path) && IsReadOnly(path)) return Status::ReadOnly("\"" + path + "\" is read-only");
+  std::string pattern = path + ".XXXXXX";
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    int err = errno;
+    return Status::IoError("cannot create a file beside \"" + path + "\": " + std::strerror(err));
+  }
+  ::close(fd);
+  const std::string& temp = pattern;
+  // mkstemp makes the file private; a new file gets the usual permissions.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(temp.c_str(), 0666 & ~mask);
+
+  LineWriter writer;
+  Status st = writer.Create(temp);
+  if (st.ok()) {
+    for (const auto& line : lines) writer.WriteLine(line);
+    st = writer.Close();
+  }
+  if (st.ok()) st = ReplaceFile(temp, path);
+  if (!st.ok()) RemoveFile(temp);
+  return st;
+}
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+std::string CurrentDirectory() {
+  std::string buf(PATH_MAX, '\0');
+  if (::getcwd(buf.data(), buf.size()) == nullptr) return {};
+  buf.resize(std::strlen(buf.c_str()));
+  return buf;
+}
+
+}  // namespace planset

@@ -1,0 +1,121 @@
+#include "core/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace planset {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits and exponent of a finite, non-zero value rounded to `digits`
+// significant digits: value = 0.d1d2d3... (as "d1.d2d3") * 10^exp.
+template <typename T>
+std::string FormatSignificant(T value, int digits, int exponentFrom) {
+  if (!std::isfinite(value) || value == 0) return "0";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+  std::string sci(buf, res.ptr);  // like "-1.23450000000000e+06"
+  bool negative = sci[0] == '-';
+  if (negative) sci.erase(0, 1);
+  size_t e = sci.find('e');
+  int exp = std::atoi(sci.c_str() + e + 1);
+  std::string mant;
+  for (size_t i = 0; i < e; ++i) {
+    if (sci[i] != '.') mant.push_back(sci[i]);
+  }
+  while (mant.size() > 1 && mant.back() == '0') mant.pop_back();
+
+  std::string out;
+  if (negative) out.push_back('-');
+  if (exp >= exponentFrom || exp < -5) {
+    out.push_back(mant[0]);
+    if (mant.size() > 1) {
+      out.push_back('.');
+      out.append(mant, 1);
+    }
+    out.push_back('E');
+    out.push_back(exp < 0 ? '-' : '+');
+    int a = exp < 0 ? -exp : exp;
+    if (a < 10) out.push_back('0');
+    out += std::to_string(a);
+    return out;
+  }
+  if (exp < 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    out += mant;
+    return out;
+  }
+  auto intDigits = static_cast<size_t>(exp) + 1;
+  if (mant.size() <= intDigits) {
+    out += mant;
+    out.append(intDigits - mant.size(), '0');
+  } else {
+    out.append(mant, 0, intDigits);
+    out.push_back('.');
+    out.append(mant, intDigits);
+  }
+  return out;
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n') s.push_back(c);
+  }
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  size_t start = i;
+  size_t intDigits = 0;
+  while (i < s.size() && IsDigit(s[i])) ++i, ++intDigits;
+  size_t fracDigits = 0;
+  if (i < s.size() && s[i] == '.') {
+    size_t j = i + 1;
+    while (j < s.size() && IsDigit(s[j])) ++j, ++fracDigits;
+    i = j;
+  }
+  if (intDigits + fracDigits == 0) return 0;
+  size_t end = i;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    size_t k = j;
+    while (k < s.size() && IsDigit(s[k])) ++k;
+    if (k > j) end = k;
+  }
+  double value = 0;
+  auto res = std::from_chars(s.data() + start, s.data() + end, value, std::chars_format::general);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too small reads as 0; too large is no number the system can hold.
+    return 0;
+  }
+  if (res.ec != std::errc()) return 0;
+  if (!std::isfinite(value)) return 0;
+  return negative ? -value : value;
+}
+
+std::string NumberText(double value) { return FormatSignificant(value, 15, 15); }
+
+std::string NumberText(float value) { return FormatSignificant(value, 7, 7); }
+
+std::string CoordText(double value) {
+  std::string t = NumberText(value);
+  if (t.rfind("0.", 0) == 0) return t.substr(1);
+  if (t.rfind("-0.", 0) == 0) return "-" + t.substr(2);
+  return t;
+}
+
+std::string IntText(long long value) { return std::to_string(value); }
+
+}  // namespace planset

@@ -1,0 +1,39 @@
+// Numbers as the system reads and writes them in boxes and files.
+//
+// All of these are independent of the process locale: "." is the only
+// decimal point, whatever the system's settings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace planset {
+
+// Reads the number at the start of a text, the way every box and file field
+// is read. Blanks, tabs and line feeds anywhere in the text are skipped first;
+// then an optional sign, digits, an optional "." with digits and an optional
+// exponent (E or e, an optional sign, digits) are read up to the first
+// character that does not fit. A text without a number gives 0, and so does a
+// number too large for a double. A comma ends the number: "10,5" reads as 10.
+double ReadNumber(std::string_view text);
+
+// A double as text: at most 15 significant digits (the last one rounded),
+// no trailing zeros or trailing point, "-" for negative values and nothing
+// for positive ones, "0.5" for values between -1 and 1, negative zero as "0".
+// Magnitudes from 1e15 up and below 1e-5 are written in exponent form
+// ("1.5E+20", "1E-06"). A value that is not finite is written "0".
+std::string NumberText(double value);
+
+// The same form for a value held in single precision: at most 7 significant
+// digits, exponent form from 1e7 up.
+std::string NumberText(float value);
+
+// The coordinate text of a registration file: NumberText, except that a value
+// strictly between -1 and 1, other than 0, loses the "0" before the point
+// (0.5 gives ".5", -0.25 gives "-.25").
+std::string CoordText(double value);
+
+// Decimal digits of an integer with a leading "-" when negative.
+std::string IntText(long long value);
+
+}  // namespace planset

@@ -1,0 +1,75 @@
+// Scripted doubles of Prompter and FileDialog for tests: they record every
+// call and play back queued answers.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/prompter.h"
+
+namespace planset::testing {
+
+struct PromptCall {
+  std::string title;
+  std::string text;
+  Icon icon;
+  Buttons buttons;
+};
+
+class ScriptedPrompter : public Prompter {
+ public:
+  // Answers given in order. When none is left, the first button of the set
+  // (OK or Yes) is pressed and `unscripted` counts the call.
+  std::deque<Answer> answers;
+  std::vector<PromptCall> calls;
+  int unscripted = 0;
+
+  ScriptedPrompter& Then(Answer a) {
+    answers.push_back(a);
+    return *this;
+  }
+
+  Answer Show(const std::string& title, const std::string& text, Icon icon,
+              Buttons buttons) override {
+    calls.push_back({title, text, icon, buttons});
+    if (answers.empty()) {
+      ++unscripted;
+      return buttons == Buttons::kOk ? Answer::kOk : Answer::kYes;
+    }
+    Answer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+struct FileDialogCall {
+  bool save;
+  std::string filter;
+  bool multiSelect;
+};
+
+class ScriptedFileDialog : public FileDialog {
+ public:
+  // Results of Open and Save in order; an exhausted queue cancels.
+  std::deque<std::vector<std::string>> opens;
+  std::deque<std::string> saves;
+  std::vector<FileDialogCall> calls;
+
+  std::vector<std::string> Open(const std::string& filter, bool multiSelect) override {
+    calls.push_back({false, filter, multiSelect});
+    if (opens.empty()) return {};
+    auto r = opens.front();
+    opens.pop_front();
+    return r;
+  }
+  std::string Save(const std::string& filter) override {
+    calls.push_back({true, filter, false});
+    if (saves.empty()) return {};
+    auto r = saves.front();
+    saves.pop_front();
+    return r;
+  }
+};
+
+}  // namespace planset::testing

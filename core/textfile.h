@@ -1,0 +1,83 @@
+// Line-by-line reading and writing of the system's text files.
+//
+// A line ends at CR LF or at a lone CR; a lone LF belongs to the line. The
+// terminator is not part of the line and the last line may lack one. Every
+// line written, the last one included, ends in CR LF. Lines are bytes
+// (Windows-1251); paths are UTF-8.
+//
+// Both classes stream through a fixed buffer: memory does not grow with the
+// size of the file, only with the longest line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/status.h"
+
+namespace planset {
+
+class LineReader {
+ public:
+  LineReader() = default;
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Opens `path` for reading. kNotFound when it does not exist, kIoError when
+  // it cannot be opened (a directory, no permission).
+  Status Open(const std::string& path);
+
+  // Puts the next line into `line`. Returns false at the end of the file and
+  // on a read error; status() then tells which (ok() at the end).
+  bool Next(std::string& line);
+  const Status& status() const { return status_; }
+
+  void Close();
+
+ private:
+  bool Fill();
+  int fd_ = -1;
+  std::string path_;
+  std::vector<char> buf_;
+  size_t pos_ = 0;
+  size_t len_ = 0;
+  bool eof_ = false;
+  Status status_;
+};
+
+class LineWriter {
+ public:
+  LineWriter() = default;
+  ~LineWriter();  // closes without syncing; an unclosed file is not committed
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  // Creates `path` (truncating a file of that name). kIoError on failure.
+  Status Create(const std::string& path);
+
+  // Appends `line` and CR LF. A failure is kept and returned by Close().
+  void WriteLine(std::string_view line);
+  // Appends bytes as they are.
+  void Write(std::string_view bytes);
+
+  // Flushes, optionally forces the data to the disk, and closes. Returns the
+  // first failure of any write since Create (a full disk, say).
+  Status Close(bool sync = true);
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  void Flush();
+  int fd_ = -1;
+  std::string path_;
+  std::string buf_;
+  Status status_;
+};
+
+// Splits bytes into lines by the reading rule above.
+std::vector<std::string> SplitLines(std::string_view bytes);
+
+// Reads a whole file into lines. Fails like LineReader.
+Result<std::vector<std::string>> ReadLines(const std::string& path);
+
+}  // namespace planset
