@@ -1,0 +1,182 @@
+#include "core/registration_session.h"
+
+#include "core/numbers.h"
+#include "core/paths.h"
+#include "core/registration_file.h"
+
+namespace planset {
+
+void RegistrationSession::SelectRasters(FileSelectionDialog& dialog, FileSelection& selection,
+                                        Prompter& prompter, bool podsk) {
+  if (podsk && !selectionHintShown) {
+    prompter.Show("Выбор растров",
+                  "          Для регистрации растров укажите директорию. \r\n"
+                  "Выбор растров производите используя клавиши Shift и Ctrl.",
+                  Icon::kInformation, Buttons::kOk);
+    selectionHintShown = true;
+  }
+  dialog.Run(DialogMode::kRasters, selection);
+  if (selection.confirmedPath.empty()) {
+    lblFileName = kNoRasters;
+    cmdOkEnabled = false;
+    currentIndex.reset();
+    return;
+  }
+  BeginRun(selection.directory, selection.entries, selection.A);
+}
+
+void RegistrationSession::BeginRun(std::string directory, std::vector<FileEntry> entries,
+                                   std::string pattern) {
+  workDirectory = std::move(directory);
+  workEntries = std::move(entries);
+  workPattern = std::move(pattern);
+  registeredCount = 0;
+  SelectFirst();
+}
+
+void RegistrationSession::SelectFirst() {
+  for (size_t i = 0; i < workEntries.size(); ++i) {
+    if (workEntries[i].selected) {
+      SetCurrentRaster(i);
+      cmdOkEnabled = true;
+      return;
+    }
+  }
+  currentIndex.reset();
+  cmdOkEnabled = false;
+}
+
+void RegistrationSession::SetCurrentRaster(size_t p) {
+  currentIndex = p;
+  lblFileName = RasterPath(workDirectory, workEntries[p].name);
+  Filreg = TabPathFor(lblFileName);
+  lblFilRegName = Filreg;
+}
+
+PressOutcome RegistrationSession::RegisterNext(const SheetSettings& settings, bool transparent,
+                                               Prompter& prompter) {
+  if (!currentIndex) return PressOutcome::kNoRaster;
+
+  // What a failed write takes back, so that a retry is not asked about a
+  // file that was never written.
+  const int32_t countBefore = registeredCount;
+  const bool stayBefore = stayOnRaster;
+  const std::vector<ProcessedRaster> processedBefore = processed;
+
+  if (!stayOnRaster) {
+    ++registeredCount;
+  } else {
+    stayOnRaster = false;
+  }
+
+  const std::string cY = CoordText(ReadNumber(settings.Y()));
+  const std::string cX = CoordText(ReadNumber(settings.X()));
+
+  enum class Step { kWrite, kSkip, kStay };
+  std::optional<Step> step;
+  for (const auto& e : processed) {
+    if (e.cornerY != cY || e.cornerX != cX) continue;
+    if (e.tabPath == Filreg) {
+      Answer a = prompter.Show("Повторная регистрация!",
+                               "Повтор растра с прежними координатами! Регистрировать? "
+                               "(Да/Нет->Пропустить)",
+                               Icon::kNone, Buttons::kYesNo);
+      step = a == Answer::kYes ? Step::kWrite : Step::kSkip;
+    } else {
+      Answer a = prompter.Show("Сообщение о совпадении координат!",
+                               "Совпадение координат у разных растров! Регистрировать? "
+                               "(Да/Нет->Пропустить/Отмена->Изменить)",
+                               Icon::kQuestion, Buttons::kYesNoCancel);
+      step = a == Answer::kYes ? Step::kWrite : a == Answer::kNo ? Step::kSkip : Step::kStay;
+    }
+    break;
+  }
+  if (!step) {
+    for (auto& e : processed) {
+      if (e.tabPath != Filreg) continue;
+      Answer a = prompter.Show("Повторная регистрация растра!",
+                               "Изменить координаты? (Да/Нет->Пропустить/Отмена->Изменить)",
+                               Icon::kQuestion, Buttons::kYesNoCancel);
+      if (a == Answer::kYes) {
+        e.cornerY = cY;
+        e.cornerX = cX;
+      }
+      step = a == Answer::kYes ? Step::kWrite : a == Answer::kNo ? Step::kSkip : Step::kStay;
+      break;
+    }
+  }
+  if (!step) {
+    processed.push_back({Filreg, cY, cX});
+    step = Step::kWrite;
+  }
+
+  PressOutcome outcome = PressOutcome::kWritten;
+  if (*step == Step::kStay) {
+    stayOnRaster = true;
+    return PressOutcome::kStayed;
+  }
+  if (*step == Step::kWrite) {
+    RegistrationFileData data;
+    data.rasterName = RasterNameForFile(Filreg, workPattern);
+    data.X = ReadNumber(settings.X());
+    data.Y = ReadNumber(settings.Y());
+    data.Dx = ReadNumber(settings.Dx());
+    data.Dy = ReadNumber(settings.Dy());
+    data.W = ReadNumber(settings.YDpi());
+    data.H = ReadNumber(settings.XDpi());
+    data.transparent = transparent;
+    Status st = WriteRegistrationFile(Filreg, data);
+    if (!st.ok()) {
+      registeredCount = countBefore;
+      stayOnRaster = stayBefore;
+      processed = processedBefore;
+      if (st.code() == Status::Code::kInvalidInput) {
+        prompter.Show("Сообщение об ошибке!",
+                      "Имя растра " + data.rasterName +
+                          " содержит знаки, которых нет в кодировке Windows-1251.\r"
+                          "Файл регистрации не записан: переименуйте растр.",
+                      Icon::kError, Buttons::kOk);
+      } else {
+        prompter.Show("Ошибка записи на диск!",
+                      "Невозможно записать файл по указаному пути. Или это CD-диск,\r"
+                      "или диск защищен от записи",
+                      Icon::kError, Buttons::kOk);
+      }
+      return PressOutcome::kWriteFailed;
+    }
+  } else {
+    --registeredCount;
+    outcome = PressOutcome::kSkipped;
+  }
+
+  command3Enabled = true;
+  for (size_t i = *currentIndex + 1; i < workEntries.size(); ++i) {
+    if (workEntries[i].selected) {
+      SetCurrentRaster(i);
+      return outcome;
+    }
+  }
+  EndRun(prompter);
+  return outcome;
+}
+
+void RegistrationSession::EndRun(Prompter& prompter) {
+  cmdOkEnabled = false;
+  prompter.Show("Конец регистрации!",
+                "Зарегистрировано - " + IntText(registeredCount) + " растров.",
+                Icon::kInformation, Buttons::kOk);
+  currentIndex.reset();
+  lblFileName = kNoRasters;
+  lblFilRegName = kNoRaster;
+}
+
+void RegistrationSession::ResetProcessedList() {
+  processed.clear();
+  command3Enabled = false;
+}
+
+void RegistrationSession::CornerChanged(bool fileYes) {
+  if (fileYes) cmdOkEnabled = true;
+}
+
+}  // namespace planset
