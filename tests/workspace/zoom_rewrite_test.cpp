@@ -1,0 +1,269 @@
+#include "workspace/zoom_rewrite.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/fs.h"
+#include "core/testing/scripted.h"
+#include "tests/support/temp_dir.h"
+#include "tests/workspace/workspace_sample.h"
+#include "workspace/temp_name.h"
+
+namespace planset {
+namespace {
+
+using testing::PromptCall;
+using testing::ScriptedPrompter;
+using testsupport::CrLf;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WorkspaceLines;
+using testsupport::WriteBytes;
+
+const std::string kKmZoom = "    Zoom (0, 5) Units \"km\"";
+const std::string kOnZoom = "    Zoom (0, 2000) Units \"m\"";
+const std::string kOffZoom = "    Zoom (0, 2000) Units \"m\" Off";
+
+PromptCall CountMessage(int count) {
+  return {"OK", "Рабочий набор перезаписан! В наборе -" + std::to_string(count) + " растров.",
+          Icon::kInformation, Buttons::kOk};
+}
+const PromptCall kFailureA = {"Ошибка записи на диск!",
+                              "Ошибка в рабочем наборе - не хватает строк. \r"
+                              "Перезапишите его средствами MapInfo \r"
+                              "и повторите редактирование.",
+                              Icon::kExclamation, Buttons::kOk};
+const PromptCall kFailureB = {"Ошибка создания файла!",
+                              "Невозможно создать файл, т.к. \r"
+                              "диск или CD не доступен для записи.",
+                              Icon::kExclamation, Buttons::kOk};
+PromptCall FailureC(const std::string& tempPath) {
+  return {"Ошибка записи на диск!",
+          "Невозможно перезаписать рабочий набор, т.к. \r"
+          "файл имеет атрибут ТОЛЬКО ДЛЯ ЧТЕНИЯ. \r"
+          "C\xD0\xBC. файл: " +  // a Latin C, then a Cyrillic "м"
+              tempPath,
+          Icon::kExclamation, Buttons::kOk};
+}
+
+void ExpectCalls(const ScriptedPrompter& prompter, const std::vector<PromptCall>& expected) {
+  ASSERT_EQ(prompter.calls.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(prompter.calls[i].title, expected[i].title) << i;
+    EXPECT_EQ(prompter.calls[i].text, expected[i].text) << i;
+    EXPECT_EQ(prompter.calls[i].icon, expected[i].icon) << i;
+    EXPECT_EQ(prompter.calls[i].buttons, expected[i].buttons) << i;
+  }
+}
+
+class RewriteWorkspaceZoomTest : public ::testing::Test {
+ protected:
+  void Write(const std::string& bytes) { WriteBytes(workspace, bytes); }
+  ZoomRewriteResult Rewrite(const std::string& minimum, const std::string& maximum,
+                            ZoomAction action) {
+    return RewriteWorkspaceZoom(workspace, temp, minimum, maximum, action, prompter);
+  }
+
+  TempDir dir;
+  std::string workspace = dir.Path("city.wor");
+  std::string temp = WorkspaceTempName(workspace);
+  ScriptedPrompter prompter;
+};
+
+TEST_F(RewriteWorkspaceZoomTest, ThreeZoomLinesSwitchedOnOrOff) {
+  struct Case {
+    ZoomAction action;
+    std::string newLine;
+    ZoomAction next;
+  } cases[] = {{ZoomAction::TurnOn, kOnZoom, ZoomAction::TurnOff},
+               {ZoomAction::TurnOff, kOffZoom, ZoomAction::TurnOn}};
+  for (const auto& c : cases) {
+    Write(CrLf(WorkspaceLines({kKmZoom, kKmZoom, kOffZoom})));
+    WriteBytes(temp, "left over from an earlier run");
+    prompter.calls.clear();
+
+    ZoomRewriteResult r = Rewrite("0", "2000", c.action);
+
+    EXPECT_EQ(ReadBytes(workspace), CrLf(WorkspaceLines({c.newLine, c.newLine, c.newLine})));
+    EXPECT_FALSE(PathExists(temp));
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::Replaced);
+    EXPECT_EQ(r.count, 3);
+    EXPECT_EQ(r.action, c.next);
+    ExpectCalls(prompter, {CountMessage(3)});
+  }
+}
+
+TEST_F(RewriteWorkspaceZoomTest, WorkspaceWithoutRecognisedZoomLinesIsCopiedUnchanged) {
+  for (const auto& zoomLines : std::vector<std::vector<std::string>>{
+           {}, {"\tZoom (0, 5) Units \"km\""}, {"  Zoom 2.5 Units \"km\""}}) {
+    std::string before = CrLf(WorkspaceLines(zoomLines));
+    Write(before);
+    prompter.calls.clear();
+
+    ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::TurnOn);
+
+    EXPECT_EQ(ReadBytes(workspace), before);
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::Replaced);
+    EXPECT_EQ(r.count, 0);
+    EXPECT_EQ(r.action, ZoomAction::TurnOff);
+    ExpectCalls(prompter, {CountMessage(0)});
+  }
+}
+
+TEST_F(RewriteWorkspaceZoomTest, WithoutActionZoomLinesAreCountedAndKept) {
+  std::string before = CrLf(WorkspaceLines({kKmZoom, kOffZoom}));
+  Write(before);
+  ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::None);
+  EXPECT_EQ(ReadBytes(workspace), before);
+  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::Replaced);
+  EXPECT_EQ(r.count, 2);
+  EXPECT_EQ(r.action, ZoomAction::None);
+  ExpectCalls(prompter, {CountMessage(2)});
+}
+
+TEST_F(RewriteWorkspaceZoomTest, OtherLinesKeepTheirBytesAndGetCrLf) {
+  // A lone LF belongs to its line; a lone CR ends one; the last line lacks a
+  // terminator. Cyrillic bytes pass through as they are.
+  Write("Set Map\n  Layer 1\r    Zoom (1, 2) Units \"m\"\r\n\xCF\xEB\xE0\xED");
+  ZoomRewriteResult r = Rewrite("3", "4", ZoomAction::TurnOff);
+  EXPECT_EQ(ReadBytes(workspace),
+            "Set Map\n  Layer 1\r\n    Zoom (3, 4) Units \"m\" Off\r\n\xCF\xEB\xE0\xED\r\n");
+  EXPECT_EQ(r.count, 1);
+}
+
+TEST_F(RewriteWorkspaceZoomTest, TextsAreWrittenAsTheBoxesHoldThem) {
+  Write(CrLf(WorkspaceLines({kKmZoom})));
+  Rewrite(" 0.50", "1E+04 ", ZoomAction::TurnOn);
+  EXPECT_EQ(ReadBytes(workspace), CrLf(WorkspaceLines({"    Zoom ( 0.50, 1E+04 ) Units \"m\""})));
+}
+
+TEST_F(RewriteWorkspaceZoomTest, FailureAWhenATextIsNoNumberAndNothingIsWritten) {
+  struct Case {
+    std::string minimum, maximum;
+  } cases[] = {{"0", "abc"}, {"0", ""}, {"0", "10,5"}, {"", "2000"}, {"1.2.3", "5"}, {"0", "20 00"}};
+  std::string before = CrLf(WorkspaceLines({kKmZoom, kKmZoom, kKmZoom}));
+  for (const auto& c : cases) {
+    Write(before);
+    prompter.calls.clear();
+    ZoomRewriteResult r = Rewrite(c.minimum, c.maximum, ZoomAction::TurnOn);
+    EXPECT_EQ(ReadBytes(workspace), before);
+    EXPECT_FALSE(PathExists(temp));
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::BadInput);
+    EXPECT_EQ(r.action, ZoomAction::TurnOn);
+    ExpectCalls(prompter, {kFailureA});
+  }
+}
+
+TEST_F(RewriteWorkspaceZoomTest, FailureAWhenTheWorkspaceCannotBeOpened) {
+  std::filesystem::create_directory(dir.Path("maps.wor"));
+  for (const std::string& path : {workspace, dir.Path("maps.wor")}) {
+    prompter.calls.clear();
+    std::string tempPath = WorkspaceTempName(path);
+    ZoomRewriteResult r =
+        RewriteWorkspaceZoom(path, tempPath, "0", "2000", ZoomAction::TurnOff, prompter);
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::BadInput);
+    EXPECT_EQ(r.action, ZoomAction::TurnOff);
+    EXPECT_FALSE(PathExists(tempPath));
+    ExpectCalls(prompter, {kFailureA});
+  }
+  EXPECT_FALSE(PathExists(workspace));
+}
+
+TEST_F(RewriteWorkspaceZoomTest, ReadOnlyWorkspaceIsLeftAndTheTemporaryFileKeepsTheNewText) {
+  std::string before = CrLf(WorkspaceLines({kKmZoom, kKmZoom, kKmZoom}));
+  Write(before);
+  ASSERT_EQ(::chmod(workspace.c_str(), 0444), 0);
+
+  ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::TurnOn);
+
+  EXPECT_EQ(ReadBytes(workspace), before);
+  EXPECT_EQ(ReadBytes(temp), CrLf(WorkspaceLines({kOnZoom, kOnZoom, kOnZoom})));
+  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::NotReplaced);
+  EXPECT_EQ(r.action, ZoomAction::TurnOn);
+  EXPECT_EQ(r.count, 3);
+  ExpectCalls(prompter, {FailureC(temp), CountMessage(3)});
+  struct stat st {};
+  ASSERT_EQ(::stat(workspace.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+TEST_F(RewriteWorkspaceZoomTest, FailureBWhenTheTemporaryFileCannotBeCreated) {
+  std::string before = CrLf(WorkspaceLines({kKmZoom}));
+  // A directory of the temporary name, a read-only file of that name (which
+  // root could truncate but must not), and the workspace itself as the
+  // temporary file.
+  std::filesystem::create_directory(dir.Path("dir_.wor"));
+  WriteBytes(dir.Path("ro_.wor"), "not ours");
+  ASSERT_EQ(::chmod(dir.Path("ro_.wor").c_str(), 0444), 0);
+  for (const std::string& tempPath : {dir.Path("dir_.wor"), dir.Path("ro_.wor"), workspace}) {
+    Write(before);
+    prompter.calls.clear();
+    ZoomRewriteResult r =
+        RewriteWorkspaceZoom(workspace, tempPath, "0", "2000", ZoomAction::TurnOn, prompter);
+    EXPECT_EQ(ReadBytes(workspace), before) << tempPath;
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::TempNotWritten);
+    EXPECT_EQ(r.action, ZoomAction::TurnOn);
+    ExpectCalls(prompter, {kFailureB, CountMessage(0)});
+  }
+  EXPECT_TRUE(IsDirectory(dir.Path("dir_.wor")));
+  EXPECT_EQ(ReadBytes(dir.Path("ro_.wor")), "not ours");
+}
+
+TEST_F(RewriteWorkspaceZoomTest, FailureBWhenReadingBreaksOffRemovesTheTemporaryFile) {
+  // This process's own memory opens as a file, but reading at its start fails.
+  const std::string broken = "/proc/self/mem";
+  if (!PathExists(broken)) GTEST_SKIP() << "no " << broken;
+  ZoomRewriteResult r =
+      RewriteWorkspaceZoom(broken, temp, "0", "2000", ZoomAction::TurnOn, prompter);
+  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::TempNotWritten);
+  EXPECT_EQ(r.action, ZoomAction::TurnOn);
+  EXPECT_FALSE(PathExists(temp));
+  ExpectCalls(prompter, {kFailureB, CountMessage(0)});
+}
+
+TEST(RewriteZoomText, SameResultAsTheFileRewrite) {
+  struct Case {
+    std::string bytes;
+    ZoomAction action;
+  } cases[] = {
+      {CrLf(WorkspaceLines({kKmZoom, kKmZoom, kKmZoom})), ZoomAction::TurnOn},
+      {CrLf(WorkspaceLines({kKmZoom, "\t" + kKmZoom})), ZoomAction::TurnOff},
+      {CrLf(WorkspaceLines({kKmZoom})), ZoomAction::None},
+      {"a\rb\n    Zoom (1, 2) Units \"m\"", ZoomAction::TurnOff},
+      {"", ZoomAction::TurnOn},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string path = dir.Path("w.wor");
+    WriteBytes(path, c.bytes);
+    ScriptedPrompter prompter;
+    ZoomRewriteResult file =
+        RewriteWorkspaceZoom(path, WorkspaceTempName(path), "10", "2500", c.action, prompter);
+    auto memory = RewriteZoomText(c.bytes, "10", "2500", c.action);
+    ASSERT_TRUE(memory.has_value());
+    EXPECT_EQ(memory->text, ReadBytes(path));
+    EXPECT_EQ(memory->count, file.count);
+  }
+  EXPECT_FALSE(RewriteZoomText("    Zoom (1, 2) Units \"m\"", "1", "x", ZoomAction::TurnOn));
+}
+
+TEST(RewriteWorkspaceZoom, LargeWorkspaceIsRewrittenCompletely) {
+  // Many layers, so that lines cross the reader's and writer's buffers.
+  std::vector<std::string> zoomLines(40000, "    Zoom (0, 5) Units \"km\"");
+  std::string before = CrLf(WorkspaceLines(zoomLines));
+  TempDir dir;
+  std::string path = dir.Path("big.wor");
+  WriteBytes(path, before);
+  ScriptedPrompter prompter;
+  ZoomRewriteResult r =
+      RewriteWorkspaceZoom(path, WorkspaceTempName(path), "0", "2000", ZoomAction::TurnOff, prompter);
+  EXPECT_EQ(r.count, 40000);
+  std::vector<std::string> expected(40000, kOffZoom);
+  EXPECT_EQ(ReadBytes(path), CrLf(WorkspaceLines(expected)));
+  ExpectCalls(prompter, {CountMessage(40000)});
+}
+
+}  // namespace
+}  // namespace planset

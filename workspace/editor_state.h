@@ -1,0 +1,112 @@
+// The workspace editor's model: everything the editor window shows and every
+// rule behind its controls, as plain data. The window calls one operation per
+// event and then copies the fields below into its controls; it decides
+// nothing itself.
+//
+// Controls: Text1 (minimum) with the scroll bar VS1, Text2 (maximum) with VS2,
+// the title label Label3, the labels lb1 (workspace) and lb2 (temporary
+// file), the button Command3 (apply) and Command8 ("Вернуть").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/prompter.h"
+#include "workspace/zoom_action.h"
+#include "workspace/zoom_rewrite.h"
+
+namespace planset {
+
+// Label3 as designed, before the first workspace was read to its end.
+inline constexpr std::string_view kDesignLimitsTitle =
+    "Установленные пределы отображения растров       ";
+// Label3 while the boxes hold the range read from the workspace.
+inline constexpr std::string_view kEstablishedLimitsTitle =
+    " Установленные пределы отображения растров       ";
+// Label3 once a stepped range differs from the one read.
+inline constexpr std::string_view kNewLimitsTitle = " Новые пределы отображения растров";
+// lb1 and lb2 when the chosen path names no workspace.
+inline constexpr std::string_view kNoWorkspaceLabel = "Не выбран!";
+inline constexpr std::string_view kNoTempLabel = "Нет!";
+
+// The caption of Command3 for an action: "Установить: " or "Отменить: "
+// followed by "Показывать в пределах." in double quotes. None (no zoom line
+// read yet) has the TurnOn caption, which is also the design caption.
+std::string Command3Caption(ZoomAction action);
+
+// The box a scroll bar steps: VS1 steps Text1 by 0.1, VS2 steps Text2 by 1.
+enum class ZoomBox { Minimum, Maximum };
+
+// The resting value of VS1 and VS2 (range 0 to 2). The upper arrow moves the
+// bar to 0 and increases the number, the lower arrow moves it to 2 and
+// decreases it; the window then sets the bar back to this value.
+inline constexpr int kScrollRest = 1;
+
+struct WorkspaceEditorState {
+  // Shown by the window.
+  std::string lb1;   // the workspace path, or kNoWorkspaceLabel
+  std::string lb2;   // the temporary path, or kNoTempLabel
+  std::string text1; // the minimum box
+  std::string text2; // the maximum box
+  std::string label3 = std::string(kDesignLimitsTitle);
+  std::string command3Caption = Command3Caption(ZoomAction::TurnOn);
+  bool command3Enabled = true;
+
+  // Held for the next operations.
+  std::string workspacePath;
+  std::string tempPath;  // WorkspaceTempName(workspacePath), also when lb2 says kNoTempLabel
+  ZoomAction action = ZoomAction::None;
+  float loadedMinimum = 0;  // the range read at the last activation that found one
+  float loadedMaximum = 0;
+  float currentMinimum = 0;  // the range last stepped or applied
+  float currentMaximum = 0;
+
+  // Each time the window becomes active, the first show included.
+  // `dialogCancelled` is the file selection dialog's otmena, `dialogPath` its
+  // path label text. The workspace path becomes lb1's text after a Cancel and
+  // the dialog's path otherwise (then also shown in lb1); the temporary path
+  // follows from it and Command3 is enabled, unless the path holds no "." (at
+  // or after its second character): then lb1 and lb2 say so and Command3 is
+  // disabled. Then the workspace is scanned: a range found fills the boxes
+  // (single-precision text), the loaded and the current range, and sets the
+  // action (TurnOn for a range that is off, TurnOff for one that is on) with
+  // its caption; no range found keeps all of these. When the scan went through
+  // to the end of the file Label3 gets kEstablishedLimitsTitle. No message.
+  void Activate(bool dialogCancelled, const std::string& dialogPath);
+
+  // A change of VS1 or VS2 to `value`. At 0 the box gets NumberText of its
+  // number (ReadNumber, so a box without a number starts from 0) plus the
+  // step, at 2 minus the step, in double precision; at any value the current
+  // minimum or maximum becomes the box's number in single precision and Label3
+  // becomes kNewLimitsTitle when the current range differs from the loaded
+  // one, kEstablishedLimitsTitle otherwise. The window sets the bar back to
+  // kScrollRest afterwards; the change that raises does no harm.
+  void ScrollChanged(ZoomBox box, int value);
+
+  // A change of Text1 to `text`. When the text holds a comma, shows the
+  // decimal-separator message ("Работа прекращена!") and returns true: the
+  // window must then end the program at once, without writing the settings.
+  bool MinimumTextChanged(const std::string& text, Prompter& prompter);
+
+  // A change of Text2 to `text`: taken as it is (a comma here is refused by
+  // the rewrite, not by the box).
+  void MaximumTextChanged(const std::string& text);
+
+  // Command8 ("Вернуть"): the boxes get the loaded range again and Label3
+  // kEstablishedLimitsTitle. The current range stays as it is.
+  void Restore();
+
+  // Command3: the current range takes the boxes' numbers where they are
+  // numbers; then the workspace `dialogPath` (the file selection dialog's path
+  // label text) is rewritten through tempPath with the box texts as they
+  // stand and the action (RewriteWorkspaceZoom, which tells the operator);
+  // the action and the caption become the ones it returns.
+  ZoomRewriteResult Apply(const std::string& dialogPath, Prompter& prompter);
+};
+
+// The hint before the editor, on the way in from the main window's Reg_Wor:
+// shown when `hintsWanted` (the main window's Podsk ticked) and not yet
+// `workspaceHintShown` in this run, which it then sets.
+void ShowWorkspaceHintOnce(bool hintsWanted, bool& workspaceHintShown, Prompter& prompter);
+
+}  // namespace planset
