@@ -105,6 +105,29 @@ double ReadNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+bool IsPlainNumber(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  size_t i = b;
+  if (i < e && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < e && IsDigit(text[i])) ++i, ++digits;
+  if (i < e && text[i] == '.') {
+    ++i;
+    while (i < e && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < e && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < e && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < e && IsDigit(text[i])) ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == e;
+}
+
 std::string NumberText(double value) { return FormatSignificant(value, 15, 15); }
 
 std::string NumberText(float value) { return FormatSignificant(value, 7, 7); }

@@ -17,6 +17,12 @@ namespace planset {
 // number too large for a double. A comma ends the number: "10,5" reads as 10.
 double ReadNumber(std::string_view text);
 
+// True when the text, apart from blanks around it, is one decimal number: an
+// optional sign, digits with at most one ".", at least one digit, and an
+// optional exponent (E or e, an optional sign, digits). "12", "-0.5", ".5",
+// "1E3" are numbers; "", "1,5", "1.2.3", "12a", "- 5" are not.
+bool IsPlainNumber(std::string_view text);
+
 // A double as text: at most 15 significant digits (the last one rounded),
 // no trailing zeros or trailing point, "-" for negative values and nothing
 // for positive ones, "0.5" for values between -1 and 1, negative zero as "0".

@@ -29,6 +29,13 @@ TEST(ReadNumber, IsExactForDecimalTexts) {
   EXPECT_EQ(ReadNumber("2345678.5"), 2345678.5);
 }
 
+TEST(IsPlainNumber, AcceptsOnlyOneWholeNumber) {
+  for (const char* yes : {"12", "-0.5", "+.5", "5.", " 1E3 ", "1e-2", "0"}) EXPECT_TRUE(IsPlainNumber(yes)) << yes;
+  for (const char* no : {"", " ", ".", "-", "1,5", "1.2.3", "12a", "- 5", "1E", "\t1", "6 123"}) {
+    EXPECT_FALSE(IsPlainNumber(no)) << no;
+  }
+}
+
 TEST(NumberText, WritesTheShortestDecimalForm) {
   struct Case {
     double value;

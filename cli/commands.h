@@ -1,0 +1,43 @@
+// The commands of planset-cli. Each adds its subcommand to the parser and
+// returns the function that runs it once the command line is parsed.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <iostream>
+
+namespace planset::cli {
+
+// Exit statuses.
+constexpr int kExitDone = 0;      // every file was done
+constexpr int kExitProblems = 1;  // a file was refused, skipped or failed, or the run ended early
+constexpr int kExitUsage = 2;     // the command line cannot be carried out; nothing was touched
+
+// Thrown by a command before it touches anything, for a usage error found
+// after parsing (a missing file, say). Caught in main and turned into
+// kExitUsage with its one-line reason.
+struct UsageError {
+  std::string reason;
+};
+
+struct Streams {
+  std::ostream& out;
+  std::ostream& err;
+};
+
+using Runner = std::function<int()>;
+
+Runner AddRegisterCommand(CLI::App& app, Streams io);
+Runner AddShiftCommand(CLI::App& app, Streams io);
+Runner AddRetypeCommand(CLI::App& app, Streams io);
+Runner AddExportCommand(CLI::App& app, Streams io);
+Runner AddReregisterCommand(CLI::App& app, Streams io);
+Runner AddZoomCommand(CLI::App& app, Streams io);
+
+// Shared checks of the command line.
+// A number given on the command line: a plain decimal number, else UsageError.
+double NumberOption(const std::string& name, const std::string& text);
+// Every path must name an existing regular file, else UsageError.
+void RequireFiles(const std::vector<std::string>& paths);
+
+}  // namespace planset::cli

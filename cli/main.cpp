@@ -1,0 +1,39 @@
+// planset-cli: the registration and the bulk tools from the command line.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <vector>
+
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+  using namespace planset::cli;
+  Streams io{std::cout, std::cerr};
+  CLI::App app{"Planset: registration files for scanned survey sheets", "planset-cli"};
+  app.set_version_flag("--version", "planset-cli 2.21");
+  app.require_subcommand(1);
+  std::vector<Runner> runners = {
+      AddRegisterCommand(app, io),
+  };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "planset-cli: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  try {
+    for (auto& run : runners) {
+      int status = run();
+      if (status >= 0) return status;
+    }
+  } catch (const UsageError& e) {
+    std::cerr << "planset-cli: " << e.reason << '\n';
+    return kExitUsage;
+  }
+  return kExitUsage;
+}
