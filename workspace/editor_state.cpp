@@ -78,8 +78,8 @@ void WorkspaceEditorState::Restore() {
 }
 
 ZoomRewriteResult WorkspaceEditorState::Apply(const std::string& dialogPath, Prompter& prompter) {
-  if (IsStrictNumber(text1)) currentMinimum = static_cast<float>(ReadNumber(text1));
-  if (IsStrictNumber(text2)) currentMaximum = static_cast<float>(ReadNumber(text2));
+  if (IsPlainNumber(text1)) currentMinimum = static_cast<float>(ReadNumber(text1));
+  if (IsPlainNumber(text2)) currentMaximum = static_cast<float>(ReadNumber(text2));
   ZoomRewriteResult result =
       RewriteWorkspaceZoom(dialogPath, tempPath, text1, text2, action, prompter);
   action = result.action;

@@ -4,18 +4,6 @@
 #include "core/text.h"
 
 namespace planset {
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Skips digits from `i`; returns how many there were.
-size_t SkipDigits(std::string_view s, size_t& i) {
-  size_t start = i;
-  while (i < s.size() && IsDigit(s[i])) ++i;
-  return i - start;
-}
-
-}  // namespace
 
 bool IsZoomLine(std::string_view line) {
   size_t i = 0;
@@ -38,24 +26,6 @@ std::optional<ZoomRange> ReadZoomLine(std::string_view line) {
   range.maximum = static_cast<float>(ReadNumber(afterComma.substr(0, close)));
   range.off = line.ends_with("Off");
   return range;
-}
-
-bool IsStrictNumber(std::string_view text) {
-  std::string_view s = Trim(text);
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  size_t digits = SkipDigits(s, i);
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    digits += SkipDigits(s, i);
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (SkipDigits(s, i) == 0) return false;
-  }
-  return i == s.size();
 }
 
 std::string NewZoomLine(std::string_view minimumText, std::string_view maximumText, bool off) {

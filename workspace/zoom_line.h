@@ -36,16 +36,10 @@ bool IsZoomLine(std::string_view line);
 // of that kind is malformed.
 std::optional<ZoomRange> ReadZoomLine(std::string_view line);
 
-// True when, apart from blanks (code 32) around it, the whole text is one
-// decimal number: an optional sign, digits with at most one "." (at least one
-// digit in all), and optionally an exponent (E or e, an optional sign, at
-// least one digit). An empty text, "1,5" and "12a" are not numbers.
-bool IsStrictNumber(std::string_view text);
-
 // The line written in place of every zoom line: four blanks, "Zoom (", the
 // minimum text, ", ", the maximum text, ") Units ", "m" in double quotes, and
 // " Off" when `off`. The texts go in exactly as given, blanks included; the
-// caller makes sure they are numbers (IsStrictNumber).
+// caller makes sure they are numbers (IsPlainNumber, core/numbers.h).
 std::string NewZoomLine(std::string_view minimumText, std::string_view maximumText, bool off);
 
 }  // namespace planset

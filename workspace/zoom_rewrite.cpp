@@ -14,7 +14,7 @@ namespace {
 constexpr char kCr[] = "\r";
 
 bool TextsAreNumbers(std::string_view minimumText, std::string_view maximumText) {
-  return IsStrictNumber(minimumText) && IsStrictNumber(maximumText);
+  return IsPlainNumber(minimumText) && IsPlainNumber(maximumText);
 }
 
 void ShowBadInput(Prompter& prompter) {

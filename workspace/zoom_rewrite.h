@@ -21,7 +21,7 @@ namespace planset {
 // for TurnOff); with None it is kept as it is. Other lines are kept.
 class ZoomLineRewriter {
  public:
-  // The texts must be numbers (IsStrictNumber); they are written as given.
+  // The texts must be numbers (IsPlainNumber); they are written as given.
   ZoomLineRewriter(std::string_view minimumText, std::string_view maximumText, ZoomAction action);
 
   // The line to write in place of `line`: either `line` itself or the new

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/numbers.h"
 #include "workspace/temp_name.h"
 
 namespace planset {
@@ -63,11 +64,11 @@ TEST(ZoomLine, MalformedWithoutCommaOrClosingParenthesis) {
 TEST(ZoomLine, StrictNumbers) {
   for (const char* t : {"0", "2000", "  2000 ", "-5", "+5", "0.1", ".5", "5.", "1e3", "1.5E-3",
                         "2E+04"}) {
-    EXPECT_TRUE(IsStrictNumber(t)) << t;
+    EXPECT_TRUE(IsPlainNumber(t)) << t;
   }
   for (const char* t : {"", "   ", "abc", "12a", "10,5", "1.2.3", ".", "-", "1e", "1e+", "\t5",
                         "5\t", "1 000", "--5", "e5"}) {
-    EXPECT_FALSE(IsStrictNumber(t)) << t;
+    EXPECT_FALSE(IsPlainNumber(t)) << t;
   }
 }
 
