@@ -1,0 +1,112 @@
+#include "tools/tab_rewrite.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/fs.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/tab_fixtures.h"
+#include "tools/shift.h"
+
+namespace planset {
+namespace {
+
+using testsupport::CrLf;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+TEST(TemporaryPathFor, LastThreeCharactersBecomeTmp) {
+  EXPECT_EQ(TemporaryPathFor("D:\\maps\\list.TAB"), "D:\\maps\\list.tmp");
+  EXPECT_EQ(TemporaryPathFor("/maps/list.TAB"), "/maps/list.tmp");
+  EXPECT_EQ(TemporaryPathFor("/maps/list"), "/maps/ltmp");
+  // Characters, not bytes: Cyrillic letters are two bytes in UTF-8.
+  EXPECT_EQ(TemporaryPathFor("/карты/лист.ТАБ"), "/карты/лист.tmp");
+  EXPECT_EQ(TemporaryPathFor("ab"), "tmp");
+}
+
+class TabRewriteTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string p = dir.Path(name);
+    WriteBytes(p, bytes);
+    return p;
+  }
+  RewriteOutcome Shift(const std::string& path) {
+    ShiftTransform t(ShiftOffsets{100, -50});
+    return TabRewrite(path, t);
+  }
+  TempDir dir;
+};
+
+TEST_F(TabRewriteTest, RewritesAndKeepsPermissions) {
+  std::string p = Write("a.TAB", CrLf(testsupport::WrittenTab()));
+  ::chmod(p.c_str(), 0640);
+  RewriteOutcome r = Shift(p);
+  ASSERT_EQ(r.result, RewriteResult::kRewritten) << r.status.message();
+  auto expected = ShiftTabLines(testsupport::WrittenTab(), ShiftOffsets{100, -50});
+  ASSERT_EQ(expected.result, RewriteResult::kRewritten);
+  EXPECT_EQ(ReadBytes(p), CrLf(expected.lines));
+  EXPECT_FALSE(PathExists(dir.Path("a.tmp")));
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(TabRewriteTest, RefusedMakesNoTemporaryFile) {
+  auto lines = testsupport::WrittenTab();
+  lines[2] = "!charset WindowsLatin1";
+  std::string bytes = CrLf(lines);
+  std::string p = Write("a.TAB", bytes);
+  EXPECT_EQ(Shift(p).result, RewriteResult::kRefused);
+  EXPECT_EQ(ReadBytes(p), bytes);
+  EXPECT_FALSE(PathExists(dir.Path("a.tmp")));
+}
+
+TEST_F(TabRewriteTest, FailuresBeforeTheReplacementLeaveTheFile) {
+  auto lines = testsupport::WrittenTab();
+  std::string five = CrLf({lines.begin(), lines.begin() + 5});
+  std::string lfOnly;
+  for (const auto& l : lines) lfOnly += l + "\n";
+  auto bad = lines;
+  bad[9] = "(1457000 6123000) (11811 11811) Label \"Point 3\"";
+  for (const std::string& bytes : {five, lfOnly, CrLf(bad)}) {
+    std::string p = Write("a.TAB", bytes);
+    RewriteOutcome r = Shift(p);
+    EXPECT_EQ(r.result, RewriteResult::kFailed);
+    EXPECT_FALSE(r.status.ok());
+    EXPECT_EQ(ReadBytes(p), bytes);
+  }
+  EXPECT_EQ(Shift(dir.Path("missing.TAB")).result, RewriteResult::kFailed);
+}
+
+TEST_F(TabRewriteTest, ReadOnlyFileIsNotReplaced) {
+  std::string bytes = CrLf(testsupport::WrittenTab());
+  std::string p = Write("a.TAB", bytes);
+  ::chmod(p.c_str(), 0444);
+  RewriteOutcome r = Shift(p);
+  EXPECT_EQ(r.result, RewriteResult::kReplaceFailed);
+  EXPECT_EQ(r.status.code(), Status::Code::kReadOnly);
+  EXPECT_EQ(ReadBytes(p), bytes);
+  // The complete copy stays beside it.
+  auto expected = ShiftTabLines(testsupport::WrittenTab(), ShiftOffsets{100, -50});
+  EXPECT_EQ(ReadBytes(dir.Path("a.tmp")), CrLf(expected.lines));
+}
+
+TEST_F(TabRewriteTest, TemporaryPathThatCannotServe) {
+  std::string bytes = CrLf(testsupport::WrittenTab());
+  // A read-only file at the temporary path is not overwritten.
+  std::string p = Write("a.TAB", bytes);
+  std::string t = Write("a.tmp", "keep");
+  ::chmod(t.c_str(), 0444);
+  EXPECT_EQ(Shift(p).result, RewriteResult::kFailed);
+  EXPECT_EQ(ReadBytes(p), bytes);
+  EXPECT_EQ(ReadBytes(t), "keep");
+  // A file whose name ends in "tmp" would be its own temporary file.
+  std::string self = Write("b.tmp", bytes);
+  EXPECT_EQ(Shift(self).result, RewriteResult::kFailed);
+  EXPECT_EQ(ReadBytes(self), bytes);
+}
+
+}  // namespace
+}  // namespace planset

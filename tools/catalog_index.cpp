@@ -1,0 +1,161 @@
+#include "tools/catalog_index.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "core/numbers.h"
+#include "core/text.h"
+#include "core/textfile.h"
+
+namespace planset {
+namespace {
+
+// The value of a field, with -0 held as 0 so that both find the same key.
+double FieldValue(std::string_view field) { return ReadNumber(field) + 0.0; }
+
+// The text before the first blank of `text` (trimmed) and the text from that
+// blank on (trimmed); false when `text` holds no blank.
+bool SplitAtBlank(std::string_view text, std::string_view& head, std::string_view& tail) {
+  size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return false;
+  head = Trim(text.substr(0, blank));
+  tail = Trim(text.substr(blank));
+  return true;
+}
+
+uint64_t Mix(uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  x ^= x >> 33;
+  return x;
+}
+
+}  // namespace
+
+CatalogLine ParseCatalogLine(std::string_view line) {
+  std::string spaced(line);
+  for (char& c : spaced) {
+    if (c == '\t') c = ' ';
+  }
+  CatalogLine out;
+  std::string_view t = Trim(spaced);
+  std::string_view name, rest, oldX, rest2, oldY, rest3, newX, newY;
+  if (!SplitAtBlank(t, name, rest)) return out;  // empty or one field
+  if (!SplitAtBlank(rest, oldX, rest2)) {
+    out.shape = CatalogLine::Shape::kShort;
+    out.oldX = FieldValue(rest);
+    return out;
+  }
+  out.oldX = FieldValue(oldX);
+  if (!SplitAtBlank(rest2, oldY, rest3)) {
+    out.shape = CatalogLine::Shape::kShort;
+    return out;
+  }
+  out.oldY = FieldValue(oldY);
+  if (!SplitAtBlank(rest3, newX, newY)) {
+    out.shape = CatalogLine::Shape::kFourFields;
+    return out;
+  }
+  out.shape = CatalogLine::Shape::kFull;
+  out.newX = std::string(newX);
+  out.newY = std::string(newY);
+  return out;
+}
+
+CatalogMatch FindInCatalogLines(const std::vector<std::string>& lines, double northing,
+                                double easting) {
+  CatalogMatch out;
+  for (const auto& line : lines) {
+    CatalogLine c = ParseCatalogLine(line);
+    if (c.shape == CatalogLine::Shape::kPassedOver || c.oldX != northing) continue;
+    if (c.shape == CatalogLine::Shape::kShort) {
+      out.kind = CatalogMatch::Kind::kFormatError;
+      return out;
+    }
+    if (c.oldY != easting) continue;
+    if (c.shape == CatalogLine::Shape::kFourFields) {
+      out.kind = CatalogMatch::Kind::kFormatError;
+      return out;
+    }
+    out.kind = CatalogMatch::Kind::kFound;
+    out.newX = std::move(c.newX);
+    out.newY = std::move(c.newY);
+    return out;
+  }
+  return out;
+}
+
+size_t CatalogIndex::KeyHash::operator()(double v) const {
+  return static_cast<size_t>(Mix(std::bit_cast<uint64_t>(v)));
+}
+
+size_t CatalogIndex::KeyHash::operator()(const std::pair<double, double>& k) const {
+  return static_cast<size_t>(
+      Mix(std::bit_cast<uint64_t>(k.first) ^ Mix(std::bit_cast<uint64_t>(k.second) + 0x9e3779b97f4a7c15ULL)));
+}
+
+void CatalogIndex::Add(std::string_view line) {
+  size_t order = lines_++;
+  CatalogLine c = ParseCatalogLine(line);
+  switch (c.shape) {
+    case CatalogLine::Shape::kPassedOver:
+      return;
+    case CatalogLine::Shape::kShort:
+      firstShort_.emplace(c.oldX, order);
+      return;
+    case CatalogLine::Shape::kFourFields:
+    case CatalogLine::Shape::kFull:
+      break;
+  }
+  std::pair<double, double> key(c.oldX, c.oldY);
+  if (firstApplying_.contains(key)) return;
+  Applying a;
+  a.order = order;
+  a.formatError = c.shape == CatalogLine::Shape::kFourFields;
+  a.newX = std::move(c.newX);
+  a.newY = std::move(c.newY);
+  firstApplying_.emplace(key, std::move(a));
+}
+
+CatalogIndex CatalogIndex::FromLines(const std::vector<std::string>& lines) {
+  CatalogIndex index;
+  for (const auto& line : lines) index.Add(line);
+  return index;
+}
+
+Result<CatalogIndex> CatalogIndex::FromFile(const std::string& path) {
+  LineReader reader;
+  Status st = reader.Open(path);
+  if (!st.ok()) return st;
+  CatalogIndex index;
+  std::string line;
+  while (reader.Next(line)) index.Add(line);
+  if (!reader.status().ok()) return reader.status();
+  return index;
+}
+
+CatalogMatch CatalogIndex::Find(double northing, double easting) const {
+  CatalogMatch out;
+  northing += 0.0;
+  easting += 0.0;
+  auto shortLine = firstShort_.find(northing);
+  auto applying = firstApplying_.find({northing, easting});
+  bool haveShort = shortLine != firstShort_.end();
+  bool haveApplying = applying != firstApplying_.end();
+  if (haveApplying && (!haveShort || applying->second.order < shortLine->second)) {
+    if (applying->second.formatError) {
+      out.kind = CatalogMatch::Kind::kFormatError;
+    } else {
+      out.kind = CatalogMatch::Kind::kFound;
+      out.newX = applying->second.newX;
+      out.newY = applying->second.newY;
+    }
+    return out;
+  }
+  if (haveShort) out.kind = CatalogMatch::Kind::kFormatError;
+  return out;
+}
+
+}  // namespace planset

@@ -1,0 +1,93 @@
+#include "tools/raster_type.h"
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "tools/header_test.h"
+#include "tools/run_messages.h"
+
+namespace planset {
+
+std::string_view RasterTypeExtension(uint8_t code) {
+  static constexpr std::string_view kExtensions[] = {"", "tif", "pcx", "bmp", "gif", "jpg", "tga"};
+  return code < std::size(kExtensions) ? kExtensions[code] : std::string_view();
+}
+
+std::string ReplaceRasterExtension(std::string_view fileLine, std::string_view extension) {
+  size_t open = fileLine.find('"');
+  size_t close = fileLine.rfind('"');
+  if (open == std::string_view::npos || close == open) return std::string(fileLine);
+  std::string_view name = fileLine.substr(open + 1, close - open - 1);
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::string(fileLine);
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    if (IsSeparator(name[i])) return std::string(fileLine);
+  }
+  std::string out(fileLine.substr(0, open + 1 + dot + 1));
+  out += extension;
+  out += fileLine.substr(close);
+  return out;
+}
+
+bool RasterTypeTransform::TakeHeader(std::vector<std::string>& header) {
+  if (!RasterHeaderTest(header, HeaderForm::kSixLines)) return false;
+  std::string_view extension = RasterTypeExtension(choice_.RasterTypeCode);
+  if (!extension.empty()) header[5] = ReplaceRasterExtension(header[5], extension);
+  return true;
+}
+
+BodyStep RasterTypeTransform::TakeLine(std::string_view line, std::string& out) {
+  out.assign(line);
+  return Trim(line).starts_with("Units") ? BodyStep::kWriteAndStop : BodyStep::kWrite;
+}
+
+std::vector<std::string> RasterTypeTransform::TailLines() {
+  if (!choice_.Ch1) return {};
+  return {"  RasterStyle 4 1", "  RasterStyle 7 16777215"};
+}
+
+TransformedLines RasterTypeTabLines(const std::vector<std::string>& lines,
+                                    RasterTypeChoice choice) {
+  RasterTypeTransform transform(choice);
+  return TransformTabLines(lines, transform);
+}
+
+RunOutcome ChangeRasterType(const std::vector<std::string>& paths, RasterTypeChoice choice,
+                            Prompter& prompter, const RunHooks& hooks) {
+  RunOutcome out;
+  int counter = 0;
+  for (const auto& path : paths) {
+    ++counter;
+    RasterTypeTransform transform(choice);
+    RewriteOutcome r = TabRewrite(path, transform);
+    switch (r.result) {
+      case RewriteResult::kRewritten:
+        out.files.push_back({path, FileOutcome::kRewritten, r.status});
+        continue;
+      case RewriteResult::kRefused:
+        out.files.push_back({path, FileOutcome::kRefused, r.status});
+        --counter;
+        prompter.Show(std::string(kErrorTitle), UnrecognisedFileText(path), Icon::kExclamation,
+                      Buttons::kOk);
+        continue;
+      case RewriteResult::kFailed:
+      case RewriteResult::kReplaceFailed:
+        out.files.push_back({path,
+                             r.result == RewriteResult::kFailed ? FileOutcome::kFailed
+                                                                : FileOutcome::kReplaceFailed,
+                             r.status});
+        out.rewritten = counter - 1;
+        ShowReplaceFailure(prompter);
+        out.end = RunEnd::kStopped;
+        return out;
+    }
+  }
+  out.rewritten = counter;
+  if (hooks.beforeSummary) hooks.beforeSummary();
+  ShowEndOfRun(prompter, counter);
+  out.summaryShown = true;
+  if (hooks.afterSummary) hooks.afterSummary();
+  out.end = RunEnd::kCompleted;
+  return out;
+}
+
+}  // namespace planset

@@ -1,0 +1,82 @@
+// The raster type change: the chosen registration files name their rasters
+// with another extension, and get or lose MapInfo's transparency lines.
+//
+// The window frmRash holds the choice (RasterTypeChoice) and, on
+// "Установить", runs ChangeRasterType over the paths chosen before it opened.
+// The whole rewrite of one file is RasterTypeTabLines (in memory) or
+// TabRewrite with a RasterTypeTransform (on disk): the same code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/prompter.h"
+#include "tools/run_outcome.h"
+#include "tools/tab_rewrite.h"
+
+namespace planset {
+
+// The state of frmRash.
+struct RasterTypeChoice {
+  // 0: File lines stay as they are; 1 tif, 2 pcx, 3 bmp, 4 gif, 5 jpg,
+  // 6 tga (the options Tif, Pcx, Option1 to Option4). Other values count as 0.
+  uint8_t RasterTypeCode = 0;
+  // The check box "Прозрачный растр": write the two RasterStyle lines.
+  bool Ch1 = true;
+};
+
+// The extension written for a code ("tif" ... "tga"); empty for 0 and any
+// code outside 1 to 6.
+std::string_view RasterTypeExtension(uint8_t code);
+
+// The File line with the raster name's extension replaced by `extension`:
+// the characters after the last "." of the name between the line's first
+// and last double quote. So `File "C:\scan\a12.tif"` gives
+// `File "C:\scan\a12.jpg"` and `File "a.tiff" ` gives `File "a.jpg" `. A
+// line without a quoted name, or whose name has no "." after its last
+// separator, is returned as it is.
+std::string ReplaceRasterExtension(std::string_view fileLine, std::string_view extension);
+
+// Six header lines and the six-line RasterHeaderTest; line 6 gets the chosen
+// extension (code not 0); the further lines are copied up to and including
+// the first whose trimmed text begins with "Units" (exact case), and reading
+// stops there (all lines when there is none); with Ch1 the lines
+// "  RasterStyle 4 1" and "  RasterStyle 7 16777215" follow.
+class RasterTypeTransform : public TabTransform {
+ public:
+  explicit RasterTypeTransform(RasterTypeChoice choice) : choice_(choice) {}
+  size_t HeaderLines() const override { return 6; }
+  bool TakeHeader(std::vector<std::string>& header) override;
+  BodyStep TakeLine(std::string_view line, std::string& out) override;
+  std::vector<std::string> TailLines() override;
+
+ private:
+  RasterTypeChoice choice_;
+};
+
+// The raster type change of one file held in memory (Windows-1251 lines).
+TransformedLines RasterTypeTabLines(const std::vector<std::string>& lines, RasterTypeChoice choice);
+
+// Calls around the run's end-of-run message: frmRash hides itself before it,
+// the main window shows itself after it. Either may be empty.
+struct RunHooks {
+  std::function<void()> beforeSummary;
+  std::function<void()> afterSummary;
+};
+
+// The run behind "Установить" over `paths` (UTF-8), in order:
+// - a file refused by the header test: "Сообщение об ошибке!", exclamation
+//   icon, OK, the path and " - неизвестный тип файла!"; the run goes on;
+// - any other failure (a file that cannot be read, shorter than six lines, a
+//   copy that cannot be written, a read-only file): the replacement-failure
+//   message, and the run ends at once (end kStopped, no hooks called, no
+//   end-of-run message; frmRash stays open);
+// - after the last path: beforeSummary, the end-of-run message with the
+//   count, afterSummary (end kCompleted).
+RunOutcome ChangeRasterType(const std::vector<std::string>& paths, RasterTypeChoice choice,
+                            Prompter& prompter, const RunHooks& hooks = {});
+
+}  // namespace planset

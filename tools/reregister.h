@@ -1,0 +1,121 @@
+// Re-registration from a catalog: the control points of the chosen
+// registration files get the new coordinates that a catalog of old and new
+// coordinates gives for them, and every "CoordSys Earth Projection" line
+// becomes a plan coordinate system line.
+//
+// Each registration file ends either unchanged or completely rewritten: its
+// new content is written to a temporary file and moved over it in one step.
+// The temporary file is the run's one path beside the catalog
+// (CatalogTempPath); when that path cannot be written, or its file cannot be
+// moved onto the registration file (another file system), the file is
+// written again to its own temporary path beside it (TemporaryPathFor).
+//
+// The main window's menu entry runs ReregisterFromCatalog; the command-line
+// program runs ReregisterFiles on its paths and catalog. The whole rewrite of
+// one file is ReregisterTabLines (in memory) or the same steps streamed
+// through a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/prompter.h"
+#include "tools/catalog_index.h"
+#include "tools/line_io.h"
+#include "tools/run_outcome.h"
+#include "tools/tool_flags.h"
+
+namespace planset {
+
+// The run's temporary path: the catalog path (UTF-8) up to and including its
+// first "." at or after the second character, then "Tmp" (kat.txt gives
+// kat.Tmp, D:\kat.old\new.txt gives D:\kat.Tmp); "Tmp" when there is none.
+std::string CatalogTempPath(std::string_view catalogPath);
+
+// What becomes of one line after line 7:
+// - a trimmed line holding "(" is a control point: its easting E is the
+//   text from the second character to the first "," and its northing N the
+//   text after that comma up to the next ")", both trimmed; when the catalog
+//   gives new X and Y for the values of N and E, the line becomes two blanks,
+//   "(", new Y, ",", new X, ")" and the trimmed line from its first blank on;
+// - then a line whose first 27 characters, trimmed, are
+//   "CoordSys Earth Projection" becomes `CoordSys NonEarth Units "m"`.
+struct ReregisteredLine {
+  enum class Kind {
+    kOk,            // `text` is the line to write (changed or not)
+    kBadPointLine,  // a line with "(" lacks the "," or the ")" after it, or,
+                    // when the catalog applies, holds no blank
+    kFormatError,   // the catalog's format stopped the lookup
+  };
+  Kind kind = Kind::kOk;
+  std::string text;
+};
+ReregisteredLine ReregisterLine(std::string_view line, const CatalogIndex& catalog);
+
+enum class ReregisterKind {
+  kRewritten,     // written completely
+  kNotRaster,     // line 7, upper-cased, does not end in RASTER"
+  kTooShort,      // fewer than seven lines
+  kBadPointLine,  // see ReregisteredLine
+  kFormatError,   // catalog format error
+  kReadError,     // the registration file could not be read to its end
+};
+
+// Lines 1 to 7 written as they are (after the line 7 test), every further
+// line as ReregisterLine says. On anything but kRewritten the lines put into
+// `out` before the fault stay there.
+ReregisterKind ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& catalog);
+
+// The same for a file in memory: `lines` holds the new content for
+// kRewritten.
+struct ReregisteredLines {
+  ReregisterKind kind = ReregisterKind::kReadError;
+  std::vector<std::string> lines;
+};
+ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
+                                     const CatalogIndex& catalog);
+
+// One registration file (the step behind each path of a run).
+struct ReregisterFileResult {
+  enum class Kind {
+    kRewritten,
+    kSkipped,       // unchanged: no raster table, fewer than seven lines, a
+                    // point line that cannot be taken apart, a file that
+                    // cannot be opened or read, a read-only file, a file that
+                    // could not be replaced
+    kFormatError,   // unchanged: the catalog's format error
+    kTempFailed,    // unchanged: no temporary file could be written
+  };
+  Kind kind = Kind::kSkipped;
+  Status status;  // why, for anything but kRewritten (English, for logs)
+};
+ReregisterFileResult ReregisterFile(const std::string& path, const std::string& tempPath,
+                                    const CatalogIndex& catalog);
+
+// Steps 7 to 11 of the operation over `registrationPaths` and the catalog at
+// `catalogPath` (all UTF-8), with the run's messages:
+// - the catalog is read once into a CatalogIndex; when it cannot be read:
+//   "Сообщение об ошибке!" (error icon) with the path and
+//   " - не удалось прочитать каталог координат!", Flag1 set, end;
+// - each file in order through ReregisterFile, counted as rewritten or
+//   skipped;
+// - a catalog format error: "Сообщение об ошибке!", error icon,
+//   "Не правильный формат каталога координат!", CR,
+//   "Формат: №/Назв    X1    Y1    X2    Y2"; no temporary file can be
+//   written: "Ошибка записи на диск!", error icon, the path and
+//   " - не удалось записать временный файл!"; either sets Flag1 and ends the
+//   run, unless it was the last file;
+// - after the last file: "Сообщение о завершении!", "Перезаписано - N
+//   файлов,", CR, "пропущено - M файлов."; Flag2 becomes true.
+RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
+                           const std::string& catalogPath, ToolFlags& flags, Prompter& prompter);
+
+// The operation behind the menu entry `Iz_Text`: Flag1 becomes false; while
+// Flag2 is false the information message "Информация!"; the open dialog for
+// the registration files (kTabFilter, multiple choice), then for the
+// catalog (kTextFilter, one file); either cancelled: end with nothing
+// changed; then ReregisterFiles.
+RunOutcome ReregisterFromCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& dialog);
+
+}  // namespace planset

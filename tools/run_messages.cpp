@@ -1,0 +1,21 @@
+#include "tools/run_messages.h"
+
+#include "core/numbers.h"
+
+namespace planset {
+
+std::string UnrecognisedFileText(std::string_view path) {
+  return std::string(path) + " - неизвестный тип файла!";
+}
+
+void ShowReplaceFailure(Prompter& prompter) {
+  prompter.Show("Ошибка записи на диск!", "Снимите с файлов атрибут < Только чтение >",
+                Icon::kError, Buttons::kOk);
+}
+
+void ShowEndOfRun(Prompter& prompter, int rewritten) {
+  prompter.Show("Окончание работы!", "Перезаписано файлов - " + IntText(rewritten),
+                Icon::kInformation, Buttons::kOk);
+}
+
+}  // namespace planset

@@ -1,0 +1,25 @@
+// The messages shared by the runs of the shift and the raster type change.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/prompter.h"
+
+namespace planset {
+
+inline constexpr std::string_view kErrorTitle = "Сообщение об ошибке!";
+inline constexpr std::string_view kInformationTitle = "Информация!";
+
+// The file's full path directly followed by " - неизвестный тип файла!".
+std::string UnrecognisedFileText(std::string_view path);
+
+// "Ошибка записи на диск!", error icon, OK:
+// "Снимите с файлов атрибут < Только чтение >".
+void ShowReplaceFailure(Prompter& prompter);
+
+// "Окончание работы!", information icon, OK: "Перезаписано файлов - " and
+// the count.
+void ShowEndOfRun(Prompter& prompter, int rewritten);
+
+}  // namespace planset

@@ -1,0 +1,45 @@
+// What a run of a registration-file tool did, file by file, for callers that
+// need more than the messages the operator has seen (the command-line program
+// computes its exit status from it).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+
+namespace planset {
+
+enum class FileOutcome {
+  kRewritten,      // the file holds its rewritten content
+  kRefused,        // not a raster registration file by the header test; unchanged
+  kFailed,         // could not be read or its copy written; unchanged
+  kReplaceFailed,  // its complete copy could not take its place (read-only); unchanged
+  kSkipped,        // re-registration: passed over and counted as skipped; unchanged
+  kCatalogError,   // re-registration: the catalog's format stopped the work on it; unchanged
+};
+
+struct FileReport {
+  std::string path;     // UTF-8
+  FileOutcome outcome;
+  Status status;        // why, when the outcome is not kRewritten (English, for logs)
+};
+
+// How the run as a whole ended.
+enum class RunEnd {
+  kNotStarted,  // ended before any file: instructions, missing offsets, a
+                // cancelled dialog
+  kCompleted,   // every path was taken up and the end-of-run message shown
+  kStopped,     // ended by the run's own rule before its normal end: No to
+                // a question, a failed replacement, a catalog error
+};
+
+struct RunOutcome {
+  RunEnd end = RunEnd::kNotStarted;
+  int rewritten = 0;  // files rewritten in this run
+  int skipped = 0;    // re-registration only: files counted as skipped
+  bool summaryShown = false;       // the end-of-run (completion) message was shown
+  std::vector<FileReport> files;   // every file taken up, in order
+};
+
+}  // namespace planset

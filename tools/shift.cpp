@@ -1,0 +1,142 @@
+#include "tools/shift.h"
+
+#include "core/encoding.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "tools/control_point.h"
+#include "tools/header_test.h"
+#include "tools/run_messages.h"
+
+namespace planset {
+namespace {
+
+constexpr char kCr = '\r';
+
+std::string InstructionsText() {
+  std::string t;
+  t += "  Установите  в полях \"X=\" и \"Y=\"  значения, на которые";
+  t += kCr;
+  t += "необходимо изменить все координаты. Положительные";
+  t += kCr;
+  t += "значения   будут   увеличивать  предыдущие   значения,";
+  t += kCr;
+  t += "отрицательные - уменьшать,значение \"0\" - без изменений.";
+  t += kCr;
+  t += "Поля \"Dx=\" и \"Dy=\" роли не играют и могут быть любыми.";
+  t += kCr;
+  t += kCr;
+  t += "           Для ввода с клавиатуры установите режим";
+  t += kCr;
+  t += " \"ВВОД ПОЛЬЗОВАТЕЛЕМ\" - кнопка \"Размер 50х50\".";
+  return t;
+}
+
+std::string NoOffsetText() {
+  return std::string("Не введено ни одного смещения") + kCr + "     в полях \"X=\" или \"Y=\".";
+}
+
+std::string ContinueQuestionText(std::string_view path) {
+  return UnrecognisedFileText(path) + kCr + kCr + "                     Продолжить?";
+}
+
+FileOutcome OutcomeOf(RewriteResult result) {
+  switch (result) {
+    case RewriteResult::kRewritten:
+      return FileOutcome::kRewritten;
+    case RewriteResult::kRefused:
+      return FileOutcome::kRefused;
+    case RewriteResult::kFailed:
+      return FileOutcome::kFailed;
+    case RewriteResult::kReplaceFailed:
+      break;
+  }
+  return FileOutcome::kReplaceFailed;
+}
+
+}  // namespace
+
+ShiftOffsets ShiftOffsetsFrom(std::string_view xText, std::string_view yText) {
+  return ShiftOffsets{ReadNumber(xText), ReadNumber(yText)};
+}
+
+bool ShiftTransform::TakeHeader(std::vector<std::string>& header) {
+  header[6] = UpperCp1251(Trim(header[6]));
+  return RasterHeaderTest(header, HeaderForm::kSevenLines);
+}
+
+BodyStep ShiftTransform::TakeLine(std::string_view line, std::string& out) {
+  ControlPointSplit split = SplitControlPoint(line);
+  switch (split.kind) {
+    case ControlPointSplit::Kind::kNotControlPoint:
+      out.assign(line);
+      return BodyStep::kWrite;
+    case ControlPointSplit::Kind::kUnsplittable:
+      return BodyStep::kFail;
+    case ControlPointSplit::Kind::kSplit:
+      break;
+  }
+  out = JoinControlPoint(split.point.groundX + offsets_.dY, split.point.groundY + offsets_.dX,
+                         split.point.rest);
+  return BodyStep::kWrite;
+}
+
+TransformedLines ShiftTabLines(const std::vector<std::string>& lines, ShiftOffsets offsets) {
+  ShiftTransform transform(offsets);
+  return TransformTabLines(lines, transform);
+}
+
+RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offsets,
+                      Prompter& prompter) {
+  RunOutcome out;
+  int counter = 0;
+  for (const auto& path : paths) {
+    ++counter;
+    ShiftTransform transform(offsets);
+    RewriteOutcome r = TabRewrite(path, transform);
+    out.files.push_back({path, OutcomeOf(r.result), r.status});
+    if (r.result == RewriteResult::kRewritten) continue;
+    if (r.result == RewriteResult::kReplaceFailed) {
+      out.rewritten = counter - 1;
+      ShowReplaceFailure(prompter);
+      out.end = RunEnd::kStopped;
+      return out;
+    }
+    --counter;
+    Answer a = prompter.Show(std::string(kErrorTitle), ContinueQuestionText(path), Icon::kError,
+                             Buttons::kYesNo);
+    if (a != Answer::kYes) {
+      out.rewritten = counter;
+      if (counter > 0) {
+        ShowEndOfRun(prompter, counter);
+        out.summaryShown = true;
+      }
+      out.end = RunEnd::kStopped;
+      return out;
+    }
+  }
+  out.rewritten = counter;
+  ShowEndOfRun(prompter, counter);
+  out.summaryShown = true;
+  out.end = RunEnd::kCompleted;
+  return out;
+}
+
+RunOutcome ShiftRasters(ToolFlags& flags, std::string_view xText, std::string_view yText,
+                        Prompter& prompter, RegistrationFilePicker& picker) {
+  if (!flags.shiftHintShown) {
+    prompter.Show(std::string(kInformationTitle), InstructionsText(), Icon::kInformation,
+                  Buttons::kOk);
+    flags.shiftHintShown = true;
+    return RunOutcome{};
+  }
+  ShiftOffsets offsets = ShiftOffsetsFrom(xText, yText);
+  if (offsets.dX == 0 && offsets.dY == 0) {
+    prompter.Show(std::string(kErrorTitle), NoOffsetText(), Icon::kError, Buttons::kOk);
+    return RunOutcome{};
+  }
+  auto paths = picker.Pick();
+  if (!paths) return RunOutcome{};
+  return ShiftFiles(*paths, offsets, prompter);
+}
+
+}  // namespace planset

@@ -1,0 +1,132 @@
+#include "tools/tab_rewrite.h"
+
+#include "core/fs.h"
+#include "core/textfile.h"
+
+namespace planset {
+namespace {
+
+enum class HeaderRead { kOk, kShort, kReadError, kRefused };
+
+HeaderRead ReadHeader(LineSource& source, TabTransform& transform,
+                      std::vector<std::string>& header) {
+  size_t count = transform.HeaderLines();
+  header.assign(count, std::string());
+  for (size_t i = 0; i < count; ++i) {
+    if (!source.Next(header[i])) {
+      return source.status().ok() ? HeaderRead::kShort : HeaderRead::kReadError;
+    }
+  }
+  return transform.TakeHeader(header) ? HeaderRead::kOk : HeaderRead::kRefused;
+}
+
+// Writes the accepted header, the further lines and the tail. False when a
+// line cannot be taken or reading fails.
+bool WriteRewrite(LineSource& source, TabTransform& transform,
+                  const std::vector<std::string>& header, LineSink& sink) {
+  for (const auto& line : header) sink.Put(line);
+  std::string line;
+  std::string out;
+  bool stopped = false;
+  while (!stopped && source.Next(line)) {
+    out.clear();
+    BodyStep step = transform.TakeLine(line, out);
+    if (step == BodyStep::kFail) return false;
+    sink.Put(out);
+    stopped = step == BodyStep::kWriteAndStop;
+  }
+  if (!stopped && !source.status().ok()) return false;
+  for (const auto& tail : transform.TailLines()) sink.Put(tail);
+  return true;
+}
+
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string TemporaryPathFor(std::string_view path) {
+  size_t cut = path.size();
+  for (int chars = 0; chars < 3 && cut > 0; ++chars) {
+    --cut;
+    while (cut > 0 && IsUtf8Continuation(path[cut])) --cut;
+  }
+  return std::string(path.substr(0, cut)) + "tmp";
+}
+
+TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTransform& transform) {
+  TransformedLines out;
+  VectorSource source(lines);
+  std::vector<std::string> header;
+  switch (ReadHeader(source, transform, header)) {
+    case HeaderRead::kOk:
+      break;
+    case HeaderRead::kRefused:
+      out.result = RewriteResult::kRefused;
+      return out;
+    default:
+      out.result = RewriteResult::kFailed;
+      return out;
+  }
+  VectorSink sink(out.lines);
+  if (WriteRewrite(source, transform, header, sink)) {
+    out.result = RewriteResult::kRewritten;
+  } else {
+    out.result = RewriteResult::kFailed;
+    out.lines.clear();
+  }
+  return out;
+}
+
+RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
+  RewriteOutcome out;
+  LineReader reader;
+  out.status = reader.Open(path);
+  if (!out.status.ok()) return out;
+  ReaderSource source(reader);
+  std::vector<std::string> header;
+  switch (ReadHeader(source, transform, header)) {
+    case HeaderRead::kOk:
+      break;
+    case HeaderRead::kRefused:
+      out.result = RewriteResult::kRefused;
+      return out;
+    case HeaderRead::kShort:
+      out.status = Status::Format("\"" + path + "\" ends before its header does");
+      return out;
+    case HeaderRead::kReadError:
+      out.status = reader.status();
+      return out;
+  }
+
+  std::string temp = TemporaryPathFor(path);
+  if (temp == path) {
+    out.status = Status::InvalidInput("the temporary file of \"" + path + "\" would be the file itself");
+    return out;
+  }
+  if (PathExists(temp) && IsReadOnly(temp)) {
+    out.status = Status::ReadOnly("the temporary file \"" + temp + "\" is read-only");
+    return out;
+  }
+  LineWriter writer;
+  out.status = writer.Create(temp);
+  if (!out.status.ok()) return out;
+  WriterSink sink(writer);
+  bool written = WriteRewrite(source, transform, header, sink);
+  reader.Close();
+  Status closed = writer.Close();
+  if (!written) {
+    out.status = reader.status().ok()
+                     ? Status::Format("\"" + path + "\" holds a line that cannot be taken apart")
+                     : reader.status();
+    return out;
+  }
+  if (!closed.ok()) {
+    out.status = closed;
+    return out;
+  }
+  out.status = ReplaceFile(temp, path);
+  out.result = out.status.ok() ? RewriteResult::kRewritten : RewriteResult::kReplaceFailed;
+  return out;
+}
+
+}  // namespace planset

@@ -1,0 +1,89 @@
+// Replacing a registration file by its rewritten copy, the step that the
+// shift and the raster type change share.
+//
+// A tool describes its rewrite as a TabTransform: how many header lines it
+// reads, what it writes for them (and whether the header test lets the file
+// through), and what becomes of each further line. The same transform runs on
+// a file held in memory (TransformTabLines) and on a file on disk
+// (TabRewrite), so both give the same lines.
+//
+// On disk the copy is written completely to the temporary file beside the
+// file (TemporaryPathFor) and then moved over the file in one step, so the
+// file holds either its old or its complete new content at every moment. A
+// read-only file is not replaced; the complete copy then stays beside it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/status.h"
+#include "tools/line_io.h"
+
+namespace planset {
+
+enum class BodyStep {
+  kWrite,          // write the line put in `out`, go on
+  kWriteAndStop,   // write it and read no further
+  kFail,           // the line cannot be taken: the file fails
+};
+
+class TabTransform {
+ public:
+  virtual ~TabTransform() = default;
+  // How many header lines are read before the header test: 6 or 7.
+  virtual size_t HeaderLines() const = 0;
+  // Given exactly HeaderLines() lines: false when the header test refuses the
+  // file; otherwise true, with `header` changed to what is written for it.
+  virtual bool TakeHeader(std::vector<std::string>& header) = 0;
+  // One further line; on kWrite and kWriteAndStop `out` holds the line to write.
+  virtual BodyStep TakeLine(std::string_view line, std::string& out) = 0;
+  // Lines written after the last one taken (after a stop, or at the end).
+  virtual std::vector<std::string> TailLines() { return {}; }
+};
+
+// How a rewrite ended.
+enum class RewriteResult {
+  kRewritten,       // the file holds its rewritten content
+  kRefused,         // refused by the header test; no temporary file was made
+  kFailed,          // opening, reading or writing failed before the
+                    // replacement (a file shorter than its header, a line
+                    // that cannot be taken, a temporary file that cannot be
+                    // created); the file is unchanged
+  kReplaceFailed,   // the copy is complete but could not take the file's
+                    // place (the file is read-only, typically); the file is
+                    // unchanged and the copy stays at the temporary path
+};
+
+struct RewriteOutcome {
+  RewriteResult result = RewriteResult::kFailed;
+  Status status;  // why, for kFailed and kReplaceFailed (English, for logs)
+};
+
+// The temporary path of a registration file: its full path (UTF-8) with the
+// last three characters replaced by "tmp", so /maps/list.TAB gives
+// /maps/list.tmp. A path of fewer than three characters becomes "tmp".
+std::string TemporaryPathFor(std::string_view path);
+
+// The transform run on a file held in memory: its lines in, the lines of the
+// rewritten file out. `result` is kRewritten, kRefused or kFailed (a file
+// shorter than the header, a line that cannot be taken); `lines` holds the
+// new content only for kRewritten.
+struct TransformedLines {
+  RewriteResult result = RewriteResult::kFailed;
+  std::vector<std::string> lines;
+};
+TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTransform& transform);
+
+// Rewrites the file at `path` (UTF-8) through its temporary path:
+// 1. open the file and read the header lines; refused: kRefused;
+// 2. create the temporary file (replacing one of that name, unless it is
+//    read-only or would be the file itself: kFailed), write the header as
+//    the transform says and every further line as it says;
+// 3. close both and move the copy over the file (ReplaceFile): kRewritten,
+//    or kReplaceFailed when that is refused or fails.
+// On kFailed a partly written temporary file may remain. Streams: one line
+// in memory at a time.
+RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform);
+
+}  // namespace planset
