@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace planset {
 
@@ -136,6 +138,24 @@ bool FileListBefore(std::string_view a, std::string_view b) {
   bool aDone = ia >= a.size(), bDone = ib >= b.size();
   if (aDone != bDone) return aDone;
   return a < b;
+}
+
+std::vector<std::string> DirectoryFileNames(std::string_view directory) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::u8string dir(directory.begin(), directory.end());
+  std::error_code ec;
+  fs::directory_iterator it(fs::path(dir), ec);
+  // The entry types come with the listing on most systems, so only links
+  // cost a look at their target.
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    std::u8string name = it->path().filename().u8string();
+    if (name.empty() || name.front() == u8'.') continue;
+    names.emplace_back(name.begin(), name.end());
+  }
+  return names;
 }
 
 std::vector<std::string> ListedNames(std::vector<std::string> names, std::string_view pattern) {

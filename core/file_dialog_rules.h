@@ -40,6 +40,12 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // order is total. True when `a` comes before `b`.
 bool FileListBefore(std::string_view a, std::string_view b);
 
+// The names of the files in `directory` (UTF-8), in no particular order:
+// regular files and links to them; subdirectories and names beginning with
+// "." (hidden on this system's kind) are left out. A directory that cannot
+// be listed gives no names.
+std::vector<std::string> DirectoryFileNames(std::string_view directory);
+
 // The names of a directory's files (in any order) that the list shows under
 // `pattern`, in list order. No pattern (empty) lists nothing.
 std::vector<std::string> ListedNames(std::vector<std::string> names, std::string_view pattern);

@@ -9,7 +9,10 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/file_selection.h"
 #include "core/prompter.h"
@@ -20,13 +23,33 @@ class FrmFilDial;
 
 namespace planset::ui {
 
+// One entry of the drive selector: a mounted volume (a drive on systems with
+// drive letters).
+struct VolumeInfo {
+  std::string root;  // its root directory with native separators: "/", "C:\"
+  std::string name;  // the volume name, may be empty
+  bool ready = true;  // false for a volume that cannot be read (no medium)
+};
+
+// Gives the volumes the drive selector offers. Asked at load, each time the
+// dialog is shown and at each drive change (to learn whether the chosen one
+// is ready).
+using VolumeLister = std::function<std::vector<VolumeInfo>()>;
+
 class FrmFilDial : public QDialog, public FileSelectionDialog {
   Q_OBJECT
 
  public:
   // `selection` and `prompter` must outlive the dialog.
+  // The drive selector lists the system's mounted volumes (MountedVolumes).
   FrmFilDial(FileSelection& selection, Prompter& prompter, QWidget* parent = nullptr);
+  // The same with the volumes given by `volumes` (tests, other platforms).
+  FrmFilDial(FileSelection& selection, Prompter& prompter, VolumeLister volumes,
+             QWidget* parent = nullptr);
   ~FrmFilDial() override;
+
+  // The mounted volumes of this system, sorted by their root, each root once.
+  static std::vector<VolumeInfo> MountedVolumes();
 
   // Modal use: shows the dialog in `mode` and returns when the operator
   // confirmed or cancelled; `selection` is the record given at construction
@@ -39,6 +62,12 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
 
   // The text of the path label (UTF-8).
   std::string pathLabel() const;
+
+  // The mode of the present or last use.
+  DialogMode mode() const;
+
+  // Cancel, as the button, Esc and the close box do it.
+  void reject() override;
 
  signals:
   // OK was accepted; the dialog is hidden and `selection` filled.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
 namespace planset {
 namespace {
 
@@ -80,6 +85,24 @@ TEST(FileDialogRules, ListOrderIsStrict) {
       }
     }
   }
+}
+
+TEST(FileDialogRules, DirectoryFileNamesListsFilesOnly) {
+  testsupport::TempDir dir;
+  for (const char* n : {"1.tif", "2.TIF", "Лист.tif", ".hidden.tif"}) {
+    testsupport::WriteBytes(dir.Path(n), "x");
+  }
+  std::filesystem::create_directory(dir.Path("sub.tif"));
+  std::filesystem::create_symlink(dir.Path("1.tif"), dir.Path("link.tif"));
+  std::filesystem::create_symlink(dir.Path("sub.tif"), dir.Path("dirlink.tif"));
+  std::filesystem::create_symlink(dir.Path("none.tif"), dir.Path("broken.tif"));
+  Strings names = DirectoryFileNames(dir.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Strings{"1.tif", "2.TIF", "link.tif", "Лист.tif"}));
+
+  EXPECT_TRUE(DirectoryFileNames(dir.Path("missing")).empty());
+  EXPECT_TRUE(DirectoryFileNames(dir.Path("1.tif")).empty());
+  EXPECT_TRUE(DirectoryFileNames("").empty());
 }
 
 TEST(FileDialogRules, PathLabel) {

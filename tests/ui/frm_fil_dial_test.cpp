@@ -1,0 +1,548 @@
+// The file selection window driven as the operator drives it: widgets found
+// by their names, clicks and keys sent to them, messages answered by a
+// scripted prompter.
+#include "ui/frm_fil_dial.h"
+
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+#include <filesystem>
+
+#include "core/file_dialog_rules.h"
+#include "core/testing/scripted.h"
+#include "tests/support/temp_dir.h"
+
+using planset::DialogMode;
+using planset::FileSelection;
+using planset::testing::ScriptedPrompter;
+using planset::testsupport::TempDir;
+using planset::testsupport::WriteBytes;
+using planset::ui::FrmFilDial;
+using planset::ui::VolumeInfo;
+
+namespace {
+
+QStringList Texts(const QComboBox* box) {
+  QStringList out;
+  for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+  return out;
+}
+
+QStringList Texts(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+std::vector<bool> Flags(const FileSelection& s) {
+  std::vector<bool> out;
+  for (const auto& e : s.entries) out.push_back(e.selected);
+  return out;
+}
+
+void MakeFiles(const TempDir& dir, std::initializer_list<const char*> names) {
+  for (const char* n : names) WriteBytes(dir.Path(n), "x");
+}
+
+// One dialog over a fresh record, as at the start of a program run, with a
+// system of the volumes given ("/" alone unless told).
+struct Bench {
+  explicit Bench(std::vector<VolumeInfo> vols = {{"/", "", true}})
+      : volumes(std::move(vols)),
+        dialog(selection, prompter, [this] { return volumes; }) {}
+
+  template <typename T>
+  T* Get(const char* name) {
+    return dialog.findChild<T*>(name);
+  }
+  QComboBox* drive() { return Get<QComboBox>("drvDrive"); }
+  QComboBox* filter() { return Get<QComboBox>("cboFilFilter"); }
+  QListWidget* files() { return Get<QListWidget>("filfile"); }
+  QTreeView* tree() { return Get<QTreeView>("dirDir"); }
+  QLabel* label() { return Get<QLabel>("lblPath"); }
+  QPushButton* ok() { return Get<QPushButton>("cmdOK"); }
+  QPushButton* cancel() { return Get<QPushButton>("cmdCancel"); }
+
+  // Moves the directory tree to `path`, as the operator's click does.
+  void GoTo(const std::string& path) {
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree()->model());
+    auto* fs = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+    QModelIndex index = proxy->mapFromSource(fs->index(QString::fromStdString(path)));
+    QVERIFY2(index.isValid(), path.c_str());
+    tree()->setCurrentIndex(index);
+  }
+
+  // The directory the tree has as its current one.
+  QString TreeDirectory() {
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree()->model());
+    auto* fs = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+    return fs->filePath(proxy->mapToSource(tree()->currentIndex()));
+  }
+
+  void Click(int row, Qt::KeyboardModifiers mods = {}) {
+    QListWidget* list = files();
+    QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, r.center());
+  }
+
+  void Show(DialogMode mode) {
+    dialog.ShowWithoutWaiting(mode);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  }
+
+  std::vector<VolumeInfo> volumes;
+  FileSelection selection;
+  ScriptedPrompter prompter;
+  FrmFilDial dialog;
+};
+
+}  // namespace
+
+class FrmFilDialTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void patternsPerModeFilledOnEachActivation();
+  void listingIgnoresLetterCase();
+  void shiftAndCtrlSelectionInListOrder();
+  void keyboardSelectionCountsAsAClick();
+  void pathLabelFollowsDirectoryAndFocus();
+  void okRefusedBeforeTheFirstFileClick();
+  void okAfterAnEarlierClickInANewDirectory();
+  void cancelEscapeAndCloseBoxCancel();
+  void doubleClickIsClickThenOk();
+  void stateKeptBetweenUses();
+  void driveChangeAndUnreadableVolume();
+  void unlistableDirectoryShowsAnEmptyList();
+  void runWaitsForTheOperator();
+  void screenshotShowsEveryControl();
+};
+
+void FrmFilDialTest::patternsPerModeFilledOnEachActivation() {
+  Bench b;
+  const QStringList rasters = {"*.tif", "*.pcx", "*.jpg", "*.gif", "*.tga", "*.bmp"};
+  struct {
+    DialogMode mode;
+    QStringList patterns;
+  } cases[] = {
+      {DialogMode::kRasters, rasters},
+      {DialogMode::kWorkspace, {"*.wor"}},
+      {DialogMode::kRegistrationFiles, {"*.tab"}},
+      {DialogMode::kNone, {}},
+  };
+  for (const auto& c : cases) {
+    // Opened twice in a row, each time closed: every pattern once.
+    for (int use = 0; use < 2; ++use) {
+      b.Show(c.mode);
+      QCOMPARE(Texts(b.filter()), c.patterns);
+      if (!c.patterns.isEmpty()) {
+        QCOMPARE(b.filter()->currentText(), c.patterns.front());
+        QCOMPARE(b.selection.A, c.patterns.front().toStdString());
+      } else {
+        QCOMPARE(b.filter()->currentIndex(), -1);
+        QCOMPARE(b.files()->count(), 0);
+      }
+      QTest::mouseClick(b.cancel(), Qt::LeftButton);
+      QCOMPARE(b.filter()->count(), 0);
+    }
+  }
+  // Shown again while still open: the list is filled anew, not added to.
+  b.Show(DialogMode::kRasters);
+  b.Show(DialogMode::kRasters);
+  QCOMPARE(Texts(b.filter()), rasters);
+  QVERIFY(!b.filter()->isEditable());
+}
+
+void FrmFilDialTest::listingIgnoresLetterCase() {
+  TempDir dir;
+  MakeFiles(dir, {"1.TIF", "2.tif", "10.Tif", "a.jpg", "B.TAB", "c.tiff", "d.tif.bak"});
+  std::filesystem::create_directory(dir.Path("sub.tif"));
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.path());
+  QCOMPARE(Texts(b.files()), (QStringList{"1.TIF", "2.tif", "10.Tif"}));
+  QCOMPARE(b.selection.directory, dir.path());
+  QCOMPARE(b.selection.entries.size(), size_t{3});
+  QCOMPARE(b.selection.entries[2].name, std::string("10.Tif"));
+
+  // Choosing another pattern lists its files and sets A.
+  b.filter()->setCurrentIndex(b.filter()->findText("*.jpg"));
+  QCOMPARE(Texts(b.files()), QStringList{"a.jpg"});
+  QCOMPARE(b.selection.A, std::string("*.jpg"));
+  QTest::mouseClick(b.cancel(), Qt::LeftButton);
+
+  b.Show(DialogMode::kRegistrationFiles);
+  QCOMPARE(Texts(b.files()), QStringList{"B.TAB"});
+}
+
+void FrmFilDialTest::shiftAndCtrlSelectionInListOrder() {
+  TempDir dir;
+  MakeFiles(dir, {"1.tif", "2.tif", "3.tif", "4.tif", "5.tif", "6.tif"});
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.path());
+  // 2, 5 and 3 picked with Ctrl in that order.
+  b.Click(1);
+  b.Click(4, Qt::ControlModifier);
+  b.Click(2, Qt::ControlModifier);
+  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/3.tif");
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  QVERIFY(!b.dialog.isVisible());
+  QCOMPARE(Flags(b.selection), (std::vector<bool>{false, true, true, false, true, false}));
+  QCOMPARE(planset::SelectedPaths(b.selection),
+           (std::vector<std::string>{dir.path() + "/2.tif", dir.path() + "/3.tif",
+                                     dir.path() + "/5.tif"}));
+  QCOMPARE(b.selection.NameFilReG, std::string("3.tif"));
+  QCOMPARE(b.selection.confirmedPath, dir.path() + "/3.tif");
+
+  // A range with Shift, then one more taken out of it with Ctrl.
+  b.Show(DialogMode::kRasters);
+  b.Click(0);
+  b.Click(3, Qt::ShiftModifier);
+  b.Click(1, Qt::ControlModifier);
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  QCOMPARE(Flags(b.selection), (std::vector<bool>{true, false, true, true, false, false}));
+  QCOMPARE(b.selection.NameFilReG, std::string("2.tif"));
+}
+
+void FrmFilDialTest::keyboardSelectionCountsAsAClick() {
+  TempDir dir;
+  MakeFiles(dir, {"1.tif", "2.tif"});
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.path());
+  b.files()->setFocus();
+  QTest::keyClick(b.files(), Qt::Key_Down);
+  QTest::keyClick(b.files(), Qt::Key_Down);
+  QVERIFY(b.selection.FileYes);
+  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/2.tif");
+  QTest::keyClick(b.files(), Qt::Key_Return);  // Enter is the default button
+  QVERIFY(!b.dialog.isVisible());
+  QCOMPARE(Flags(b.selection), (std::vector<bool>{false, true}));
+  QCOMPARE(b.selection.confirmedPath, dir.path() + "/2.tif");
+}
+
+void FrmFilDialTest::pathLabelFollowsDirectoryAndFocus() {
+  TempDir dir;
+  MakeFiles(dir, {"1.tif", "2.tif"});
+  std::filesystem::create_directory(dir.Path("Карты"));
+  WriteBytes(dir.Path("Карты/лист.tif"), "x");
+  Bench b;
+  QCOMPARE(b.label()->text(), QString());  // empty at load
+  b.Show(DialogMode::kRasters);
+  // At the root no separator is doubled.
+  QCOMPARE(b.label()->text(), QString("/"));
+  QCOMPARE(b.selection.directory, std::string("/"));
+  b.GoTo(dir.path());
+  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/");
+  b.Click(0);
+  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/1.tif");
+  QCOMPARE(b.dialog.pathLabel(), dir.path() + "/1.tif");
+  b.GoTo(dir.Path("Карты"));
+  QCOMPARE(b.label()->text().toStdString(), dir.Path("Карты") + "/");
+  b.Click(0);
+  QCOMPARE(b.dialog.pathLabel(), dir.Path("Карты") + "/лист.tif");
+}
+
+void FrmFilDialTest::okRefusedBeforeTheFirstFileClick() {
+  TempDir dir;
+  MakeFiles(dir, {"1.tif"});
+  Bench b;
+  b.selection.confirmedPath = "from before";
+  QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.path());
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  QCOMPARE(b.prompter.calls.size(), size_t{1});
+  QCOMPARE(b.prompter.calls[0].title, std::string("Сообщение об ошибке!"));
+  QCOMPARE(b.prompter.calls[0].text, std::string("Нет выбранных файлов!"));
+  QCOMPARE(b.prompter.calls[0].icon, planset::Icon::kError);
+  QCOMPARE(b.prompter.calls[0].buttons, planset::Buttons::kOk);
+  QVERIFY(b.dialog.isVisible());
+  QCOMPARE(confirmed.count(), 0);
+  QCOMPARE(b.selection.confirmedPath, std::string("from before"));
+  QCOMPARE(b.filter()->count(), 6);
+  // One click, and the same OK is taken.
+  b.Click(0);
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  QCOMPARE(b.prompter.calls.size(), size_t{1});
+  QCOMPARE(confirmed.count(), 1);
+  QCOMPARE(b.selection.confirmedPath, dir.path() + "/1.tif");
+}
+
+void FrmFilDialTest::okAfterAnEarlierClickInANewDirectory() {
+  TempDir first, second;
+  MakeFiles(first, {"1.tif"});
+  MakeFiles(second, {"7.tif", "8.tif"});
+  Bench b;
+  QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
+  b.Show(DialogMode::kRasters);
+  b.GoTo(first.path());
+  b.Click(0);
+  QTest::mouseClick(b.cancel(), Qt::LeftButton);
+
+  b.Show(DialogMode::kRasters);
+  b.GoTo(second.path());
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  QVERIFY(b.prompter.calls.empty());
+  QCOMPARE(confirmed.count(), 1);
+  QCOMPARE(confirmed.at(0).at(0).value<DialogMode>(), DialogMode::kRasters);
+  QCOMPARE(b.selection.confirmedPath, second.path() + "/");
+  QCOMPARE(b.selection.directory, second.path());
+  QCOMPARE(Flags(b.selection), (std::vector<bool>{false, false}));
+  QVERIFY(planset::SelectedPaths(b.selection).empty());
+  QCOMPARE(b.selection.NameFilReG, std::string());
+  QVERIFY(!b.selection.otmena);
+
+  // At the root the label is the root alone.
+  b.Show(DialogMode::kRasters);
+  b.GoTo("/");
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  QCOMPARE(b.selection.confirmedPath, std::string("/"));
+}
+
+void FrmFilDialTest::cancelEscapeAndCloseBoxCancel() {
+  TempDir dir;
+  MakeFiles(dir, {"1.tif", "2.tif"});
+  Bench b;
+  QSignalSpy cancelled(&b.dialog, &FrmFilDial::cancelled);
+  QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
+  const std::function<void()> ways[] = {
+      [&] { QTest::mouseClick(b.cancel(), Qt::LeftButton); },
+      [&] { QTest::keyClick(&b.dialog, Qt::Key_Escape); },
+      [&] { b.dialog.close(); },
+  };
+  int expected = 0;
+  for (const auto& cancel : ways) {
+    b.Show(DialogMode::kRasters);
+    b.GoTo(dir.path());
+    b.Click(1);
+    b.selection.confirmedPath = "left from before";
+    b.selection.otmena = false;
+    b.selection.NameFilReG = "earlier.tif";
+    cancel();
+    ++expected;
+    QCOMPARE(cancelled.count(), expected);
+    QVERIFY(!b.dialog.isVisible());
+    QCOMPARE(b.selection.confirmedPath, std::string());
+    QVERIFY(b.selection.otmena);
+    QCOMPARE(b.selection.NameFilReG, std::string("earlier.tif"));
+    QCOMPARE(b.filter()->count(), 0);
+    // The entries still say what the operator left selected.
+    QCOMPARE(Flags(b.selection), (std::vector<bool>{false, true}));
+  }
+  QCOMPARE(confirmed.count(), 0);
+}
+
+void FrmFilDialTest::doubleClickIsClickThenOk() {
+  TempDir dir;
+  MakeFiles(dir, {"a.WOR", "b.wor"});
+  Bench b;
+  QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
+  b.Show(DialogMode::kWorkspace);
+  b.GoTo(dir.path());
+  QListWidget* list = b.files();
+  // A double click arrives as a click followed by the double-click press.
+  const QPoint at = list->visualItemRect(list->item(1)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  QVERIFY(b.prompter.calls.empty());  // the click before the OK counts
+  QCOMPARE(confirmed.count(), 1);
+  QCOMPARE(confirmed.at(0).at(0).value<DialogMode>(), DialogMode::kWorkspace);
+  QVERIFY(!b.dialog.isVisible());
+  QVERIFY(b.selection.FileYes);
+  QVERIFY(!b.selection.otmena);
+  QCOMPARE(b.selection.confirmedPath, dir.path() + "/b.wor");
+  QCOMPARE(b.selection.NameFilReG, std::string("b.wor"));
+  QCOMPARE(b.selection.A, std::string("*.wor"));
+  QCOMPARE(Flags(b.selection), (std::vector<bool>{false, true}));
+}
+
+void FrmFilDialTest::stateKeptBetweenUses() {
+  TempDir dir;
+  MakeFiles(dir, {"1.tif", "2.tif", "3.tif", "x.tab"});
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.path());
+  b.Click(0);
+  b.Click(2, Qt::ControlModifier);
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  const QString label = b.label()->text();
+
+  b.Show(DialogMode::kRasters);
+  QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
+  QCOMPARE(b.drive()->currentData().toString(), QString("/"));
+  QCOMPARE(Texts(b.files()), (QStringList{"1.tif", "2.tif", "3.tif"}));
+  QVERIFY(b.files()->item(0)->isSelected());
+  QVERIFY(!b.files()->item(1)->isSelected());
+  QVERIFY(b.files()->item(2)->isSelected());
+  QCOMPARE(b.label()->text(), label);
+  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/3.tif");
+  QTest::mouseClick(b.cancel(), Qt::LeftButton);
+  QCOMPARE(Flags(b.selection), (std::vector<bool>{true, false, true}));
+
+  // Another mode lists its own files in the same directory.
+  b.Show(DialogMode::kRegistrationFiles);
+  QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
+  QCOMPARE(Texts(b.files()), QStringList{"x.tab"});
+  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/");
+}
+
+void FrmFilDialTest::driveChangeAndUnreadableVolume() {
+  TempDir home, stick, gone;
+  MakeFiles(home, {"h.tif"});
+  MakeFiles(stick, {"s1.tif", "s2.tif"});
+  std::filesystem::create_directory(stick.Path("sub"));
+  WriteBytes(stick.Path("sub/deep.tif"), "x");
+  const std::string missing = gone.Path("not-mounted");
+  Bench b({{"/", "", true},
+           {stick.path(), "SCANS", true},
+           {gone.path(), "", false},
+           {missing, "", true}});
+  QCOMPARE(b.drive()->currentData().toString(), QString("/"));
+  QCOMPARE(b.drive()->count(), 4);
+  QVERIFY(b.drive()->itemText(1).contains("SCANS"));
+  QCOMPARE(b.selection.d, std::string());  // nothing changed to yet
+
+  b.Show(DialogMode::kRasters);
+  b.GoTo(home.path());
+  b.drive()->setCurrentIndex(1);
+  QCOMPARE(b.selection.d, stick.path());
+  QCOMPARE(b.selection.directory, stick.path());
+  QCOMPARE(Texts(b.files()), (QStringList{"s1.tif", "s2.tif"}));
+  b.GoTo(stick.Path("sub"));
+  QCOMPARE(Texts(b.files()), QStringList{"deep.tif"});
+
+  // Neither a volume that says it is not ready nor one whose root is not
+  // there can be read: message, and back to the root of the last good one.
+  int calls = 0;
+  for (int unreadable : {2, 3}) {
+    b.drive()->setCurrentIndex(unreadable);
+    ++calls;
+    QCOMPARE(b.prompter.calls.size(), size_t(calls));
+    const auto& m = b.prompter.calls.back();
+    QCOMPARE(m.title, std::string("Ошибка доступа к диску!"));
+    QCOMPARE(m.text, std::string("Устройство не готово!"));
+    QCOMPARE(m.icon, planset::Icon::kExclamation);
+    QCOMPARE(m.buttons, planset::Buttons::kOk);
+    QCOMPARE(b.drive()->currentIndex(), 1);
+    QCOMPARE(b.selection.d, stick.path());
+    QCOMPARE(b.selection.directory, stick.path());
+    QCOMPARE(b.TreeDirectory().toStdString(), stick.path());
+    QCOMPARE(Texts(b.files()), (QStringList{"s1.tif", "s2.tif"}));
+    QVERIFY(b.dialog.isVisible());
+  }
+
+  // Back on the first volume the dialog returns where it was there.
+  b.drive()->setCurrentIndex(0);
+  QCOMPARE(b.selection.d, std::string("/"));
+  QCOMPARE(b.selection.directory, home.path());
+  QCOMPARE(Texts(b.files()), QStringList{"h.tif"});
+  QCOMPARE(b.prompter.calls.size(), size_t(calls));
+}
+
+void FrmFilDialTest::unlistableDirectoryShowsAnEmptyList() {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("scans"));
+  WriteBytes(dir.Path("scans/1.tif"), "x");
+  WriteBytes(dir.Path("scans/1.pcx"), "x");
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.Path("scans"));
+  QCOMPARE(b.files()->count(), 1);
+  std::filesystem::remove_all(dir.Path("scans"));
+  b.filter()->setCurrentIndex(b.filter()->findText("*.pcx"));
+  QCOMPARE(b.files()->count(), 0);
+  QVERIFY(b.selection.entries.empty());
+  QVERIFY(b.prompter.calls.empty());
+  QCOMPARE(b.label()->text().toStdString(), dir.Path("scans") + "/");
+}
+
+void FrmFilDialTest::runWaitsForTheOperator() {
+  TempDir dir;
+  MakeFiles(dir, {"1.tab", "2.tab"});
+  Bench b;
+  b.GoTo(dir.path());
+  bool seenOpen = false;
+  QTimer::singleShot(0, &b.dialog, [&] {
+    seenOpen = b.dialog.isVisible() && b.dialog.isModal();
+    b.Click(1);
+    QTest::mouseClick(b.ok(), Qt::LeftButton);
+  });
+  FileSelection other;
+  b.dialog.Run(DialogMode::kRegistrationFiles, other);
+  QVERIFY(seenOpen);
+  QVERIFY(!b.dialog.isVisible());
+  QCOMPARE(b.selection.confirmedPath, dir.path() + "/2.tab");
+  QCOMPARE(Flags(b.selection), (std::vector<bool>{false, true}));
+  // A caller that passed another record gets the same outcome in it.
+  QCOMPARE(other.confirmedPath, b.selection.confirmedPath);
+  QCOMPARE(Flags(other), Flags(b.selection));
+
+  QTimer::singleShot(0, &b.dialog, [&] { QTest::mouseClick(b.cancel(), Qt::LeftButton); });
+  b.dialog.Run(DialogMode::kRegistrationFiles, b.selection);
+  QVERIFY(b.selection.otmena);
+  QCOMPARE(b.selection.confirmedPath, std::string());
+}
+
+void FrmFilDialTest::screenshotShowsEveryControl() {
+  TempDir dir;
+  MakeFiles(dir, {"6123-1456.tif", "6123-1457.TIF", "6123-1458.tif", "6124-1456.tif"});
+  std::filesystem::create_directory(dir.Path("Планшеты 2006"));
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.path());
+  b.Click(0);
+  b.Click(2, Qt::ShiftModifier);
+
+  QCOMPARE(b.dialog.windowTitle(), QString("Открытие файлов!"));
+  QCOMPARE(b.dialog.minimumSize(), b.dialog.maximumSize());
+  QVERIFY(!(b.dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
+  QCOMPARE(b.ok()->text(), QString("OK"));
+  QVERIFY(b.ok()->isDefault());
+  QCOMPARE(b.cancel()->text(), QString("Отмена"));
+  QCOMPARE(b.files()->selectionMode(), QAbstractItemView::ExtendedSelection);
+  QVERIFY(!b.drive()->isEditable());
+
+  const QRect inside = b.dialog.rect();
+  const QWidget* controls[] = {b.drive(), b.filter(), b.files(), b.tree(),
+                               b.label(), b.ok(),     b.cancel()};
+  for (const QWidget* w : controls) {
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+    QRect r(w->mapTo(&b.dialog, QPoint(0, 0)), w->size());
+    QVERIFY2(inside.contains(r), qPrintable(w->objectName()));
+  }
+  for (const QPushButton* button : {b.ok(), b.cancel()}) {
+    QVERIFY(button->width() >= button->sizeHint().width());
+  }
+  // Layout: drive over pattern at the left, label at the right, list left of
+  // the tree, Cancel left of OK at the bottom.
+  QVERIFY(b.drive()->geometry().bottom() < b.filter()->geometry().top());
+  QVERIFY(b.label()->geometry().left() > b.drive()->geometry().right());
+  QVERIFY(b.files()->geometry().right() < b.tree()->geometry().left());
+  QVERIFY(b.cancel()->geometry().right() < b.ok()->geometry().left());
+  QVERIFY(b.ok()->geometry().top() > b.files()->geometry().bottom());
+  QVERIFY(b.label()->height() >= 2 * b.label()->fontMetrics().lineSpacing());
+  QVERIFY(b.label()->frameShape() != QFrame::NoFrame);
+
+  // The tree reads directories in the background; the current one shows its
+  // subdirectory once read.
+  QTreeView* tree = b.tree();
+  QTRY_COMPARE(tree->model()->rowCount(tree->currentIndex()), 1);
+  QCOMPARE(tree->model()->index(0, 0, tree->currentIndex()).data().toString(),
+           QString("Планшеты 2006"));
+  QVERIFY(tree->isExpanded(tree->currentIndex()));
+
+  QImage shot = b.dialog.grab().toImage();
+  QVERIFY(shot.save("/tmp/frmfildial.png"));
+}
+
+QTEST_MAIN(FrmFilDialTest)
+#include "frm_fil_dial_test.moc"

@@ -1,0 +1,408 @@
+#include "ui/frm_fil_dial.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSortFilterProxyModel>
+#include <QStorageInfo>
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "core/file_dialog_rules.h"
+#include "ui_frm_fil_dial.h"
+
+namespace planset::ui {
+
+namespace {
+
+QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
+
+// Directories are kept in Qt's form ("/" separators, no trailing separator
+// except at a root) and shown and handed on with the system's separators.
+QString QtPath(const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)); }
+std::string NativeText(const QString& qtPath) {
+  return QDir::toNativeSeparators(qtPath).toStdString();
+}
+
+// The directory tree of one volume: of the level that holds the volume's
+// root only the root itself is shown; below it every directory.
+class VolumeTreeFilter : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  // `topParent` is the source index of the level holding `root` (invalid for
+  // a root at the top, such as "/" or "C:/").
+  void SetVolume(const QModelIndex& topParent, const QString& root) {
+    topParent_ = topParent;
+    root_ = root;
+    invalidateFilter();
+  }
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    if (parent != QModelIndex(topParent_)) return true;
+    auto* fs = static_cast<QFileSystemModel*>(sourceModel());
+    return QtPath(fs->filePath(fs->index(row, 0, parent))) == root_;
+  }
+
+ private:
+  QPersistentModelIndex topParent_;
+  QString root_;
+};
+
+}  // namespace
+
+struct FrmFilDial::Private {
+  Private(FrmFilDial* dialog, FileSelection& s, Prompter& p, VolumeLister l)
+      : q(dialog), selection(s), prompter(p), volumes(std::move(l)) {}
+
+  FrmFilDial* q;
+  Ui::FrmFilDial* ui = nullptr;
+  FileSelection& selection;
+  Prompter& prompter;
+  VolumeLister volumes;
+
+  QFileSystemModel* dirModel = nullptr;
+  VolumeTreeFilter* dirFilter = nullptr;
+
+  DialogMode mode = DialogMode::kNone;
+  QString volumeRoot;     // the volume the tree shows
+  QString lastGoodDrive;  // the root of the last drive changed to successfully
+  QString directory;      // the directory the file list shows
+  QString pattern;        // the pattern chosen last; empty while none
+  // What the file list holds now, so that showing the same again keeps the
+  // operator's selection.
+  bool listed = false;
+  QString listedDirectory;
+  QString listedPattern;
+  // The directory last shown on each volume, where a drive change returns to.
+  std::map<QString, QString> volumeDirectory;
+  bool movingTree = false;
+  bool placed = false;
+
+  void Load();
+  void Activate(DialogMode newMode);
+  void RefreshVolumes();
+  bool CanRead(const QString& root) const;
+  void ChooseDrive(const QString& root);
+  void UseVolumeTree(const QString& root);
+  void ShowDirectory(const QString& path);
+  void TreeMoved(const QModelIndex& current);
+  void ChoosePattern(int index);
+  void RefillList();
+  std::string FocusedName() const;
+  void UpdatePathLabel();
+  void FileClicked();
+  void ConfirmOk();
+  void WriteRecord();
+  void EmptyPatterns();
+  void Say(const DialogMessage& m) { prompter.Show(m.title, m.text, m.icon, m.buttons); }
+};
+
+void FrmFilDial::Private::Load() {
+  q->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  q->setFixedSize(q->size());
+
+  dirModel = new QFileSystemModel(q);
+  dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  dirModel->setReadOnly(true);
+  dirFilter = new VolumeTreeFilter(q);
+  dirFilter->setSourceModel(dirModel);
+  ui->dirDir->setModel(dirFilter);
+  for (int c = 1; c < dirModel->columnCount(); ++c) ui->dirDir->hideColumn(c);
+
+  QObject::connect(ui->drvDrive, &QComboBox::currentIndexChanged, q, [this](int i) {
+    if (i >= 0) ChooseDrive(ui->drvDrive->itemData(i).toString());
+  });
+  QObject::connect(ui->cboFilFilter, &QComboBox::currentIndexChanged, q,
+                   [this](int i) { ChoosePattern(i); });
+  QObject::connect(ui->dirDir->selectionModel(), &QItemSelectionModel::currentChanged, q,
+                   [this](const QModelIndex& current) { TreeMoved(current); });
+  // Directories are read in the background; once one on the way to the
+  // current directory has come in, the current one is brought into view again.
+  QObject::connect(dirModel, &QFileSystemModel::directoryLoaded, q, [this](const QString& path) {
+    const QString loaded = QtPath(path);
+    if (directory == loaded || directory.startsWith(loaded.endsWith('/') ? loaded : loaded + '/')) {
+      ui->dirDir->scrollTo(ui->dirDir->currentIndex());
+    }
+  });
+  QObject::connect(ui->filfile, &QListWidget::itemClicked, q, [this] { FileClicked(); });
+  // Moving the selection with the keyboard counts as a click, as it does for
+  // the mouse; the list's own refills run with its signals blocked.
+  QObject::connect(ui->filfile, &QListWidget::itemSelectionChanged, q,
+                   [this] { selection.FileYes = true; });
+  QObject::connect(ui->filfile, &QListWidget::currentItemChanged, q,
+                   [this] { UpdatePathLabel(); });
+  QObject::connect(ui->filfile, &QListWidget::itemDoubleClicked, q, [this] {
+    FileClicked();
+    ConfirmOk();
+  });
+  QObject::connect(ui->cmdOK, &QPushButton::clicked, q, [this] { ConfirmOk(); });
+  QObject::connect(ui->cmdCancel, &QPushButton::clicked, q, [this] { q->reject(); });
+
+  // At load everything stands at the root of the system volume; `d` stays
+  // empty until the first drive change.
+  lastGoodDrive = QtPath(QDir::rootPath());
+  RefreshVolumes();
+  UseVolumeTree(lastGoodDrive);
+  ShowDirectory(lastGoodDrive);
+  ui->lblPath->clear();
+}
+
+void FrmFilDial::Private::RefreshVolumes() {
+  QSignalBlocker block(ui->drvDrive);
+  ui->drvDrive->clear();
+  for (const VolumeInfo& v : volumes ? volumes() : std::vector<VolumeInfo>{}) {
+    QString root = QtPath(FromUtf8(v.root));
+    if (ui->drvDrive->findData(root) >= 0) continue;
+    QString text = QDir::toNativeSeparators(root);
+    if (!v.name.empty() && v.name != v.root) text += "  [" + FromUtf8(v.name) + "]";
+    ui->drvDrive->addItem(text, root);
+  }
+  // The drive in use stays offered even when it has gone from the system.
+  if (ui->drvDrive->findData(lastGoodDrive) < 0) {
+    ui->drvDrive->addItem(QDir::toNativeSeparators(lastGoodDrive), lastGoodDrive);
+  }
+  ui->drvDrive->setCurrentIndex(ui->drvDrive->findData(lastGoodDrive));
+}
+
+bool FrmFilDial::Private::CanRead(const QString& root) const {
+  if (volumes) {
+    for (const VolumeInfo& v : volumes()) {
+      if (QtPath(FromUtf8(v.root)) == root && !v.ready) return false;
+    }
+  }
+  QFileInfo info(root);
+  return info.isDir() && info.isReadable() && QDir(root).isReadable();
+}
+
+void FrmFilDial::Private::ChooseDrive(const QString& root) {
+  if (CanRead(root)) {
+    selection.d = NativeText(root);
+    lastGoodDrive = root;
+    auto it = volumeDirectory.find(root);
+    QString target = it != volumeDirectory.end() ? it->second : root;
+    if (!QFileInfo(target).isDir()) target = root;
+    UseVolumeTree(root);
+    ShowDirectory(target);
+    return;
+  }
+  // The selectors go back to the last good drive, at its root, and the
+  // dialog stays usable there.
+  selection.d = NativeText(lastGoodDrive);
+  {
+    QSignalBlocker block(ui->drvDrive);
+    ui->drvDrive->setCurrentIndex(ui->drvDrive->findData(lastGoodDrive));
+  }
+  UseVolumeTree(lastGoodDrive);
+  ShowDirectory(lastGoodDrive);
+  Say(DriveNotReadyMessage());
+}
+
+void FrmFilDial::Private::UseVolumeTree(const QString& root) {
+  movingTree = true;
+  volumeRoot = root;
+  dirModel->setRootPath(root);
+  QModelIndex rootIndex = dirModel->index(root);
+  dirFilter->SetVolume(rootIndex.parent(), root);
+  ui->dirDir->setRootIndex(dirFilter->mapFromSource(rootIndex.parent()));
+  ui->dirDir->expand(dirFilter->mapFromSource(rootIndex));
+  movingTree = false;
+}
+
+void FrmFilDial::Private::ShowDirectory(const QString& path) {
+  directory = path;
+  volumeDirectory[volumeRoot] = path;
+  selection.directory = NativeText(path);
+  QModelIndex index = dirFilter->mapFromSource(dirModel->index(path));
+  if (index.isValid()) {
+    movingTree = true;
+    ui->dirDir->setCurrentIndex(index);
+    ui->dirDir->expand(index);
+    ui->dirDir->scrollTo(index);
+    movingTree = false;
+  }
+  RefillList();
+  UpdatePathLabel();
+}
+
+void FrmFilDial::Private::TreeMoved(const QModelIndex& current) {
+  if (movingTree || !current.isValid()) return;
+  QString path = QtPath(dirModel->filePath(dirFilter->mapToSource(current)));
+  if (path != directory) ShowDirectory(path);
+}
+
+void FrmFilDial::Private::ChoosePattern(int index) {
+  if (index < 0) return;  // the selector was emptied: the list stays as it is
+  pattern = ui->cboFilFilter->itemText(index);
+  selection.A = pattern.toStdString();
+  RefillList();
+  UpdatePathLabel();
+}
+
+void FrmFilDial::Private::RefillList() {
+  if (listed && listedDirectory == directory && listedPattern == pattern) return;
+  listed = true;
+  listedDirectory = directory;
+  listedPattern = pattern;
+
+  // One listing of the directory, one filter and sort pass, one insertion:
+  // a directory of many thousands of rasters fills at once. A directory that
+  // cannot be listed gives no names and so an empty list.
+  std::vector<std::string> names;
+  if (!pattern.isEmpty()) {
+    names = ListedNames(DirectoryFileNames(directory.toStdString()), pattern.toStdString());
+  }
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(names.size()));
+  selection.entries.clear();
+  selection.entries.reserve(names.size());
+  for (std::string& n : names) {
+    items.push_back(FromUtf8(n));
+    selection.entries.push_back({std::move(n), false});
+  }
+  QSignalBlocker block(ui->filfile);
+  ui->filfile->clear();
+  ui->filfile->addItems(items);
+  ui->filfile->setCurrentItem(nullptr);
+}
+
+std::string FrmFilDial::Private::FocusedName() const {
+  const QListWidgetItem* item = ui->filfile->currentItem();
+  return item ? item->text().toStdString() : std::string();
+}
+
+void FrmFilDial::Private::UpdatePathLabel() {
+  std::string label = PathLabelText(NativeText(directory), FocusedName(),
+                                    QDir::separator().toLatin1());
+  ui->lblPath->setText(FromUtf8(label));
+}
+
+void FrmFilDial::Private::FileClicked() {
+  selection.FileYes = true;
+  UpdatePathLabel();
+}
+
+void FrmFilDial::Private::WriteRecord() {
+  selection.directory = NativeText(directory);
+  for (FileEntry& e : selection.entries) e.selected = false;
+  const QModelIndexList chosen = ui->filfile->selectionModel()->selectedIndexes();
+  for (const QModelIndex& i : chosen) {
+    if (i.row() >= 0 && static_cast<size_t>(i.row()) < selection.entries.size()) {
+      selection.entries[static_cast<size_t>(i.row())].selected = true;
+    }
+  }
+}
+
+void FrmFilDial::Private::EmptyPatterns() {
+  QSignalBlocker block(ui->cboFilFilter);
+  ui->cboFilFilter->clear();
+}
+
+void FrmFilDial::Private::ConfirmOk() {
+  if (auto refusal = OkRefusal(selection)) {
+    Say(*refusal);
+    return;
+  }
+  WriteRecord();
+  ConfirmSelection(selection, ui->lblPath->text().toStdString(), FocusedName());
+  EmptyPatterns();
+  q->QDialog::accept();
+  emit q->confirmed(mode);
+}
+
+void FrmFilDial::Private::Activate(DialogMode newMode) {
+  mode = newMode;
+  RefreshVolumes();
+  const std::vector<std::string> patterns = PatternsForMode(mode);
+  {
+    QSignalBlocker block(ui->cboFilFilter);
+    ui->cboFilFilter->clear();
+    for (const std::string& p : patterns) ui->cboFilFilter->addItem(FromUtf8(p));
+  }
+  if (patterns.empty()) {
+    pattern.clear();
+    RefillList();
+    UpdatePathLabel();
+  } else {
+    ui->cboFilFilter->setCurrentIndex(0);
+    ChoosePattern(0);
+  }
+  if (!placed) {
+    placed = true;
+    QScreen* screen = q->parentWidget() ? q->parentWidget()->screen()
+                                        : QGuiApplication::primaryScreen();
+    if (screen) q->move(screen->availableGeometry().center() - q->rect().center());
+    ui->drvDrive->setFocus();
+  }
+}
+
+FrmFilDial::FrmFilDial(FileSelection& selection, Prompter& prompter, QWidget* parent)
+    : FrmFilDial(selection, prompter, &FrmFilDial::MountedVolumes, parent) {}
+
+FrmFilDial::FrmFilDial(FileSelection& selection, Prompter& prompter, VolumeLister volumes,
+                       QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::FrmFilDial>()),
+      d_(std::make_unique<Private>(this, selection, prompter, std::move(volumes))) {
+  ui_->setupUi(this);
+  d_->ui = ui_.get();
+  d_->Load();
+}
+
+FrmFilDial::~FrmFilDial() = default;
+
+std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
+  std::vector<VolumeInfo> out;
+  for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
+    if (!s.isValid()) continue;
+    QString root = QtPath(s.rootPath());
+    // A file mounted over a file is not a volume to browse.
+    if (s.isReady() && !QFileInfo(root).isDir()) continue;
+    out.push_back({NativeText(root), s.name().toStdString(), s.isReady()});
+  }
+  std::sort(out.begin(), out.end(),
+            [](const VolumeInfo& a, const VolumeInfo& b) { return a.root < b.root; });
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const VolumeInfo& a, const VolumeInfo& b) { return a.root == b.root; }),
+            out.end());
+  return out;
+}
+
+void FrmFilDial::Run(DialogMode mode, FileSelection& selection) {
+  d_->Activate(mode);
+  exec();
+  // The record given at construction is the one filled; a caller that
+  // passed another one gets a copy of it.
+  if (&selection != &d_->selection) selection = d_->selection;
+}
+
+void FrmFilDial::ShowWithoutWaiting(DialogMode mode) {
+  d_->Activate(mode);
+  setModal(false);
+  show();
+  activateWindow();
+}
+
+std::string FrmFilDial::pathLabel() const { return ui_->lblPath->text().toStdString(); }
+
+DialogMode FrmFilDial::mode() const { return d_->mode; }
+
+void FrmFilDial::reject() {
+  if (!isVisible()) {
+    QDialog::reject();
+    return;
+  }
+  d_->WriteRecord();
+  CancelSelection(d_->selection);
+  d_->EmptyPatterns();
+  QDialog::reject();
+  emit cancelled();
+}
+
+}  // namespace planset::ui
