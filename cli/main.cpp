@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "planset-cli 2.21");
   app.require_subcommand(1);
   std::vector<Runner> runners = {
-      AddRegisterCommand(app, io),
+      AddRegisterCommand(app, io),   AddShiftCommand(app, io),      AddRetypeCommand(app, io),
+      AddExportCommand(app, io),     AddReregisterCommand(app, io), AddZoomCommand(app, io),
   };
   try {
     app.parse(argc, argv);

@@ -181,6 +181,10 @@ ExportOutcome ExportCatalogFiles(const std::vector<std::string>& registrationPat
   return Finish(out, writer);
 }
 
+void ShowExportDone(Prompter& prompter) {
+  prompter.Show("Сообщение об успешном завершении!", "Усё!", Icon::kInformation, Buttons::kOk);
+}
+
 ExportOutcome ExportCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& dialog) {
   if (!flags.Flag1) {
     prompter.Show("Информация!", InformationText(), Icon::kInformation, Buttons::kOk);
@@ -211,7 +215,7 @@ ExportOutcome ExportCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& di
     out = ExportCatalogFiles(paths, catalogPath);
   }
   if (out.end != ExportOutcome::End::kWritten) return out;
-  prompter.Show("Сообщение об успешном завершении!", "Усё!", Icon::kInformation, Buttons::kOk);
+  ShowExportDone(prompter);
   flags.Flag1 = true;
   return out;
 }

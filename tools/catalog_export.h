@@ -112,6 +112,10 @@ struct ExportOutcome {
 ExportOutcome ExportCatalogFiles(const std::vector<std::string>& registrationPaths,
                                  const std::string& catalogPath);
 
+// The end message of a successful export: "Сообщение об успешном
+// завершении!", information icon, OK, "Усё!".
+void ShowExportDone(Prompter& prompter);
+
 // The operation behind the menu entry `Priv_Text`:
 // 1. while flags.Flag1 is false, the information message "Информация!";
 // 2. the open dialog (kTabFilter, multiple choice); cancelled: end;

@@ -1,0 +1,176 @@
+// planset-cli shift, retype, export and reregister: the registration-file
+// tools of the main window's menu, over files named on the command line.
+
+#include <map>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/console_prompter.h"
+#include "core/textfile.h"
+#include "tools/catalog_export.h"
+#include "tools/file_picker.h"
+#include "tools/line_io.h"
+#include "tools/raster_type.h"
+#include "tools/reregister.h"
+#include "tools/shift.h"
+#include "tools/tool_flags.h"
+
+namespace planset::cli {
+namespace {
+
+// Every file rewritten and the run at its normal end.
+int StatusOf(const RunOutcome& run) {
+  if (run.end != RunEnd::kCompleted) return kExitProblems;
+  for (const auto& f : run.files) {
+    if (f.outcome != FileOutcome::kRewritten) return kExitProblems;
+  }
+  return kExitDone;
+}
+
+struct ShiftOptions {
+  std::string x, y;
+  bool stopOnRefusal = false;
+  std::vector<std::string> files;
+};
+
+int RunShift(const ShiftOptions& o, Streams io) {
+  NumberOption("--x", o.x);
+  NumberOption("--y", o.y);
+  RequireFiles(o.files);
+  // A refused file: go on with the next (Yes), or end the run (No).
+  ConsolePrompter prompter(io.out, io.err, [&](const std::string&, const std::string&, Buttons) {
+    return o.stopOnRefusal ? Answer::kNo : Answer::kYes;
+  });
+  ToolFlags flags;
+  flags.shiftHintShown = true;  // the instructions are for the window
+  FixedPathsPicker picker(o.files);
+  return StatusOf(ShiftRasters(flags, o.x, o.y, prompter, picker));
+}
+
+struct RetypeOptions {
+  std::string type;
+  bool opaque = false;
+  std::vector<std::string> files;
+};
+
+int RunRetype(const RetypeOptions& o, Streams io) {
+  RequireFiles(o.files);
+  static const std::map<std::string, uint8_t> kCodes = {{"tif", 1}, {"pcx", 2}, {"bmp", 3},
+                                                        {"gif", 4}, {"jpg", 5}, {"tga", 6}};
+  RasterTypeChoice choice;
+  choice.RasterTypeCode = o.type.empty() ? 0 : kCodes.at(o.type);
+  choice.Ch1 = !o.opaque;
+  ConsolePrompter prompter(io.out, io.err, {});
+  return StatusOf(ChangeRasterType(o.files, choice, prompter));
+}
+
+struct ExportOptions {
+  std::string catalog;
+  std::vector<std::string> files;
+};
+
+// Catalog lines to standard output, as the catalog file would hold them.
+class StreamSink : public LineSink {
+ public:
+  explicit StreamSink(std::ostream& os) : os_(os) {}
+  void Put(std::string_view line) override { os_ << line << "\r\n"; }
+
+ private:
+  std::ostream& os_;
+};
+
+int RunExport(const ExportOptions& o, Streams io) {
+  RequireFiles(o.files);
+  if (!o.catalog.empty()) {
+    ExportOutcome out = ExportCatalogFiles(o.files, o.catalog);
+    if (out.end != ExportOutcome::End::kWritten) {
+      io.err << "planset-cli: the catalog was not written: " << out.status.message() << '\n';
+      return kExitProblems;
+    }
+    ConsolePrompter prompter(io.out, io.err, {});
+    ShowExportDone(prompter);
+    return out.otherFiles == 0 ? kExitDone : kExitProblems;
+  }
+  StreamSink sink(io.out);
+  bool allRaster = true;
+  for (const auto& path : o.files) {
+    LineReader reader;
+    Status st = reader.Open(path);
+    FilePoints points;
+    if (st.ok()) {
+      ReaderSource source(reader);
+      points = AppendFilePoints(source, sink);
+    }
+    if (!st.ok() || points.kind == FilePointsKind::kError) {
+      io.err << "planset-cli: the export ended at " << path
+             << (st.ok() ? ": the file is not a registration file of the expected form" : ": " + st.message())
+             << '\n';
+      return kExitProblems;
+    }
+    if (points.kind == FilePointsKind::kNotRaster) {
+      io.err << "planset-cli: passed over (not a raster table): " << path << '\n';
+      allRaster = false;
+    }
+  }
+  io.out.flush();
+  return allRaster ? kExitDone : kExitProblems;
+}
+
+struct ReregisterOptions {
+  std::string catalog;
+  std::vector<std::string> files;
+};
+
+int RunReregister(const ReregisterOptions& o, Streams io) {
+  RequireFiles({o.catalog});
+  RequireFiles(o.files);
+  ConsolePrompter prompter(io.out, io.err, {});
+  ToolFlags flags;
+  flags.Flag2 = true;  // the information message is for the window
+  RunOutcome run = ReregisterFiles(o.files, o.catalog, flags, prompter);
+  return run.end == RunEnd::kCompleted && run.skipped == 0 && StatusOf(run) == kExitDone
+             ? kExitDone
+             : kExitProblems;
+}
+
+}  // namespace
+
+Runner AddShiftCommand(CLI::App& app, Streams io) {
+  auto o = std::make_shared<ShiftOptions>();
+  CLI::App* cmd = app.add_subcommand("shift", "Shift the control points of registration files");
+  cmd->add_option("--x", o->x, "Offset added to the northing (the X= box), metres")->required();
+  cmd->add_option("--y", o->y, "Offset added to the easting (the Y= box), metres")->required();
+  cmd->add_flag("--stop-on-refusal", o->stopOnRefusal,
+                "End the run at the first file that is refused (default: go on)");
+  cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
+  return [cmd, o, io]() { return cmd->parsed() ? RunShift(*o, io) : -1; };
+}
+
+Runner AddRetypeCommand(CLI::App& app, Streams io) {
+  auto o = std::make_shared<RetypeOptions>();
+  CLI::App* cmd = app.add_subcommand("retype", "Change the raster type and transparency");
+  cmd->add_option("--type", o->type, "New raster extension (default: File lines stay)")
+      ->check(CLI::IsMember({"tif", "pcx", "bmp", "gif", "jpg", "tga"}));
+  cmd->add_flag("--opaque", o->opaque, "Remove the transparency lines (default: transparent)");
+  cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
+  return [cmd, o, io]() { return cmd->parsed() ? RunRetype(*o, io) : -1; };
+}
+
+Runner AddExportCommand(CLI::App& app, Streams io) {
+  auto o = std::make_shared<ExportOptions>();
+  CLI::App* cmd = app.add_subcommand("export", "Export every control point to a coordinate catalog");
+  cmd->add_option("-o,--output", o->catalog, "Catalog file (default: standard output)");
+  cmd->add_option("FILE", o->files, "Registration files (*.TAB), in catalog order")->required();
+  return [cmd, o, io]() { return cmd->parsed() ? RunExport(*o, io) : -1; };
+}
+
+Runner AddReregisterCommand(CLI::App& app, Streams io) {
+  auto o = std::make_shared<ReregisterOptions>();
+  CLI::App* cmd = app.add_subcommand("reregister", "Give control points new coordinates from a catalog");
+  cmd->add_option("--catalog", o->catalog, "Catalog: name, old X, old Y, new X, new Y per line")
+      ->required();
+  cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
+  return [cmd, o, io]() { return cmd->parsed() ? RunReregister(*o, io) : -1; };
+}
+
+}  // namespace planset::cli

@@ -1,0 +1,64 @@
+// planset-cli zoom: reads the display zoom range of a workspace, or rewrites
+// every zoom line with a new range, switched on or off.
+
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/console_prompter.h"
+#include "core/numbers.h"
+#include "workspace/temp_name.h"
+#include "workspace/zoom_action.h"
+#include "workspace/zoom_rewrite.h"
+#include "workspace/zoom_scan.h"
+
+namespace planset::cli {
+namespace {
+
+struct ZoomOptions {
+  std::string min, max;
+  bool on = false;
+  bool off = false;
+  std::string workspace;
+};
+
+int RunZoom(const ZoomOptions& o, Streams io) {
+  RequireFiles({o.workspace});
+  bool rewrite = !o.min.empty() || !o.max.empty() || o.on || o.off;
+  if (!rewrite) {
+    ZoomScan scan = ScanWorkspaceZoom(o.workspace);
+    if (!scan.range) return kExitProblems;
+    io.out << NumberText(scan.range->minimum) << ' ' << NumberText(scan.range->maximum) << ' '
+           << (scan.range->off ? "off" : "on") << '\n';
+    return kExitDone;
+  }
+  if (o.min.empty() || o.max.empty() || o.on == o.off) {
+    throw UsageError{"a rewrite needs --min, --max and one of --on and --off"};
+  }
+  NumberOption("--min", o.min);
+  NumberOption("--max", o.max);
+  std::string temp = WorkspaceTempName(o.workspace);
+  if (temp == kNoWorkspaceTempName) {
+    throw UsageError{"the workspace path holds no \".\" to name its temporary file by: " + o.workspace};
+  }
+  ConsolePrompter prompter(io.out, io.err, {});
+  ZoomRewriteResult r = RewriteWorkspaceZoom(o.workspace, temp, o.min, o.max,
+                                             o.on ? ZoomAction::TurnOn : ZoomAction::TurnOff, prompter);
+  return r.outcome == ZoomRewriteOutcome::Replaced ? kExitDone : kExitProblems;
+}
+
+}  // namespace
+
+Runner AddZoomCommand(CLI::App& app, Streams io) {
+  auto o = std::make_shared<ZoomOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "zoom", "Print the zoom range of a workspace's last zoom line, or rewrite all zoom lines");
+  cmd->add_option("--min", o->min, "New minimum window width, metres");
+  cmd->add_option("--max", o->max, "New maximum window width, metres");
+  auto* on = cmd->add_flag("--on", o->on, "Switch the zoom range on");
+  auto* off = cmd->add_flag("--off", o->off, "Switch the zoom range off");
+  on->excludes(off);
+  cmd->add_option("WORKSPACE", o->workspace, "Workspace file (*.WOR)")->required();
+  return [cmd, o, io]() { return cmd->parsed() ? RunZoom(*o, io) : -1; };
+}
+
+}  // namespace planset::cli
