@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStorageInfo>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -82,6 +83,7 @@ struct FrmFilDial::Private {
   // The directory last shown on each volume, where a drive change returns to.
   std::map<QString, QString> volumeDirectory;
   bool movingTree = false;
+  int removingRows = 0;
   bool placed = false;
 
   void Load();
@@ -92,6 +94,7 @@ struct FrmFilDial::Private {
   void UseVolumeTree(const QString& root);
   void ShowDirectory(const QString& path);
   void TreeMoved(const QModelIndex& current);
+  void KeepExistingDirectory();
   void ChoosePattern(int index);
   void RefillList();
   std::string FocusedName() const;
@@ -107,12 +110,21 @@ void FrmFilDial::Private::Load() {
   q->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   q->setFixedSize(q->size());
+  q->layout()->activate();  // the label's width is known before the first show
 
   dirModel = new QFileSystemModel(q);
   dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   dirModel->setReadOnly(true);
   dirFilter = new VolumeTreeFilter(q);
   dirFilter->setSourceModel(dirModel);
+  // When a directory vanishes from the disk the tree moves its current entry
+  // to a neighbour; that is no choice of the operator's. Connected before the
+  // view is, so the flag is up before the tree reports the move.
+  QObject::connect(dirFilter, &QAbstractItemModel::rowsAboutToBeRemoved, q,
+                   [this] { ++removingRows; });
+  QObject::connect(dirFilter, &QAbstractItemModel::rowsRemoved, q, [this] {
+    if (--removingRows == 0) KeepExistingDirectory();
+  });
   ui->dirDir->setModel(dirFilter);
   for (int c = 1; c < dirModel->columnCount(); ++c) ui->dirDir->hideColumn(c);
 
@@ -128,7 +140,8 @@ void FrmFilDial::Private::Load() {
   QObject::connect(dirModel, &QFileSystemModel::directoryLoaded, q, [this](const QString& path) {
     const QString loaded = QtPath(path);
     if (directory == loaded || directory.startsWith(loaded.endsWith('/') ? loaded : loaded + '/')) {
-      ui->dirDir->scrollTo(ui->dirDir->currentIndex());
+      // After the model has sorted what it read.
+      QTimer::singleShot(0, q, [this] { ui->dirDir->scrollTo(ui->dirDir->currentIndex()); });
     }
   });
   QObject::connect(ui->filfile, &QListWidget::itemClicked, q, [this] { FileClicked(); });
@@ -232,9 +245,29 @@ void FrmFilDial::Private::ShowDirectory(const QString& path) {
 }
 
 void FrmFilDial::Private::TreeMoved(const QModelIndex& current) {
-  if (movingTree || !current.isValid()) return;
+  if (movingTree || removingRows > 0 || !current.isValid()) return;
   QString path = QtPath(dirModel->filePath(dirFilter->mapToSource(current)));
   if (path != directory) ShowDirectory(path);
+}
+
+void FrmFilDial::Private::KeepExistingDirectory() {
+  if (QFileInfo(directory).isDir()) {
+    QModelIndex index = dirFilter->mapFromSource(dirModel->index(directory));
+    if (index.isValid() && index != ui->dirDir->currentIndex()) {
+      movingTree = true;
+      ui->dirDir->setCurrentIndex(index);
+      movingTree = false;
+    }
+    return;
+  }
+  // The directory shown has gone: its nearest existing parent is shown.
+  QString path = directory;
+  while (path != volumeRoot && !QFileInfo(path).isDir()) {
+    QString up = QtPath(path + "/..");
+    if (up == path) break;
+    path = up;
+  }
+  ShowDirectory(path);
 }
 
 void FrmFilDial::Private::ChoosePattern(int index) {
@@ -281,6 +314,12 @@ void FrmFilDial::Private::UpdatePathLabel() {
   std::string label = PathLabelText(NativeText(directory), FocusedName(),
                                     QDir::separator().toLatin1());
   ui->lblPath->setText(FromUtf8(label));
+  // A path longer than the label's two lines shows its end, where the
+  // file name is; the whole of it is in the tooltip.
+  QLabel* l = ui->lblPath;
+  bool overflows = l->heightForWidth(l->width()) > l->height();
+  l->setAlignment(Qt::AlignLeft | (overflows ? Qt::AlignBottom : Qt::AlignVCenter));
+  l->setToolTip(l->text());
 }
 
 void FrmFilDial::Private::FileClicked() {

@@ -53,7 +53,7 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
 
   // Modal use: shows the dialog in `mode` and returns when the operator
   // confirmed or cancelled; `selection` is the record given at construction
-  // and is filled in place.
+  // and is filled in place (another record passed here receives a copy).
   void Run(DialogMode mode, FileSelection& selection) override;
 
   // Use without waiting (the workspace entry): shows the dialog in `mode`

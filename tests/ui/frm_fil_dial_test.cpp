@@ -121,6 +121,7 @@ class FrmFilDialTest : public QObject {
   void stateKeptBetweenUses();
   void driveChangeAndUnreadableVolume();
   void unlistableDirectoryShowsAnEmptyList();
+  void vanishedDirectoryGivesWayToItsParent();
   void runWaitsForTheOperator();
   void screenshotShowsEveryControl();
 };
@@ -465,6 +466,26 @@ void FrmFilDialTest::unlistableDirectoryShowsAnEmptyList() {
   QCOMPARE(b.label()->text().toStdString(), dir.Path("scans") + "/");
 }
 
+void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
+  TempDir dir;
+  MakeFiles(dir, {"top.tif"});
+  for (const char* d : {"a", "b", "c"}) std::filesystem::create_directory(dir.Path(d));
+  WriteBytes(dir.Path("b/in-b.tif"), "x");
+  WriteBytes(dir.Path("c/in-c.tif"), "x");
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.Path("b"));
+  QCOMPARE(Texts(b.files()), QStringList{"in-b.tif"});
+  // Let the tree read the parent, so that it watches it and the removal
+  // reaches it.
+  QTRY_COMPARE(b.tree()->model()->rowCount(b.tree()->currentIndex().parent()), 3);
+  std::filesystem::remove_all(dir.Path("b"));
+  // Not the neighbour "c", which the tree's current entry moves to.
+  QTRY_COMPARE(b.selection.directory, dir.path());
+  QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
+  QCOMPARE(Texts(b.files()), QStringList{"top.tif"});
+}
+
 void FrmFilDialTest::runWaitsForTheOperator() {
   TempDir dir;
   MakeFiles(dir, {"1.tab", "2.tab"});
@@ -539,6 +560,7 @@ void FrmFilDialTest::screenshotShowsEveryControl() {
   QCOMPARE(tree->model()->index(0, 0, tree->currentIndex()).data().toString(),
            QString("Планшеты 2006"));
   QVERIFY(tree->isExpanded(tree->currentIndex()));
+  tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
 
   QImage shot = b.dialog.grab().toImage();
   QVERIFY(shot.save("/tmp/frmfildial.png"));
