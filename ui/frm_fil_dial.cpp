@@ -123,7 +123,7 @@ void FrmFilDial::Private::Load() {
   QObject::connect(dirFilter, &QAbstractItemModel::rowsAboutToBeRemoved, q,
                    [this] { ++removingRows; });
   QObject::connect(dirFilter, &QAbstractItemModel::rowsRemoved, q, [this] {
-    if (--removingRows == 0) KeepExistingDirectory();
+    if (--removingRows == 0 && !movingTree) KeepExistingDirectory();
   });
   ui->dirDir->setModel(dirFilter);
   for (int c = 1; c < dirModel->columnCount(); ++c) ui->dirDir->hideColumn(c);
