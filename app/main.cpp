@@ -1,0 +1,40 @@
+// The window program: the main window with its settings loaded before it is
+// shown, the event loop, and the end through Exit, Quit or the close box.
+// The command line is ignored.
+#include <QApplication>
+#include <QLocale>
+
+#include "core/fs.h"
+#include "core/settings_file.h"
+#include "ui/frm_main.h"
+#include "ui/qt_prompter.h"
+
+#ifndef PLANSET_DATA_DIR
+#define PLANSET_DATA_DIR ""
+#endif
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("planset"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Регистрация растров в MapInfo"));
+  QApplication::setDesktopFileName(QStringLiteral("planset"));
+  // Windows are hidden and shown again while tools run; the program ends
+  // only when the main window says so.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  planset::ui::QtPrompter prompter;
+  planset::ui::FrmMain window(prompter, planset::DirProgFor(planset::CurrentDirectory()));
+  prompter.SetParent(&window);
+
+  std::vector<std::string> helpDirectories = window.helpDirectories();
+  helpDirectories.push_back(PLANSET_DATA_DIR);
+  window.SetHelpDirectories(std::move(helpDirectories));
+
+  const std::string formatted375 = QLocale::system().toString(3.75).toStdString();
+  if (window.LoadSettings(formatted375) == planset::LoadOutcome::kEndProgram) return 0;
+
+  QObject::connect(&window, &planset::ui::FrmMain::programEnding, &app,
+                   [] { QCoreApplication::exit(0); });
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,156 @@
+// The message box of the window program: buttons, icon, text, and the
+// answer for each way of closing it.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "ui/qt_prompter.h"
+
+using planset::Answer;
+using planset::Buttons;
+using planset::Icon;
+using planset::ui::QtPrompter;
+
+namespace {
+
+// Runs `act` on the message box once it is open.
+void WhenOpen(std::function<void(QMessageBox&)> act) {
+  QTimer::singleShot(0, [act] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      WhenOpen(act);  // not shown yet: look again on the next turn
+      return;
+    }
+    act(*box);
+  });
+}
+
+QAbstractButton* ButtonNamed(QMessageBox& box, const QString& caption) {
+  for (QAbstractButton* b : box.buttons()) {
+    if (b->text() == caption) return b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class QtPrompterTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void buttonSetsInOrderWithTheLastAsEscape() {
+    struct Case {
+      Buttons buttons;
+      QStringList captions;
+      Answer escape;
+    } cases[] = {
+        {Buttons::kOk, {"OK"}, Answer::kOk},
+        {Buttons::kYesNo, {"Да", "Нет"}, Answer::kNo},
+        {Buttons::kYesNoCancel, {"Да", "Нет", "Отмена"}, Answer::kCancel},
+    };
+    for (const auto& c : cases) {
+      std::unique_ptr<QMessageBox> box(QtPrompter::Build("t", "x", Icon::kNone, c.buttons, nullptr));
+      box->show();  // lays the buttons out in their final order
+      QStringList shown;
+      QList<QAbstractButton*> ordered = box->buttons();
+      std::sort(ordered.begin(), ordered.end(),
+                [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+      for (QAbstractButton* b : ordered) shown << b->text();
+      QCOMPARE(shown, c.captions);
+      QCOMPARE(box->defaultButton()->text(), c.captions.front());
+      QCOMPARE(box->escapeButton()->property("answer").toInt(), static_cast<int>(c.escape));
+      box->hide();
+    }
+  }
+
+  void titleIconAndText() {
+    struct Case {
+      Icon icon;
+      QMessageBox::Icon shown;
+    } cases[] = {
+        {Icon::kNone, QMessageBox::NoIcon},         {Icon::kInformation, QMessageBox::Information},
+        {Icon::kQuestion, QMessageBox::Question},   {Icon::kExclamation, QMessageBox::Warning},
+        {Icon::kError, QMessageBox::Critical},
+    };
+    for (const auto& c : cases) {
+      std::unique_ptr<QMessageBox> box(QtPrompter::Build("Конец регистрации!", "a", c.icon, Buttons::kOk, nullptr));
+      QCOMPARE(box->icon(), c.shown);
+      QCOMPARE(box->windowTitle(), QStringLiteral("Конец регистрации!"));
+    }
+    // CR alone and CR LF break lines; indents and runs of blanks stay; the
+    // text is plain, so markup shows as written.
+    std::unique_ptr<QMessageBox> box(QtPrompter::Build(
+        "t", "<b>Версия</b>\r        Первая\r\n         Вторая  строка", Icon::kNone, Buttons::kOk, nullptr));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    const QString nbsp(QChar(0xA0));
+    QCOMPARE(box->text(), QStringLiteral("<b>Версия</b>\n") + nbsp.repeated(8) + QStringLiteral("Первая\n") +
+                              nbsp.repeated(9) + QStringLiteral("Вторая") + nbsp.repeated(2) +
+                              QStringLiteral("строка"));
+  }
+
+  void longIndentedMessageKeepsItsLines() {
+    const std::string text =
+        "В РЕГИОНАЛЬНЫХ настройках WINDOWS разделителем целой\r\n"
+        "и дробной  части  чисел установлена запятая.    Измените на\r\n" +
+        std::string(30, ' ') + "десятичную точку!";
+    std::unique_ptr<QMessageBox> box(QtPrompter::Build("Измените установки!", text, Icon::kError,
+                                                       Buttons::kOk, nullptr));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label != nullptr);
+    // Three lines as written, none wrapped: the label is three lines high.
+    const int lineHeight = label->fontMetrics().lineSpacing();
+    QVERIFY(label->height() >= 3 * lineHeight);
+    QVERIFY(label->height() < 4 * lineHeight);
+    QVERIFY(box->grab().save(QStringLiteral("/tmp/planset-message.png")));
+  }
+
+  void answersByButtonEnterEscapeAndCloseBox() {
+    QtPrompter prompter;
+    WhenOpen([](QMessageBox& box) { ButtonNamed(box, QStringLiteral("Нет"))->click(); });
+    QCOMPARE(prompter.Show("t", "x", Icon::kQuestion, Buttons::kYesNoCancel), Answer::kNo);
+
+    WhenOpen([](QMessageBox& box) { ButtonNamed(box, QStringLiteral("Отмена"))->click(); });
+    QCOMPARE(prompter.Show("t", "x", Icon::kQuestion, Buttons::kYesNoCancel), Answer::kCancel);
+
+    WhenOpen([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    QCOMPARE(prompter.Show("t", "x", Icon::kQuestion, Buttons::kYesNoCancel), Answer::kYes);
+
+    WhenOpen([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    QCOMPARE(prompter.Show("t", "x", Icon::kNone, Buttons::kYesNo), Answer::kNo);
+
+    WhenOpen([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    QCOMPARE(prompter.Show("t", "x", Icon::kQuestion, Buttons::kYesNoCancel), Answer::kCancel);
+
+    WhenOpen([](QMessageBox& box) { box.close(); });
+    QCOMPARE(prompter.Show("t", "x", Icon::kQuestion, Buttons::kYesNoCancel), Answer::kCancel);
+
+    WhenOpen([](QMessageBox& box) { box.close(); });
+    QCOMPARE(prompter.Show("t", "x", Icon::kInformation, Buttons::kOk), Answer::kOk);
+  }
+
+  void centredOverItsParent() {
+    QWidget parent;
+    parent.resize(400, 300);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QtPrompter prompter(&parent);
+    QWidget* seenParent = nullptr;
+    WhenOpen([&seenParent](QMessageBox& box) {
+      seenParent = box.parentWidget();
+      box.close();
+    });
+    prompter.Show("t", "x", Icon::kNone, Buttons::kOk);
+    QCOMPARE(seenParent, &parent);
+  }
+};
+
+QTEST_MAIN(QtPrompterTest)
+#include "qt_prompter_test.moc"

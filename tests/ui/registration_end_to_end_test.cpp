@@ -1,0 +1,143 @@
+// The whole road of a registration run through the real windows: the main
+// window opens its own file selection window, the rasters are picked in it
+// with the mouse, and the registration button writes one file per raster.
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+
+#include "core/fs.h"
+#include "core/settings_file.h"
+#include "core/testing/scripted.h"
+#include "tests/support/temp_dir.h"
+#include "ui/frm_fil_dial.h"
+#include "ui/frm_main.h"
+
+using planset::testing::ScriptedPrompter;
+using planset::testsupport::CrLf;
+using planset::testsupport::ReadBytes;
+using planset::testsupport::TempDir;
+using planset::testsupport::WriteBytes;
+using planset::ui::FrmFilDial;
+using planset::ui::FrmMain;
+
+namespace {
+
+// Acts in the file selection window once the main window has opened it.
+void WhenDialogOpen(FrmMain& main, std::function<void(FrmFilDial&)> act) {
+  QTimer::singleShot(0, &main, [&main, act] {
+    auto* dialog = main.findChild<FrmFilDial*>();
+    if (dialog == nullptr || !dialog->isVisible()) {
+      WhenDialogOpen(main, act);
+      return;
+    }
+    act(*dialog);
+  });
+}
+
+// Moves the dialog's directory tree to `path`, as a click in the tree does.
+void GoTo(FrmFilDial& dialog, const std::string& path) {
+  auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("dirDir"));
+  auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree->model());
+  auto* fs = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+  tree->setCurrentIndex(proxy->mapFromSource(fs->index(QString::fromStdString(path))));
+}
+
+void ClickFile(FrmFilDial& dialog, int row, Qt::KeyboardModifiers mods = {}) {
+  auto* list = dialog.findChild<QListWidget*>(QStringLiteral("filfile"));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualItemRect(list->item(row)).center());
+}
+
+QStringList ListedFiles(FrmFilDial& dialog) {
+  auto* list = dialog.findChild<QListWidget*>(QStringLiteral("filfile"));
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+  return names;
+}
+
+}  // namespace
+
+class RegistrationEndToEndTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void threeRastersPickedAndRegistered() {
+    TempDir dir;
+    for (const char* name : {"a.tif", "b.TIF", "c.tif", "d.tif", "scan.jpg"}) WriteBytes(dir.Path(name), "x");
+    WriteBytes(dir.Path("planset.cfg"), CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
+    ScriptedPrompter prompter;
+    FrmMain w(prompter, planset::DirProgFor(dir.path()));
+    QCOMPARE(w.LoadSettings("3.75"), planset::LoadOutcome::kReady);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The dialog is created at its first use, not before.
+    QCOMPARE(w.findChild<FrmFilDial*>(), nullptr);
+
+    QStringList listed;
+    bool mainVisibleMeanwhile = false;
+    WhenDialogOpen(w, [&](FrmFilDial& dialog) {
+      mainVisibleMeanwhile = w.isVisible();
+      GoTo(dialog, dir.path());
+      listed = ListedFiles(dialog);
+      // a, c and d picked with Ctrl, in another order than the list's.
+      ClickFile(dialog, 3);
+      ClickFile(dialog, 0, Qt::ControlModifier);
+      ClickFile(dialog, 2, Qt::ControlModifier);
+      QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdShowFilDial")), Qt::LeftButton);
+    QCOMPARE(listed, (QStringList{"a.tif", "b.TIF", "c.tif", "d.tif"}));
+    QVERIFY(mainVisibleMeanwhile);
+    QCOMPARE(w.Wub, planset::DialogMode::kRasters);
+    QVERIFY(w.selection().FileYes);
+
+    auto* ok = w.findChild<QPushButton*>(QStringLiteral("CmdOk"));
+    auto* fileName = w.findChild<QLabel*>(QStringLiteral("lblFileName"));
+    auto* regName = w.findChild<QLabel*>(QStringLiteral("lblFilRegName"));
+    auto* vs1 = w.findChild<QScrollBar*>(QStringLiteral("VS1"));
+    QVERIFY(ok->isEnabled());
+    QCOMPARE(fileName->text().toStdString(), dir.Path("a.tif"));
+    QCOMPARE(regName->text().toStdString(), dir.Path("a.TAB"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(fileName->text().toStdString(), dir.Path("c.tif"));
+    vs1->triggerAction(QScrollBar::SliderSingleStepSub);  // the upper arrow: one sheet north
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(regName->text().toStdString(), dir.Path("d.TAB"));
+    vs1->triggerAction(QScrollBar::SliderSingleStepSub);
+    QTest::mouseClick(ok, Qt::LeftButton);
+
+    QCOMPARE(prompter.calls.size(), size_t{1});
+    QCOMPARE(prompter.calls[0].title, std::string("Конец регистрации!"));
+    QCOMPARE(prompter.calls[0].text, std::string("Зарегистрировано - 3 растров."));
+    QCOMPARE(fileName->text(), QStringLiteral("Нет выбранных растров!"));
+    QCOMPARE(regName->text(), QStringLiteral("Не выбран растр!"));
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(ReadBytes(dir.Path("a.TAB")).find("(1456000,6123000) (0,11811)") != std::string::npos);
+    QVERIFY(ReadBytes(dir.Path("c.TAB")).find("(1456000,6124000) (0,11811)") != std::string::npos);
+    QVERIFY(ReadBytes(dir.Path("d.TAB")).find("(1456000,6125000) (0,11811)") != std::string::npos);
+    QVERIFY(ReadBytes(dir.Path("d.TAB")).find("File \"d.tif\"") != std::string::npos);
+    QVERIFY(!planset::PathExists(dir.Path("b.TAB")));
+
+    // The same window again, still in that directory with its selection; a
+    // Cancel leaves no raster to register.
+    WhenDialogOpen(w, [&](FrmFilDial& dialog) {
+      listed = ListedFiles(dialog);
+      QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdShowFilDial")), Qt::LeftButton);
+    QCOMPARE(listed.size(), 4);
+    QCOMPARE(w.findChildren<FrmFilDial*>().size(), 1);
+    QVERIFY(!ok->isEnabled());
+    QCOMPARE(fileName->text(), QStringLiteral("Нет выбранных растров!"));
+    QVERIFY(w.isVisible());
+  }
+};
+
+QTEST_MAIN(RegistrationEndToEndTest)
+#include "registration_end_to_end_test.moc"

@@ -1,0 +1,118 @@
+#include "ui/coordinate_box.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace planset::ui {
+namespace {
+
+// The shortcuts that move text through the clipboard or edit it by command.
+constexpr QKeySequence::StandardKey kDiscardedShortcuts[] = {
+    QKeySequence::Paste, QKeySequence::Cut,  QKeySequence::Copy,
+    QKeySequence::Undo,  QKeySequence::Redo, QKeySequence::SelectAll,
+};
+
+// The paste entry of a line edit's standard context menu.
+QAction* PasteAction(QMenu& menu) {
+  const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
+  for (QAction* action : menu.actions()) {
+    if (action->objectName() == QLatin1String("edit-paste") ||
+        (!pasteText.isEmpty() && action->text().startsWith(pasteText))) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CoordinateBox::CoordinateBox(QWidget* parent) : QLineEdit(parent) {
+  setAcceptDrops(false);
+  setDragEnabled(false);
+}
+
+void CoordinateBox::InsertAccepted(const QString& text) {
+  if (isReadOnly()) return;
+  const std::string accepted = AcceptedPart(box_, text.toStdString());
+  // Nothing to insert leaves the box as it was, selection included.
+  if (accepted.empty()) return;
+  insert(QString::fromStdString(accepted));
+}
+
+void CoordinateBox::keyPressEvent(QKeyEvent* event) {
+  for (auto key : kDiscardedShortcuts) {
+    if (event->matches(key)) {
+      event->accept();
+      return;
+    }
+  }
+  // Delete is an editing key like the arrows, whatever character code the
+  // platform attaches to it.
+  if (event->key() != Qt::Key_Delete) {
+    const QString text = event->text();
+    for (char32_t code : text.toUcs4()) {
+      if (!AcceptsTypedCharacter(box_, code)) {
+        event->accept();
+        return;
+      }
+    }
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void CoordinateBox::mouseReleaseEvent(QMouseEvent* event) {
+  const bool inside = rect().contains(event->position().toPoint());
+  if (event->button() == Qt::MiddleButton) {
+    // The middle button pastes the selection clipboard where there is one.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (inside && clipboard->supportsSelection()) {
+      InsertAccepted(clipboard->text(QClipboard::Selection));
+    }
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && inside) {
+    setSelection(0, ClickSelectionLength(box_, static_cast<int>(text().size())));
+  }
+}
+
+void CoordinateBox::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  if (QAction* paste = PasteAction(*menu)) {
+    disconnect(paste, &QAction::triggered, nullptr, nullptr);
+    connect(paste, &QAction::triggered, this,
+            [this] { InsertAccepted(QGuiApplication::clipboard()->text()); });
+  }
+  menu->popup(event->globalPos());
+}
+
+void CoordinateBox::inputMethodEvent(QInputMethodEvent* event) {
+  // An input method's text is taken as typed; its unfinished text is not shown.
+  QInputMethodEvent filtered;
+  filtered.setCommitString(QString::fromStdString(AcceptedPart(box_, event->commitString().toStdString())),
+                           event->replacementStart(), event->replacementLength());
+  QLineEdit::inputMethodEvent(&filtered);
+  event->accept();
+}
+
+void CoordinateBox::dragEnterEvent(QDragEnterEvent* event) { event->ignore(); }
+void CoordinateBox::dragMoveEvent(QDragMoveEvent* event) { event->ignore(); }
+void CoordinateBox::dropEvent(QDropEvent* event) { event->ignore(); }
+
+void CoordinateBox::focusOutEvent(QFocusEvent* event) {
+  const int start = selectionStart();
+  const int length = static_cast<int>(selectedText().size());
+  QLineEdit::focusOutEvent(event);
+  if (keepsSelection_ && start >= 0 && length > 0 && !hasSelectedText()) {
+    setSelection(start, length);
+  }
+}
+
+}  // namespace planset::ui

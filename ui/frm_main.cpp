@@ -1,0 +1,283 @@
+#include "ui/frm_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
+#include <QScrollBar>
+
+#include "core/coordinate_entry.h"
+#include "core/fs.h"
+#include "core/help_file.h"
+#include "ui/coordinate_box.h"
+#include "ui/frm_fil_dial.h"
+#include "ui/help_window.h"
+#include "ui/qt_file_dialog.h"
+#include "ui/sheet_picture.h"
+#include "ui/ui_frm_main.h"
+
+namespace planset::ui {
+namespace {
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// Copies a model text into a box unless it already shows it, so that the
+// box's own change handling is not run for nothing.
+void ShowText(QLineEdit* box, const std::string& text) {
+  const QString q = Q(text);
+  if (box->text() != q) box->setText(q);
+}
+
+constexpr char kAboutVersion[] = "Регистрация растров в MapInfo. Версия 2.21";
+constexpr char kAboutContact1[] = "Служба сопровождения картографического отдела";
+constexpr char kAboutContact2[] = "эл. почта: planset-support@example.org";
+
+}  // namespace
+
+FrmMain::FrmMain(Prompter& prompter, std::string dirProg, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui_(std::make_unique<Ui::FrmMain>()),
+      prompter_(prompter),
+      dirProg_(std::move(dirProg)) {
+  ui_->setupUi(this);
+  setWindowIcon(SurveySheetIcon());
+
+  ui_->X->SetBox(EntryBox::kX);
+  ui_->Y->SetBox(EntryBox::kY);
+  ui_->Dx->SetBox(EntryBox::kDx);
+  ui_->Dy->SetBox(EntryBox::kDy);
+  ui_->Dx->SetKeepsSelection(true);
+
+  const QString programDir = QCoreApplication::applicationDirPath();
+  helpDirectories_ = {programDir.toStdString(), CurrentDirectory(),
+                      QDir::cleanPath(programDir + QStringLiteral("/../share/planset")).toStdString()};
+
+  settings_.SetObserver([this](SheetField field) { OnSettingsChanged(field); });
+  ConnectControls();
+  RefreshFromSession();
+
+  // Fixed size: the layout's natural size, which shows every caption whole.
+  adjustSize();
+  setFixedSize(size());
+}
+
+FrmMain::~FrmMain() { settings_.SetObserver({}); }
+
+void FrmMain::ConnectControls() {
+  Ui::FrmMain& u = *ui_;
+
+  // The boxes hand every edit to the model; the model's observer shows its
+  // consequences (Dx emptied becomes the grid step at once).
+  connect(u.X, &QLineEdit::textChanged, this, [this](const QString& t) { settings_.SetX(t.toStdString()); });
+  connect(u.Y, &QLineEdit::textChanged, this, [this](const QString& t) { settings_.SetY(t.toStdString()); });
+  connect(u.Dx, &QLineEdit::textChanged, this, [this](const QString& t) { settings_.SetDx(t.toStdString()); });
+  connect(u.Dy, &QLineEdit::textChanged, this, [this](const QString& t) { settings_.SetDy(t.toStdString()); });
+
+  connect(u.VS1, &QScrollBar::valueChanged, this, [this] { StepCorner(ui_->VS1, true); });
+  connect(u.VS2, &QScrollBar::valueChanged, this, [this] { StepCorner(ui_->VS2, false); });
+  connect(u.VS3, &QScrollBar::valueChanged, this, [this] { StepExtent(ui_->VS3, true); });
+  connect(u.VS4, &QScrollBar::valueChanged, this, [this] { StepExtent(ui_->VS4, false); });
+
+  connect(u.Kontrol, &QPushButton::clicked, this, [this](bool on) { settings_.SetArbitrarySize(on); });
+
+  const std::pair<QRadioButton*, int> scales[] = {{u.M1, 500}, {u.M2, 1000}, {u.M3, 2000}, {u.M4, 5000}};
+  for (const auto& [option, denominator] : scales) {
+    connect(option, &QRadioButton::clicked, this, [this, d = denominator] { settings_.ClickScale(d); });
+  }
+  const std::pair<QRadioButton*, int> resolutions[] = {
+      {u.Dpi200, 200}, {u.Dpi300, 300}, {u.Dpi600, 600}, {u.Dpi800, 800}};
+  for (const auto& [option, dpi] : resolutions) {
+    connect(option, &QRadioButton::clicked, this, [this, d = dpi] { settings_.ClickResolution(d); });
+  }
+
+  connect(u.cmdShowFilDial, &QPushButton::clicked, this, &FrmMain::SelectRasters);
+  connect(u.CmdOk, &QPushButton::clicked, this, &FrmMain::RegisterNext);
+  connect(u.Command3, &QPushButton::clicked, this, &FrmMain::ResetProcessedList);
+  connect(u.Exit, &QPushButton::clicked, this, &FrmMain::ExitProgram);
+  connect(u.Picture1, &SheetPicture::pressed, this, &FrmMain::OnPicturePressed);
+
+  connect(u.Open_File_For_Reg, &QAction::triggered, this, &FrmMain::SelectRasters);
+  connect(u.Reg_Wor, &QAction::triggered, this, &FrmMain::OpenWorkspaceEditor);
+  connect(u.Tip_R, &QAction::triggered, this, &FrmMain::StartRasterTypeChange);
+  connect(u.Sist, &QAction::triggered, this, &FrmMain::Sist_Sist);
+  connect(u.Priv_Text, &QAction::triggered, this, &FrmMain::ExportCatalog);
+  connect(u.Iz_Text, &QAction::triggered, this, &FrmMain::ReregisterFromCatalog);
+  connect(u.Quit, &QAction::triggered, this, &FrmMain::QuitProgram);
+  connect(u.Sod, &QAction::triggered, this, &FrmMain::ShowHelp);
+  connect(u.About, &QAction::triggered, this, &FrmMain::ShowAbout);
+}
+
+LoadOutcome FrmMain::LoadSettings(const std::string& formatted375) {
+  const LoadOutcome outcome = planset::LoadSettings(settings_, dirProg_, formatted375, prompter_);
+  RefreshFromSession();
+  return outcome;
+}
+
+void FrmMain::OnSettingsChanged(SheetField field) {
+  Ui::FrmMain& u = *ui_;
+  switch (field) {
+    case SheetField::kX:
+    case SheetField::kY:
+      ShowText(field == SheetField::kX ? u.X : u.Y, field == SheetField::kX ? settings_.X() : settings_.Y());
+      session_.CornerChanged(selection_.FileYes);
+      RefreshFromSession();
+      break;
+    case SheetField::kDx: ShowText(u.Dx, settings_.Dx()); break;
+    case SheetField::kDy: ShowText(u.Dy, settings_.Dy()); break;
+    case SheetField::kXDpi: u.XDpi->setText(Q(settings_.XDpi())); break;
+    case SheetField::kYDpi: u.YDpi->setText(Q(settings_.YDpi())); break;
+    case SheetField::kSizeCaption: u.Kontrol->setText(Q(settings_.sizeCaption())); break;
+    case SheetField::kSizeTooltip: u.Kontrol->setToolTip(Q(settings_.sizeTooltip())); break;
+    case SheetField::kScaleChoice: {
+      const int s = settings_.chosenScale();
+      (s == 500 ? u.M1 : s == 1000 ? u.M2 : s == 5000 ? u.M4 : u.M3)->setChecked(true);
+      break;
+    }
+    case SheetField::kResolutionChoice: {
+      const int r = settings_.chosenResolution();
+      (r == 200 ? u.Dpi200 : r == 300 ? u.Dpi300 : r == 800 ? u.Dpi800 : u.Dpi600)->setChecked(true);
+      break;
+    }
+    case SheetField::kArbitrarySize: {
+      const bool on = settings_.arbitrarySize();
+      u.Kontrol->setChecked(on);
+      for (CoordinateBox* box : {u.X, u.Y, u.Dx, u.Dy}) box->setReadOnly(!on);
+      u.VS3->setEnabled(on);
+      u.VS4->setEnabled(on);
+      break;
+    }
+  }
+}
+
+void FrmMain::StepCorner(QScrollBar* bar, bool alongX) {
+  const double step = CornerStep(settings_.arbitrarySize(), alongX ? settings_.Dx() : settings_.Dy(),
+                                 settings_.gridStep());
+  if (auto text = SteppedCorner(bar->value(), alongX ? settings_.X() : settings_.Y(), step)) {
+    alongX ? settings_.SetX(*text) : settings_.SetY(*text);
+  }
+  // Back to rest: this runs the change handling once more, which finds the
+  // rest value and computes nothing.
+  bar->setValue(kStepperRest);
+}
+
+void FrmMain::StepExtent(QScrollBar* bar, bool alongX) {
+  if (auto text = SteppedExtent(bar->value(), alongX ? settings_.Dx() : settings_.Dy(), settings_.gridStep())) {
+    alongX ? settings_.SetDx(*text) : settings_.SetDy(*text);
+  }
+  bar->setValue(kStepperRest);
+}
+
+void FrmMain::RefreshFromSession() {
+  ui_->lblFileName->setText(Q(session_.lblFileName));
+  ui_->lblFilRegName->setText(Q(session_.lblFilRegName));
+  ui_->CmdOk->setEnabled(session_.cmdOkEnabled);
+  ui_->Command3->setEnabled(session_.command3Enabled);
+}
+
+bool FrmMain::PodskChecked() const { return ui_->Podsk->isChecked(); }
+bool FrmMain::Transparent() const { return ui_->Op1->isChecked(); }
+
+FileSelectionDialog& FrmMain::SelectionDialog() {
+  if (injectedDialog_ != nullptr) return *injectedDialog_;
+  return FilDial();
+}
+
+FrmFilDial& FrmMain::FilDial() {
+  if (filDial_ == nullptr) {
+    filDial_ = new FrmFilDial(selection_, prompter_, this);
+    // Cancel brings this window back, also when a tool had hidden it.
+    connect(filDial_, &FrmFilDial::cancelled, this, &QWidget::show);
+  }
+  return *filDial_;
+}
+
+FileDialog& FrmMain::CommonDialog1() {
+  if (injectedCommonDialog_ != nullptr) return *injectedCommonDialog_;
+  if (!commonDialog_) commonDialog_ = std::make_unique<QtFileDialog>(this);
+  return *commonDialog_;
+}
+
+void FrmMain::SelectRasters() {
+  Wub = DialogMode::kRasters;
+  session_.SelectRasters(SelectionDialog(), selection_, prompter_, PodskChecked());
+  RefreshFromSession();
+}
+
+void FrmMain::RegisterNext() {
+  session_.RegisterNext(settings_, Transparent(), prompter_);
+  RefreshFromSession();
+}
+
+void FrmMain::ResetProcessedList() {
+  session_.ResetProcessedList();
+  RefreshFromSession();
+}
+
+void FrmMain::OnPicturePressed(Qt::MouseButton button, QPoint globalPosition) {
+  if (button == Qt::LeftButton) {
+    ShowRasterRequirements();
+  } else if (button == Qt::RightButton) {
+    ui_->Zad->popup(globalPosition);
+  }
+}
+
+void FrmMain::ShowRasterRequirements() {
+  prompter_.Show("Требования к растру!",
+                 "Растр должен быть обрезан точно по рамке или по координатной\r"
+                 "сетке в Easy Trace или в других подобных программах.\r"
+                 "Разрешение растра должно соответствовать величинам, указанных\r"
+                 "в \"РАЗРЕШЕНИЕ\". Если оно отличается от указанных величин, растр\r"
+                 "необходимо подогнать к ним (например в Adobe Hpotoshop).",
+                 Icon::kInformation, Buttons::kOk);
+}
+
+void FrmMain::ShowAbout() {
+  prompter_.Show("О программе!",
+                 std::string(kAboutVersion) + "\r" + std::string(8, ' ') + kAboutContact1 + "\r" +
+                     std::string(9, ' ') + kAboutContact2,
+                 Icon::kInformation, Buttons::kOk);
+}
+
+void FrmMain::ShowHelp() {
+  const std::string path = FindHelpFile(helpDirectories_);
+  if (path.empty()) {
+    std::string searched;
+    for (const auto& dir : helpDirectories_) {
+      if (!dir.empty()) searched += "\r\n" + dir;
+    }
+    prompter_.Show("Помощь", std::string("Не найден файл справки ") + kHelpFileName +
+                                 ". Он искался в папках:" + searched,
+                   Icon::kExclamation, Buttons::kOk);
+    return;
+  }
+  if (helpWindow_ == nullptr) helpWindow_ = new HelpWindow(this);
+  helpWindow_->ShowTopic(path, kHelpContentsContext);
+}
+
+void FrmMain::ExitProgram() {
+  SaveSettingsOrReport(settings_, dirProg_, prompter_);
+  EndProgram();
+}
+
+void FrmMain::QuitProgram() { EndProgram(); }
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+  if (!ending_) {
+    SaveSettingsOrReport(settings_, dirProg_, prompter_);
+    EndProgram();
+  }
+  event->accept();
+}
+
+void FrmMain::EndProgram() {
+  if (ending_) return;
+  ending_ = true;
+  // Every window goes, the hidden ones too; the event loop ends on the signal.
+  for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+  emit programEnding();
+}
+
+}  // namespace planset::ui

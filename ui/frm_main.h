@@ -1,0 +1,152 @@
+// The main window: scale, resolution and sheet size, the corner of the next
+// sheet typed or stepped, the raster selection and the registration button,
+// the menus of the tools, help and About.
+//
+// The window owns the program's one SheetSettings, RegistrationSession and
+// FileSelection. The models are the state: the window mirrors SheetSettings
+// through its observer and refreshes from RegistrationSession after each call,
+// and it hands every action of the operator to them.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file_selection.h"
+#include "core/prompter.h"
+#include "core/registration_session.h"
+#include "core/settings_file.h"
+#include "core/sheet_settings.h"
+
+class QScrollBar;
+
+namespace Ui {
+class FrmMain;
+}
+
+namespace planset::ui {
+
+class FrmFilDial;
+class HelpWindow;
+
+class FrmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `prompter` shows every message of the window and of the operations it
+  // runs, and must outlive the window. `dirProg` is the settings file's full
+  // path, fixed for the whole run (DirProgFor of the start directory).
+  FrmMain(Prompter& prompter, std::string dirProg, QWidget* parent = nullptr);
+  ~FrmMain() override;
+
+  // Start-up, before the window is shown: LoadSettings with the system's
+  // formatting of 3.75. kEndProgram: the program is to end at once, without
+  // showing the window and without writing the settings.
+  LoadOutcome LoadSettings(const std::string& formatted375);
+
+  // --- What the tools use --------------------------------------------------
+
+  // The models. Setting a text of the settings (X, Y, Dx, Dy) updates the
+  // window at once.
+  SheetSettings& settings() { return settings_; }
+  RegistrationSession& session() { return session_; }
+  // The record the file selection dialog fills each time it closes; FileYes,
+  // A, d and NameFilReG are the window's public variables of those names.
+  FileSelection& selection() { return selection_; }
+  Prompter& prompter() { return prompter_; }
+  const std::string& dirProg() const { return dirProg_; }
+
+  // The mode of the file selection dialog for its next use; set just before
+  // opening it (1 rasters, 2 workspace, 3 registration files).
+  DialogMode Wub = DialogMode::kNone;
+
+  // The file selection dialog for modal use, created at its first use: the
+  // window's own FrmFilDial unless tests put another in its place.
+  FileSelectionDialog& SelectionDialog();
+  // The window's own file selection window (the workspace entry opens it
+  // without waiting), created at its first use.
+  FrmFilDial& FilDial();
+  // The platform's open and save dialogs (CommonDialog1).
+  FileDialog& CommonDialog1();
+
+  // The check box "Подсказки при первом запуске": the once-per-run hints are
+  // shown only while it is ticked.
+  bool PodskChecked() const;
+  // The transparency option Op1 is chosen.
+  bool Transparent() const;
+
+  // Copies the session's labels and button states into the window. The
+  // window's own actions do it themselves; a tool that changes the session
+  // calls it afterwards.
+  void RefreshFromSession();
+
+  // The tools of the menu (ui/frm_main_tools.cpp).
+  void OpenWorkspaceEditor();    // Reg_Wor
+  void StartRasterTypeChange();  // Tip_R
+  void Sist_Sist();              // Sist: shift of rasters
+  void ExportCatalog();          // Priv_Text
+  void ReregisterFromCatalog();  // Iz_Text
+
+  // --- The window's own actions (each as the control or menu entry does) --
+
+  void SelectRasters();          // cmdShowFilDial, Open_File_For_Reg
+  void RegisterNext();           // CmdOk
+  void ResetProcessedList();     // Command3
+  void ShowRasterRequirements(); // left button over Picture1
+  void ShowAbout();              // About
+  void ShowHelp();               // Sod
+  void ExitProgram();            // Exit: writes the settings, then ends
+  void QuitProgram();            // Quit: ends without writing
+
+  // --- Test and platform seams ---------------------------------------------
+
+  // Puts `dialog` (not owned; nullptr restores the window's own) in place of
+  // the file selection dialog for modal use.
+  void SetSelectionDialog(FileSelectionDialog* dialog) { injectedDialog_ = dialog; }
+  // Puts `dialog` (not owned; nullptr restores the platform's) in place of
+  // the open and save dialogs.
+  void SetCommonDialog(FileDialog* dialog) { injectedCommonDialog_ = dialog; }
+  // The directories searched for the help file, in order. By default: the
+  // program's directory, the working directory, and the data directory
+  // beside the program (../share/planset).
+  void SetHelpDirectories(std::vector<std::string> directories) {
+    helpDirectories_ = std::move(directories);
+  }
+  const std::vector<std::string>& helpDirectories() const { return helpDirectories_; }
+  // The help window, once help has been shown; nullptr before.
+  HelpWindow* helpWindow() const { return helpWindow_; }
+
+ signals:
+  // The program is to end now (Exit, Quit or the close box); every window
+  // closes with it. The settings are already written when they are to be.
+  void programEnding();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ConnectControls();
+  void OnSettingsChanged(SheetField field);
+  void StepCorner(QScrollBar* bar, bool alongX);
+  void StepExtent(QScrollBar* bar, bool alongX);
+  void OnPicturePressed(Qt::MouseButton button, QPoint globalPosition);
+  void EndProgram();
+
+  std::unique_ptr<Ui::FrmMain> ui_;
+  Prompter& prompter_;
+  std::string dirProg_;
+  SheetSettings settings_;
+  RegistrationSession session_;
+  FileSelection selection_;
+
+  FileSelectionDialog* injectedDialog_ = nullptr;
+  FrmFilDial* filDial_ = nullptr;  // child of this window
+  FileDialog* injectedCommonDialog_ = nullptr;
+  std::unique_ptr<FileDialog> commonDialog_;
+  std::vector<std::string> helpDirectories_;
+  HelpWindow* helpWindow_ = nullptr;  // child of this window
+  bool ending_ = false;
+};
+
+}  // namespace planset::ui

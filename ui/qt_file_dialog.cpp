@@ -1,0 +1,48 @@
+#include "ui/qt_file_dialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "core/dialog_filter.h"
+
+namespace planset::ui {
+
+QString QtFileDialog::NameFilters(const std::string& filter) {
+  QStringList filters;
+  for (const FilterPair& pair : SplitFilterText(filter)) {
+    QString patterns = QString::fromStdString(pair.pattern).trimmed();
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << QString::fromStdString(pair.description).trimmed() + QStringLiteral(" (") + patterns +
+                   QLatin1Char(')');
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+std::vector<std::string> QtFileDialog::Open(const std::string& filter, bool multiSelect) {
+  // The toolkit's own dialog: it matches patterns without regard to letter
+  // case on every desktop.
+  QFileDialog dialog(parent_.data());
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  dialog.setNameFilter(NameFilters(filter));
+  std::vector<std::string> paths;
+  if (dialog.exec() != QDialog::Accepted) return paths;
+  for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
+  if (!multiSelect && paths.size() > 1) paths.resize(1);
+  return paths;
+}
+
+std::string QtFileDialog::Save(const std::string& filter) {
+  QFileDialog dialog(parent_.data());
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  // No question before an existing file is replaced.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(NameFilters(filter));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+}  // namespace planset::ui
