@@ -18,6 +18,7 @@
 #include "core/registration_session.h"
 #include "core/settings_file.h"
 #include "core/sheet_settings.h"
+#include "tools/tool_flags.h"
 
 class QScrollBar;
 
@@ -56,6 +57,9 @@ class FrmMain : public QMainWindow {
   FileSelection& selection() { return selection_; }
   Prompter& prompter() { return prompter_; }
   const std::string& dirProg() const { return dirProg_; }
+  // The once-per-run flags of the registration-file tools (Flag1, Flag2, the
+  // shift's instructions), all false at start.
+  ToolFlags& toolFlags() { return toolFlags_; }
 
   // The mode of the file selection dialog for its next use; set just before
   // opening it (1 rasters, 2 workspace, 3 registration files).
@@ -139,6 +143,7 @@ class FrmMain : public QMainWindow {
   SheetSettings settings_;
   RegistrationSession session_;
   FileSelection selection_;
+  ToolFlags toolFlags_;
 
   FileSelectionDialog* injectedDialog_ = nullptr;
   FrmFilDial* filDial_ = nullptr;  // child of this window
