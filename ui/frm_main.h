@@ -28,6 +28,7 @@ class FrmMain;
 
 namespace planset::ui {
 
+class FrmEdit;
 class FrmFilDial;
 class HelpWindow;
 
@@ -65,6 +66,10 @@ class FrmMain : public QMainWindow {
   // opening it (1 rasters, 2 workspace, 3 registration files).
   DialogMode Wub = DialogMode::kNone;
 
+  // True once the hint before the workspace editor has been shown in this
+  // run (ui/frm_main_workspace.cpp).
+  bool workspaceHintShown = false;
+
   // The file selection dialog for modal use, created at its first use: the
   // window's own FrmFilDial unless tests put another in its place.
   FileSelectionDialog& SelectionDialog();
@@ -86,7 +91,7 @@ class FrmMain : public QMainWindow {
   void RefreshFromSession();
 
   // The tools of the menu (ui/frm_main_tools.cpp).
-  void OpenWorkspaceEditor();    // Reg_Wor
+  void OpenWorkspaceEditor();    // Reg_Wor (ui/frm_main_workspace.cpp)
   void StartRasterTypeChange();  // Tip_R
   void Sist_Sist();              // Sist: shift of rasters
   void ExportCatalog();          // Priv_Text
@@ -136,6 +141,9 @@ class FrmMain : public QMainWindow {
   void StepExtent(QScrollBar* bar, bool alongX);
   void OnPicturePressed(Qt::MouseButton button, QPoint globalPosition);
   void EndProgram();
+  // The file selection dialog's OK: in workspace mode the editor window is
+  // shown (ui/frm_main_workspace.cpp).
+  void WorkspaceConfirmed(DialogMode mode);
 
   std::unique_ptr<Ui::FrmMain> ui_;
   Prompter& prompter_;
@@ -151,6 +159,7 @@ class FrmMain : public QMainWindow {
   std::unique_ptr<FileDialog> commonDialog_;
   std::vector<std::string> helpDirectories_;
   HelpWindow* helpWindow_ = nullptr;  // child of this window
+  FrmEdit* frmEdit_ = nullptr;        // child of this window, created at its first show
   bool ending_ = false;
 };
 

@@ -5,11 +5,6 @@
 
 namespace planset::ui {
 
-// Reg_Wor: the workspace editor, reached through the file selection dialog
-// in workspace mode (shown without waiting, this window hidden). Not wired
-// yet: the entry does nothing.
-void FrmMain::OpenWorkspaceEditor() {}
-
 // Tip_R: the raster type change over chosen registration files. Not wired
 // yet: the entry does nothing.
 void FrmMain::StartRasterTypeChange() {}

@@ -15,6 +15,7 @@
 #include "core/testing/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
+#include "ui/path_label.h"
 
 using planset::DialogMode;
 using planset::Icon;
@@ -26,6 +27,7 @@ using planset::testsupport::WorkspaceLines;
 using planset::testsupport::WriteBytes;
 using planset::ui::FrmEdit;
 using planset::ui::FrmEditHost;
+using planset::ui::PathLabel;
 
 namespace {
 
@@ -126,8 +128,8 @@ struct Bench {
   QScrollBar* vs1() { return Get<QScrollBar>("VS1"); }
   QScrollBar* vs2() { return Get<QScrollBar>("VS2"); }
   QLabel* label3() { return Get<QLabel>("Label3"); }
-  QLabel* lb1() { return Get<QLabel>("lb1"); }
-  QLabel* lb2() { return Get<QLabel>("lb2"); }
+  PathLabel* lb1() { return Get<PathLabel>("lb1"); }
+  PathLabel* lb2() { return Get<PathLabel>("lb2"); }
   QPushButton* command(const char* name) { return Get<QPushButton>(name); }
 
   // The dialog's OK on `path`, then the window shown, as the main window's
@@ -222,7 +224,13 @@ void FrmEditTest::ControlsCaptionsAndScreenshot() {
   QVERIFY(b.label3()->styleSheet().contains("#0000ff"));
   QVERIFY(b.Get<QLabel>("Label4")->styleSheet().contains("#ff0000"));
 
-  b.ShowWith(Workspace(b.dir, "city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
+  // A workspace deep in long directory names: the path labels keep the whole
+  // path and show it shortened in the middle.
+  std::string deep = "Карты города/Планшеты масштаба 1-500/Съёмка 2024 года, северный район";
+  std::filesystem::create_directories(b.dir.Path(deep));
+  std::string path = Workspace(b.dir, deep + "/city.wor", {"    Zoom (0, 2000) Units \"m\" Off"});
+  b.ShowWith(path);
+  QCOMPARE(b.lb1()->text(), QString::fromStdString(path));
   // Centred on the screen.
   QPoint centre = w.screen()->availableGeometry().center();
   QPoint offset = w.frameGeometry().center() - centre;
@@ -247,9 +255,13 @@ void FrmEditTest::ControlsCaptionsAndScreenshot() {
     QVERIFY2(w.rect().contains(QRect(button->mapTo(&w, QPoint(0, 0)), button->size())),
              qPrintable(button->objectName()));
   }
-  for (QLabel* path : {b.lb1(), b.lb2()}) {
-    QVERIFY2(path->heightForWidth(path->width()) <= path->height(),
-             qPrintable(path->objectName()));
+  for (PathLabel* label : {b.lb1(), b.lb2()}) {
+    QVERIFY(label->shownText() != label->text());
+    QVERIFY(label->shownText().endsWith(".wor"));
+    QVERIFY2(label->fontMetrics().horizontalAdvance(label->shownText()) <=
+                 label->contentsRect().width(),
+             qPrintable(label->objectName()));
+    QVERIFY(label->fontMetrics().height() <= label->contentsRect().height());
   }
   QVERIFY(w.grab().save("/tmp/frmedit.png"));
 }
