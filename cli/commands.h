@@ -35,8 +35,12 @@ Runner AddReregisterCommand(CLI::App& app, Streams io);
 Runner AddZoomCommand(CLI::App& app, Streams io);
 
 // Shared checks of the command line.
-// A number given on the command line: a plain decimal number, else UsageError.
+// A number given on the command line: a plain decimal number that a double
+// can hold, else UsageError.
 double NumberOption(const std::string& name, const std::string& text);
+// Flushes standard output: kExitDone, or kExitProblems with a message when
+// it could not be written (a full disk behind a redirection, say).
+int CheckedOutput(Streams io);
 // Every path must name an existing regular file, else UsageError.
 void RequireFiles(const std::vector<std::string>& paths);
 

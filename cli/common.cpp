@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdlib>
+
 #include "cli/commands.h"
 #include "core/fs.h"
 #include "core/numbers.h"
@@ -6,7 +9,18 @@ namespace planset::cli {
 
 double NumberOption(const std::string& name, const std::string& text) {
   if (!IsPlainNumber(text)) throw UsageError{name + ": \"" + text + "\" is not a number"};
+  // ReadNumber gives 0 for a number too large to hold; here it is refused.
+  if (std::isinf(std::strtod(text.c_str(), nullptr))) {
+    throw UsageError{name + ": \"" + text + "\" is too large"};
+  }
   return ReadNumber(text);
+}
+
+int CheckedOutput(Streams io) {
+  io.out.flush();
+  if (io.out) return kExitDone;
+  io.err << "planset-cli: standard output could not be written\n";
+  return kExitProblems;
 }
 
 void RequireFiles(const std::vector<std::string>& paths) {

@@ -27,6 +27,49 @@ int StatusOf(const RunOutcome& run) {
   return kExitDone;
 }
 
+std::string ReasonOf(const FileReport& f) {
+  if (f.status.code() == Status::Code::kReadOnly) return "read-only";
+  if (!f.status.message().empty()) return f.status.message();
+  switch (f.outcome) {
+    case FileOutcome::kSkipped:
+      return "no raster table";
+    case FileOutcome::kCatalogError:
+      return "catalog format error";
+    default:
+      return "cannot be read or written";
+  }
+}
+
+// The run's own messages do not always name the file at fault (a read-only
+// file, a skipped file), and none names the files a run never reached. After
+// the run, one line on standard error for each such file.
+void ReportFiles(const std::vector<std::string>& paths, const RunOutcome& run, std::ostream& err) {
+  for (const auto& f : run.files) {
+    switch (f.outcome) {
+      case FileOutcome::kRewritten:
+      case FileOutcome::kRefused:  // named by the run's message
+        break;
+      case FileOutcome::kSkipped:
+        err << "skipped: " << f.path << " (" << ReasonOf(f) << ")\n";
+        break;
+      default:
+        err << "not rewritten: " << f.path << " (" << ReasonOf(f) << ")\n";
+        break;
+    }
+  }
+  if (run.end == RunEnd::kStopped) {
+    for (size_t i = run.files.size(); i < paths.size(); ++i) {
+      err << "not taken up: " << paths[i] << '\n';
+    }
+  }
+  err.flush();
+}
+
+int Finish(const std::vector<std::string>& paths, const RunOutcome& run, Streams io) {
+  ReportFiles(paths, run, io.err);
+  return StatusOf(run);
+}
+
 struct ShiftOptions {
   std::string x, y;
   bool stopOnRefusal = false;
@@ -44,7 +87,7 @@ int RunShift(const ShiftOptions& o, Streams io) {
   ToolFlags flags;
   flags.shiftHintShown = true;  // the instructions are for the window
   FixedPathsPicker picker(o.files);
-  return StatusOf(ShiftRasters(flags, o.x, o.y, prompter, picker));
+  return Finish(o.files, ShiftRasters(flags, o.x, o.y, prompter, picker), io);
 }
 
 struct RetypeOptions {
@@ -61,7 +104,7 @@ int RunRetype(const RetypeOptions& o, Streams io) {
   choice.RasterTypeCode = o.type.empty() ? 0 : kCodes.at(o.type);
   choice.Ch1 = !o.opaque;
   ConsolePrompter prompter(io.out, io.err, {});
-  return StatusOf(ChangeRasterType(o.files, choice, prompter));
+  return Finish(o.files, ChangeRasterType(o.files, choice, prompter), io);
 }
 
 struct ExportOptions {
@@ -81,30 +124,36 @@ class StreamSink : public LineSink {
 
 int RunExport(const ExportOptions& o, Streams io) {
   RequireFiles(o.files);
-  if (!o.catalog.empty()) {
-    ExportOutcome out = ExportCatalogFiles(o.files, o.catalog);
-    if (out.end != ExportOutcome::End::kWritten) {
-      io.err << "planset-cli: the catalog was not written: " << out.status.message() << '\n';
+  const bool toFile = !o.catalog.empty();
+  // A catalog file takes its place only when it is complete.
+  CatalogWriter writer;
+  if (toFile) {
+    Status st = writer.Begin(o.catalog);
+    if (!st.ok()) {
+      io.err << "planset-cli: the catalog was not written: " << st.message() << '\n';
       return kExitProblems;
     }
-    ConsolePrompter prompter(io.out, io.err, {});
-    ShowExportDone(prompter);
-    return out.otherFiles == 0 ? kExitDone : kExitProblems;
   }
   StreamSink sink(io.out);
   bool allRaster = true;
   for (const auto& path : o.files) {
-    LineReader reader;
-    Status st = reader.Open(path);
+    Status st;
     FilePoints points;
-    if (st.ok()) {
-      ReaderSource source(reader);
-      points = AppendFilePoints(source, sink);
+    if (toFile) {
+      points = writer.AppendFile(path);
+    } else {
+      LineReader reader;
+      st = reader.Open(path);
+      if (st.ok()) {
+        ReaderSource source(reader);
+        points = AppendFilePoints(source, sink);
+      }
     }
-    if (!st.ok() || points.kind == FilePointsKind::kError) {
-      io.err << "planset-cli: the export ended at " << path
-             << (st.ok() ? ": the file is not a registration file of the expected form" : ": " + st.message())
-             << '\n';
+    if (points.kind == FilePointsKind::kError) {
+      io.out.flush();
+      io.err << "planset-cli: the export ended at " << path << ": "
+             << (st.ok() ? "the file is not a registration file of the expected form" : st.message())
+             << (toFile ? "; the catalog was not written" : "") << '\n';
       return kExitProblems;
     }
     if (points.kind == FilePointsKind::kNotRaster) {
@@ -112,7 +161,16 @@ int RunExport(const ExportOptions& o, Streams io) {
       allRaster = false;
     }
   }
-  io.out.flush();
+  if (toFile) {
+    Status st = writer.Commit();
+    if (!st.ok()) {
+      io.err << "planset-cli: the catalog was not written: " << st.message() << '\n';
+      return kExitProblems;
+    }
+    ConsolePrompter prompter(io.out, io.err, {});
+    ShowExportDone(prompter);
+  }
+  if (CheckedOutput(io) != kExitDone) return kExitProblems;
   return allRaster ? kExitDone : kExitProblems;
 }
 
@@ -128,9 +186,7 @@ int RunReregister(const ReregisterOptions& o, Streams io) {
   ToolFlags flags;
   flags.Flag2 = true;  // the information message is for the window
   RunOutcome run = ReregisterFiles(o.files, o.catalog, flags, prompter);
-  return run.end == RunEnd::kCompleted && run.skipped == 0 && StatusOf(run) == kExitDone
-             ? kExitDone
-             : kExitProblems;
+  return Finish(o.files, run, io);
 }
 
 }  // namespace

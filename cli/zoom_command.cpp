@@ -29,7 +29,7 @@ int RunZoom(const ZoomOptions& o, Streams io) {
     if (!scan.range) return kExitProblems;
     io.out << NumberText(scan.range->minimum) << ' ' << NumberText(scan.range->maximum) << ' '
            << (scan.range->off ? "off" : "on") << '\n';
-    return kExitDone;
+    return CheckedOutput(io);
   }
   if (o.min.empty() || o.max.empty() || o.on == o.off) {
     throw UsageError{"a rewrite needs --min, --max and one of --on and --off"};

@@ -1,0 +1,105 @@
+// planset-cli zoom, run as a process on workspaces in a temporary directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace planset {
+namespace {
+
+using testsupport::CrLf;
+using testsupport::ReadBytes;
+using testsupport::RunProcess;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+using Lines = std::vector<std::string>;
+
+testsupport::ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), PLANSET_CLI);
+  return RunProcess(args, dir.path());
+}
+
+// A workspace of three raster layers; `zoom` is each layer's zoom line.
+Lines Workspace(const std::string& zoom) {
+  Lines lines = {"!Workspace", "!Version 600", "!Charset WindowsCyrillic",
+                 "Open Table \"a\" As a Interactive", "Map From a, b, c",
+                 "Set Map", "  CoordSys NonEarth Units \"m\"", "  Zoom 3.5 Units \"km\"",
+                 "  Preserve Zoom Display Zoom"};
+  for (const char* layer : {"  Layer 1", "  Layer 2", "  Layer 3"}) {
+    lines.push_back(layer);
+    lines.push_back("    Display Graphic");
+    lines.push_back("    Selectable Off");
+    lines.push_back(zoom);
+  }
+  return lines;
+}
+
+TEST(CliZoom, RewritesEveryZoomLineAndReadsItBack) {
+  struct Case {
+    const char* flag;
+    std::string line;
+    std::string read;
+  } cases[] = {
+      {"--on", "    Zoom (0, 2000) Units \"m\"", "0 2000 on\n"},
+      {"--off", "    Zoom (0, 2000) Units \"m\" Off", "0 2000 off\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteBytes(dir.Path("ws.wor"), CrLf(Workspace("    Zoom (0, 5) Units \"km\"")));
+    auto r = Cli(dir, {"zoom", "--min", "0", "--max", "2000", c.flag, "ws.wor"});
+    EXPECT_EQ(r.status, 0) << c.flag << r.err;
+    EXPECT_EQ(r.out, "Рабочий набор перезаписан! В наборе -3 растров.\n") << c.flag;
+    EXPECT_EQ(r.err, "") << c.flag;
+    EXPECT_EQ(ReadBytes(dir.Path("ws.wor")), CrLf(Workspace(c.line))) << c.flag;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("ws_.wor"))) << c.flag;
+    auto read = Cli(dir, {"zoom", "ws.wor"});
+    EXPECT_EQ(read.status, 0) << c.flag;
+    EXPECT_EQ(read.out, c.read) << c.flag;
+    EXPECT_EQ(read.err, "") << c.flag;
+  }
+}
+
+TEST(CliZoom, PrintsTheLastZoomLine) {
+  struct Case {
+    Lines workspace;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"Set Map", "  Zoom (1, 2) Units \"m\"", "  Zoom (100, 2500) Units \"m\" Off"}, 0,
+       "100 2500 off\n"},
+      {{"  Zoom (1, 2) Units \"m\" Off", "    Zoom (0.5, 12345.67) Units \"km\""}, 0,
+       "0.5 12345.67 on\n"},
+      // Zoom lines are only those that begin with "Zoom (" after blanks.
+      {{"Set Map", "  Zoom 3.5 Units \"km\"", "\tZoom (1, 2) Units \"m\""}, 1, ""},
+      {{}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteBytes(dir.Path("ws.wor"), CrLf(c.workspace));
+    auto r = Cli(dir, {"zoom", "ws.wor"});
+    EXPECT_EQ(r.status, c.status) << c.out;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(CliZoom, ReadOnlyWorkspaceStaysAndTheNewTextIsBesideIt) {
+  TempDir dir;
+  const std::string before = CrLf(Workspace("    Zoom (0, 5) Units \"km\""));
+  WriteBytes(dir.Path("ws.wor"), before);
+  ASSERT_EQ(::chmod(dir.Path("ws.wor").c_str(), 0444), 0);
+  auto r = Cli(dir, {"zoom", "--min", "0", "--max", "2000", "--off", "ws.wor"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Рабочий набор перезаписан! В наборе -3 растров.\n");
+  EXPECT_EQ(r.err,
+            "Невозможно перезаписать рабочий набор, т.к. \nфайл имеет атрибут ТОЛЬКО ДЛЯ ЧТЕНИЯ. \n"
+            "Cм. файл: ws_.wor\n");
+  EXPECT_EQ(ReadBytes(dir.Path("ws.wor")), before);
+  EXPECT_EQ(ReadBytes(dir.Path("ws_.wor")), CrLf(Workspace("    Zoom (0, 2000) Units \"m\" Off")));
+}
+
+}  // namespace
+}  // namespace planset
