@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -598,9 +599,11 @@ class FrmMainTest : public QObject {
     TypeInto(Box("Dx"), QStringLiteral("7"));
     QCOMPARE(Text("Dx"), QStringLiteral("79.5"));
     QTest::mouseClick(Box("Dx"), Qt::LeftButton, {}, QPoint(10, 5));
-    Box("Y")->setFocus();
-    QTRY_VERIFY(Box("Y")->hasFocus());
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(Box("Dx"), &focusOut);
     QCOMPARE(Box("Dx")->selectedText(), QStringLiteral("79.5"));
+    QApplication::sendEvent(Box("X"), &focusOut);
+    QCOMPARE(Box("X")->selectedText(), QString());  // the other boxes do not
     // Read-only boxes are selected too.
     Click("Kontrol");
     QTest::mouseClick(Box("Y"), Qt::LeftButton, {}, QPoint(10, 5));

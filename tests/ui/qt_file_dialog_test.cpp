@@ -1,0 +1,101 @@
+// The open and save dialogs of the window program: the system's filter text,
+// letter case in patterns, and what each dialog returns.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "tests/support/temp_dir.h"
+#include "ui/qt_file_dialog.h"
+
+using planset::testsupport::TempDir;
+using planset::testsupport::WriteBytes;
+using planset::ui::QtFileDialog;
+
+namespace {
+
+void WhenOpen(std::function<void(QFileDialog&)> act) {
+  QTimer::singleShot(0, [act] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      WhenOpen(act);
+      return;
+    }
+    act(*dialog);
+  });
+}
+
+// The names the dialog lists in its present directory.
+QStringList Listed(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+  QStringList names;
+  if (view == nullptr) return names;
+  QAbstractItemModel* model = view->model();
+  const QModelIndex root = view->rootIndex();
+  for (int i = 0; i < model->rowCount(root); ++i) names << model->index(i, 0, root).data().toString();
+  names.sort();
+  return names;
+}
+
+}  // namespace
+
+class QtFileDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void filterTextBecomesTheDialogsFileTypes() {
+    QCOMPARE(QtFileDialog::NameFilters("Файлы MapInfo(*.Tab) |*.Tab"),
+             QStringLiteral("Файлы MapInfo(*.Tab) (*.Tab)"));
+    QCOMPARE(QtFileDialog::NameFilters("Текст (*.txt)|*.txt;*.csv|Все файлы|*.*"),
+             QStringLiteral("Текст (*.txt) (*.txt *.csv);;Все файлы (*.*)"));
+  }
+
+  void openListsEveryLetterCaseAndReturnsTheChosenPaths() {
+    TempDir dir;
+    for (const char* name : {"A.TAB", "b.tab", "c.Tab", "d.tif"}) WriteBytes(dir.Path(name), "x");
+    QtFileDialog dialogs;
+    QStringList listed;
+    WhenOpen([&](QFileDialog& d) {
+      d.setDirectory(QString::fromStdString(dir.path()));
+      (void)QTest::qWaitFor([&d] { return Listed(d).size() >= 3; }, 5000);
+      listed = Listed(d);
+      // Two names typed in the name box, as the dialog writes a multiple
+      // selection, c.Tab chosen first.
+      auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name != nullptr) name->setText(QStringLiteral("\"c.Tab\" \"A.TAB\""));
+      static_cast<QDialog&>(d).accept();  // the dialog's own OK
+    });
+    const auto paths = dialogs.Open("Файлы MapInfo(*.Tab) |*.Tab", true);
+    QCOMPARE(listed, (QStringList{"A.TAB", "b.tab", "c.Tab"}));
+    QCOMPARE(paths, (std::vector<std::string>{dir.Path("c.Tab"), dir.Path("A.TAB")}));
+
+    WhenOpen([](QFileDialog& d) { d.reject(); });
+    QVERIFY(dialogs.Open("Файлы MapInfo(*.Tab) |*.Tab", false).empty());
+  }
+
+  void saveAsksNothingBeforeReplacing() {
+    TempDir dir;
+    WriteBytes(dir.Path("catalog.txt"), "old");
+    QtFileDialog dialogs;
+    bool confirms = true;
+    WhenOpen([&](QFileDialog& d) {
+      confirms = !d.testOption(QFileDialog::DontConfirmOverwrite);
+      d.setDirectory(QString::fromStdString(dir.path()));
+      d.selectFile(QStringLiteral("catalog.txt"));
+      static_cast<QDialog&>(d).accept();  // the dialog's own OK
+    });
+    QCOMPARE(dialogs.Save("Текст (*.txt)|*.txt"), dir.Path("catalog.txt"));
+    QVERIFY(!confirms);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+    WhenOpen([](QFileDialog& d) { d.reject(); });
+    QCOMPARE(dialogs.Save("Текст (*.txt)|*.txt"), std::string());
+  }
+};
+
+QTEST_MAIN(QtFileDialogTest)
+#include "qt_file_dialog_test.moc"
