@@ -8,6 +8,7 @@
 #include "core/settings_file.h"
 #include "ui/frm_main.h"
 #include "ui/qt_prompter.h"
+#include "ui/sheet_picture.h"
 
 #ifndef PLANSET_DATA_DIR
 #define PLANSET_DATA_DIR ""
@@ -16,8 +17,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("planset"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Регистрация растров в MapInfo"));
   QApplication::setDesktopFileName(QStringLiteral("planset"));
+  QApplication::setWindowIcon(planset::ui::SurveySheetIcon());
   // Windows are hidden and shown again while tools run; the program ends
   // only when the main window says so.
   QApplication::setQuitOnLastWindowClosed(false);
