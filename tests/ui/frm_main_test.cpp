@@ -808,16 +808,25 @@ class FrmMainTest : public QObject {
     QVERIFY(help->isVisible());
   }
 
-  void shippedHelpHasTheContentsTopic() {
-    // This file is tests/ui/frm_main_test.cpp of the source tree.
+  void shippedHelpOpensAtTheContents() {
+    // This file is tests/ui/frm_main_test.cpp of the source tree; the help
+    // file the program ships is app/Planset.html.
     const std::string self = __FILE__;
-    const std::string path = self.substr(0, self.rfind("tests/ui/")) + "app/Planset.html";
-    const std::string html = ReadBytes(path);
-    QVERIFY(html.find("<a name=\"1000\">") != std::string::npos);
-    for (const char* topic : {"Главное окно", "Выбор файлов", "Требования к растру",
-                              "Редактирование файлов регистрации", "Редактирование рабочих наборов"}) {
-      QVERIFY2(html.find(topic) != std::string::npos, topic);
+    const std::string appDir = self.substr(0, self.rfind("tests/ui/")) + "app";
+    Start();
+    w_->SetHelpDirectories({dir_->path(), appDir});
+    Get<QAction>("Sod")->trigger();
+    QCOMPARE(prompter_->calls.size(), size_t{0});
+    planset::ui::HelpWindow* help = w_->helpWindow();
+    QVERIFY(help != nullptr);
+    QCOMPARE(help->browser()->source().toLocalFile().toStdString(), appDir + "/Planset.html");
+    const QString text = help->browser()->toPlainText();
+    for (const char* topic : {"Регистрация растров в MapInfo", "Главное окно", "Выбор файлов",
+                              "Требования к растру", "Редактирование файлов регистрации",
+                              "Редактирование рабочих наборов", "planset.cfg"}) {
+      QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
     }
+    QVERIFY(help->grab().save(QStringLiteral("/tmp/planset-help.png")));
   }
 };
 
