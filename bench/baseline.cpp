@@ -1,0 +1,165 @@
+// planset_bench_baseline: the least work that each bulk job needs, with no
+// parsing at all, as the floor the benchmarks compare the tools with.
+//
+//   planset_bench_baseline rewrite FILE...    each file read and written again
+//                                             in place: its bytes copied to
+//                                             its temporary file (the path
+//                                             with its last three characters
+//                                             replaced by "tmp", as the tools
+//                                             name it), fdatasync, close,
+//                                             rename over the file
+//   planset_bench_baseline concat OUT FILE... the bytes of every file, in
+//                                             order, into OUT's temporary
+//                                             file (OUT.tmp), fdatasync,
+//                                             rename onto OUT
+//   planset_bench_baseline read FILE...       every file read to its end
+//
+// The durability is that of the tools: they force each temporary file to the
+// disk (LineWriter::Close with sync, core/textfile.h) before ReplaceFile
+// renames it over the file (core/fs.h), and so does this program. What it
+// leaves out is everything the tools do on top: the command-line parser, the
+// checks that each path is a regular file and not read-only, keeping the
+// permission bits, and splitting, reading and writing lines.
+//
+// Files are streamed through one fixed buffer of the tools' size (64 KiB), so
+// memory does not grow with the files either. Exit status 0, or 1 at the
+// first failure (with its reason on standard error).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+char buffer[kBufferSize];
+
+bool Fail(const char* what, const std::string& path) {
+  std::fprintf(stderr, "planset_bench_baseline: %s %s: %s\n", what, path.c_str(),
+               std::strerror(errno));
+  return false;
+}
+
+bool WriteAll(int fd, const char* data, size_t size, const std::string& path) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail("cannot write", path);
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Copies the whole of `from` to the open descriptor `out`.
+bool CopyInto(const std::string& from, int out, const std::string& outPath) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Fail("cannot open", from);
+  for (;;) {
+    ssize_t n = ::read(in, buffer, kBufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(in);
+      return Fail("cannot read", from);
+    }
+    if (n == 0) break;
+    if (!WriteAll(out, buffer, static_cast<size_t>(n), outPath)) {
+      ::close(in);
+      return false;
+    }
+  }
+  ::close(in);
+  return true;
+}
+
+// Creates `temp`, lets `fill` write it, forces it to the disk and renames it
+// onto `target`.
+template <typename Fill>
+bool WriteThroughTemp(const std::string& temp, const std::string& target, Fill fill) {
+  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) return Fail("cannot create", temp);
+  if (!fill(out)) {
+    ::close(out);
+    return false;
+  }
+  if (::fdatasync(out) != 0 && errno != EINVAL) {
+    ::close(out);
+    return Fail("cannot sync", temp);
+  }
+  if (::close(out) != 0) return Fail("cannot close", temp);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return Fail("cannot rename", temp);
+  return true;
+}
+
+std::string TempPathOf(const std::string& path) {
+  return path.size() < 3 ? std::string("tmp") : path.substr(0, path.size() - 3) + "tmp";
+}
+
+bool Rewrite(const std::string& path) {
+  return WriteThroughTemp(TempPathOf(path), path,
+                          [&](int out) { return CopyInto(path, out, TempPathOf(path)); });
+}
+
+bool Concat(const std::string& target, const std::vector<std::string>& files) {
+  const std::string temp = target + ".tmp";
+  return WriteThroughTemp(temp, target, [&](int out) {
+    for (const auto& f : files) {
+      if (!CopyInto(f, out, temp)) return false;
+    }
+    return true;
+  });
+}
+
+bool ReadThrough(const std::string& path) {
+  int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Fail("cannot open", path);
+  for (;;) {
+    ssize_t n = ::read(in, buffer, kBufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(in);
+      return Fail("cannot read", path);
+    }
+    if (n == 0) break;
+  }
+  ::close(in);
+  return true;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: planset_bench_baseline rewrite FILE...\n"
+               "       planset_bench_baseline concat OUT FILE...\n"
+               "       planset_bench_baseline read FILE...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string mode = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  if (mode == "rewrite") {
+    for (const auto& f : args) {
+      if (!Rewrite(f)) return 1;
+    }
+    return 0;
+  }
+  if (mode == "concat") {
+    if (args.size() < 2) return Usage();
+    std::vector<std::string> files(args.begin() + 1, args.end());
+    return Concat(args[0], files) ? 0 : 1;
+  }
+  if (mode == "read") {
+    for (const auto& f : args) {
+      if (!ReadThrough(f)) return 1;
+    }
+    return 0;
+  }
+  return Usage();
+}

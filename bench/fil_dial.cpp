@@ -1,0 +1,95 @@
+// planset_bench_fil_dial DIRECTORY COUNT: the file selection window over a
+// directory of many rasters. The window is made and shown in mode 1
+// (rasters) as the main window opens it, on the volumes of this system; then
+// the directory tree is moved to DIRECTORY, as the operator's click does, and
+// the time is taken from that click until the file list `filfile` holds
+// COUNT entries (checked after the click and then on every turn of the event
+// loop, so a list filled in the background would be waited for too).
+//
+// Prints "open-seconds S" (making and showing the window) and
+// "fill-seconds S" on standard output; status 0, or 1 when the list does not
+// get COUNT entries within 60 s.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QListWidget>
+#include <QSortFilterProxyModel>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/file_selection.h"
+#include "core/prompter.h"
+#include "ui/frm_fil_dial.h"
+
+namespace {
+
+// Answers every message with its first button; the run shows none.
+class QuietPrompter : public planset::Prompter {
+ public:
+  planset::Answer Show(const std::string&, const std::string& text, planset::Icon,
+                       planset::Buttons buttons) override {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+    return buttons == planset::Buttons::kOk ? planset::Answer::kOk : planset::Answer::kYes;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: planset_bench_fil_dial DIRECTORY COUNT\n");
+    return 2;
+  }
+  const QString directory = QString::fromLocal8Bit(argv[1]);
+  const int count = std::atoi(argv[2]);
+
+  QElapsedTimer clock;
+  clock.start();
+  planset::FileSelection selection;
+  QuietPrompter prompter;
+  planset::ui::FrmFilDial dialog(selection, prompter);
+  dialog.ShowWithoutWaiting(planset::DialogMode::kRasters);
+  QCoreApplication::processEvents();
+  const double openSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+
+  auto* tree = dialog.findChild<QTreeView*>("dirDir");
+  auto* list = dialog.findChild<QListWidget*>("filfile");
+  auto* proxy = tree ? qobject_cast<QSortFilterProxyModel*>(tree->model()) : nullptr;
+  auto* fs = proxy ? qobject_cast<QFileSystemModel*>(proxy->sourceModel()) : nullptr;
+  if (!list || !fs) {
+    std::fprintf(stderr, "the window has no dirDir tree over a file system model or no filfile\n");
+    return 1;
+  }
+  QModelIndex index = proxy->mapFromSource(fs->index(directory));
+  if (!index.isValid()) {
+    std::fprintf(stderr, "the tree does not offer %s\n", argv[1]);
+    return 1;
+  }
+
+  clock.restart();
+  tree->setCurrentIndex(index);
+  auto done = [&] {
+    const double fillSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    std::printf("open-seconds %.6f\nfill-seconds %.6f\n", openSeconds, fillSeconds);
+    std::fflush(stdout);
+  };
+  if (list->count() == count) {
+    done();
+    return 0;
+  }
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (list->count() == count) {
+      done();
+      QCoreApplication::exit(0);
+    } else if (clock.elapsed() > 60000) {
+      std::fprintf(stderr, "the list holds %d entries, not %d\n", list->count(), count);
+      QCoreApplication::exit(1);
+    }
+  });
+  poll.start(0);
+  return QApplication::exec();
+}

@@ -1,0 +1,472 @@
+// planset_bench: the benchmarks of Planset. Makes its own data in temporary
+// directories (on tmpfs and once more on disk), runs `planset-cli` and the
+// window programs as whole processes, each command several times in
+// alternation with its baseline on the same files, and prints the medians.
+// The figures are printed, never checked: the run ends with status 0 whatever
+// they are (1 only when a command fails).
+//
+//   planset_bench [--runs N] [--disk-runs N] [--start-runs N] [--only GROUPS]
+//                 [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]
+//
+// GROUPS is a comma-separated choice of tools, reregister, workspace,
+// startup, dialog (default: all). --quick makes the data ten times smaller,
+// to try the runner out; its figures are not the benchmark's.
+#include <sys/statfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/runner/child.h"
+#include "bench/runner/data.h"
+#include "bench/runner/table.h"
+
+#ifndef PLANSET_BENCH_BUILD_TYPE
+#define PLANSET_BENCH_BUILD_TYPE ""
+#endif
+
+namespace planset::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  int runs = 5;
+  int diskRuns = 3;
+  int startRuns = 15;
+  std::set<std::string> groups = {"tools", "reregister", "workspace", "startup", "dialog"};
+  std::string tmpfs = "/dev/shm";
+  std::string disk = "/var/tmp";
+  bool noDisk = false;
+  bool quick = false;
+  bool keep = false;
+};
+
+struct Programs {
+  std::string cli = PLANSET_BENCH_CLI;
+  std::string baseline = PLANSET_BENCH_BASELINE;
+  std::string start = PLANSET_BENCH_START;
+  std::string startFloor = PLANSET_BENCH_START_FLOOR;
+  std::string filDial = PLANSET_BENCH_FIL_DIAL;
+  std::string filDialFloor = PLANSET_BENCH_FIL_DIAL_FLOOR;
+};
+
+[[noreturn]] void Usage() {
+  std::fprintf(stderr,
+               "usage: planset_bench [--runs N] [--disk-runs N] [--start-runs N]\n"
+               "                     [--only tools,reregister,workspace,startup,dialog]\n"
+               "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]\n");
+  std::exit(2);
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage();
+      return argv[++i];
+    };
+    auto count = [&]() {
+      int n = std::atoi(value().c_str());
+      if (n < 1) Usage();
+      return n;
+    };
+    if (a == "--runs") {
+      o.runs = count();
+    } else if (a == "--disk-runs") {
+      o.diskRuns = count();
+    } else if (a == "--start-runs") {
+      o.startRuns = count();
+    } else if (a == "--only") {
+      o.groups.clear();
+      std::stringstream s(value());
+      std::string g;
+      while (std::getline(s, g, ',')) o.groups.insert(g);
+    } else if (a == "--tmpfs") {
+      o.tmpfs = value();
+    } else if (a == "--disk") {
+      o.disk = value();
+    } else if (a == "--no-disk") {
+      o.noDisk = true;
+    } else if (a == "--quick") {
+      o.quick = true;
+    } else if (a == "--keep") {
+      o.keep = true;
+    } else {
+      Usage();
+    }
+  }
+  return o;
+}
+
+// One command measured: run `runs` times after one warm-up run that is not
+// counted, each run preceded by `before` (not timed) and a sync.
+struct Job {
+  Job(std::string n, ChildSpec s, std::function<void()> b = {})
+      : name(std::move(n)), spec(std::move(s)), before(std::move(b)) {}
+  std::string name;
+  ChildSpec spec;
+  std::function<void()> before;
+  // The figure of a run; by default the process's wall-clock time.
+  std::function<double(const ChildRun&)> figure;
+  std::vector<double> figures;
+  long peakKiB = 0;
+
+  double Median() const {
+    std::vector<double> v = figures;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+};
+
+// Runs the jobs in alternation, round after round, so that a slow moment of
+// the machine falls on all of them alike.
+void Measure(const std::vector<Job*>& jobs, int runs) {
+  for (int round = -1; round < runs; ++round) {
+    for (Job* job : jobs) {
+      if (job->before) job->before();
+      ::sync();
+      ChildRun r = RunChildOrDie(job->spec);
+      if (round < 0) continue;
+      job->figures.push_back(job->figure ? job->figure(r) : r.seconds);
+      job->peakKiB = std::max(job->peakKiB, r.peakKiB);
+    }
+  }
+}
+
+std::string Target(double ratio, double limit, const std::string& of = "") {
+  std::string t = "<= " + Fixed(limit, 1) + "x" + (of.empty() ? "" : " " + of);
+  if (!of.empty()) t += ": " + Fixed(ratio, 2) + "x";
+  return t + (ratio <= limit ? ", met" : ", missed");
+}
+
+Row FileRow(const Job& job, int files, const Job* baseline) {
+  Row r;
+  r.what = job.name;
+  r.size = std::to_string(files) + " files";
+  r.seconds = job.Median();
+  r.rate = files / r.seconds;
+  r.rateUnit = "files/s";
+  r.peakKiB = job.peakKiB;
+  if (baseline) {
+    r.baseline = baseline->name;
+    r.ratio = r.seconds / baseline->Median();
+  }
+  return r;
+}
+
+ChildSpec Spec(std::vector<std::string> argv, std::string cwd,
+               std::vector<std::string> env = {}, bool keepOutput = false) {
+  ChildSpec s;
+  s.argv = std::move(argv);
+  s.cwd = std::move(cwd);
+  s.env = std::move(env);
+  s.keepOutput = keepOutput;
+  return s;
+}
+
+std::vector<std::string> With(std::vector<std::string> argv, const std::vector<std::string>& files) {
+  argv.insert(argv.end(), files.begin(), files.end());
+  return argv;
+}
+
+// Where one set of measurements runs.
+struct Place {
+  std::string label;  // "tmpfs", "disk"
+  std::string root;   // a fresh directory of its own
+  int runs;
+};
+
+struct Peaks {
+  std::string what;
+  std::vector<std::pair<int, long>> byFiles;
+};
+
+void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& sizes) {
+  std::vector<Row> rows;
+  std::vector<Peaks> peaks = {{"shift", {}}, {"retype", {}}, {"export", {}}, {"baseline rewrite", {}}};
+  for (int n : sizes) {
+    std::string dir = place.root + "/tab" + std::to_string(n);
+    std::printf("  [%s] %d registration files by planset-cli register ...\n", place.label.c_str(), n);
+    std::fflush(stdout);
+    std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n);
+    Job rewrite{"baseline rewrite", Spec(With({p.baseline, "rewrite"}, files), dir)};
+    Job shift{"planset-cli shift", Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir)};
+    Job retype{"planset-cli retype", Spec(With({p.cli, "retype", "--type", "jpg"}, files), dir)};
+    Job concat{"baseline concat", Spec(With({p.baseline, "concat", "catalog.txt"}, files), dir)};
+    Job exportJob{"planset-cli export -o", Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir)};
+    Measure({&rewrite, &shift, &retype, &concat, &exportJob}, place.runs);
+    rows.push_back(FileRow(rewrite, n, nullptr));
+    for (Job* j : {&shift, &retype}) {
+      Row r = FileRow(*j, n, &rewrite);
+      r.target = Target(r.ratio, 1.3);
+      rows.push_back(r);
+    }
+    rows.push_back(FileRow(concat, n, nullptr));
+    Row e = FileRow(exportJob, n, &concat);
+    e.target = Target(e.ratio, 1.3);
+    rows.push_back(e);
+    peaks[0].byFiles.push_back({n, shift.peakKiB});
+    peaks[1].byFiles.push_back({n, retype.peakKiB});
+    peaks[2].byFiles.push_back({n, exportJob.peakKiB});
+    peaks[3].byFiles.push_back({n, rewrite.peakKiB});
+    fs::remove_all(dir);
+  }
+  PrintTable("Registration-file tools, " + place.label + " (" + place.root + "), median of " +
+                 std::to_string(place.runs) + " runs",
+             rows);
+  if (sizes.size() > 1) {
+    std::printf("\nPeak memory by number of files (%s):\n", place.label.c_str());
+    for (const auto& pk : peaks) {
+      std::string line = "  " + pk.what + ":";
+      for (auto [n, kib] : pk.byFiles) line += "  " + std::to_string(n) + " files " + Fixed(kib / 1024.0, 1) + " MiB";
+      long lo = pk.byFiles.front().second, hi = pk.byFiles.back().second;
+      line += "  (+" + Fixed((hi - lo) / 1024.0, 1) + " MiB)";
+      std::printf("%s\n", line.c_str());
+    }
+  }
+}
+
+void ReregisterGroup(const Programs& p, const Place& place, int n) {
+  std::string orig = place.root + "/rereg_orig";
+  std::string dir = place.root + "/rereg";
+  std::printf("  [%s] %d registration files and their catalog ...\n", place.label.c_str(), n);
+  std::fflush(stdout);
+  std::vector<std::string> files = MakeRegistrationFiles(p.cli, orig, n);
+  int lines = MakeReregistrationCatalog(p.cli, orig, files, "kat.txt");
+  // Every run starts from the same files: the re-registration changes the
+  // points that a second run would look up.
+  auto restore = [&] { CopyFiles(orig, dir); };
+  restore();
+  Job rewrite{"baseline rewrite", Spec(With({p.baseline, "rewrite"}, files), dir), restore};
+  Job shift{"planset-cli shift", Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir), restore};
+  Job rereg{"planset-cli reregister", Spec(With({p.cli, "reregister", "--catalog", "kat.txt"}, files), dir),
+            restore};
+  Measure({&rewrite, &shift, &rereg}, place.runs);
+  // The last run was the re-registration: its lookups found the points (the
+  // first sheet's first point, (1400000, 6000250), moved by -500 and +1000).
+  if (ReadFile(dir + "/" + files[0]).find("(1399500,6001250)") == std::string::npos) {
+    std::fprintf(stderr, "planset_bench: the re-registration did not give the new points\n");
+    std::exit(1);
+  }
+  std::vector<Row> rows;
+  rows.push_back(FileRow(rewrite, n, nullptr));
+  rows.push_back(FileRow(shift, n, &rewrite));
+  Row r = FileRow(rereg, n, &rewrite);
+  r.what += " (" + std::to_string(lines) + "-line catalog)";
+  r.target = Target(rereg.Median() / shift.Median(), 1.5, "shift");
+  rows.push_back(r);
+  PrintTable("Re-registration beside the shift of the same files, " + place.label + ", median of " +
+                 std::to_string(place.runs) + " runs",
+             rows);
+  fs::remove_all(orig);
+  fs::remove_all(dir);
+}
+
+void WorkspaceGroup(const Programs& p, const Place& place, int layers) {
+  std::string dir = place.root + "/ws";
+  fs::create_directories(dir);
+  std::printf("  [%s] workspace of %d layers ...\n", place.label.c_str(), layers);
+  std::fflush(stdout);
+  double mb = static_cast<double>(MakeWorkspace(dir + "/city.WOR", layers)) / 1e6;
+  Job read{"baseline read", Spec({p.baseline, "read", "city.WOR"}, dir)};
+  Job scan{"planset-cli zoom (scan)", Spec({p.cli, "zoom", "city.WOR"}, dir)};
+  Job copy{"baseline rewrite (copy)", Spec({p.baseline, "rewrite", "city.WOR"}, dir)};
+  Job rewrite{"planset-cli zoom --min --max --off",
+              Spec({p.cli, "zoom", "--min", "0", "--max", "2000", "--off", "city.WOR"}, dir)};
+  Measure({&read, &scan, &copy, &rewrite}, place.runs);
+  auto row = [&](const Job& j, const Job* base) {
+    Row r;
+    r.what = j.name;
+    r.size = Fixed(mb, 1) + " MB";
+    r.seconds = j.Median();
+    r.rate = mb / r.seconds;
+    r.rateUnit = "MB/s";
+    r.peakKiB = j.peakKiB;
+    if (base) {
+      r.baseline = base->name;
+      r.ratio = r.seconds / base->Median();
+    }
+    return r;
+  };
+  std::vector<Row> rows = {row(read, nullptr), row(scan, &read), row(copy, nullptr), row(rewrite, &copy)};
+  rows.back().target = Target(rows.back().ratio, 2.0);
+  PrintTable("Workspace of " + std::to_string(layers) + " layers, " + place.label + ", median of " +
+                 std::to_string(place.runs) + " runs",
+             rows);
+  fs::remove_all(dir);
+}
+
+const std::vector<std::string> kOffscreen = {"QT_QPA_PLATFORM=offscreen"};
+
+void StartupGroup(const Programs& p, const Place& place, int runs) {
+  std::string dir = place.root + "/start";
+  fs::create_directories(dir);
+  // The settings file of an earlier run, as the program finds it on most starts.
+  WriteFile(dir + "/planset.cfg", "Scale   =2000\r\nDpi     =300\r\n6000000\r\n1400000\r\n");
+  Job floor{"minimal Qt Widgets window", Spec({p.startFloor}, dir, kOffscreen)};
+  Job main{"planset main window (FrmMain)", Spec({p.start}, dir, kOffscreen)};
+  Measure({&floor, &main}, runs);
+  auto row = [&](const Job& j, const Job* base) {
+    Row r;
+    r.what = j.name;
+    r.size = "-";
+    r.seconds = j.Median();
+    r.peakKiB = j.peakKiB;
+    if (base) {
+      r.baseline = base->name;
+      r.ratio = r.seconds / base->Median();
+      r.target = Target(r.ratio, 1.3);
+    }
+    return r;
+  };
+  PrintTable("Start-up to the first shown window (process start to exit after the first paint), "
+             "QT_QPA_PLATFORM=offscreen, median of " + std::to_string(runs) + " runs",
+             {row(floor, nullptr), row(main, &floor)});
+  fs::remove_all(dir);
+}
+
+double Figure(const ChildRun& r, const std::string& key) {
+  size_t at = r.out.find(key + " ");
+  if (at == std::string::npos) {
+    std::fprintf(stderr, "planset_bench: no %s in the output:\n%s\n", key.c_str(), r.out.c_str());
+    std::exit(1);
+  }
+  return std::strtod(r.out.c_str() + at + key.size() + 1, nullptr);
+}
+
+void DialogGroup(const Programs& p, const Place& place, int count, int runs) {
+  std::string dir = place.root + "/rasters";
+  std::printf("  [%s] %d rasters ...\n", place.label.c_str(), count);
+  std::fflush(stdout);
+  MakeRasters(dir, count);
+  const std::string n = std::to_string(count);
+  Job floor{"QDir listing into a QListWidget", Spec({p.filDialFloor, dir, n}, "", kOffscreen, true)};
+  floor.figure = [](const ChildRun& r) { return Figure(r, "fill-seconds"); };
+  Job dialog{"frmFilDial: tree click until filfile is full", Spec({p.filDial, dir, n}, "", kOffscreen, true)};
+  std::vector<double> open;
+  std::vector<double> process;
+  // The opening of the window and the whole process, for the notes below.
+  dialog.figure = [&open, &process](const ChildRun& r) {
+    open.push_back(Figure(r, "open-seconds"));
+    process.push_back(r.seconds);
+    return Figure(r, "fill-seconds");
+  };
+  Measure({&floor, &dialog}, runs);
+  auto row = [&](const Job& j, const Job* base) {
+    Row r;
+    r.what = j.name;
+    r.size = n + " rasters";
+    r.seconds = j.Median();
+    r.rate = count / r.seconds;
+    r.rateUnit = "files/s";
+    r.peakKiB = j.peakKiB;
+    if (base) {
+      r.baseline = base->name;
+      r.ratio = r.seconds / base->Median();
+    }
+    return r;
+  };
+  PrintTable("File selection dialog, mode 1, on a directory of " + n + " rasters (" + place.label +
+                 "), median of " + std::to_string(runs) + " runs",
+             {row(floor, nullptr), row(dialog, &floor)});
+  std::sort(open.begin(), open.end());
+  std::sort(process.begin(), process.end());
+  std::printf("\n  Making and showing the dialog (at the root of the system volume): median %s s;\n"
+              "  the whole dialog process (start, open, click, full list, end): median %s s.\n",
+              Fixed(open[open.size() / 2], 3).c_str(), Fixed(process[process.size() / 2], 3).c_str());
+  fs::remove_all(dir);
+}
+
+std::string CpuModel() {
+  std::string text = ReadFile("/proc/cpuinfo");
+  size_t at = text.find("model name");
+  if (at == std::string::npos) return "unknown CPU";
+  size_t colon = text.find(':', at);
+  size_t end = text.find('\n', colon);
+  return text.substr(colon + 2, end - colon - 2);
+}
+
+bool IsTmpfs(const std::string& dir) {
+  struct statfs s {};
+  return ::statfs(dir.c_str(), &s) == 0 && s.f_type == 0x01021994;  // TMPFS_MAGIC
+}
+
+std::vector<std::string> rootsToRemove;
+bool keepRoots = false;
+
+void RemoveRoots() {
+  if (keepRoots) return;
+  for (const auto& r : rootsToRemove) {
+    std::error_code ec;
+    fs::remove_all(r, ec);
+  }
+}
+
+std::string MakeRoot(const std::string& parent) {
+  std::string root = parent + "/planset-bench-" + std::to_string(::getpid());
+  fs::create_directories(root);
+  rootsToRemove.push_back(root);
+  return root;
+}
+
+}  // namespace
+}  // namespace planset::bench
+
+int main(int argc, char** argv) {
+  using namespace planset::bench;
+  Options o = ParseOptions(argc, argv);
+  Programs p;
+  keepRoots = o.keep;
+  std::atexit(RemoveRoots);
+
+  utsname u {};
+  ::uname(&u);
+  std::time_t now = std::time(nullptr);
+  char date[64];
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", std::localtime(&now));
+  std::printf("Planset benchmarks, %s\n", date);
+  std::printf("machine: %s, nproc %ld, %s %s; build type %s\n", CpuModel().c_str(),
+              ::sysconf(_SC_NPROCESSORS_ONLN), u.sysname, u.release, PLANSET_BENCH_BUILD_TYPE);
+  std::printf("every command is a whole process; the tools' files are named relative to their "
+              "directory, the working directory\n");
+  if (o.quick) std::printf("QUICK RUN: data ten times smaller; not the benchmark's figures\n");
+  std::fflush(stdout);
+
+  const bool windows = !p.start.empty();
+  if (!windows && (o.groups.count("startup") || o.groups.count("dialog"))) {
+    std::printf("(the window programs were not built: no start-up and no dialog figures)\n");
+  }
+
+  std::vector<Place> places;
+  places.push_back({"tmpfs", MakeRoot(o.tmpfs), o.runs});
+  if (!IsTmpfs(places[0].root)) {
+    std::printf("warning: %s is not on tmpfs\n", places[0].root.c_str());
+  }
+  if (!o.noDisk) places.push_back({"disk", MakeRoot(o.disk), o.diskRuns});
+
+  const int scale = o.quick ? 10 : 1;
+  const std::vector<int> sizes = {1000 / scale, 10000 / scale};
+  for (const Place& place : places) {
+    if (o.groups.count("tools")) ToolsGroup(p, place, sizes);
+    if (o.groups.count("reregister")) ReregisterGroup(p, place, 10000 / scale);
+    if (o.groups.count("workspace")) WorkspaceGroup(p, place, 300000 / scale);
+  }
+  // The windows touch the disk hardly at all: tmpfs only.
+  if (windows && o.groups.count("startup")) StartupGroup(p, places[0], o.startRuns);
+  if (windows && o.groups.count("dialog")) DialogGroup(p, places[0], 20000 / scale, o.runs);
+  std::printf("\n");
+  return 0;
+}
