@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include "cli/commands.h"
 #include "core/fs.h"
 #include "core/numbers.h"
@@ -24,9 +26,12 @@ int CheckedOutput(Streams io) {
 }
 
 void RequireFiles(const std::vector<std::string>& paths) {
+  // One stat a path (PathExists, then IsRegularFile, from the same answer):
+  // the tools are given thousands of files.
   for (const auto& p : paths) {
-    if (!PathExists(p)) throw UsageError{"no such file: " + p};
-    if (!IsRegularFile(p)) throw UsageError{"not a file: " + p};
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) throw UsageError{"no such file: " + p};
+    if (!S_ISREG(st.st_mode)) throw UsageError{"not a file: " + p};
   }
 }
 

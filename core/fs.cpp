@@ -28,17 +28,28 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsReadOnly(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
+namespace {
+
+// IsReadOnly for a file whose status `st` was just read.
+bool IsReadOnlyGiven(const std::string& path, const struct stat& st) {
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
   return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT;
 }
 
+}  // namespace
+
+bool IsReadOnly(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return IsReadOnlyGiven(path, st);
+}
+
 Status ReplaceFile(const std::string& temp, const std::string& target) {
+  // One stat serves the read-only test and the permission bits: the bulk
+  // tools replace thousands of files in a run.
   struct stat st {};
   bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && IsReadOnly(target)) {
+  if (exists && IsReadOnlyGiven(target, st)) {
     return Status::ReadOnly("\"" + target + "\" is read-only");
   }
   if (exists) ::chmod(temp.c_str(), st.st_mode & 07777);

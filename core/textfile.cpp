@@ -40,7 +40,7 @@ Status LineReader::Open(const std::string& path) {
     return status_;
   }
   fd_ = fd;
-  buf_.resize(kBufferSize);
+  if (!buf_) buf_.reset(new char[kBufferSize]);
   return status_;
 }
 
@@ -52,7 +52,7 @@ void LineReader::Close() {
 bool LineReader::Fill() {
   if (eof_ || fd_ < 0) return false;
   for (;;) {
-    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+    ssize_t n = ::read(fd_, buf_.get(), kBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       status_ = Status::IoError(ErrnoText("cannot read", path_, errno));
@@ -73,14 +73,14 @@ bool LineReader::Next(std::string& line) {
   for (;;) {
     if (pos_ == len_ && !Fill()) return any && status_.ok();
     any = true;
-    const char* start = buf_.data() + pos_;
+    const char* start = buf_.get() + pos_;
     const void* cr = std::memchr(start, '\r', len_ - pos_);
     if (cr == nullptr) {
       line.append(start, len_ - pos_);
       pos_ = len_;
       continue;
     }
-    size_t at = static_cast<size_t>(static_cast<const char*>(cr) - buf_.data());
+    size_t at = static_cast<size_t>(static_cast<const char*>(cr) - buf_.get());
     line.append(start, at - pos_);
     pos_ = at + 1;
     // A LF right after the CR belongs to the terminator.
@@ -111,8 +111,12 @@ void LineWriter::Write(std::string_view bytes) {
 }
 
 void LineWriter::WriteLine(std::string_view line) {
-  Write(line);
-  Write("\r\n");
+  // Write(line) and Write("\r\n") in one step: this runs for every line of
+  // a workspace of millions.
+  if (fd_ < 0 || !status_.ok()) return;
+  buf_.append(line);
+  buf_.append("\r\n", 2);
+  if (buf_.size() >= kBufferSize) Flush();
 }
 
 void LineWriter::Flush() {

@@ -9,6 +9,7 @@
 // size of the file, only with the longest line.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,9 @@ class LineReader {
   bool Fill();
   int fd_ = -1;
   std::string path_;
-  std::vector<char> buf_;
+  // Allocated at the first Open and kept, never zero-filled: the bulk tools
+  // open one reader per file of thousands, most of them a few hundred bytes.
+  std::unique_ptr<char[]> buf_;
   size_t pos_ = 0;
   size_t len_ = 0;
   bool eof_ = false;

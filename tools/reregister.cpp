@@ -243,6 +243,9 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
     out.end = RunEnd::kStopped;
     return out;
   }
+  // One report a file: reserved at once, so that a run over thousands of
+  // files does not hold the list twice while it grows.
+  out.files.reserve(registrationPaths.size());
   for (size_t i = 0; i < registrationPaths.size(); ++i) {
     const std::string& path = registrationPaths[i];
     ReregisterFileResult r = ReregisterFile(path, tempPath, catalog.value());

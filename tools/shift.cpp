@@ -88,6 +88,9 @@ TransformedLines ShiftTabLines(const std::vector<std::string>& lines, ShiftOffse
 RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offsets,
                       Prompter& prompter) {
   RunOutcome out;
+  // One report a file: reserved at once, so that a run over thousands of
+  // files does not hold the list twice while it grows.
+  out.files.reserve(paths.size());
   int counter = 0;
   for (const auto& path : paths) {
     ++counter;
