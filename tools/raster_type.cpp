@@ -7,6 +7,10 @@
 
 namespace planset {
 
+std::string_view TransparencyCaption(bool ch1) {
+  return ch1 ? "Прозрачный растр" : "Не прозрачный растр";
+}
+
 std::string_view RasterTypeExtension(uint8_t code) {
   static constexpr std::string_view kExtensions[] = {"", "tif", "pcx", "bmp", "gif", "jpg", "tga"};
   return code < std::size(kExtensions) ? kExtensions[code] : std::string_view();

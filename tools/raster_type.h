@@ -28,6 +28,10 @@ struct RasterTypeChoice {
   bool Ch1 = true;
 };
 
+// The caption of the check box Ch1 for its state: "Прозрачный растр" when on,
+// "Не прозрачный растр" when off.
+std::string_view TransparencyCaption(bool ch1);
+
 // The extension written for a code ("tif" ... "tga"); empty for 0 and any
 // code outside 1 to 6.
 std::string_view RasterTypeExtension(uint8_t code);

@@ -30,6 +30,7 @@ namespace planset::ui {
 
 class FrmEdit;
 class FrmFilDial;
+class FrmRash;
 class HelpWindow;
 
 class FrmMain : public QMainWindow {
@@ -160,6 +161,7 @@ class FrmMain : public QMainWindow {
   std::vector<std::string> helpDirectories_;
   HelpWindow* helpWindow_ = nullptr;  // child of this window
   FrmEdit* frmEdit_ = nullptr;        // child of this window, created at its first show
+  FrmRash* frmRash_ = nullptr;        // child of this window, created at its first show
   bool ending_ = false;
 };
 

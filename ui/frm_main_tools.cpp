@@ -1,24 +1,57 @@
-// The tools of the main window's menu. Each entry of the menu "Задачи" that
-// starts a tool calls one of these members; the tools themselves are not
-// wired into the window yet, so each does nothing for now.
+// The registration-file tools of the main window's menu (the submenu
+// "Редактирование файлов регистрации (*.TaB)"). Each entry calls one tool
+// operation; the window only hides and shows itself around the file
+// selection dialog and opens the raster type window.
+#include "tools/catalog_export.h"
+#include "tools/file_picker.h"
+#include "tools/raster_type.h"
+#include "tools/reregister.h"
+#include "tools/shift.h"
 #include "ui/frm_main.h"
+#include "ui/frm_rash.h"
 
 namespace planset::ui {
 
-// Tip_R: the raster type change over chosen registration files. Not wired
-// yet: the entry does nothing.
-void FrmMain::StartRasterTypeChange() {}
+// Tip_R: the registration files are chosen in the file selection dialog with
+// this window hidden; Cancel brings it back, OK opens frmRash (created at its
+// first show) for them. This window stays hidden until frmRash is left by
+// "Отмена" or a run reaches its end-of-run message.
+void FrmMain::StartRasterTypeChange() {
+  SelectionDialogPicker picker(SelectionDialog(), selection_, [this] {
+    Wub = DialogMode::kRegistrationFiles;
+    hide();
+  });
+  std::optional<std::vector<std::string>> paths = picker.Pick();
+  if (!paths) {
+    show();
+    return;
+  }
+  if (frmRash_ == nullptr) frmRash_ = new FrmRash(prompter_, [this] { show(); }, this);
+  frmRash_->ShowFor(std::move(*paths));
+}
 
-// Sist: the shift of chosen rasters along X and Y by the offsets in X and Y.
-// Not wired yet: the entry does nothing.
-void FrmMain::Sist_Sist() {}
+// Sist: the shift of the chosen rasters by the offsets in X and Y. This
+// window is hidden while the file selection dialog is open and shown again
+// when it closes, before the files are rewritten.
+void FrmMain::Sist_Sist() {
+  SelectionDialogPicker picker(
+      SelectionDialog(), selection_,
+      [this] {
+        Wub = DialogMode::kRegistrationFiles;
+        hide();
+      },
+      [this] { show(); });
+  ShiftRasters(toolFlags_, settings_.X(), settings_.Y(), prompter_, picker);
+}
 
-// Priv_Text: the export of the control points of chosen registration files
-// into a text catalog. Not wired yet: the entry does nothing.
-void FrmMain::ExportCatalog() {}
+// Priv_Text: the control points of chosen registration files into a text
+// catalog, through the platform's open and save dialogs.
+void FrmMain::ExportCatalog() { planset::ExportCatalog(toolFlags_, prompter_, CommonDialog1()); }
 
-// Iz_Text: the re-registration of rasters from a catalog of old and new
-// coordinates. Not wired yet: the entry does nothing.
-void FrmMain::ReregisterFromCatalog() {}
+// Iz_Text: the re-registration of chosen registration files from a catalog
+// of old and new coordinates, through the platform's open dialog.
+void FrmMain::ReregisterFromCatalog() {
+  planset::ReregisterFromCatalog(toolFlags_, prompter_, CommonDialog1());
+}
 
 }  // namespace planset::ui

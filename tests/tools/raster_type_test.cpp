@@ -34,6 +34,11 @@ TEST(RasterTypeExtension, Codes) {
   EXPECT_EQ(RasterTypeExtension(255), "");
 }
 
+TEST(TransparencyCaption, FollowsTheCheckBox) {
+  EXPECT_EQ(TransparencyCaption(true), "Прозрачный растр");
+  EXPECT_EQ(TransparencyCaption(false), "Не прозрачный растр");
+}
+
 TEST(ReplaceRasterExtension, FileLines) {
   struct Case {
     std::string line, extension, written;

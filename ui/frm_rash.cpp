@@ -1,0 +1,138 @@
+#include "ui/frm_rash.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+#include <utility>
+
+#include "ui/sheet_picture.h"
+#include "ui_frm_rash.h"
+
+namespace planset::ui {
+namespace {
+
+// The About box has the main window's wording, with one more contact line.
+constexpr char kAboutVersion[] = "Регистрация растров в MapInfo. Версия 2.21";
+constexpr char kAboutContact1[] = "Служба сопровождения картографического отдела";
+constexpr char kAboutContact2[] = "эл. почта: planset-support@example.org";
+constexpr char kAboutContact3[] = "сайт: https://planset.example.org";
+
+QString Caption(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
+
+FrmRash::FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::FrmRash>()),
+      prompter_(prompter),
+      showMainWindow_(std::move(showMainWindow)) {
+  ui_->setupUi(this);
+  // Fixed single border: a title with the system menu and the close box, no
+  // maximize box, no resizing (the layout fixes the size to its natural one).
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setModal(true);
+
+  // The frame's caption in dark blue; the options inside keep the window's
+  // colours.
+  const QColor windowText = palette().color(QPalette::WindowText);
+  QPalette framePalette = ui_->Frame1->palette();
+  framePalette.setColor(QPalette::WindowText, QColor(0, 0, 192));
+  ui_->Frame1->setPalette(framePalette);
+
+  options_ = {{ui_->Tif, 1},     {ui_->Pcx, 2},     {ui_->Option1, 3},
+              {ui_->Option2, 4}, {ui_->Option3, 5}, {ui_->Option4, 6}};
+  for (const auto& [option, code] : options_) {
+    QPalette optionPalette = option->palette();
+    optionPalette.setColor(QPalette::WindowText, windowText);
+    option->setPalette(optionPalette);
+    connect(option, &QRadioButton::clicked, this, [this, c = code] { ChooseType(c); });
+  }
+  connect(ui_->Ch1, &QCheckBox::clicked, this, &FrmRash::TransparencyClicked);
+  connect(ui_->Command3, &QPushButton::clicked, this, &FrmRash::ResetType);
+  connect(ui_->Command2, &QPushButton::clicked, this, &FrmRash::Cancel);
+  connect(ui_->Command1, &QPushButton::clicked, this, &FrmRash::Run);
+  connect(ui_->Image1, &SheetPicture::pressed, this, [this](Qt::MouseButton button) {
+    if (button == Qt::LeftButton) ShowAbout();
+  });
+
+  // Room for the longer of Ch1's two captions, so that the fixed window
+  // shows either whole.
+  for (bool on : {true, false}) {
+    ui_->Ch1->setText(Caption(TransparencyCaption(on)));
+    ui_->Ch1->setMinimumWidth(std::max(ui_->Ch1->minimumWidth(), ui_->Ch1->sizeHint().width()));
+  }
+  Mirror();
+}
+
+FrmRash::~FrmRash() = default;
+
+void FrmRash::ShowFor(std::vector<std::string> paths) {
+  paths_ = std::move(paths);
+  show();
+  raise();
+  activateWindow();
+}
+
+void FrmRash::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!placed_ && !event->spontaneous()) {
+    placed_ = true;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      move(screen->availableGeometry().center() - rect().center());
+    }
+  }
+}
+
+void FrmRash::reject() { Cancel(); }
+
+void FrmRash::ChooseType(uint8_t code) {
+  choice_.RasterTypeCode = code;
+  Mirror();
+}
+
+void FrmRash::TransparencyClicked(bool on) {
+  choice_.Ch1 = on;
+  Mirror();
+}
+
+void FrmRash::ResetType() {
+  choice_.RasterTypeCode = 0;
+  Mirror();
+}
+
+void FrmRash::Cancel() {
+  ResetType();
+  hide();
+  if (showMainWindow_) showMainWindow_();
+}
+
+void FrmRash::Run() {
+  RunHooks hooks;
+  hooks.beforeSummary = [this] { hide(); };
+  hooks.afterSummary = [this] {
+    if (showMainWindow_) showMainWindow_();
+  };
+  lastRun_ = ChangeRasterType(paths_, choice_, prompter_, hooks);
+}
+
+void FrmRash::ShowAbout() {
+  prompter_.Show("О программе!",
+                 std::string(kAboutVersion) + "\r" + kAboutContact1 + "\r" + kAboutContact2 +
+                     "\r" + kAboutContact3,
+                 Icon::kInformation, Buttons::kOk);
+}
+
+void FrmRash::Mirror() {
+  // The options are not exclusive by themselves (none may be on): the
+  // choice says which one is.
+  for (const auto& [option, code] : options_) option->setChecked(choice_.RasterTypeCode == code);
+  ui_->Ch1->setChecked(choice_.Ch1);
+  ui_->Ch1->setText(Caption(TransparencyCaption(choice_.Ch1)));
+}
+
+}  // namespace planset::ui
