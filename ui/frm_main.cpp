@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include "core/about.h"
 #include "core/coordinate_entry.h"
 #include "core/fs.h"
 #include "core/help_file.h"
@@ -29,9 +30,6 @@ void ShowText(QLineEdit* box, const std::string& text) {
   if (box->text() != q) box->setText(q);
 }
 
-constexpr char kAboutVersion[] = "Регистрация растров в MapInfo. Версия 2.21";
-constexpr char kAboutContact1[] = "Служба сопровождения картографического отдела";
-constexpr char kAboutContact2[] = "эл. почта: planset-support@example.org";
 
 }  // namespace
 
@@ -235,10 +233,7 @@ void FrmMain::ShowRasterRequirements() {
 }
 
 void FrmMain::ShowAbout() {
-  prompter_.Show("О программе!",
-                 std::string(kAboutVersion) + "\r" + std::string(8, ' ') + kAboutContact1 + "\r" +
-                     std::string(9, ' ') + kAboutContact2,
-                 Icon::kInformation, Buttons::kOk);
+  planset::ShowAbout(prompter_, MainWindowAboutText());
 }
 
 void FrmMain::ShowHelp() {

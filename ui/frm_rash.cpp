@@ -7,17 +7,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/about.h"
 #include "ui/sheet_picture.h"
 #include "ui_frm_rash.h"
 
 namespace planset::ui {
 namespace {
 
-// The About box has the main window's wording, with one more contact line.
-constexpr char kAboutVersion[] = "Регистрация растров в MapInfo. Версия 2.21";
-constexpr char kAboutContact1[] = "Служба сопровождения картографического отдела";
-constexpr char kAboutContact2[] = "эл. почта: planset-support@example.org";
-constexpr char kAboutContact3[] = "сайт: https://planset.example.org";
 
 QString Caption(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -121,10 +117,7 @@ void FrmRash::Run() {
 }
 
 void FrmRash::ShowAbout() {
-  prompter_.Show("О программе!",
-                 std::string(kAboutVersion) + "\r" + kAboutContact1 + "\r" + kAboutContact2 +
-                     "\r" + kAboutContact3,
-                 Icon::kInformation, Buttons::kOk);
+  planset::ShowAbout(prompter_, RasterTypeAboutText());
 }
 
 void FrmRash::Mirror() {
