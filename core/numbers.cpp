@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -19,6 +20,20 @@ std::string FormatSignificant(T value, int digits, int exponentFrom) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
   std::string sci(buf, res.ptr);  // like "-1.23450000000000e+06"
+  // Rounded to the nearest, the very largest values come out above the
+  // largest one the type holds (the largest double would give
+  // "1.79769313486232E+308"), a text that reads as no number at all. There the
+  // digits are cut instead, so that every text written reads back.
+  if (std::abs(value) >= std::numeric_limits<T>::max() / 10) {
+    T back{};
+    auto read = std::from_chars(sci.data(), sci.data() + sci.size(), back);
+    if (read.ec == std::errc::result_out_of_range) {
+      res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits + 2);
+      sci.assign(buf, res.ptr);
+      size_t e = sci.find('e');
+      sci.erase(e - 3, 3);  // the three extra digits
+    }
+  }
   bool negative = sci[0] == '-';
   if (negative) sci.erase(0, 1);
   size_t e = sci.find('e');

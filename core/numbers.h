@@ -27,7 +27,10 @@ bool IsPlainNumber(std::string_view text);
 // no trailing zeros or trailing point, "-" for negative values and nothing
 // for positive ones, "0.5" for values between -1 and 1, negative zero as "0".
 // Magnitudes from 1e15 up and below 1e-5 are written in exponent form
-// ("1.5E+20", "1E-06"). A value that is not finite is written "0".
+// ("1.5E+20", "1E-06"). A value that is not finite is written "0". Every
+// text written reads back (ReadNumber) as a number that gives the same text:
+// for the few largest values, whose rounded digits would lie beyond the range
+// of a double, the digits are cut instead of rounded.
 std::string NumberText(double value);
 
 // The same form for a value held in single precision: at most 7 significant

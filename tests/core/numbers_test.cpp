@@ -64,6 +64,21 @@ TEST(NumberText, WritesTheShortestDecimalForm) {
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
 }
 
+// The text of the largest values must stay within the range of the type:
+// rounded up, "1.79769313486232E+308" would read as no number (0).
+TEST(NumberText, TheLargestValuesReadBack) {
+  const double largest = std::numeric_limits<double>::max();
+  EXPECT_EQ(NumberText(largest), "1.79769313486231E+308");
+  EXPECT_EQ(NumberText(-largest), "-1.79769313486231E+308");
+  EXPECT_EQ(NumberText(ReadNumber(NumberText(largest))), NumberText(largest));
+  EXPECT_EQ(NumberText(1.5e308), "1.5E+308");
+  EXPECT_EQ(NumberText(1.7976931348623e308), "1.7976931348623E+308");
+  const float largestFloat = std::numeric_limits<float>::max();
+  EXPECT_EQ(NumberText(largestFloat), "3.402823E+38");
+  EXPECT_EQ(NumberText(static_cast<float>(ReadNumber(NumberText(largestFloat)))),
+            NumberText(largestFloat));
+}
+
 TEST(NumberText, SinglePrecisionKeepsSevenDigits) {
   EXPECT_EQ(NumberText(0.1f), "0.1");
   EXPECT_EQ(NumberText(2000.0f), "2000");
