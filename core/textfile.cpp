@@ -25,6 +25,7 @@ Status LineReader::Open(const std::string& path) {
   path_ = path;
   status_ = Status::Ok();
   eof_ = false;
+  skipLf_ = false;
   pos_ = len_ = 0;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -67,25 +68,56 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next(std::string& line) {
-  line.clear();
+  std::string_view view;
+  bool got = NextView(view);
+  line.assign(view);
+  return got;
+}
+
+bool LineReader::NextView(std::string_view& line) {
+  line = {};
   if (fd_ < 0 || !status_.ok()) return false;
-  bool any = false;
+  bool spilled = false;  // part of the line is in spill_
   for (;;) {
-    if (pos_ == len_ && !Fill()) return any && status_.ok();
-    any = true;
+    if (pos_ == len_ && !Fill()) {
+      // The end of the file (or a read error) ends a last line that lacks
+      // its terminator.
+      if (!status_.ok() || !spilled) return false;
+      line = spill_;
+      return true;
+    }
+    if (skipLf_) {
+      skipLf_ = false;
+      if (buf_[pos_] == '\n') {
+        ++pos_;
+        continue;
+      }
+    }
     const char* start = buf_.get() + pos_;
     const void* cr = std::memchr(start, '\r', len_ - pos_);
     if (cr == nullptr) {
-      line.append(start, len_ - pos_);
+      // The line goes on in the next buffer.
+      if (!spilled) spill_.clear();
+      spill_.append(start, len_ - pos_);
+      spilled = true;
       pos_ = len_;
       continue;
     }
     size_t at = static_cast<size_t>(static_cast<const char*>(cr) - buf_.get());
-    line.append(start, at - pos_);
+    if (spilled) {
+      spill_.append(start, at - pos_);
+      line = spill_;
+    } else {
+      line = std::string_view(start, at - pos_);
+    }
     pos_ = at + 1;
-    // A LF right after the CR belongs to the terminator.
-    if (pos_ == len_ && !Fill()) return status_.ok();
-    if (buf_[pos_] == '\n') ++pos_;
+    // A LF right after the CR belongs to the terminator; at the end of the
+    // buffer it is looked for when the next buffer comes in.
+    if (pos_ < len_) {
+      if (buf_[pos_] == '\n') ++pos_;
+    } else {
+      skipLf_ = true;
+    }
     return true;
   }
 }

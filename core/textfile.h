@@ -32,6 +32,10 @@ class LineReader {
   // Puts the next line into `line`. Returns false at the end of the file and
   // on a read error; status() then tells which (ok() at the end).
   bool Next(std::string& line);
+  // The same without a copy: `line` views the reader's own buffer and stays
+  // valid until the next call of Next, NextView, Open or Close. For callers
+  // that look at each line once, over millions of lines (a workspace).
+  bool NextView(std::string_view& line);
   const Status& status() const { return status_; }
 
   void Close();
@@ -46,6 +50,11 @@ class LineReader {
   size_t pos_ = 0;
   size_t len_ = 0;
   bool eof_ = false;
+  // The last line ended in a CR at the end of the buffer: a LF at the start
+  // of the next buffer still belongs to its terminator.
+  bool skipLf_ = false;
+  // A line that runs over the end of the buffer, gathered for NextView.
+  std::string spill_;
   Status status_;
 };
 

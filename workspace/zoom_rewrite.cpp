@@ -106,8 +106,9 @@ ZoomRewriteResult RewriteWorkspaceZoom(const std::string& workspacePath,
   }
 
   ZoomLineRewriter rewriter(minimumText, maximumText, action);
-  std::string line;
-  while (reader.Next(line)) writer.WriteLine(rewriter.Rewrite(line));
+  // Each line is looked at once: read as a view into the reader's buffer.
+  std::string_view line;
+  while (reader.NextView(line)) writer.WriteLine(rewriter.Rewrite(line));
   result.count = rewriter.count();
   bool readOk = reader.status().ok();
   reader.Close();

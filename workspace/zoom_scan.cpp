@@ -30,8 +30,9 @@ ZoomScan ScanWorkspaceZoom(const std::string& path) {
   LineReader reader;
   if (!reader.Open(path).ok()) return {};
   ZoomScanner scanner;
-  std::string line;
-  while (reader.Next(line)) {
+  // Each line is looked at once: read as a view into the reader's buffer.
+  std::string_view line;
+  while (reader.NextView(line)) {
     if (!scanner.Feed(line)) break;
   }
   bool reachedEnd = !scanner.stopped() && reader.status().ok();

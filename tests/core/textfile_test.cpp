@@ -54,6 +54,29 @@ TEST(TextFile, ReaderHandlesCrLfAcrossItsBuffer) {
   EXPECT_EQ(r.value()[2].size(), 70000u);
 }
 
+// NextView hands out the same lines as Next, each valid until the next call,
+// also where a line or its CR LF runs over the end of the reader's buffer.
+TEST(TextFile, ViewsGiveTheSameLinesAsNext) {
+  const std::string inBuffer(65535, 'x');
+  const std::string bytesList[] = {
+      "", "a", "a\r\n\r\n", "\r\r", "a\r\n\rb\n",
+      inBuffer + "\r\n" + "tail" + "\r" + std::string(70000, 'y'),
+      inBuffer + "\r" + "\r\n",
+      std::string(65536 * 2 + 7, 'z') + "\r\nend",
+  };
+  TempDir dir;
+  for (const auto& bytes : bytesList) {
+    WriteBytes(dir.Path("f"), bytes);
+    LineReader reader;
+    ASSERT_TRUE(reader.Open(dir.Path("f")).ok());
+    std::vector<std::string> viewed;
+    std::string_view line;
+    while (reader.NextView(line)) viewed.emplace_back(line);
+    EXPECT_TRUE(reader.status().ok());
+    EXPECT_EQ(viewed, SplitLines(bytes)) << bytes.size() << " bytes";
+  }
+}
+
 TEST(TextFile, WriterEndsEveryLineInCrLf) {
   TempDir dir;
   LineWriter w;
