@@ -1,0 +1,152 @@
+// The files the fault tests work on, and what each tool makes of them,
+// worked out in memory by the same operations the command-line program runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/registration_file.h"
+#include "core/textfile.h"
+#include "tests/support/temp_dir.h"
+#include "tools/catalog_export.h"
+#include "tools/catalog_index.h"
+#include "tools/raster_type.h"
+#include "tools/reregister.h"
+#include "tools/shift.h"
+#include "workspace/zoom_rewrite.h"
+
+namespace planset::faulttest {
+
+using testsupport::CrLf;
+
+// A registration file with four points around (y, x); `fillerLines` lines
+// without parentheses before its Units line make it as large as wanted.
+inline std::string TabBytes(const std::string& raster, int x, int y, int fillerLines = 0) {
+  auto p = [](int a, int b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; };
+  std::vector<std::string> lines = {"!table", "!version 400", "!charset WindowsCyrillic", "",
+                                    "Definition Table", "File \"" + raster + "\"",
+                                    "Type \"RASTER\"",
+                                    p(y, x + 1000) + " (0,0) Label \"Point 1\",",
+                                    p(y + 1000, x + 1000) + " (11811,0) Label \"Point 2\",",
+                                    p(y + 1000, x) + " (11811,11811) Label \"Point 3\",",
+                                    p(y, x) + " (0,11811) Label \"Point 4\"",
+                                    "CoordSys NonEarth Units \"m\""};
+  for (int i = 0; i < fillerLines; ++i) {
+    lines.push_back("  Note " + std::to_string(i) + ": a line the tools pass over, kept as it is.");
+  }
+  lines.push_back("Units \"m\"");
+  lines.push_back("  RasterStyle 4 1");
+  lines.push_back("  RasterStyle 7 16777215");
+  return CrLf(lines);
+}
+
+// A workspace with `layers` layers that carry a zoom range.
+inline std::string WorkspaceBytes(int layers) {
+  std::vector<std::string> lines = {"!Workspace", "!Version 600", "!Charset WindowsCyrillic",
+                                    "Map From Sheets", "Set Map", "  Center (10500,20500)",
+                                    "  Zoom 2.5 Units \"km\""};
+  for (int i = 1; i <= layers; ++i) {
+    lines.push_back("  Layer " + std::to_string(i));
+    lines.push_back("    Display Graphic");
+    lines.push_back("    Selectable Off");
+    lines.push_back("    Zoom (0, 5) Units \"km\"");
+  }
+  lines.push_back("Set Window FrontWindow() Printer Default");
+  return CrLf(lines);
+}
+
+// The catalog the re-registration gets: new coordinates for the upper-left
+// point of the files made by TabBytes(_, x, 2000 * k) for k = 0..4, and a
+// heading line that never applies.
+inline std::string CatalogBytes(int x) {
+  std::vector<std::string> lines = {"N X1 Y1 X2 Y2"};
+  for (int k = 0; k < 5; ++k) {
+    lines.push_back("p" + std::to_string(k) + " " + std::to_string(x + 1000) + " " +
+                    std::to_string(2000 * k) + " 7000000.5 " + std::to_string(300000 + k));
+  }
+  return CrLf(lines);
+}
+
+// The arguments each tool gets in these tests, before the file names.
+inline std::vector<std::string> ShiftArgs() { return {"shift", "--x", "100", "--y=-50"}; }
+inline std::vector<std::string> RetypeArgs() { return {"retype", "--type", "jpg"}; }
+inline std::vector<std::string> ReregisterArgs(const std::string& catalog) {
+  return {"reregister", "--catalog", catalog};
+}
+inline std::vector<std::string> ZoomRewriteArgs() {
+  return {"zoom", "--min", "0", "--max", "2000", "--on"};
+}
+
+// What each tool writes for a file's bytes, or nothing when it leaves the
+// file as it is.
+inline std::optional<std::string> Shifted(const std::string& bytes) {
+  TransformedLines t = ShiftTabLines(SplitLines(bytes), ShiftOffsetsFrom("100", "-50"));
+  if (t.result != RewriteResult::kRewritten) return std::nullopt;
+  return CrLf(t.lines);
+}
+inline RewriteResult ShiftResult(const std::string& bytes) {
+  return ShiftTabLines(SplitLines(bytes), ShiftOffsetsFrom("100", "-50")).result;
+}
+inline std::optional<std::string> Retyped(const std::string& bytes) {
+  RasterTypeChoice choice;
+  choice.RasterTypeCode = 5;  // jpg
+  choice.Ch1 = true;
+  TransformedLines t = RasterTypeTabLines(SplitLines(bytes), choice);
+  if (t.result != RewriteResult::kRewritten) return std::nullopt;
+  return CrLf(t.lines);
+}
+inline RewriteResult RetypeResult(const std::string& bytes) {
+  RasterTypeChoice choice;
+  choice.RasterTypeCode = 5;
+  return RasterTypeTabLines(SplitLines(bytes), choice).result;
+}
+inline ReregisteredLines Reregistered(const std::string& bytes, const std::string& catalog) {
+  return ReregisterTabLines(SplitLines(bytes), CatalogIndex::FromLines(SplitLines(catalog)));
+}
+inline std::string ZoomRewritten(const std::string& bytes) {
+  return RewriteZoomText(bytes, "0", "2000", ZoomAction::TurnOn)->text;
+}
+inline CatalogLinesResult Exported(const std::string& bytes) {
+  return CatalogLinesOf(SplitLines(bytes));
+}
+
+// The registration file `register --scale 2000 --dpi 600` writes for the
+// raster `rasterName` (UTF-8) at the corner (x, y), transparent.
+inline std::optional<std::string> Registered(const std::string& rasterName, double x, double y) {
+  RegistrationFileData data;
+  data.rasterName = rasterName;
+  data.X = x;
+  data.Y = y;
+  data.Dx = data.Dy = 1000;
+  data.W = data.H = 11811;
+  auto lines = RegistrationFileLines(data);
+  if (!lines.ok()) return std::nullopt;
+  return CrLf(lines.value());
+}
+
+// The texts the command-line program prints (the messages' lines joined by
+// line feeds).
+inline const std::string kUnknownType = " - неизвестный тип файла!";
+inline const std::string kReadOnlyHint = "Снимите с файлов атрибут < Только чтение >";
+inline std::string EndOfRun(int n) { return "Перезаписано файлов - " + std::to_string(n); }
+inline std::string ReregisterDone(int rewritten, int skipped) {
+  return "Перезаписано - " + std::to_string(rewritten) + " файлов,\nпропущено - " +
+         std::to_string(skipped) + " файлов.";
+}
+inline const std::string kReregisterTempFailed = " - не удалось записать временный файл!";
+inline const std::string kCatalogFormat = "Не правильный формат каталога координат!";
+inline const std::string kZoomTempFailed =
+    "Невозможно создать файл, т.к. \nдиск или CD не доступен для записи.";
+inline const std::string kZoomReadOnly = "Невозможно перезаписать рабочий набор, т.к. ";
+inline std::string ZoomDone(int n) {
+  return "Рабочий набор перезаписан! В наборе -" + std::to_string(n) + " растров.";
+}
+inline const std::string kExportFailed = "the catalog was not written";
+inline const std::string kExportDone = "Усё!";
+inline const std::string kRegisterFailed =
+    "Невозможно записать файл по указаному пути. Или это CD-диск,\nили диск защищен от записи";
+inline const std::string kRegisterBadName = "содержит знаки, которых нет в кодировке Windows-1251";
+inline std::string RegisterDone(int n) { return "Зарегистрировано - " + std::to_string(n) + " растров."; }
+
+}  // namespace planset::faulttest
