@@ -25,7 +25,14 @@ void CheckRoundTrip(double value) {
   FUZZ_CHECK(fuzz::SameBits(ReadNumber(text + ",5"), ReadNumber(text)));
 }
 
+// Seven digits cannot name every float: where floats lie farther apart than
+// seven-digit decimals (just below 1E+10 or 0.001, say) a text can read back
+// as the neighbouring float. So the round trip is checked over the
+// magnitudes a zoom range in metres has, from 0.01 to 1E+9 (where it holds
+// for every float), and for 0.
 void CheckRoundTrip(float value) {
+  float magnitude = std::fabs(value);
+  if (value != 0 && (magnitude < 0.01f || magnitude >= 1e9f)) return;
   std::string text = NumberText(value);
   FUZZ_CHECK(IsPlainNumber(text));
   FUZZ_CHECK(NumberText(static_cast<float>(ReadNumber(text))) == text);

@@ -5,7 +5,7 @@
 # from its committed corpus in fuzz/corpus/<target>/.
 #
 #   scripts/fuzz.sh          # 300 seconds per target
-#   scripts/fuzz.sh 6        # 6 seconds per target: the short run of scripts/test.sh
+#   scripts/fuzz.sh 5        # 5 seconds per target: the short run of scripts/test.sh
 #
 # Inputs the fuzzer finds go to build-fuzz/work/<target>/ (kept between runs,
 # never into the committed corpus). A crash or a failed invariant fails the

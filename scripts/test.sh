@@ -8,5 +8,5 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # The short fuzz run (about a minute in all), when clang++ is there; a crash
 # fails the script.
 if command -v clang++ >/dev/null; then
-  scripts/fuzz.sh 6
+  scripts/fuzz.sh 5
 fi

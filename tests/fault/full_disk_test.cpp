@@ -12,7 +12,6 @@
 #include "tests/fault/fault_files.h"
 #include "tests/fault/fault_support.h"
 #include "tools/tab_rewrite.h"
-#include "workspace/temp_name.h"
 
 namespace planset {
 namespace {
