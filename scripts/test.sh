@@ -3,10 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "$(nproc)"
 # The short fuzz run (about a minute in all), when clang++ is there; a crash
 # fails the script.
 if command -v clang++ >/dev/null; then
   scripts/fuzz.sh 5
 fi
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build --output-on-failure -j "$(nproc)"
