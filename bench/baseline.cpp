@@ -13,6 +13,19 @@
 //                                             file (OUT.tmp), fdatasync,
 //                                             rename onto OUT
 //   planset_bench_baseline read FILE...       every file read to its end
+//   planset_bench_baseline checked FILE...    rewrite, with the file-system
+//                                             checks that the tools make on
+//                                             top, for a reference: every
+//                                             path stat'ed before any work (a
+//                                             regular file?), each opened
+//                                             file fstat'ed (no directory?),
+//                                             its temporary path stat'ed (a
+//                                             read-only file there is left
+//                                             alone), the file stat'ed and
+//                                             tested for write access before
+//                                             the rename (read-only?), and
+//                                             its permission bits given to
+//                                             the temporary file
 //
 // The durability is that of the tools: they force each temporary file to the
 // disk (LineWriter::Close with sync, core/textfile.h) before ReplaceFile
@@ -25,6 +38,7 @@
 // memory does not grow with the files either. Exit status 0, or 1 at the
 // first failure (with its reason on standard error).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,6 +118,44 @@ bool Rewrite(const std::string& path) {
                           [&](int out) { return CopyInto(path, out, TempPathOf(path)); });
 }
 
+// Rewrite() with the checks of the tools (core/fs.h, core/textfile.h,
+// tools/tab_rewrite.h), no parsing. Not the baseline: a reference that shows
+// what the checks cost.
+bool CheckedRewrite(const std::string& path) {
+  const std::string temp = TempPathOf(path);
+  struct stat st {};
+  int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Fail("cannot open", path);
+  if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(in);
+    return Fail("a directory", path);
+  }
+  if (::stat(temp.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) return Fail("read-only", temp);
+  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    ::close(in);
+    return Fail("cannot create", temp);
+  }
+  for (;;) {
+    ssize_t n = ::read(in, buffer, kBufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail("cannot read", path);
+    if (n == 0) break;
+    if (!WriteAll(out, buffer, static_cast<size_t>(n), temp)) return false;
+  }
+  ::close(in);
+  if (::fdatasync(out) != 0 && errno != EINVAL) return Fail("cannot sync", temp);
+  if (::close(out) != 0) return Fail("cannot close", temp);
+  if (::stat(path.c_str(), &st) == 0) {
+    if ((st.st_mode & 0222) == 0 || (::access(path.c_str(), W_OK) != 0 && errno != ENOENT)) {
+      return Fail("read-only", path);
+    }
+    ::chmod(temp.c_str(), st.st_mode & 07777);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) return Fail("cannot rename", temp);
+  return true;
+}
+
 bool Concat(const std::string& target, const std::vector<std::string>& files) {
   const std::string temp = target + ".tmp";
   return WriteThroughTemp(temp, target, [&](int out) {
@@ -134,7 +186,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: planset_bench_baseline rewrite FILE...\n"
                "       planset_bench_baseline concat OUT FILE...\n"
-               "       planset_bench_baseline read FILE...\n");
+               "       planset_bench_baseline read FILE...\n"
+               "       planset_bench_baseline checked FILE...\n");
   return 2;
 }
 
@@ -154,6 +207,16 @@ int main(int argc, char** argv) {
     if (args.size() < 2) return Usage();
     std::vector<std::string> files(args.begin() + 1, args.end());
     return Concat(args[0], files) ? 0 : 1;
+  }
+  if (mode == "checked") {
+    struct stat st {};
+    for (const auto& f : args) {
+      if (::stat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail("not a file", f) ? 0 : 1;
+    }
+    for (const auto& f : args) {
+      if (!CheckedRewrite(f)) return 1;
+    }
+    return 0;
   }
   if (mode == "read") {
     for (const auto& f : args) {

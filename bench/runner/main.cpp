@@ -41,9 +41,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Options {
-  int runs = 5;
+  int runs = 7;
   int diskRuns = 3;
-  int startRuns = 15;
+  int startRuns = 21;
   std::set<std::string> groups = {"tools", "reregister", "workspace", "startup", "dialog"};
   std::string tmpfs = "/dev/shm";
   std::string disk = "/var/tmp";
@@ -57,6 +57,7 @@ struct Programs {
   std::string baseline = PLANSET_BENCH_BASELINE;
   std::string start = PLANSET_BENCH_START;
   std::string startFloor = PLANSET_BENCH_START_FLOOR;
+  std::string startTextFloor = PLANSET_BENCH_START_TEXT_FLOOR;
   std::string filDial = PLANSET_BENCH_FIL_DIAL;
   std::string filDialFloor = PLANSET_BENCH_FIL_DIAL_FLOOR;
 };
@@ -189,6 +190,13 @@ struct Place {
   int runs;
 };
 
+bool keepData = false;
+
+// Removes a group's data once it is measured, unless --keep.
+void Discard(const std::string& dir) {
+  if (!keepData) fs::remove_all(dir);
+}
+
 struct Peaks {
   std::string what;
   std::vector<std::pair<int, long>> byFiles;
@@ -203,12 +211,14 @@ void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& s
     std::fflush(stdout);
     std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n);
     Job rewrite{"baseline rewrite", Spec(With({p.baseline, "rewrite"}, files), dir)};
+    Job checked{"baseline rewrite + the tools' checks", Spec(With({p.baseline, "checked"}, files), dir)};
     Job shift{"planset-cli shift", Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir)};
     Job retype{"planset-cli retype", Spec(With({p.cli, "retype", "--type", "jpg"}, files), dir)};
     Job concat{"baseline concat", Spec(With({p.baseline, "concat", "catalog.txt"}, files), dir)};
     Job exportJob{"planset-cli export -o", Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir)};
-    Measure({&rewrite, &shift, &retype, &concat, &exportJob}, place.runs);
+    Measure({&rewrite, &checked, &shift, &retype, &concat, &exportJob}, place.runs);
     rows.push_back(FileRow(rewrite, n, nullptr));
+    rows.push_back(FileRow(checked, n, &rewrite));
     for (Job* j : {&shift, &retype}) {
       Row r = FileRow(*j, n, &rewrite);
       r.target = Target(r.ratio, 1.3);
@@ -222,7 +232,7 @@ void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& s
     peaks[1].byFiles.push_back({n, retype.peakKiB});
     peaks[2].byFiles.push_back({n, exportJob.peakKiB});
     peaks[3].byFiles.push_back({n, rewrite.peakKiB});
-    fs::remove_all(dir);
+    Discard(dir);
   }
   PrintTable("Registration-file tools, " + place.label + " (" + place.root + "), median of " +
                  std::to_string(place.runs) + " runs",
@@ -233,7 +243,7 @@ void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& s
       std::string line = "  " + pk.what + ":";
       for (auto [n, kib] : pk.byFiles) line += "  " + std::to_string(n) + " files " + Fixed(kib / 1024.0, 1) + " MiB";
       long lo = pk.byFiles.front().second, hi = pk.byFiles.back().second;
-      line += "  (+" + Fixed((hi - lo) / 1024.0, 1) + " MiB)";
+      line += std::string("  (") + (hi >= lo ? "+" : "") + Fixed((hi - lo) / 1024.0, 1) + " MiB)";
       std::printf("%s\n", line.c_str());
     }
   }
@@ -271,8 +281,8 @@ void ReregisterGroup(const Programs& p, const Place& place, int n) {
   PrintTable("Re-registration beside the shift of the same files, " + place.label + ", median of " +
                  std::to_string(place.runs) + " runs",
              rows);
-  fs::remove_all(orig);
-  fs::remove_all(dir);
+  Discard(orig);
+  Discard(dir);
 }
 
 void WorkspaceGroup(const Programs& p, const Place& place, int layers) {
@@ -306,7 +316,7 @@ void WorkspaceGroup(const Programs& p, const Place& place, int layers) {
   PrintTable("Workspace of " + std::to_string(layers) + " layers, " + place.label + ", median of " +
                  std::to_string(place.runs) + " runs",
              rows);
-  fs::remove_all(dir);
+  Discard(dir);
 }
 
 const std::vector<std::string> kOffscreen = {"QT_QPA_PLATFORM=offscreen"};
@@ -317,9 +327,10 @@ void StartupGroup(const Programs& p, const Place& place, int runs) {
   // The settings file of an earlier run, as the program finds it on most starts.
   WriteFile(dir + "/planset.cfg", "Scale   =2000\r\nDpi     =300\r\n6000000\r\n1400000\r\n");
   Job floor{"minimal Qt Widgets window", Spec({p.startFloor}, dir, kOffscreen)};
+  Job text{"Qt main window with menu bar and label", Spec({p.startTextFloor}, dir, kOffscreen)};
   Job main{"planset main window (FrmMain)", Spec({p.start}, dir, kOffscreen)};
-  Measure({&floor, &main}, runs);
-  auto row = [&](const Job& j, const Job* base) {
+  Measure({&floor, &text, &main}, runs);
+  auto row = [&](const Job& j, const Job* base, bool target) {
     Row r;
     r.what = j.name;
     r.size = "-";
@@ -328,14 +339,14 @@ void StartupGroup(const Programs& p, const Place& place, int runs) {
     if (base) {
       r.baseline = base->name;
       r.ratio = r.seconds / base->Median();
-      r.target = Target(r.ratio, 1.3);
+      if (target) r.target = Target(r.ratio, 1.3);
     }
     return r;
   };
   PrintTable("Start-up to the first shown window (process start to exit after the first paint), "
              "QT_QPA_PLATFORM=offscreen, median of " + std::to_string(runs) + " runs",
-             {row(floor, nullptr), row(main, &floor)});
-  fs::remove_all(dir);
+             {row(floor, nullptr, false), row(text, &floor, false), row(main, &floor, true)});
+  Discard(dir);
 }
 
 double Figure(const ChildRun& r, const std::string& key) {
@@ -387,7 +398,7 @@ void DialogGroup(const Programs& p, const Place& place, int count, int runs) {
   std::printf("\n  Making and showing the dialog (at the root of the system volume): median %s s;\n"
               "  the whole dialog process (start, open, click, full list, end): median %s s.\n",
               Fixed(open[open.size() / 2], 3).c_str(), Fixed(process[process.size() / 2], 3).c_str());
-  fs::remove_all(dir);
+  Discard(dir);
 }
 
 std::string CpuModel() {
@@ -405,10 +416,9 @@ bool IsTmpfs(const std::string& dir) {
 }
 
 std::vector<std::string> rootsToRemove;
-bool keepRoots = false;
 
 void RemoveRoots() {
-  if (keepRoots) return;
+  if (keepData) return;
   for (const auto& r : rootsToRemove) {
     std::error_code ec;
     fs::remove_all(r, ec);
@@ -429,7 +439,7 @@ int main(int argc, char** argv) {
   using namespace planset::bench;
   Options o = ParseOptions(argc, argv);
   Programs p;
-  keepRoots = o.keep;
+  keepData = o.keep;
   std::atexit(RemoveRoots);
 
   utsname u {};
@@ -442,6 +452,10 @@ int main(int argc, char** argv) {
               ::sysconf(_SC_NPROCESSORS_ONLN), u.sysname, u.release, PLANSET_BENCH_BUILD_TYPE);
   std::printf("every command is a whole process; the tools' files are named relative to their "
               "directory, the working directory\n");
+  {
+    std::string load = ReadFile("/proc/loadavg");
+    std::printf("load average at the start: %s", load.c_str());
+  }
   if (o.quick) std::printf("QUICK RUN: data ten times smaller; not the benchmark's figures\n");
   std::fflush(stdout);
 
