@@ -3,10 +3,12 @@
 // first time, that is when the operator would first see it.
 //
 // The filter watches the window's first Paint event and posts the quit, so
-// the whole first frame (the window and its children) is painted before the
-// event loop ends. A watchdog ends the program with status 3 when no paint
-// comes within 20 s, so that a benchmark never hangs on a window that does
-// not show.
+// the whole first frame (the window and its children) is painted and flushed
+// before the posted call runs. That call prints "first-shown-ns N" on
+// standard output, N being CLOCK_MONOTONIC in nanoseconds, which the runner
+// measures from the fork of the process, and ends the event loop. A watchdog
+// ends the program with status 3 when no paint comes within 20 s, so that a
+// benchmark never hangs on a window that does not show.
 #pragma once
 
 #include <QCoreApplication>
@@ -14,7 +16,9 @@
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace planset::bench {
 
@@ -29,7 +33,14 @@ class QuitAfterFirstPaint : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!painted_ && watched == window_ && event->type() == QEvent::Paint) {
       painted_ = true;
-      QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+      QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("first-shown-ns %lld\n",
+                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+      });
     }
     return false;
   }

@@ -1,7 +1,10 @@
 // planset_bench_measure RESULT_FD PROGRAM [ARG...]: runs PROGRAM as a child
-// and writes "SECONDS PEAK_KIB STATUS\n" to the descriptor RESULT_FD:
-// wall-clock time from the fork to the child's end, the child's peak resident
-// memory (ru_maxrss from wait4) and its exit status (-1 when it did not exit).
+// and writes "SECONDS PEAK_KIB STATUS START_NS\n" to the descriptor
+// RESULT_FD: wall-clock time from the fork to the child's end, the child's
+// peak resident memory (ru_maxrss from wait4), its exit status (-1 when it
+// did not exit) and the moment of the fork on CLOCK_MONOTONIC in
+// nanoseconds, which a window program's own report of its first show is
+// measured from.
 //
 // The runner starts every measured program through this small launcher
 // rather than forking itself, because the kernel counts in a child's peak
@@ -38,7 +41,9 @@ int main(int argc, char** argv) {
                    static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
   int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   char line[128];
-  int n = std::snprintf(line, sizeof line, "%.9f %ld %d\n", seconds, ru.ru_maxrss, status);
+  long long startNs = static_cast<long long>(start.tv_sec) * 1000000000LL + start.tv_nsec;
+  int n = std::snprintf(line, sizeof line, "%.9f %ld %d %lld\n", seconds, ru.ru_maxrss, status,
+                        startNs);
   if (write(resultFd, line, static_cast<size_t>(n)) != n) return 1;
   return 0;
 }

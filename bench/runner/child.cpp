@@ -77,7 +77,8 @@ ChildRun RunChild(const ChildSpec& spec) {
 
   ChildRun r;
   if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0 ||
-      std::sscanf(figures.c_str(), "%lf %ld %d", &r.seconds, &r.peakKiB, &r.status) != 3) {
+      std::sscanf(figures.c_str(), "%lf %ld %d %lld", &r.seconds, &r.peakKiB, &r.status,
+                  &r.startNs) != 4) {
     std::fprintf(stderr, "planset_bench: the launcher %s failed (cwd %s)\n", PLANSET_BENCH_MEASURE,
                  spec.cwd.c_str());
     std::exit(1);

@@ -111,6 +111,12 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
+double MedianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // One command measured: run `runs` times after one warm-up run that is not
 // counted, each run preceded by `before` (not timed) and a sync.
 struct Job {
@@ -122,14 +128,10 @@ struct Job {
   // The figure of a run; by default the process's wall-clock time.
   std::function<double(const ChildRun&)> figure;
   std::vector<double> figures;
+  std::vector<double> wall;  // the whole process, start to end, of each run
   long peakKiB = 0;
 
-  double Median() const {
-    std::vector<double> v = figures;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  }
+  double Median() const { return MedianOf(figures); }
 };
 
 // Runs the jobs in alternation, round after round, so that a slow moment of
@@ -142,6 +144,7 @@ void Measure(const std::vector<Job*>& jobs, int runs) {
       ChildRun r = RunChildOrDie(job->spec);
       if (round < 0) continue;
       job->figures.push_back(job->figure ? job->figure(r) : r.seconds);
+      job->wall.push_back(r.seconds);
       job->peakKiB = std::max(job->peakKiB, r.peakKiB);
     }
   }
@@ -321,14 +324,29 @@ void WorkspaceGroup(const Programs& p, const Place& place, int layers) {
 
 const std::vector<std::string> kOffscreen = {"QT_QPA_PLATFORM=offscreen"};
 
+double Figure(const ChildRun& r, const std::string& key) {
+  size_t at = r.out.find(key + " ");
+  if (at == std::string::npos) {
+    std::fprintf(stderr, "planset_bench: no %s in the output:\n%s\n", key.c_str(), r.out.c_str());
+    std::exit(1);
+  }
+  return std::strtod(r.out.c_str() + at + key.size() + 1, nullptr);
+}
+
 void StartupGroup(const Programs& p, const Place& place, int runs) {
   std::string dir = place.root + "/start";
   fs::create_directories(dir);
   // The settings file of an earlier run, as the program finds it on most starts.
   WriteFile(dir + "/planset.cfg", "Scale   =2000\r\nDpi     =300\r\n6000000\r\n1400000\r\n");
-  Job floor{"minimal Qt Widgets window", Spec({p.startFloor}, dir, kOffscreen)};
-  Job text{"Qt main window with menu bar and label", Spec({p.startTextFloor}, dir, kOffscreen)};
-  Job main{"planset main window (FrmMain)", Spec({p.start}, dir, kOffscreen)};
+  Job floor{"minimal Qt Widgets window", Spec({p.startFloor}, dir, kOffscreen, true)};
+  Job text{"Qt main window with menu bar and label", Spec({p.startTextFloor}, dir, kOffscreen, true)};
+  Job main{"planset main window (FrmMain)", Spec({p.start}, dir, kOffscreen, true)};
+  // From the fork of the process to the end of its window's first paint.
+  for (Job* j : {&floor, &text, &main}) {
+    j->figure = [](const ChildRun& r) {
+      return (Figure(r, "first-shown-ns") - static_cast<double>(r.startNs)) / 1e9;
+    };
+  }
   Measure({&floor, &text, &main}, runs);
   auto row = [&](const Job& j, const Job* base, bool target) {
     Row r;
@@ -343,19 +361,15 @@ void StartupGroup(const Programs& p, const Place& place, int runs) {
     }
     return r;
   };
-  PrintTable("Start-up to the first shown window (process start to exit after the first paint), "
-             "QT_QPA_PLATFORM=offscreen, median of " + std::to_string(runs) + " runs",
+  PrintTable("Start-up, from the fork of the process to its first shown window (the end of the "
+             "first paint), QT_QPA_PLATFORM=offscreen, median of " + std::to_string(runs) + " runs",
              {row(floor, nullptr, false), row(text, &floor, false), row(main, &floor, true)});
+  const double floorWall = MedianOf(floor.wall);
+  std::printf("\n  The whole process, start to exit right after the first show: median %s s (floor), "
+              "%s s (menu bar and label), %s s (FrmMain, %sx the floor).\n",
+              Fixed(floorWall, 4).c_str(), Fixed(MedianOf(text.wall), 4).c_str(),
+              Fixed(MedianOf(main.wall), 4).c_str(), Fixed(MedianOf(main.wall) / floorWall, 2).c_str());
   Discard(dir);
-}
-
-double Figure(const ChildRun& r, const std::string& key) {
-  size_t at = r.out.find(key + " ");
-  if (at == std::string::npos) {
-    std::fprintf(stderr, "planset_bench: no %s in the output:\n%s\n", key.c_str(), r.out.c_str());
-    std::exit(1);
-  }
-  return std::strtod(r.out.c_str() + at + key.size() + 1, nullptr);
 }
 
 void DialogGroup(const Programs& p, const Place& place, int count, int runs) {
