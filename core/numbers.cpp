@@ -143,7 +143,18 @@ bool IsPlainNumber(std::string_view text) {
   return i == e;
 }
 
-std::string NumberText(double value) { return FormatSignificant(value, 15, 15); }
+std::string NumberText(double value) {
+  // A whole number of at most 15 digits, as most coordinates in metres are,
+  // is its own rounding to 15 significant digits: its decimal digits are the
+  // text the general rule gives, written without the detour through the
+  // exponent form (the bulk tools write eight numbers a file).
+  if (value != 0 && std::abs(value) < 1e15 && value == std::trunc(value)) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+    return std::string(buf, res.ptr);
+  }
+  return FormatSignificant(value, 15, 15);
+}
 
 std::string NumberText(float value) { return FormatSignificant(value, 7, 7); }
 
