@@ -132,6 +132,7 @@ struct Job {
   long peakKiB = 0;
 
   double Median() const { return MedianOf(figures); }
+  double Fastest() const { return *std::min_element(figures.begin(), figures.end()); }
 };
 
 // Runs the jobs in alternation, round after round, so that a slow moment of
@@ -161,6 +162,7 @@ Row FileRow(const Job& job, int files, const Job* baseline) {
   r.what = job.name;
   r.size = std::to_string(files) + " files";
   r.seconds = job.Median();
+  r.fastest = job.Fastest();
   r.rate = files / r.seconds;
   r.rateUnit = "files/s";
   r.peakKiB = job.peakKiB;
@@ -305,6 +307,7 @@ void WorkspaceGroup(const Programs& p, const Place& place, int layers) {
     r.what = j.name;
     r.size = Fixed(mb, 1) + " MB";
     r.seconds = j.Median();
+    r.fastest = j.Fastest();
     r.rate = mb / r.seconds;
     r.rateUnit = "MB/s";
     r.peakKiB = j.peakKiB;
@@ -353,6 +356,7 @@ void StartupGroup(const Programs& p, const Place& place, int runs) {
     r.what = j.name;
     r.size = "-";
     r.seconds = j.Median();
+    r.fastest = j.Fastest();
     r.peakKiB = j.peakKiB;
     if (base) {
       r.baseline = base->name;
@@ -395,6 +399,7 @@ void DialogGroup(const Programs& p, const Place& place, int count, int runs) {
     r.what = j.name;
     r.size = n + " rasters";
     r.seconds = j.Median();
+    r.fastest = j.Fastest();
     r.rate = count / r.seconds;
     r.rateUnit = "files/s";
     r.peakKiB = j.peakKiB;

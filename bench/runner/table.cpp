@@ -23,11 +23,12 @@ std::string Seconds(double s) { return s < 0.1 ? Fixed(s, 4) : Fixed(s, 3); }
 }  // namespace
 
 void PrintTable(const std::string& title, const std::vector<Row>& rows) {
-  const std::vector<std::string> head = {"command", "size",     "median s", "rate",
+  const std::vector<std::string> head = {"command",  "size",     "median s", "min s", "rate",
                                          "peak MiB", "baseline", "ratio",    "target"};
   std::vector<std::vector<std::string>> cells;
   for (const Row& r : rows) {
-    cells.push_back({r.what, r.size, Seconds(r.seconds), Rate(r), Fixed(r.peakKiB / 1024.0, 1),
+    cells.push_back({r.what, r.size, Seconds(r.seconds), Seconds(r.fastest), Rate(r),
+                     Fixed(r.peakKiB / 1024.0, 1),
                      r.baseline.empty() ? "-" : r.baseline,
                      r.baseline.empty() ? "-" : Fixed(r.ratio, 2) + "x",
                      r.target.empty() ? "-" : r.target});
@@ -41,7 +42,7 @@ void PrintTable(const std::string& title, const std::vector<Row>& rows) {
     std::string line;
     for (size_t c = 0; c < row.size(); ++c) {
       // Text columns to the left, figures to the right.
-      bool left = c == 0 || c == 1 || c == 5 || c == 7;
+      bool left = c == 0 || c == 1 || c == 6 || c == 8;
       std::string pad(width[c] - row[c].size(), ' ');
       line += left ? row[c] + pad : pad + row[c];
       if (c + 1 < row.size()) line += "  ";

@@ -11,6 +11,7 @@ struct Row {
   std::string what;       // the command measured
   std::string size;       // "10000 files", "45.2 MB"
   double seconds = 0;     // median
+  double fastest = 0;     // the quickest run
   double rate = 0;        // files or MB per second
   std::string rateUnit;   // "files/s", "MB/s", empty for none
   long peakKiB = 0;       // the highest of the runs
