@@ -41,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Options {
-  int runs = 7;
+  int runs = 11;
   int diskRuns = 3;
   int startRuns = 21;
   std::set<std::string> groups = {"tools", "reregister", "workspace", "startup", "dialog"};
