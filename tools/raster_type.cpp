@@ -58,6 +58,9 @@ TransformedLines RasterTypeTabLines(const std::vector<std::string>& lines,
 RunOutcome ChangeRasterType(const std::vector<std::string>& paths, RasterTypeChoice choice,
                             Prompter& prompter, const RunHooks& hooks) {
   RunOutcome out;
+  // One report a file: reserved at once, so that a run over thousands of
+  // files does not hold the list twice while it grows.
+  out.files.reserve(paths.size());
   int counter = 0;
   for (const auto& path : paths) {
     ++counter;
