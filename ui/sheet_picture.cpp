@@ -1,5 +1,6 @@
 #include "ui/sheet_picture.h"
 
+#include <QIconEngine>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
@@ -119,18 +120,33 @@ void PaintSurveySheet(QPainter& painter, const QRectF& area) {
   painter.restore();
 }
 
-QIcon SurveySheetIcon() {
-  QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-    QPixmap pixmap(size, size);
+namespace {
+
+// The icon paints the sheet at whatever size is asked for, when it is asked
+// for, instead of painting every size at start.
+class SurveySheetIconEngine : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    PaintSurveySheet(*painter, QRectF(rect));
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    PaintSurveySheet(painter, QRectF(0, 0, size, size));
-    painter.end();
-    icon.addPixmap(pixmap);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pixmap;
   }
-  return icon;
-}
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) sizes << QSize(size, size);
+    return sizes;
+  }
+  QIconEngine* clone() const override { return new SurveySheetIconEngine; }
+};
+
+}  // namespace
+
+QIcon SurveySheetIcon() { return QIcon(new SurveySheetIconEngine); }
 
 SheetPicture::SheetPicture(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);

@@ -37,24 +37,24 @@ std::string ReadBack(int fd, size_t limit) {
 
 }  // namespace
 
-ChildRun RunChild(const ChildSpec& spec) {
+ChildRun RunChild(const ChildSpec& child) {
   int result[2];
   if (::pipe2(result, O_CLOEXEC) != 0) {
     std::perror("planset_bench: pipe");
     std::exit(1);
   }
   std::vector<std::string> argv = {PLANSET_BENCH_MEASURE, std::to_string(result[1])};
-  argv.insert(argv.end(), spec.argv.begin(), spec.argv.end());
+  argv.insert(argv.end(), child.argv.begin(), child.argv.end());
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<std::string> envText;
   for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-  for (const auto& e : spec.env) envText.push_back(e);
+  for (const auto& e : child.env) envText.push_back(e);
   std::vector<char*> envp;
   for (auto& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
-  int outFd = spec.keepOutput ? TempFile() : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int outFd = child.keepOutput ? TempFile() : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   int errFd = TempFile();
 
   pid_t pid = ::fork();
@@ -65,7 +65,7 @@ ChildRun RunChild(const ChildSpec& spec) {
     ::dup2(in, 0);
     // The launcher writes its figures to this end of the pipe.
     ::fcntl(result[1], F_SETFD, 0);
-    if (!spec.cwd.empty() && ::chdir(spec.cwd.c_str()) != 0) ::_exit(126);
+    if (!child.cwd.empty() && ::chdir(child.cwd.c_str()) != 0) ::_exit(126);
     ::execve(args[0], args.data(), envp.data());
     ::_exit(127);
   }
@@ -80,24 +80,24 @@ ChildRun RunChild(const ChildSpec& spec) {
       std::sscanf(figures.c_str(), "%lf %ld %d %lld", &r.seconds, &r.peakKiB, &r.status,
                   &r.startNs) != 4) {
     std::fprintf(stderr, "planset_bench: the launcher %s failed (cwd %s)\n", PLANSET_BENCH_MEASURE,
-                 spec.cwd.c_str());
+                 child.cwd.c_str());
     std::exit(1);
   }
-  if (spec.keepOutput) r.out = ReadBack(outFd, 1 << 20);
+  if (child.keepOutput) r.out = ReadBack(outFd, 1 << 20);
   r.err = ReadBack(errFd, 4096);
   ::close(outFd);
   ::close(errFd);
   return r;
 }
 
-ChildRun RunChildOrDie(const ChildSpec& spec) {
-  ChildRun r = RunChild(spec);
+ChildRun RunChildOrDie(const ChildSpec& child) {
+  ChildRun r = RunChild(child);
   if (r.status != 0) {
-    std::fprintf(stderr, "planset_bench: %s", spec.argv[0].c_str());
-    for (size_t i = 1; i < spec.argv.size() && i < 6; ++i) std::fprintf(stderr, " %s", spec.argv[i].c_str());
-    if (spec.argv.size() > 6) std::fprintf(stderr, " ... (%zu arguments)", spec.argv.size() - 1);
+    std::fprintf(stderr, "planset_bench: %s", child.argv[0].c_str());
+    for (size_t i = 1; i < child.argv.size() && i < 6; ++i) std::fprintf(stderr, " %s", child.argv[i].c_str());
+    if (child.argv.size() > 6) std::fprintf(stderr, " ... (%zu arguments)", child.argv.size() - 1);
     std::fprintf(stderr, "\n  in %s\n  ended with status %d:\n%s\n",
-                 spec.cwd.empty() ? "." : spec.cwd.c_str(), r.status, r.err.c_str());
+                 child.cwd.empty() ? "." : child.cwd.c_str(), r.status, r.err.c_str());
     std::exit(1);
   }
   return r;
