@@ -3,9 +3,11 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/file_selection.h"
 #include "core/prompter.h"
 
 namespace planset::testing {
@@ -69,6 +71,31 @@ class ScriptedFileDialog : public FileDialog {
     auto r = saves.front();
     saves.pop_front();
     return r;
+  }
+};
+
+// A file selection dialog that confirms a prepared selection (as if the
+// operator had clicked its files) or cancels, and notes each use.
+class ScriptedSelectionDialog : public FileSelectionDialog {
+ public:
+  FileSelection next;  // what OK leaves behind (otmena false, FileYes true)
+  bool cancel = false;
+  int runs = 0;
+  DialogMode mode = DialogMode::kNone;
+  std::function<void()> onRun;  // called at each use, while the dialog is "open"
+
+  void Run(DialogMode m, FileSelection& selection) override {
+    ++runs;
+    mode = m;
+    if (onRun) onRun();
+    if (cancel) {
+      selection.confirmedPath.clear();
+      selection.otmena = true;
+      return;
+    }
+    selection = next;
+    selection.otmena = false;
+    selection.FileYes = true;
   }
 };
 

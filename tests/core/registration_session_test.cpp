@@ -14,26 +14,6 @@ using testing::ScriptedPrompter;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 
-// A dialog that confirms a prepared selection, or cancels.
-class FakeDialog : public FileSelectionDialog {
- public:
-  FileSelection next;
-  bool cancel = false;
-  int runs = 0;
-  DialogMode mode = DialogMode::kNone;
-  void Run(DialogMode m, FileSelection& selection) override {
-    ++runs;
-    mode = m;
-    if (cancel) {
-      selection.confirmedPath.clear();
-      selection.otmena = true;
-      return;
-    }
-    selection = next;
-    selection.otmena = false;
-    selection.FileYes = true;
-  }
-};
 
 const char kEnd[] = "Конец регистрации!";
 
@@ -65,7 +45,7 @@ class RegistrationRun : public ::testing::Test {
   TempDir dir;
   SheetSettings settings;
   RegistrationSession session;
-  FakeDialog dialog;
+  testing::ScriptedSelectionDialog dialog;
   FileSelection selection;
   ScriptedPrompter prompter;
 };

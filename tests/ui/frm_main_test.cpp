@@ -35,7 +35,6 @@ using planset::Answer;
 using planset::Buttons;
 using planset::DialogMode;
 using planset::FileSelection;
-using planset::FileSelectionDialog;
 using planset::Icon;
 using planset::testing::ScriptedPrompter;
 using planset::testsupport::CrLf;
@@ -46,29 +45,6 @@ using planset::ui::FrmMain;
 
 namespace {
 
-// Confirms a prepared selection (as if the operator had clicked its files),
-// or cancels.
-class FakeSelectionDialog : public FileSelectionDialog {
- public:
-  FileSelection next;
-  bool cancel = false;
-  int runs = 0;
-  DialogMode mode = DialogMode::kNone;
-
-  void Run(DialogMode m, FileSelection& selection) override {
-    ++runs;
-    mode = m;
-    if (cancel) {
-      selection.confirmedPath.clear();
-      selection.otmena = true;
-      return;
-    }
-    const bool fileYes = true;
-    selection = next;
-    selection.otmena = false;
-    selection.FileYes = fileYes;
-  }
-};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -99,7 +75,7 @@ class FrmMainTest : public QObject {
  private:
   std::unique_ptr<TempDir> dir_;
   std::unique_ptr<ScriptedPrompter> prompter_;
-  std::unique_ptr<FakeSelectionDialog> dialog_;
+  std::unique_ptr<planset::testing::ScriptedSelectionDialog> dialog_;
   std::unique_ptr<FrmMain> w_;
 
   std::string CfgPath() const { return dir_->Path("planset.cfg"); }
@@ -164,7 +140,7 @@ class FrmMainTest : public QObject {
   void init() {
     dir_ = std::make_unique<TempDir>();
     prompter_ = std::make_unique<ScriptedPrompter>();
-    dialog_ = std::make_unique<FakeSelectionDialog>();
+    dialog_ = std::make_unique<planset::testing::ScriptedSelectionDialog>();
   }
   void cleanup() {
     w_.reset();

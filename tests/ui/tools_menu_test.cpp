@@ -23,9 +23,7 @@
 using planset::Answer;
 using planset::Buttons;
 using planset::DialogMode;
-using planset::FileEntry;
 using planset::FileSelection;
-using planset::FileSelectionDialog;
 using planset::Icon;
 using planset::testing::ScriptedFileDialog;
 using planset::testing::ScriptedPrompter;
@@ -51,34 +49,16 @@ class ProbingPrompter : public ScriptedPrompter {
   }
 };
 
-// Confirms a prepared choice of files in one directory (as if the operator
-// had clicked them), or cancels; notes the mode and whether the main window
-// was visible while it was open.
-class FakeSelectionDialog : public FileSelectionDialog {
- public:
-  std::string directory;
-  std::vector<FileEntry> entries;
-  bool cancel = false;
-  int runs = 0;
-  DialogMode mode = DialogMode::kNone;
+// The scripted dialog, noting whether the main window was visible and what
+// its Wub was while the dialog was open.
+struct MenuDialog : planset::testing::ScriptedSelectionDialog {
   DialogMode wubAtRun = DialogMode::kNone;
   bool mainVisibleAtRun = true;
-  FrmMain* main = nullptr;
-
-  void Run(DialogMode m, FileSelection& selection) override {
-    ++runs;
-    mode = m;
-    wubAtRun = main->Wub;
-    mainVisibleAtRun = main->isVisible();
-    if (cancel) {
-      selection.confirmedPath.clear();
-      selection.otmena = true;
-      return;
-    }
-    selection.directory = directory;
-    selection.entries = entries;
-    selection.FileYes = true;
-    selection.otmena = false;
+  explicit MenuDialog(FrmMain*& main) {
+    onRun = [this, &main] {
+      wubAtRun = main->Wub;
+      mainVisibleAtRun = main->isVisible();
+    };
   }
 };
 
@@ -96,7 +76,8 @@ class ToolsMenuTest : public QObject {
  private:
   std::unique_ptr<TempDir> dir_;
   std::unique_ptr<ProbingPrompter> prompter_;
-  std::unique_ptr<FakeSelectionDialog> dialog_;
+  std::unique_ptr<MenuDialog> dialog_;
+  FrmMain* main_ = nullptr;
   std::unique_ptr<ScriptedFileDialog> common_;
   std::unique_ptr<FrmMain> w_;
 
@@ -124,9 +105,9 @@ class ToolsMenuTest : public QObject {
   }
   // The dialog confirms these files of the temporary directory, selected.
   void Choose(const std::vector<std::string>& names) {
-    dialog_->directory = dir_->path();
-    dialog_->entries.clear();
-    for (const auto& n : names) dialog_->entries.push_back({n, true});
+    dialog_->next.directory = dir_->path();
+    dialog_->next.entries.clear();
+    for (const auto& n : names) dialog_->next.entries.push_back({n, true});
     dialog_->cancel = false;
   }
 
@@ -134,10 +115,10 @@ class ToolsMenuTest : public QObject {
   void init() {
     dir_ = std::make_unique<TempDir>();
     prompter_ = std::make_unique<ProbingPrompter>();
-    dialog_ = std::make_unique<FakeSelectionDialog>();
+    dialog_ = std::make_unique<MenuDialog>(main_);
     common_ = std::make_unique<ScriptedFileDialog>();
     w_ = std::make_unique<FrmMain>(*prompter_, planset::DirProgFor(dir_->path()));
-    dialog_->main = w_.get();
+    main_ = w_.get();
     w_->SetSelectionDialog(dialog_.get());
     w_->SetCommonDialog(common_.get());
     QCOMPARE(w_->LoadSettings("3.75"), planset::LoadOutcome::kReady);
@@ -166,8 +147,8 @@ void ToolsMenuTest::RasterTypeChangeWholeRun() {
   WriteBytes(dir_->Path("b.TAB"), CrLf(TabFor("b.tif")));
   WriteBytes(dir_->Path("c.TAB"), CrLf(TabFor("c.tif")));
   const std::string cBefore = ReadBytes(dir_->Path("c.TAB"));
-  dialog_->directory = dir_->path();
-  dialog_->entries = {{"a.TAB", true}, {"b.TAB", true}, {"c.TAB", false}};
+  dialog_->next.directory = dir_->path();
+  dialog_->next.entries = {{"a.TAB", true}, {"b.TAB", true}, {"c.TAB", false}};
 
   // Tip_R: the dialog in registration-file mode with the main window hidden,
   // then frmRash modal, the main window still hidden.
