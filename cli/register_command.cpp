@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
+#include "core/coordinate_entry.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/registration_session.h"
@@ -85,8 +86,9 @@ int Run(const RegisterOptions& o, Streams io) {
       if (at + 1 == session.workEntries.size()) break;
       session.SetCurrentRaster(at + 1);
     }
-    if (o.step == "x") settings.SetX(NumberText(ReadNumber(settings.X()) + ReadNumber(settings.Dx())));
-    if (o.step == "y") settings.SetY(NumberText(ReadNumber(settings.Y()) + ReadNumber(settings.Dy())));
+    // One sheet further: the upper arrow of VS1 or VS2, by one extent.
+    if (o.step == "x") settings.SetX(*SteppedCorner(kStepperMinimum, settings.X(), ReadNumber(settings.Dx())));
+    if (o.step == "y") settings.SetY(*SteppedCorner(kStepperMinimum, settings.Y(), ReadNumber(settings.Dy())));
   }
   prompter.Release();
   return allWritten ? kExitDone : kExitProblems;
