@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/support/process.h"
+#include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace planset {
@@ -45,21 +46,7 @@ bool HoldsInOrder(const std::string& text, const std::vector<std::string>& parts
 }
 
 // A registration file as the register command writes it.
-const Lines kWritten = {"!table",
-                        "!version 400",
-                        "!charset WindowsCyrillic",
-                        "",
-                        "Definition Table",
-                        "File \"6123-1456.tif\"",
-                        "Type \"RASTER\"",
-                        "(1456000,6124000) (0,0) Label \"Point 1\",",
-                        "(1457000,6124000) (11811,0) Label \"Point 2\",",
-                        "(1457000,6123000) (11811,11811) Label \"Point 3\",",
-                        "(1456000,6123000) (0,11811) Label \"Point 4\"",
-                        "CoordSys NonEarth Units \"m\"",
-                        "Units \"m\"",
-                        "  RasterStyle 4 1",
-                        "  RasterStyle 7 16777215"};
+const Lines kWritten = testsupport::WrittenTab();
 
 // Refused by the header test (character set), and no raster table by its
 // line 7 either: every tool passes it over.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/tab_fixtures.h"
+#include "tests/support/tab_fixtures.h"
 
 namespace planset {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/fs.h"
 #include "core/testing/scripted.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/tab_fixtures.h"
+#include "tests/support/tab_fixtures.h"
 
 namespace planset {
 namespace {

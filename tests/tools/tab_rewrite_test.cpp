@@ -5,7 +5,7 @@
 
 #include "core/fs.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/tab_fixtures.h"
+#include "tests/support/tab_fixtures.h"
 #include "tools/shift.h"
 
 namespace planset {

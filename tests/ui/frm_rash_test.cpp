@@ -13,7 +13,7 @@
 
 #include "core/testing/scripted.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/tab_fixtures.h"
+#include "tests/support/tab_fixtures.h"
 #include "ui/frm_rash.h"
 
 using planset::Buttons;

@@ -16,7 +16,7 @@
 #include "core/settings_file.h"
 #include "core/testing/scripted.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/tab_fixtures.h"
+#include "tests/support/tab_fixtures.h"
 #include "tools/catalog_export.h"
 #include "ui/frm_main.h"
 
