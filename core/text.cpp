@@ -24,4 +24,15 @@ bool UpperStartsWith(std::string_view text, size_t count, std::string_view keywo
   return UpperEquals(text.substr(0, count), keyword);
 }
 
+std::string JoinLines(std::initializer_list<std::string_view> lines, std::string_view separator) {
+  std::string out;
+  bool first = true;
+  for (std::string_view line : lines) {
+    if (!first) out.append(separator);
+    out.append(line);
+    first = false;
+  }
+  return out;
+}
+
 }  // namespace planset

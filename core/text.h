@@ -4,6 +4,7 @@
 // says otherwise.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,9 @@ bool UpperEquals(std::string_view text, std::string_view keyword);
 // equal `keyword`. Used for tests such as "its first eight characters
 // upper-cased equal !VERSION".
 bool UpperStartsWith(std::string_view text, size_t count, std::string_view keyword);
+
+// The lines joined by `separator` ("\r" or "\r\n"), as the messages join
+// theirs; an empty line stands as an empty piece.
+std::string JoinLines(std::initializer_list<std::string_view> lines, std::string_view separator);
 
 }  // namespace planset

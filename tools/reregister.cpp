@@ -16,7 +16,7 @@ namespace {
 constexpr char kCr = '\r';
 
 std::string InformationText() {
-  const char* pieces[] = {
+  return JoinLines({
       "1. Выбираем файлы привязки растров MapInfo.",
       "2. Выбираем текстовый файл с координатами точек ",
       "   привязки растров MapInfo в старой и в новой системах.",
@@ -26,13 +26,7 @@ std::string InformationText() {
       "Разделителями полей служат пробел/ы или символ табуляции.",
       "Задумывалась для того, чтобы перепривязать растры из,",
       " системы 42 года в местную (или наоборот).",
-  };
-  std::string t;
-  for (const char* p : pieces) {
-    if (!t.empty()) t += kCr;
-    t += p;
-  }
-  return t;
+  }, "\r");
 }
 
 void ShowFormatError(Prompter& prompter) {

@@ -46,5 +46,12 @@ TEST(Text, UpperCasedKeywordTest) {
   EXPECT_FALSE(UpperStartsWith("!vers", 8, "!VERSION"));
 }
 
+TEST(Text, JoinLinesPutsTheSeparatorBetweenPiecesOnly) {
+  EXPECT_EQ(JoinLines({"a", "", "b"}, "\r"), "a\r\rb");
+  EXPECT_EQ(JoinLines({"a", "b"}, "\r\n"), "a\r\nb");
+  EXPECT_EQ(JoinLines({"only"}, "\r"), "only");
+  EXPECT_EQ(JoinLines({}, "\r"), "");
+}
+
 }  // namespace
 }  // namespace planset
