@@ -60,7 +60,10 @@ Status ReplaceFile(const std::string& temp, const std::string& target) {
   return Status::Ok();
 }
 
-Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines) {
+namespace {
+
+template <typename WriteAll>
+Status WriteAtomically(const std::string& path, WriteAll write_all) {
   if (IsDirectory(path)) return Status::IoError("\"" + path + "\" is a directory");
   if (PathExists(path) && IsReadOnly(path)) return Status::ReadOnly("\"" + path + "\" is read-only");
   std::string pattern = path + ".XXXXXX";
@@ -79,12 +82,24 @@ Status WriteLinesAtomically(const std::string& path, const std::vector<std::stri
   LineWriter writer;
   Status st = writer.Create(temp);
   if (st.ok()) {
-    for (const auto& line : lines) writer.WriteLine(line);
+    write_all(writer);
     st = writer.Close();
   }
   if (st.ok()) st = ReplaceFile(temp, path);
   if (!st.ok()) RemoveFile(temp);
   return st;
+}
+
+}  // namespace
+
+Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines) {
+  return WriteAtomically(path, [&](LineWriter& writer) {
+    for (const auto& line : lines) writer.WriteLine(line);
+  });
+}
+
+Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  return WriteAtomically(path, [&](LineWriter& writer) { writer.Write(bytes); });
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }

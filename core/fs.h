@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/status.h"
@@ -34,6 +35,9 @@ Status ReplaceFile(const std::string& temp, const std::string& target);
 // the earlier file, if any, is then unchanged. kReadOnly for a read-only
 // `path`.
 Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines);
+
+// Writes `bytes` as they are as the new content of `path`, the same way.
+Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Removes a file; a missing file is no error.
 void RemoveFile(const std::string& path);
