@@ -208,36 +208,38 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
     out.end = RunEnd::kStopped;
     return out;
   }
+  const std::vector<std::string> files = TakeDistinct(registrationPaths, out);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
-  out.files.reserve(registrationPaths.size());
-  for (size_t i = 0; i < registrationPaths.size(); ++i) {
-    const std::string& path = registrationPaths[i];
+  out.files.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
     ReregisterFileResult r = ReregisterFile(path, tempPath, catalog.value());
     bool stop = false;
     switch (r.kind) {
       case ReregisterFileResult::Kind::kRewritten:
         ++out.rewritten;
-        out.files.push_back({path, FileOutcome::kRewritten, r.status});
+        out.files.push_back({path, FileOutcome::kRewritten, r.status, r.warnings});
         break;
       case ReregisterFileResult::Kind::kSkipped:
         ++out.skipped;
-        out.files.push_back({path, FileOutcome::kSkipped, r.status});
+        out.files.push_back({path, FileOutcome::kSkipped, r.status, {}});
         break;
       case ReregisterFileResult::Kind::kFormatError:
-        out.files.push_back({path, FileOutcome::kCatalogError, r.status});
+        out.files.push_back({path, FileOutcome::kCatalogError, r.status, {}});
         ShowFormatError(prompter);
         stop = true;
         break;
       case ReregisterFileResult::Kind::kTempFailed:
-        out.files.push_back({path, FileOutcome::kFailed, r.status});
+        out.files.push_back({path, FileOutcome::kFailed, r.status, {}});
         ShowTempFailure(prompter, path);
         stop = true;
         break;
     }
     if (stop) {
       flags.Flag1 = true;
-      if (i + 1 < registrationPaths.size()) {
+      if (i + 1 < files.size()) {
+        MarkNotReached(files, i + 1, out);
         out.end = RunEnd::kStopped;
         return out;
       }
