@@ -506,8 +506,16 @@ class PosixFileSystem final : public FileSystem {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       DirectoryEntry entry{name, FileKind::kOther};
-      struct stat st {};
-      if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) entry.kind = KindOf(st.st_mode);
+      // The listing names most entries' kinds itself; links (followed) and
+      // file systems that do not say cost a look at the entry.
+      if (e->d_type == DT_REG) {
+        entry.kind = FileKind::kRegular;
+      } else if (e->d_type == DT_DIR) {
+        entry.kind = FileKind::kDirectory;
+      } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) entry.kind = KindOf(st.st_mode);
+      }
       out.push_back(std::move(entry));
     }
     ::closedir(d);
