@@ -40,8 +40,9 @@ bool RasterTypeTransform::TakeHeader(std::vector<std::string>& header) {
 }
 
 BodyStep RasterTypeTransform::TakeLine(std::string_view line, std::string& out) {
+  if (!Trim(line).starts_with("Units")) return BodyStep::kWriteUnchanged;
   out.assign(line);
-  return Trim(line).starts_with("Units") ? BodyStep::kWriteAndStop : BodyStep::kWrite;
+  return BodyStep::kWriteAndStop;
 }
 
 std::vector<std::string> RasterTypeTransform::TailLines() {

@@ -1,5 +1,7 @@
 #include "tools/shift.h"
 
+#include <cmath>
+
 #include "core/encoding.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -61,15 +63,21 @@ BodyStep ShiftTransform::TakeLine(std::string_view line, std::string& out) {
   ControlPointSplit split = SplitControlPoint(line);
   switch (split.kind) {
     case ControlPointSplit::Kind::kNotControlPoint:
-      out.assign(line);
-      return BodyStep::kWrite;
+      return BodyStep::kWriteUnchanged;
     case ControlPointSplit::Kind::kUnsplittable:
       return BodyStep::kFail;
     case ControlPointSplit::Kind::kSplit:
       break;
   }
-  out = JoinControlPoint(split.point.groundX + offsets_.dY, split.point.groundY + offsets_.dX,
-                         split.point.rest);
+  double groundX = split.point.groundX + offsets_.dY;
+  double groundY = split.point.groundY + offsets_.dX;
+  // A sum beyond the range of a number (1E+308 shifted by 1E+308) has no
+  // text that reads back: the file is left as it is.
+  if (!std::isfinite(groundX) || !std::isfinite(groundY)) {
+    reason_ = "a shifted coordinate is beyond the range of a number";
+    return BodyStep::kFail;
+  }
+  out = JoinControlPoint(groundX, groundY, split.point.rest);
   return BodyStep::kWrite;
 }
 
