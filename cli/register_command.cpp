@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/registration_session.h"
 #include "core/sheet_settings.h"
+#include "core/stop_request.h"
 
 namespace planset::cli {
 namespace {
@@ -70,6 +71,16 @@ int Run(const RegisterOptions& o, Streams io) {
   prompter.Hold();
   bool allWritten = true;
   while (session.currentIndex) {
+    if (StopRequested()) {
+      prompter.Release();
+      io.out.flush();
+      io.err << "planset-cli: interrupted; not registered:";
+      for (size_t i = *session.currentIndex; i < session.workEntries.size(); ++i) {
+        io.err << "\n  " << session.workEntries[i].name;
+      }
+      io.err << '\n';
+      return StopExitStatus();
+    }
     const size_t at = *session.currentIndex;
     const std::string raster = session.workEntries[at].name;
     const std::string tab = session.Filreg;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 
+#include "core/file/replace_batch.h"
 #include "core/textfile.h"
 #include "tests/support/temp_dir.h"
 
@@ -328,6 +329,41 @@ TEST(SafeReplace, DistinctByIdentityTakesEachFileOnce) {
                                                dir.Path("missing.TAB")}));
   EXPECT_EQ(d.repeats, (std::vector<std::string>{dir.path() + "/./a.TAB", dir.Path("hard.TAB"),
                                                  dir.Path("soft.TAB")}));
+}
+
+// Copies finished without a sync each, installed together: a copy that can
+// no longer take its place stops the commit there; the ones before it are
+// in place, the ones after it wait unchanged, and abandoning them leaves
+// nothing behind.
+TEST(ReplaceBatchTest, StopsAtACopyThatCannotTakeItsPlace) {
+  TempDir dir;
+  ReplaceBatch batch(10);
+  for (int i = 0; i < 5; ++i) {
+    std::string path = dir.Path("f" + std::to_string(i) + ".TAB");
+    WriteBytes(path, "old");
+    auto begun = Fs().BeginReplace(path, {dir.Path("f" + std::to_string(i) + ".tmp")});
+    ASSERT_TRUE(begun.ok());
+    ASSERT_TRUE(begun.value()->CreateTemporary().ok());
+    ASSERT_TRUE(begun.value()->Write("new").ok());
+    ASSERT_TRUE(begun.value()->Finish(/*sync=*/false).ok());
+    batch.Add(std::move(begun.value()));
+  }
+  EXPECT_FALSE(batch.full());
+  ::chmod(dir.Path("f2.TAB").c_str(), 0444);
+  ReplaceBatch::Committed c = batch.Commit();
+  EXPECT_EQ(c.installed, 2u);
+  EXPECT_TRUE(c.copyFailed);
+  EXPECT_EQ(c.status.code(), Status::Code::kReadOnly);
+  EXPECT_EQ(batch.size(), 2u);
+  EXPECT_EQ(ReadBytes(dir.Path("f0.TAB")), "new");
+  EXPECT_EQ(ReadBytes(dir.Path("f1.TAB")), "new");
+  EXPECT_EQ(ReadBytes(dir.Path("f2.TAB")), "old");
+  EXPECT_EQ(ReadBytes(dir.Path("f2.tmp")), "new");  // the read-only file's copy stays
+  batch.Abandon();
+  EXPECT_EQ(ReadBytes(dir.Path("f3.TAB")), "old");
+  EXPECT_EQ(ReadBytes(dir.Path("f4.TAB")), "old");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"f0.TAB", "f1.TAB", "f2.TAB", "f2.tmp", "f3.TAB",
+                                                  "f4.TAB"}));
 }
 
 }  // namespace
