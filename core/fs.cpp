@@ -102,6 +102,45 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
   return WriteAtomically(path, [&](LineWriter& writer) { writer.Write(bytes); });
 }
 
+Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    std::string text = "cannot open \"" + path + "\": " + std::strerror(err);
+    return err == ENOENT ? Status::NotFound(text) : Status::IoError(text);
+  }
+  std::string bytes(maxBytes, '\0');
+  size_t got = 0;
+  while (got < maxBytes) {
+    ssize_t n = ::read(fd, bytes.data() + got, maxBytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return Status::IoError("cannot read \"" + path + "\": " + std::strerror(err));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+Status MakeDirectories(const std::string& path) {
+  if (path.empty() || IsDirectory(path)) return Status::Ok();
+  size_t cut = path.find_last_of('/');
+  if (cut != std::string::npos && cut > 0) {
+    Status st = MakeDirectories(path.substr(0, cut));
+    if (!st.ok()) return st;
+  }
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    int err = errno;
+    return Status::IoError("cannot create the directory \"" + path + "\": " + std::strerror(err));
+  }
+  return Status::Ok();
+}
+
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string CurrentDirectory() {

@@ -39,6 +39,15 @@ Status WriteLinesAtomically(const std::string& path, const std::vector<std::stri
 // Writes `bytes` as they are as the new content of `path`, the same way.
 Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// The first `maxBytes` bytes of a file (fewer when it is shorter), for
+// readers of file headers. kNotFound when it does not exist, kIoError when it
+// cannot be read (a directory, no permission).
+Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes);
+
+// Creates a directory and its missing parents; an existing directory is no
+// error. kIoError naming the path when one cannot be created.
+Status MakeDirectories(const std::string& path);
+
 // Removes a file; a missing file is no error.
 void RemoveFile(const std::string& path);
 
