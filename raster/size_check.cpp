@@ -74,6 +74,12 @@ std::string SizeLineText(const SizeCheck& c) {
   return text;
 }
 
+std::string ReadFailureLineText(const Status& status) {
+  if (status.message() == kRasterCheckUnavailable) return "Проверка растра недоступна в этой сборке";
+  if (status.code() == Status::Code::kNotFound) return "Растр не найден";
+  return "Растр не прочитан: " + status.message();
+}
+
 std::string SizeNoteText(const std::string& raster, const SizeCheck& c) {
   std::string text = raster + ": " + IntText(c.raster.width) + " x " + IntText(c.raster.height) +
                      " pixels, the sheet " + IntText(c.sheet.width) + " x " + IntText(c.sheet.height) +

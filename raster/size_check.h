@@ -47,6 +47,11 @@ SizeCheck CheckRasterSize(const RasterSize& raster, const SheetSettings& setting
 // (-50 % × -50 %), похоже на 300 Dpi".
 std::string SizeLineText(const SizeCheck& check);
 
+// The main window's line for a raster whose size could not be read:
+// "Проверка растра недоступна в этой сборке" (a build without GDAL), "Растр
+// не найден", or "Растр не прочитан: " and the reason.
+std::string ReadFailureLineText(const Status& status);
+
 // The command line's note on standard error for a raster that departs:
 // "a.tif: 11700 x 11830 pixels, the sheet 11811 x 11811: -111 x +19 pixels
 // (-0.94 % x +0.16 %)", with ", looks like 300 dpi" when one fits.
