@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -109,10 +110,12 @@ Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes) {
     std::string text = "cannot open \"" + path + "\": " + std::strerror(err);
     return err == ENOENT ? Status::NotFound(text) : Status::IoError(text);
   }
-  std::string bytes(maxBytes, '\0');
+  // Grown as it fills: the limit may be far above the file's size.
+  std::string bytes;
   size_t got = 0;
   while (got < maxBytes) {
-    ssize_t n = ::read(fd, bytes.data() + got, maxBytes - got);
+    if (bytes.size() == got) bytes.resize(std::min(maxBytes, std::max<size_t>(got * 2, 4096)));
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int err = errno;
