@@ -63,6 +63,17 @@ inline bool MakeGdalRaster(const std::string& path, const char* driver, int widt
   GDALDriverH mem = GDALGetDriverByName("MEM");
   GDALDriverH out = GDALGetDriverByName(driver);
   if (mem == nullptr || out == nullptr) return false;
+  if (GDALGetMetadataItem(out, GDAL_DCAP_CREATE, nullptr) != nullptr) {
+    // Written directly: no image in memory first (a sparse TIFF of a whole
+    // sheet is written in no time).
+    GDALDatasetH ds = GDALCreate(out, path.c_str(), width, height, 1, GDT_Byte, const_cast<char**>(options));
+    if (ds == nullptr) return false;
+    if (transform) GDALSetGeoTransform(ds, transform->data());
+    GDALClose(ds);
+    std::error_code ec;
+    std::filesystem::remove(path + ".aux.xml", ec);
+    return true;
+  }
   GDALDatasetH src = GDALCreate(mem, "", width, height, 1, GDT_Byte, nullptr);
   if (src == nullptr) return false;
   if (transform) GDALSetGeoTransform(src, transform->data());
