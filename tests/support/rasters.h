@@ -63,7 +63,7 @@ inline bool MakeGdalRaster(const std::string& path, const char* driver, int widt
   GDALDriverH mem = GDALGetDriverByName("MEM");
   GDALDriverH out = GDALGetDriverByName(driver);
   if (mem == nullptr || out == nullptr) return false;
-  if (GDALGetMetadataItem(out, GDAL_DCAP_CREATE, nullptr) != nullptr) {
+  if (std::string(driver) == "GTiff") {
     // Written directly: no image in memory first (a sparse TIFF of a whole
     // sheet is written in no time).
     GDALDatasetH ds = GDALCreate(out, path.c_str(), width, height, 1, GDT_Byte, const_cast<char**>(options));
