@@ -52,20 +52,18 @@ bool GdalReaderAvailable() { return true; }
 Result<RasterInfo> ReadWithGdal(const std::string& path) {
   SetUpGdal();
   QuietErrors errors;
-  GDALDriverH driver = GDALIdentifyDriverEx(path.c_str(), GDAL_OF_RASTER, kDrivers, nullptr);
-  if (driver == nullptr) {
-    return Status::Format("\"" + path + "\" is no TIFF, JPEG, GIF, TGA or BMP raster");
-  }
-  const std::string name = GDALGetDriverShortName(driver);
-  const char* const drivers[] = {name.c_str(), nullptr};
-  // Only the GeoTIFF tags count as the raster's own georeferencing there.
+  // One open, by whichever of the drivers takes the file; only the GeoTIFF
+  // driver knows the option (the others' warning about it is not shown).
   const char* const tiffOptions[] = {"GEOREF_SOURCES=INTERNAL", nullptr};
-  GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
-                               name == "GTiff" ? tiffOptions : nullptr, nullptr);
+  GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kDrivers, tiffOptions, nullptr);
   if (ds == nullptr) {
     std::string why = errors.Last();
-    return Status::Format("\"" + path + "\" cannot be read" + (why.empty() ? "" : ": " + why));
+    if (why.empty() || why.find("not recognized as") != std::string::npos) {
+      return Status::Format("\"" + path + "\" is no TIFF, JPEG, GIF, TGA or BMP raster");
+    }
+    return Status::Format("\"" + path + "\" cannot be read: " + why);
   }
+  const std::string name = GDALGetDriverShortName(GDALGetDatasetDriver(ds));
   RasterInfo info;
   info.size = {GDALGetRasterXSize(ds), GDALGetRasterYSize(ds)};
   info.format = name == "BIGGIF" ? "GIF" : name;

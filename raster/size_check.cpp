@@ -15,12 +15,18 @@ double Percent(int64_t difference, int64_t expected) {
 }
 
 // A signed figure: "+19", "-111", "0".
-std::string Signed(int64_t v) { return (v > 0 ? "+" : "") + IntText(v); }
+std::string Signed(int64_t v) {
+  std::string text = IntText(v);
+  if (v > 0) text.insert(text.begin(), '+');
+  return text;
+}
 
 // A signed per cent with at most two decimals: "+0.16", "-50", "0".
 std::string SignedPercent(double p) {
   const double r = std::round(p * 100.0) / 100.0;
-  return (r > 0 ? "+" : "") + NumberText(r == 0 ? 0.0 : r);
+  std::string text = NumberText(r == 0 ? 0.0 : r);
+  if (r > 0) text.insert(text.begin(), '+');
+  return text;
 }
 
 }  // namespace
