@@ -38,6 +38,8 @@ TEST(RasterInfo, ReadsTheSizeOfEachOfTheSixTypes) {
     if (c.driver == nullptr) continue;
 #ifdef PLANSET_TEST_GDAL
     ASSERT_TRUE(testsupport::MakeGdalRaster(dir.Path(c.name), c.driver, c.width, c.height)) << c.name;
+#else
+    WriteBytes(dir.Path(c.name), "a raster this build cannot read");
 #endif
   }
   for (const auto& c : cases) {
