@@ -153,12 +153,16 @@ int Run(const RegisterOptions& o, Streams io) {
     for (const auto& note : plan.notes) io.err << note << '\n';
     PressOutcome outcome = PressOutcome::kWriteFailed;
     if (!plan.refused) {
-      outcome = session.RegisterNext(settings, !o.opaque, prompter, plan.pixels);
+      PressResult pressed = session.RegisterNext(settings, !o.opaque, prompter, plan.pixels);
+      outcome = pressed.outcome;
+      for (const auto& w : pressed.warnings) io.err << "note: " << w << '\n';
       if (outcome == PressOutcome::kWritten) {
         io.out << tab << '\n';
       } else {
         allWritten = false;
-        io.err << (outcome == PressOutcome::kSkipped ? "skipped: " : "not written: ") << raster << '\n';
+        io.err << (outcome == PressOutcome::kSkipped ? "skipped: " : "not written: ") << raster;
+        if (!pressed.status.ok()) io.err << " (" << pressed.status.message() << ")";
+        io.err << '\n';
       }
     }
     // A failed write or a refusal leaves its raster current; the run goes on
@@ -169,7 +173,8 @@ int Run(const RegisterOptions& o, Streams io) {
     if (o.step == "y") cornerY = *SteppedCorner(kStepperMinimum, cornerY, ReadNumber(settings.Dy()));
   }
   prompter.Release();
-  return allWritten ? kExitDone : kExitProblems;
+  int status = CheckedOutput(io);
+  return allWritten ? status : kExitProblems;
 }
 
 }  // namespace

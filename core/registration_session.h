@@ -13,6 +13,7 @@
 
 #include "core/file_selection.h"
 #include "core/prompter.h"
+#include "core/status.h"
 #include "core/sheet_settings.h"
 
 namespace planset {
@@ -39,6 +40,12 @@ enum class PressOutcome {
   kWriteFailed,  // the file could not be written: the raster stays current
 };
 
+struct PressResult {
+  PressOutcome outcome = PressOutcome::kNoRaster;
+  Status status;  // kWriteFailed: why (English, for logs)
+  std::vector<std::string> warnings;  // kWritten: see Replacement::warnings()
+};
+
 class RegistrationSession {
  public:
   static constexpr const char* kNoRasters = "Нет выбранных растров!";
@@ -55,8 +62,8 @@ class RegistrationSession {
   void SetCurrentRaster(size_t p);
   // The press of the registration button. The file's pixel positions are
   // YDpi (width) and XDpi (height) of `settings`, or `pixels` when given.
-  PressOutcome RegisterNext(const SheetSettings& settings, bool transparent, Prompter& prompter,
-                            std::optional<RasterPixels> pixels = std::nullopt);
+  PressResult RegisterNext(const SheetSettings& settings, bool transparent, Prompter& prompter,
+                           std::optional<RasterPixels> pixels = std::nullopt);
   // The reset button: the processed list becomes empty.
   void ResetProcessedList();
   // A change of the corner texts: enables the registration button once a

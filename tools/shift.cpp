@@ -81,19 +81,22 @@ TransformedLines ShiftTabLines(const std::vector<std::string>& lines, ShiftOffse
 RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offsets,
                       Prompter& prompter) {
   RunOutcome out;
+  const std::vector<std::string> files = TakeDistinct(paths, out);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
-  out.files.reserve(paths.size());
+  out.files.reserve(files.size());
   int counter = 0;
-  for (const auto& path : paths) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
     ++counter;
     ShiftTransform transform(offsets);
     RewriteOutcome r = TabRewrite(path, transform);
-    out.files.push_back({path, OutcomeOf(r.result), r.status});
+    out.files.push_back({path, OutcomeOf(r.result), r.status, r.warnings});
     if (r.result == RewriteResult::kRewritten) continue;
     if (r.result == RewriteResult::kReplaceFailed) {
       out.rewritten = counter - 1;
       ShowReplaceFailure(prompter);
+      MarkNotReached(files, i + 1, out);
       out.end = RunEnd::kStopped;
       return out;
     }
@@ -106,6 +109,7 @@ RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offset
         ShowEndOfRun(prompter, counter);
         out.summaryShown = true;
       }
+      MarkNotReached(files, i + 1, out);
       out.end = RunEnd::kStopped;
       return out;
     }
