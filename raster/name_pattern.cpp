@@ -1,5 +1,6 @@
 #include "raster/name_pattern.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "core/numbers.h"
@@ -14,6 +15,14 @@ std::string Escaped(std::string_view literal) {
     if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out.push_back('\\');
     out.push_back(c);
   }
+  return out;
+}
+
+// Texts joined by append (not by operator+, on which g++ 12 at -O3 warns
+// falsely).
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p);
   return out;
 }
 
@@ -47,12 +56,12 @@ Result<NamePattern> NamePattern::Parse(std::string_view pattern) {
     const std::string_view axis = place.substr(0, place.find(':'));
     const std::string_view unit = place.size() > axis.size() ? place.substr(axis.size() + 1) : "km";
     if ((axis != "x" && axis != "y") || (unit != "km" && unit != "m")) {
-      return Status::InvalidInput("{" + std::string(place) +
-                                  "} is no place of a pattern; the places are {x} and {y} in kilometres, "
-                                  "{x:m} and {y:m} in metres");
+      return Status::InvalidInput(Joined({"{", place,
+                                          "} is no place of a pattern; the places are {x} and {y} in "
+                                          "kilometres, {x:m} and {y:m} in metres"}));
     }
     int& slot = axis == "x" ? p.xGroup_ : p.yGroup_;
-    if (slot != 0) return Status::InvalidInput("{" + std::string(axis) + "} twice in the pattern " + p.text_);
+    if (slot != 0) return Status::InvalidInput(Joined({"{", axis, "} twice in the pattern ", p.text_}));
     slot = ++group;
     (axis == "x" ? p.xFactor_ : p.yFactor_) = unit == "m" ? 1.0 : 1000.0;
     re += "(-?[0-9]+(?:[.,][0-9]+)?)";
@@ -86,8 +95,7 @@ void SetCornerAsTyped(SheetSettings& settings, const NamePattern::Corner& corner
 }
 
 std::string NameMismatchText(std::string_view rasterPath, const NamePattern& pattern) {
-  return "Имя растра " + std::string(Stem(rasterPath)) + " не подходит к шаблону " + pattern.text() +
-         ": угол не изменён";
+  return Joined({"Имя растра ", Stem(rasterPath), " не подходит к шаблону ", pattern.text(), ": угол не изменён"});
 }
 
 }  // namespace planset::raster
