@@ -1,5 +1,8 @@
 #include "core/fs.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace planset {
 namespace {
 
@@ -14,6 +17,23 @@ bool PathExists(const std::string& path) { return InfoOf(path).kind != FileKind:
 bool IsDirectory(const std::string& path) { return InfoOf(path).kind == FileKind::kDirectory; }
 bool IsRegularFile(const std::string& path) { return InfoOf(path).kind == FileKind::kRegular; }
 bool IsReadOnly(const std::string& path) { return InfoOf(path).readOnly; }
+
+Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes) {
+  Result<std::unique_ptr<ReadableFile>> file = FileSystem::Default().OpenForReading(path);
+  if (!file.ok()) return file.status();
+  // Grown as it fills: the limit may be far above the file's size.
+  std::string bytes;
+  size_t got = 0;
+  while (got < maxBytes) {
+    if (bytes.size() == got) bytes.resize(std::min(maxBytes, std::max<size_t>(got * 2, 4096)));
+    Result<size_t> n = file.value()->Read(bytes.data() + got, bytes.size() - got);
+    if (!n.ok()) return n.status();
+    if (n.value() == 0) break;
+    got += n.value();
+  }
+  bytes.resize(got);
+  return bytes;
+}
 
 void RemoveFile(const std::string& path) { (void)FileSystem::Default().Remove(path); }
 

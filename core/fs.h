@@ -15,6 +15,11 @@ bool IsRegularFile(const std::string& path);
 // The read-only rule of core/file/file.h; false for a missing file.
 bool IsReadOnly(const std::string& path);
 
+// The first `maxBytes` bytes of a file (fewer when it is shorter), for
+// readers of file headers. kNotFound when it does not exist, kIoError when it
+// cannot be read (a directory, no permission).
+Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes);
+
 // Removes a file; a missing file is no error, nor is a failure.
 void RemoveFile(const std::string& path);
 

@@ -54,7 +54,7 @@ void RegistrationSession::SetCurrentRaster(size_t p) {
 }
 
 PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, bool transparent,
-                                               Prompter& prompter) {
+                                              Prompter& prompter, std::optional<RasterPixels> pixels) {
   if (!currentIndex) return {PressOutcome::kNoRaster, {}, {}};
 
   // What a failed write takes back, so that a retry is not asked about a
@@ -122,8 +122,8 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
     data.Y = ReadNumber(settings.Y());
     data.Dx = ReadNumber(settings.Dx());
     data.Dy = ReadNumber(settings.Dy());
-    data.W = ReadNumber(settings.YDpi());
-    data.H = ReadNumber(settings.XDpi());
+    data.W = pixels ? static_cast<double>(pixels->width) : ReadNumber(settings.YDpi());
+    data.H = pixels ? static_cast<double>(pixels->height) : ReadNumber(settings.XDpi());
     data.transparent = transparent;
     Status st = WriteRegistrationFile(Filreg, data, &result.warnings);
     if (!st.ok()) {

@@ -179,6 +179,10 @@ Status WriteLinesAtomically(const std::string& path, const std::vector<std::stri
                             const ReplaceOptions& options = {},
                             std::vector<std::string>* warnings = nullptr);
 
+// Creates a directory and its missing parents; an existing directory is no
+// error. kIoError naming the path when one cannot be created.
+Status MakeDirectories(const std::string& path);
+
 // Splits `paths` into the first name of each file and the later names that
 // denote a file already listed (by FileId). Paths that cannot be examined or
 // do not exist are kept as they are (the run reports them).

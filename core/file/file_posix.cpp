@@ -556,6 +556,20 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
+Status MakeDirectories(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return Status::Ok();
+  const size_t cut = path.find_last_of('/');
+  if (cut != std::string::npos && cut > 0) {
+    Status parent = MakeDirectories(path.substr(0, cut));
+    if (!parent.ok()) return parent;
+  }
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    return IoErrno("cannot create the directory", path, errno);
+  }
+  return Status::Ok();
+}
+
 FileSystem& FileSystem::Default() {
   static PosixFileSystem fs;
   return fs;
