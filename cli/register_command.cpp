@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
+#include "cli/wildcards.h"
 #include "core/coordinate_entry.h"
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -118,7 +119,11 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
   cmd->add_flag("--force", o->force,
                 "Register a raster also when another raster of the run already got its corner");
   cmd->add_option("RASTER", o->rasters, "Raster files")->required();
-  return [cmd, o, io]() { return cmd->parsed() ? Run(*o, io) : -1; };
+  return [cmd, o, io]() {
+    if (!cmd->parsed()) return -1;
+    o->rasters = FileArguments(o->rasters);
+    return Run(*o, io);
+  };
 }
 
 }  // namespace planset::cli
