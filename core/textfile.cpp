@@ -1,10 +1,5 @@
 #include "core/textfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace planset {
@@ -12,59 +7,53 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 
-std::string ErrnoText(const std::string& what, const std::string& path, int err) {
-  return what + " \"" + path + "\": " + std::strerror(err);
-}
-
 }  // namespace
 
 LineReader::~LineReader() { Close(); }
 
-Status LineReader::Open(const std::string& path) {
+void LineReader::Reset() {
   Close();
-  path_ = path;
   status_ = Status::Ok();
   eof_ = false;
   skipLf_ = false;
   pos_ = len_ = 0;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    int err = errno;
-    status_ = err == ENOENT ? Status::NotFound(ErrnoText("cannot open", path, err))
-                            : Status::IoError(ErrnoText("cannot open", path, err));
-    return status_;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    status_ = Status::IoError("\"" + path + "\" is a directory, not a file");
-    return status_;
-  }
-  fd_ = fd;
   if (!buf_) buf_.reset(new char[kBufferSize]);
+}
+
+Status LineReader::Open(const std::string& path) {
+  Reset();
+  auto opened = FileSystem::Default().OpenForReading(path);
+  if (!opened.ok()) {
+    status_ = opened.status();
+    return status_;
+  }
+  owned_ = std::move(opened.value());
+  file_ = owned_.get();
   return status_;
 }
 
+void LineReader::Attach(ReadableFile& file) {
+  Reset();
+  file_ = &file;
+}
+
 void LineReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_ = nullptr;
+  owned_.reset();
 }
 
 bool LineReader::Fill() {
-  if (eof_ || fd_ < 0) return false;
-  for (;;) {
-    ssize_t n = ::read(fd_, buf_.get(), kBufferSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      status_ = Status::IoError(ErrnoText("cannot read", path_, errno));
-      eof_ = true;
-      return false;
-    }
-    pos_ = 0;
-    len_ = static_cast<size_t>(n);
-    if (n == 0) eof_ = true;
-    return n > 0;
+  if (eof_ || file_ == nullptr) return false;
+  Result<size_t> n = file_->Read(buf_.get(), kBufferSize);
+  if (!n.ok()) {
+    status_ = n.status();
+    eof_ = true;
+    return false;
   }
+  pos_ = 0;
+  len_ = n.value();
+  if (len_ == 0) eof_ = true;
+  return len_ > 0;
 }
 
 bool LineReader::Next(std::string& line) {
@@ -76,7 +65,7 @@ bool LineReader::Next(std::string& line) {
 
 bool LineReader::NextView(std::string_view& line) {
   line = {};
-  if (fd_ < 0 || !status_.ok()) return false;
+  if (file_ == nullptr || !status_.ok()) return false;
   bool spilled = false;  // part of the line is in spill_
   for (;;) {
     if (pos_ == len_ && !Fill()) {
@@ -122,59 +111,28 @@ bool LineReader::NextView(std::string_view& line) {
   }
 }
 
-LineWriter::~LineWriter() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Status LineWriter::Create(const std::string& path) {
-  if (fd_ >= 0) ::close(fd_);
-  path_ = path;
-  buf_.clear();
-  status_ = Status::Ok();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) status_ = Status::IoError(ErrnoText("cannot create", path, errno));
-  return status_;
-}
-
 void LineWriter::Write(std::string_view bytes) {
-  if (fd_ < 0 || !status_.ok()) return;
+  if (!status_.ok()) return;
   buf_.append(bytes);
-  if (buf_.size() >= kBufferSize) Flush();
+  if (buf_.size() >= kBufferSize) Push();
 }
 
 void LineWriter::WriteLine(std::string_view line) {
   // Write(line) and Write("\r\n") in one step: this runs for every line of
   // a workspace of millions.
-  if (fd_ < 0 || !status_.ok()) return;
+  if (!status_.ok()) return;
   buf_.append(line);
   buf_.append("\r\n", 2);
-  if (buf_.size() >= kBufferSize) Flush();
+  if (buf_.size() >= kBufferSize) Push();
 }
 
-void LineWriter::Flush() {
-  size_t done = 0;
-  while (done < buf_.size() && status_.ok()) {
-    ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      status_ = Status::IoError(ErrnoText("cannot write", path_, errno));
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+void LineWriter::Push() {
+  if (status_.ok() && !buf_.empty()) status_ = out_.Write(buf_);
   buf_.clear();
 }
 
-Status LineWriter::Close(bool sync) {
-  if (fd_ < 0) return status_;
-  if (status_.ok()) Flush();
-  if (status_.ok() && sync && ::fdatasync(fd_) != 0 && errno != EINVAL) {
-    status_ = Status::IoError(ErrnoText("cannot write", path_, errno));
-  }
-  if (::close(fd_) != 0 && status_.ok()) {
-    status_ = Status::IoError(ErrnoText("cannot write", path_, errno));
-  }
-  fd_ = -1;
+Status LineWriter::Flush() {
+  Push();
   return status_;
 }
 

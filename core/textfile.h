@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/status.h"
 
 namespace planset {
@@ -28,6 +29,9 @@ class LineReader {
   // Opens `path` for reading. kNotFound when it does not exist, kIoError when
   // it cannot be opened (a directory, no permission).
   Status Open(const std::string& path);
+  // Reads `file` from where it stands (not owned; it must outlive the
+  // reader's use of it): the original of a Replacement, typically.
+  void Attach(ReadableFile& file);
 
   // Puts the next line into `line`. Returns false at the end of the file and
   // on a read error; status() then tells which (ok() at the end).
@@ -42,8 +46,9 @@ class LineReader {
 
  private:
   bool Fill();
-  int fd_ = -1;
-  std::string path_;
+  void Reset();
+  std::unique_ptr<ReadableFile> owned_;
+  ReadableFile* file_ = nullptr;
   // Allocated at the first Open and kept, never zero-filled: the bulk tools
   // open one reader per file of thousands, most of them a few hundred bytes.
   std::unique_ptr<char[]> buf_;
@@ -58,30 +63,26 @@ class LineReader {
   Status status_;
 };
 
+// Buffered lines into the temporary file of a Replacement (not owned), which
+// the caller has created and goes on to finish and install.
 class LineWriter {
  public:
-  LineWriter() = default;
-  ~LineWriter();  // closes without syncing; an unclosed file is not committed
+  explicit LineWriter(Replacement& out) : out_(out) {}
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  // Creates `path` (truncating a file of that name). kIoError on failure.
-  Status Create(const std::string& path);
-
-  // Appends `line` and CR LF. A failure is kept and returned by Close().
+  // Appends `line` and CR LF. A failure is kept and returned by Flush().
   void WriteLine(std::string_view line);
   // Appends bytes as they are.
   void Write(std::string_view bytes);
 
-  // Flushes, optionally forces the data to the disk, and closes. Returns the
-  // first failure of any write since Create (a full disk, say).
-  Status Close(bool sync = true);
-  bool isOpen() const { return fd_ >= 0; }
+  // Hands every buffered byte to the replacement. Returns the first failure
+  // of any write so far (a full disk, say).
+  Status Flush();
 
  private:
-  void Flush();
-  int fd_ = -1;
-  std::string path_;
+  void Push();
+  Replacement& out_;
   std::string buf_;
   Status status_;
 };

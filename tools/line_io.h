@@ -64,7 +64,7 @@ class ReaderSource : public LineSource {
   LineReader& reader_;
 };
 
-// Lines into an open LineWriter (not owned); failures surface at its Close().
+// Lines into an open LineWriter (not owned); failures surface at its Flush().
 class WriterSink : public LineSink {
  public:
   explicit WriterSink(LineWriter& writer) : writer_(writer) {}

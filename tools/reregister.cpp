@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fs.h"
+#include "core/file/file.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "core/textfile.h"
@@ -57,69 +57,11 @@ bool IsRasterTypeLine(std::string_view line7) {
   return line7.size() >= 7 && UpperEquals(line7.substr(line7.size() - 7), "RASTER\"");
 }
 
-// One try at rewriting `path` through `temp`. `tempProblem` tells that the
-// temporary file could not be created or written, or not moved onto the
-// file although the file may be replaced; another temporary path may work.
-struct Attempt {
-  ReregisterFileResult result;
-  bool tempProblem = false;
-  bool created = false;  // `temp` was created by this try
-};
-
-Attempt TryRewrite(const std::string& path, const std::string& temp, const CatalogIndex& catalog) {
-  using Kind = ReregisterFileResult::Kind;
-  Attempt a;
-  auto fail = [&a](Kind kind, Status status, bool tempProblem) {
-    a.result.kind = kind;
-    a.result.status = std::move(status);
-    a.tempProblem = tempProblem;
-    return a;
-  };
-  LineReader reader;
-  Status st = reader.Open(path);
-  if (!st.ok()) return fail(Kind::kSkipped, st, false);
-  if (temp == path) {
-    return fail(Kind::kTempFailed, Status::InvalidInput("the temporary file would be the file itself"),
-                true);
-  }
-  if (PathExists(temp) && IsReadOnly(temp)) {
-    return fail(Kind::kTempFailed, Status::ReadOnly("\"" + temp + "\" is read-only"), true);
-  }
-  LineWriter writer;
-  st = writer.Create(temp);
-  if (!st.ok()) return fail(Kind::kTempFailed, st, true);
-  a.created = true;
-
-  ReaderSource source(reader);
-  WriterSink sink(writer);
-  ReregisterKind kind = ReregisterStream(source, sink, catalog);
-  Status readStatus = reader.status();
-  reader.Close();
-  Status closed = writer.Close(kind == ReregisterKind::kRewritten);
-  switch (kind) {
-    case ReregisterKind::kRewritten:
-      break;
-    case ReregisterKind::kFormatError:
-      return fail(Kind::kFormatError, Status::Format("catalog format error"), false);
-    case ReregisterKind::kNotRaster:
-      return fail(Kind::kSkipped, Status::Ok(), false);
-    case ReregisterKind::kTooShort:
-      return fail(Kind::kSkipped, Status::Format("\"" + path + "\" has fewer than seven lines"),
-                  false);
-    case ReregisterKind::kBadPointLine:
-      return fail(Kind::kSkipped,
-                  Status::Format("\"" + path + "\" holds a point line that cannot be taken apart"),
-                  false);
-    case ReregisterKind::kReadError:
-      return fail(Kind::kSkipped, readStatus, false);
-  }
-  if (!closed.ok()) return fail(Kind::kTempFailed, closed, true);
-  st = ReplaceFile(temp, path);
-  if (st.code() == Status::Code::kReadOnly) return fail(Kind::kSkipped, st, false);
-  if (!st.ok()) return fail(Kind::kTempFailed, st, true);
-  a.result.kind = Kind::kRewritten;
-  a.result.status = Status::Ok();
-  return a;
+ReregisterFileResult FileResult(ReregisterFileResult::Kind kind, Status status) {
+  ReregisterFileResult r;
+  r.kind = kind;
+  r.status = std::move(status);
+  return r;
 }
 
 }  // namespace
@@ -208,16 +150,49 @@ ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
 
 ReregisterFileResult ReregisterFile(const std::string& path, const std::string& tempPath,
                                     const CatalogIndex& catalog) {
-  std::string beside = TemporaryPathFor(path);
-  if (!tempPath.empty()) {
-    Attempt first = TryRewrite(path, tempPath, catalog);
-    if (!first.tempProblem || beside == tempPath) return first.result;
-    // The run's temporary file cannot serve this file: write the copy beside it.
-    if (first.created) RemoveFile(tempPath);
+  using Kind = ReregisterFileResult::Kind;
+  // The run's temporary name serves when it is free and beside the file;
+  // otherwise the copy is written under a unique name beside the file.
+  auto begun = FileSystem::Default().BeginReplace(path, {tempPath});
+  if (!begun.ok()) return FileResult(Kind::kSkipped, begun.status());
+  Replacement& replacement = *begun.value();
+  if (replacement.original() == nullptr) {
+    return FileResult(Kind::kSkipped, Status::NotFound("cannot open \"" + path + "\": no such file"));
   }
-  Attempt second = TryRewrite(path, beside, catalog);
-  if (second.tempProblem && second.created) RemoveFile(beside);
-  return second.result;
+  Status st = replacement.CreateTemporary();
+  if (!st.ok()) return FileResult(Kind::kTempFailed, st);
+  LineReader reader;
+  reader.Attach(*replacement.original());
+  ReaderSource source(reader);
+  LineWriter writer(replacement);
+  WriterSink sink(writer);
+  ReregisterKind kind = ReregisterStream(source, sink, catalog);
+  switch (kind) {
+    case ReregisterKind::kRewritten:
+      break;
+    case ReregisterKind::kFormatError:
+      return FileResult(Kind::kFormatError, Status::Format("catalog format error"));
+    case ReregisterKind::kNotRaster:
+      return FileResult(Kind::kSkipped, Status::Ok());
+    case ReregisterKind::kTooShort:
+      return FileResult(Kind::kSkipped, Status::Format("\"" + path + "\" has fewer than seven lines"));
+    case ReregisterKind::kBadPointLine:
+      return FileResult(Kind::kSkipped,
+                    Status::Format("\"" + path + "\" holds a point line that cannot be taken apart"));
+    case ReregisterKind::kReadError:
+      return FileResult(Kind::kSkipped, reader.status());
+  }
+  st = writer.Flush();
+  if (st.ok()) st = replacement.Finish();
+  // A copy that cannot be written or finished (a full disk, an owner that
+  // cannot be kept) is the run's failure.
+  if (!st.ok()) return FileResult(Kind::kTempFailed, st);
+  st = replacement.Install();
+  if (st.code() == Status::Code::kReadOnly) return FileResult(Kind::kSkipped, st);
+  if (!st.ok()) return FileResult(Kind::kTempFailed, st);
+  ReregisterFileResult r = FileResult(Kind::kRewritten, Status::Ok());
+  r.warnings = replacement.warnings();
+  return r;
 }
 
 RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
@@ -226,10 +201,6 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
   // The run's temporary path may not be the catalog or one of the files
   // (both would be overwritten); then every file is written beside itself.
   std::string tempPath = CatalogTempPath(catalogPath);
-  if (tempPath == catalogPath || std::find(registrationPaths.begin(), registrationPaths.end(),
-                                           tempPath) != registrationPaths.end()) {
-    tempPath.clear();
-  }
   Result<CatalogIndex> catalog = CatalogIndex::FromFile(catalogPath);
   if (!catalog.ok()) {
     ShowCatalogUnreadable(prompter, catalogPath);

@@ -5,10 +5,10 @@
 //
 // Each registration file ends either unchanged or completely rewritten: its
 // new content is written to a temporary file and moved over it in one step.
-// The temporary file is the run's one path beside the catalog
-// (CatalogTempPath); when that path cannot be written, or its file cannot be
-// moved onto the registration file (another file system), the file is
-// written again to its own temporary path beside it (TemporaryPathFor).
+// The temporary file takes the run's one name beside the catalog
+// (CatalogTempPath) when that name lies in the registration file's own
+// directory and no file holds it; otherwise a unique name beside the
+// registration file (the file layer's Replacement).
 //
 // The main window's menu entry runs ReregisterFromCatalog; the command-line
 // program runs ReregisterFiles on its paths and catalog. The whole rewrite of
@@ -89,6 +89,7 @@ struct ReregisterFileResult {
   };
   Kind kind = Kind::kSkipped;
   Status status;  // why, for anything but kRewritten (English, for logs)
+  std::vector<std::string> warnings;  // kRewritten: see Replacement::warnings()
 };
 ReregisterFileResult ReregisterFile(const std::string& path, const std::string& tempPath,
                                     const CatalogIndex& catalog);

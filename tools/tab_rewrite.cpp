@@ -1,6 +1,6 @@
 #include "tools/tab_rewrite.h"
 
-#include "core/fs.h"
+#include "core/file/file.h"
 #include "core/textfile.h"
 
 namespace planset {
@@ -79,9 +79,20 @@ TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTra
 
 RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
   RewriteOutcome out;
+  // The file stays locked against every other run from its first line read
+  // to its replacement.
+  auto begun = FileSystem::Default().BeginReplace(path, {TemporaryPathFor(path)});
+  if (!begun.ok()) {
+    out.status = begun.status();
+    return out;
+  }
+  Replacement& replacement = *begun.value();
+  if (replacement.original() == nullptr) {
+    out.status = Status::NotFound("cannot open \"" + path + "\": no such file");
+    return out;
+  }
   LineReader reader;
-  out.status = reader.Open(path);
-  if (!out.status.ok()) return out;
+  reader.Attach(*replacement.original());
   ReaderSource source(reader);
   std::vector<std::string> header;
   switch (ReadHeader(source, transform, header)) {
@@ -98,33 +109,27 @@ RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
       return out;
   }
 
-  std::string temp = TemporaryPathFor(path);
-  if (temp == path) {
-    out.status = Status::InvalidInput("the temporary file of \"" + path + "\" would be the file itself");
-    return out;
-  }
-  if (PathExists(temp) && IsReadOnly(temp)) {
-    out.status = Status::ReadOnly("the temporary file \"" + temp + "\" is read-only");
-    return out;
-  }
-  LineWriter writer;
-  out.status = writer.Create(temp);
+  out.status = replacement.CreateTemporary();
   if (!out.status.ok()) return out;
+  LineWriter writer(replacement);
   WriterSink sink(writer);
   bool written = WriteRewrite(source, transform, header, sink);
-  reader.Close();
-  Status closed = writer.Close();
+  Status flushed = writer.Flush();
   if (!written) {
     out.status = reader.status().ok()
                      ? Status::Format("\"" + path + "\" holds a line that cannot be taken apart")
                      : reader.status();
     return out;
   }
-  if (!closed.ok()) {
-    out.status = closed;
+  if (!flushed.ok()) {
+    out.status = flushed;
     return out;
   }
-  out.status = ReplaceFile(temp, path);
+  out.status = replacement.Finish();
+  if (!out.status.ok()) return out;
+  out.status = replacement.Install();
+  out.tempPath = replacement.tempPath();
+  out.warnings = replacement.warnings();
   out.result = out.status.ok() ? RewriteResult::kRewritten : RewriteResult::kReplaceFailed;
   return out;
 }

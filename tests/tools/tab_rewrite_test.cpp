@@ -1,6 +1,8 @@
 #include "tools/tab_rewrite.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "core/fs.h"
@@ -95,17 +97,22 @@ TEST_F(TabRewriteTest, ReadOnlyFileIsNotReplaced) {
 
 TEST_F(TabRewriteTest, TemporaryPathThatCannotServe) {
   std::string bytes = CrLf(testsupport::WrittenTab());
-  // A read-only file at the temporary path is not overwritten.
+  // A read-only file at the temporary path is not touched; the copy takes
+  // another name beside the file.
   std::string p = Write("a.TAB", bytes);
   std::string t = Write("a.tmp", "keep");
   ::chmod(t.c_str(), 0444);
-  EXPECT_EQ(Shift(p).result, RewriteResult::kFailed);
-  EXPECT_EQ(ReadBytes(p), bytes);
+  RewriteOutcome r = Shift(p);
+  EXPECT_EQ(r.result, RewriteResult::kRewritten);
+  EXPECT_NE(ReadBytes(p), bytes);
   EXPECT_EQ(ReadBytes(t), "keep");
   // A file whose name ends in "tmp" would be its own temporary file.
   std::string self = Write("b.tmp", bytes);
-  EXPECT_EQ(Shift(self).result, RewriteResult::kFailed);
-  EXPECT_EQ(ReadBytes(self), bytes);
+  EXPECT_EQ(Shift(self).result, RewriteResult::kRewritten);
+  EXPECT_EQ(ReadBytes(self), ReadBytes(p));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            3);
 }
 
 }  // namespace
