@@ -162,7 +162,7 @@ TEST(CliRegister, GdalReadsTheExactGeotransform) {
     EXPECT_TRUE(nearly(g[3], X + Dx)) << name << " origin y " << g[3];
     EXPECT_TRUE(nearly(g[1], Dy / static_cast<double>(w))) << name << " pixel width " << g[1];
     EXPECT_TRUE(nearly(g[5], -Dx / static_cast<double>(h))) << name << " pixel height " << g[5];
-    EXPECT_TRUE(nearly(g[2], 0) && near(g[4], 0)) << name;
+    EXPECT_TRUE(nearly(g[2], 0) && nearly(g[4], 0)) << name;
   }
 }
 
