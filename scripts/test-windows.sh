@@ -48,9 +48,14 @@ fi
 
 generator=()
 if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+# PLANSET_LINUX_BUILD: the Linux build whose same-bytes record
+# (tests/cli/same_bytes_test.cpp) the Windows run compares with.
+linux_build="${PLANSET_LINUX_BUILD:-$PWD/build}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANSET_BUILD_UI=OFF
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANSET_BUILD_UI=OFF -DPLANSET_LINUX_BUILD="$linux_build"
+else
+  cmake -S . -B "$build" -DPLANSET_LINUX_BUILD="$linux_build" >/dev/null
 fi
 start=$SECONDS
 LC_ALL=en_US.UTF-8 cmake --build "$build" -j "$jobs"
