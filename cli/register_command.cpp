@@ -75,12 +75,16 @@ int Run(const RegisterOptions& o, Streams io) {
     const std::string raster = session.workEntries[at].name;
     const std::string tab = session.Filreg;
     if (o.pattern.empty()) session.workPattern = DefaultPattern(raster);
-    PressOutcome outcome = session.RegisterNext(settings, !o.opaque, prompter);
+    PressResult pressed = session.RegisterNext(settings, !o.opaque, prompter);
+    const PressOutcome outcome = pressed.outcome;
+    for (const auto& w : pressed.warnings) io.err << "note: " << w << '\n';
     if (outcome == PressOutcome::kWritten) {
       io.out << tab << '\n';
     } else {
       allWritten = false;
-      io.err << (outcome == PressOutcome::kSkipped ? "skipped: " : "not written: ") << raster << '\n';
+      io.err << (outcome == PressOutcome::kSkipped ? "skipped: " : "not written: ") << raster;
+      if (!pressed.status.ok()) io.err << " (" << pressed.status.message() << ")";
+      io.err << '\n';
     }
     // A failed write leaves its raster current; the run goes on with the next.
     if (outcome == PressOutcome::kWriteFailed) {
@@ -92,7 +96,8 @@ int Run(const RegisterOptions& o, Streams io) {
     if (o.step == "y") settings.SetY(*SteppedCorner(kStepperMinimum, settings.Y(), ReadNumber(settings.Dy())));
   }
   prompter.Release();
-  return allWritten ? kExitDone : kExitProblems;
+  int status = CheckedOutput(io);
+  return allWritten ? status : kExitProblems;
 }
 
 }  // namespace

@@ -44,8 +44,12 @@ std::string ReasonOf(const FileReport& f) {
 // The run's own messages do not always name the file at fault (a read-only
 // file, a skipped file), and none names the files a run never reached. After
 // the run, one line on standard error for each such file.
-void ReportFiles(const std::vector<std::string>& paths, const RunOutcome& run, std::ostream& err) {
+void ReportFiles(const RunOutcome& run, std::ostream& err) {
+  for (const auto& r : run.repeats) {
+    err << "taken once: " << r << " (the same file as a name given before it)\n";
+  }
   for (const auto& f : run.files) {
+    for (const auto& w : f.warnings) err << "note: " << w << '\n';
     switch (f.outcome) {
       case FileOutcome::kRewritten:
       case FileOutcome::kRefused:  // named by the run's message
@@ -58,17 +62,16 @@ void ReportFiles(const std::vector<std::string>& paths, const RunOutcome& run, s
         break;
     }
   }
-  if (run.end == RunEnd::kStopped) {
-    for (size_t i = run.files.size(); i < paths.size(); ++i) {
-      err << "not taken up: " << paths[i] << '\n';
-    }
-  }
+  for (const auto& p : run.notReached) err << "not taken up: " << p << '\n';
   err.flush();
 }
 
-int Finish(const std::vector<std::string>& paths, const RunOutcome& run, Streams io) {
-  ReportFiles(paths, run, io.err);
-  return StatusOf(run);
+// The run's exit status; a standard output that could not be written fails
+// the run as well.
+int Finish(const RunOutcome& run, Streams io) {
+  ReportFiles(run, io.err);
+  int status = StatusOf(run);
+  return CheckedOutput(io) == kExitDone ? status : kExitProblems;
 }
 
 struct ShiftOptions {
@@ -88,7 +91,7 @@ int RunShift(const ShiftOptions& o, Streams io) {
   ToolFlags flags;
   flags.shiftHintShown = true;  // the instructions are for the window
   FixedPathsPicker picker(o.files);
-  return Finish(o.files, ShiftRasters(flags, o.x, o.y, prompter, picker), io);
+  return Finish(ShiftRasters(flags, o.x, o.y, prompter, picker), io);
 }
 
 struct RetypeOptions {
@@ -105,7 +108,7 @@ int RunRetype(const RetypeOptions& o, Streams io) {
   choice.RasterTypeCode = o.type.empty() ? 0 : kCodes.at(o.type);
   choice.Ch1 = !o.opaque;
   ConsolePrompter prompter(io.out, io.err, {});
-  return Finish(o.files, ChangeRasterType(o.files, choice, prompter), io);
+  return Finish(ChangeRasterType(o.files, choice, prompter), io);
 }
 
 struct ExportOptions {
@@ -168,6 +171,7 @@ int RunExport(const ExportOptions& o, Streams io) {
       io.err << "planset-cli: the catalog was not written: " << st.message() << '\n';
       return kExitProblems;
     }
+    for (const auto& w : writer.warnings()) io.err << "note: " << w << '\n';
     ConsolePrompter prompter(io.out, io.err, {});
     ShowExportDone(prompter);
   }
@@ -187,7 +191,7 @@ int RunReregister(const ReregisterOptions& o, Streams io) {
   ToolFlags flags;
   flags.Flag2 = true;  // the information message is for the window
   RunOutcome run = ReregisterFiles(o.files, o.catalog, flags, prompter);
-  return Finish(o.files, run, io);
+  return Finish(run, io);
 }
 
 }  // namespace

@@ -43,7 +43,13 @@ int RunZoom(const ZoomOptions& o, Streams io) {
   ConsolePrompter prompter(io.out, io.err, {});
   ZoomRewriteResult r = RewriteWorkspaceZoom(o.workspace, temp, o.min, o.max,
                                              o.on ? ZoomAction::TurnOn : ZoomAction::TurnOff, prompter);
-  return r.outcome == ZoomRewriteOutcome::Replaced ? kExitDone : kExitProblems;
+  for (const auto& w : r.warnings) io.err << "note: " << w << '\n';
+  if (r.outcome != ZoomRewriteOutcome::Replaced) {
+    io.err << "not rewritten: " << o.workspace << " (" << r.status.message() << ")\n";
+    CheckedOutput(io);
+    return kExitProblems;
+  }
+  return CheckedOutput(io);
 }
 
 }  // namespace

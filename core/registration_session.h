@@ -13,6 +13,7 @@
 
 #include "core/file_selection.h"
 #include "core/prompter.h"
+#include "core/status.h"
 #include "core/sheet_settings.h"
 
 namespace planset {
@@ -32,6 +33,12 @@ enum class PressOutcome {
   kWriteFailed,  // the file could not be written: the raster stays current
 };
 
+struct PressResult {
+  PressOutcome outcome = PressOutcome::kNoRaster;
+  Status status;  // kWriteFailed: why (English, for logs)
+  std::vector<std::string> warnings;  // kWritten: see Replacement::warnings()
+};
+
 class RegistrationSession {
  public:
   static constexpr const char* kNoRasters = "Нет выбранных растров!";
@@ -47,7 +54,7 @@ class RegistrationSession {
   // Makes entry `p` of the work list the current raster.
   void SetCurrentRaster(size_t p);
   // The press of the registration button.
-  PressOutcome RegisterNext(const SheetSettings& settings, bool transparent, Prompter& prompter);
+  PressResult RegisterNext(const SheetSettings& settings, bool transparent, Prompter& prompter);
   // The reset button: the processed list becomes empty.
   void ResetProcessedList();
   // A change of the corner texts: enables the registration button once a

@@ -1,11 +1,13 @@
 #include "core/textfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace planset {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
+
 
 }  // namespace
 
@@ -17,6 +19,7 @@ void LineReader::Reset() {
   eof_ = false;
   skipLf_ = false;
   pos_ = len_ = 0;
+  nextCr_ = nextLf_ = kUnknown;
   if (!buf_) buf_.reset(new char[kBufferSize]);
 }
 
@@ -52,8 +55,27 @@ bool LineReader::Fill() {
   }
   pos_ = 0;
   len_ = n.value();
+  nextCr_ = nextLf_ = kUnknown;
   if (len_ == 0) eof_ = true;
   return len_ > 0;
+}
+
+const char* LineReader::FindLineEnd() {
+  // The next CR and the next LF of the buffer are looked up once each and
+  // kept until the reading passes them: a file of LF lines costs one search
+  // a line, not a search over the rest of the buffer for each line.
+  const char* base = buf_.get();
+  if (nextCr_ == kUnknown || nextCr_ < pos_) {
+    const void* p = std::memchr(base + pos_, '\r', len_ - pos_);
+    nextCr_ = p ? static_cast<size_t>(static_cast<const char*>(p) - base) : len_;
+  }
+  if (nextLf_ == kUnknown || nextLf_ < pos_) {
+    // Only up to the CR: a LF behind it does not matter yet.
+    const void* p = std::memchr(base + pos_, '\n', nextCr_ - pos_);
+    nextLf_ = p ? static_cast<size_t>(static_cast<const char*>(p) - base) : nextCr_;
+  }
+  size_t end = std::min(nextCr_, nextLf_);
+  return end < len_ ? base + end : nullptr;
 }
 
 bool LineReader::Next(std::string& line) {
@@ -83,8 +105,8 @@ bool LineReader::NextView(std::string_view& line) {
       }
     }
     const char* start = buf_.get() + pos_;
-    const void* cr = std::memchr(start, '\r', len_ - pos_);
-    if (cr == nullptr) {
+    const char* end = FindLineEnd();
+    if (end == nullptr) {
       // The line goes on in the next buffer.
       if (!spilled) spill_.clear();
       spill_.append(start, len_ - pos_);
@@ -92,7 +114,7 @@ bool LineReader::NextView(std::string_view& line) {
       pos_ = len_;
       continue;
     }
-    size_t at = static_cast<size_t>(static_cast<const char*>(cr) - buf_.get());
+    size_t at = static_cast<size_t>(end - buf_.get());
     if (spilled) {
       spill_.append(start, at - pos_);
       line = spill_;
@@ -100,12 +122,14 @@ bool LineReader::NextView(std::string_view& line) {
       line = std::string_view(start, at - pos_);
     }
     pos_ = at + 1;
-    // A LF right after the CR belongs to the terminator; at the end of the
+    // A LF right after a CR belongs to the terminator; at the end of the
     // buffer it is looked for when the next buffer comes in.
-    if (pos_ < len_) {
-      if (buf_[pos_] == '\n') ++pos_;
-    } else {
-      skipLf_ = true;
+    if (*end == '\r') {
+      if (pos_ < len_) {
+        if (buf_[pos_] == '\n') ++pos_;
+      } else {
+        skipLf_ = true;
+      }
     }
     return true;
   }
@@ -121,6 +145,13 @@ void LineWriter::WriteLine(std::string_view line) {
   // Write(line) and Write("\r\n") in one step: this runs for every line of
   // a workspace of millions.
   if (!status_.ok()) return;
+  if (line.size() >= kBufferSize) {
+    // A long line goes out as it stands, without a copy in the buffer.
+    Push();
+    if (status_.ok()) status_ = out_.Write(line);
+    buf_.assign("\r\n", 2);
+    return;
+  }
   buf_.append(line);
   buf_.append("\r\n", 2);
   if (buf_.size() >= kBufferSize) Push();
@@ -140,14 +171,14 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   std::vector<std::string> lines;
   size_t i = 0;
   while (i < bytes.size()) {
-    size_t cr = bytes.find('\r', i);
-    if (cr == std::string_view::npos) {
+    size_t end = bytes.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) {
       lines.emplace_back(bytes.substr(i));
       break;
     }
-    lines.emplace_back(bytes.substr(i, cr - i));
-    i = cr + 1;
-    if (i < bytes.size() && bytes[i] == '\n') ++i;
+    lines.emplace_back(bytes.substr(i, end - i));
+    i = end + 1;
+    if (bytes[end] == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
   }
   return lines;
 }

@@ -1,7 +1,9 @@
 // Line-by-line reading and writing of the system's text files.
 //
-// A line ends at CR LF or at a lone CR; a lone LF belongs to the line. The
-// terminator is not part of the line and the last line may lack one. Every
+// A line ends at CR LF, at a lone CR or at a lone LF (files written by Linux
+// tools and editors end their lines so; no file of the system gives a lone
+// LF any other meaning). The terminator is not part of the line and the last
+// line may lack one. Every
 // line written, the last one included, ends in CR LF. Lines are bytes
 // (Windows-1251); paths are UTF-8.
 //
@@ -47,6 +49,7 @@ class LineReader {
  private:
   bool Fill();
   void Reset();
+  const char* FindLineEnd();
   std::unique_ptr<ReadableFile> owned_;
   ReadableFile* file_ = nullptr;
   // Allocated at the first Open and kept, never zero-filled: the bulk tools
@@ -54,6 +57,11 @@ class LineReader {
   std::unique_ptr<char[]> buf_;
   size_t pos_ = 0;
   size_t len_ = 0;
+  // Where the next CR and LF of the buffer stand (len_: none in it);
+  // looked up again when pos_ has passed them or the buffer was refilled.
+  static constexpr size_t kUnknown = static_cast<size_t>(-1);
+  size_t nextCr_ = kUnknown;
+  size_t nextLf_ = kUnknown;
   bool eof_ = false;
   // The last line ended in a CR at the end of the buffer: a LF at the start
   // of the next buffer still belongs to its terminator.

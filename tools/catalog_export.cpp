@@ -109,6 +109,7 @@ Status CatalogWriter::Commit() {
   Status st = writer_->Flush();
   if (st.ok()) st = replacement_->Finish();
   if (st.ok()) st = replacement_->Install();
+  warnings_ = replacement_->warnings();
   if (!st.ok() && st.code() == Status::Code::kReadOnly) {
     // Made read-only during the export: no copy is left beside it.
     RemoveFile(replacement_->tempPath());

@@ -85,10 +85,13 @@ class CatalogWriter {
   Status Commit();
   // Removes the temporary file; the catalog path keeps what it held.
   void Abandon();
+  // After Commit: see Replacement::warnings().
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
  private:
   std::unique_ptr<Replacement> replacement_;
   std::unique_ptr<LineWriter> writer_;
+  std::vector<std::string> warnings_;
 };
 
 // What an export did.

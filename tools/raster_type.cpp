@@ -40,8 +40,9 @@ bool RasterTypeTransform::TakeHeader(std::vector<std::string>& header) {
 }
 
 BodyStep RasterTypeTransform::TakeLine(std::string_view line, std::string& out) {
+  if (!Trim(line).starts_with("Units")) return BodyStep::kWriteUnchanged;
   out.assign(line);
-  return Trim(line).starts_with("Units") ? BodyStep::kWriteAndStop : BodyStep::kWrite;
+  return BodyStep::kWriteAndStop;
 }
 
 std::vector<std::string> RasterTypeTransform::TailLines() {
@@ -58,20 +59,22 @@ TransformedLines RasterTypeTabLines(const std::vector<std::string>& lines,
 RunOutcome ChangeRasterType(const std::vector<std::string>& paths, RasterTypeChoice choice,
                             Prompter& prompter, const RunHooks& hooks) {
   RunOutcome out;
+  const std::vector<std::string> files = TakeDistinct(paths, out);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
-  out.files.reserve(paths.size());
+  out.files.reserve(files.size());
   int counter = 0;
-  for (const auto& path : paths) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
     ++counter;
     RasterTypeTransform transform(choice);
     RewriteOutcome r = TabRewrite(path, transform);
     switch (r.result) {
       case RewriteResult::kRewritten:
-        out.files.push_back({path, FileOutcome::kRewritten, r.status});
+        out.files.push_back({path, FileOutcome::kRewritten, r.status, r.warnings});
         continue;
       case RewriteResult::kRefused:
-        out.files.push_back({path, FileOutcome::kRefused, r.status});
+        out.files.push_back({path, FileOutcome::kRefused, r.status, {}});
         --counter;
         prompter.Show(std::string(kErrorTitle), UnrecognisedFileText(path), Icon::kExclamation,
                       Buttons::kOk);
@@ -81,9 +84,10 @@ RunOutcome ChangeRasterType(const std::vector<std::string>& paths, RasterTypeCho
         out.files.push_back({path,
                              r.result == RewriteResult::kFailed ? FileOutcome::kFailed
                                                                 : FileOutcome::kReplaceFailed,
-                             r.status});
+                             r.status, {}});
         out.rewritten = counter - 1;
         ShowReplaceFailure(prompter);
+        MarkNotReached(files, i + 1, out);
         out.end = RunEnd::kStopped;
         return out;
     }

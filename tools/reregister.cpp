@@ -72,48 +72,58 @@ std::string CatalogTempPath(std::string_view catalogPath) {
   return std::string(catalogPath.substr(0, dot + 1)) + "Tmp";
 }
 
-ReregisteredLine ReregisterLine(std::string_view line, const CatalogIndex& catalog) {
-  ReregisteredLine out;
-  out.text.assign(line);
+namespace {
+
+// ReregisterLine without a copy of a line that stays as it is: `changed`
+// tells whether `out` holds the line to write instead.
+struct LineStep {
+  ReregisteredLine::Kind kind = ReregisteredLine::Kind::kOk;
+  bool changed = false;
+};
+
+LineStep RewriteLine(std::string_view line, const CatalogIndex& catalog, std::string& out) {
+  using Kind = ReregisteredLine::Kind;
+  LineStep step;
   std::string_view t = Trim(line);
   if (t.find('(') != std::string_view::npos) {
     size_t comma = t.find(',');
-    if (comma == std::string_view::npos) {
-      out.kind = ReregisteredLine::Kind::kBadPointLine;
-      return out;
-    }
+    if (comma == std::string_view::npos) return {Kind::kBadPointLine, false};
     std::string_view easting = Trim(comma >= 1 ? t.substr(1, comma - 1) : std::string_view());
     std::string_view rest = Trim(t.substr(comma + 1));
     size_t close = rest.find(')');
-    if (close == std::string_view::npos) {
-      out.kind = ReregisteredLine::Kind::kBadPointLine;
-      return out;
-    }
+    if (close == std::string_view::npos) return {Kind::kBadPointLine, false};
     std::string_view northing = Trim(rest.substr(0, close));
     CatalogMatch match = catalog.Find(ReadNumber(northing), ReadNumber(easting));
-    if (match.kind == CatalogMatch::Kind::kFormatError) {
-      out.kind = ReregisteredLine::Kind::kFormatError;
-      return out;
-    }
+    if (match.kind == CatalogMatch::Kind::kFormatError) return {Kind::kFormatError, false};
     if (match.kind == CatalogMatch::Kind::kFound) {
       size_t blank = t.find(' ');
-      if (blank == std::string_view::npos) {
-        out.kind = ReregisteredLine::Kind::kBadPointLine;
-        return out;
-      }
-      std::string replaced = "  (";
-      replaced += match.newY;
-      replaced += ',';
-      replaced += match.newX;
-      replaced += ')';
-      replaced += t.substr(blank);
-      out.text = std::move(replaced);
+      if (blank == std::string_view::npos) return {Kind::kBadPointLine, false};
+      out = "  (";
+      out += match.newY;
+      out += ',';
+      out += match.newX;
+      out += ')';
+      out += t.substr(blank);
+      step.changed = true;
     }
   }
-  if (Trim(std::string_view(out.text).substr(0, 27)) == "CoordSys Earth Projection") {
-    out.text = "CoordSys NonEarth Units \"m\"";
+  std::string_view now = step.changed ? std::string_view(out) : line;
+  if (Trim(now.substr(0, 27)) == "CoordSys Earth Projection") {
+    out = "CoordSys NonEarth Units \"m\"";
+    step.changed = true;
   }
-  return out;
+  return step;
+}
+
+}  // namespace
+
+ReregisteredLine ReregisterLine(std::string_view line, const CatalogIndex& catalog) {
+  ReregisteredLine r;
+  std::string out;
+  LineStep step = RewriteLine(line, catalog, out);
+  r.kind = step.kind;
+  r.text = step.changed ? std::move(out) : std::string(line);
+  return r;
 }
 
 ReregisterKind ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& catalog) {
@@ -123,12 +133,15 @@ ReregisterKind ReregisterStream(LineSource& in, LineSink& out, const CatalogInde
   }
   if (!IsRasterTypeLine(head[6])) return ReregisterKind::kNotRaster;
   for (const auto& line : head) out.Put(line);
-  std::string line;
-  while (in.Next(line)) {
-    ReregisteredLine r = ReregisterLine(line, catalog);
-    switch (r.kind) {
+  // Each line is a view into the reader's buffer; one that stays as it is
+  // goes out without a copy.
+  std::string_view line;
+  std::string changed;
+  while (in.NextView(line)) {
+    LineStep step = RewriteLine(line, catalog, changed);
+    switch (step.kind) {
       case ReregisteredLine::Kind::kOk:
-        out.Put(r.text);
+        out.Put(step.changed ? std::string_view(changed) : line);
         continue;
       case ReregisteredLine::Kind::kBadPointLine:
         return ReregisterKind::kBadPointLine;
@@ -208,36 +221,38 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
     out.end = RunEnd::kStopped;
     return out;
   }
+  const std::vector<std::string> files = TakeDistinct(registrationPaths, out);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
-  out.files.reserve(registrationPaths.size());
-  for (size_t i = 0; i < registrationPaths.size(); ++i) {
-    const std::string& path = registrationPaths[i];
+  out.files.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
     ReregisterFileResult r = ReregisterFile(path, tempPath, catalog.value());
     bool stop = false;
     switch (r.kind) {
       case ReregisterFileResult::Kind::kRewritten:
         ++out.rewritten;
-        out.files.push_back({path, FileOutcome::kRewritten, r.status});
+        out.files.push_back({path, FileOutcome::kRewritten, r.status, r.warnings});
         break;
       case ReregisterFileResult::Kind::kSkipped:
         ++out.skipped;
-        out.files.push_back({path, FileOutcome::kSkipped, r.status});
+        out.files.push_back({path, FileOutcome::kSkipped, r.status, {}});
         break;
       case ReregisterFileResult::Kind::kFormatError:
-        out.files.push_back({path, FileOutcome::kCatalogError, r.status});
+        out.files.push_back({path, FileOutcome::kCatalogError, r.status, {}});
         ShowFormatError(prompter);
         stop = true;
         break;
       case ReregisterFileResult::Kind::kTempFailed:
-        out.files.push_back({path, FileOutcome::kFailed, r.status});
+        out.files.push_back({path, FileOutcome::kFailed, r.status, {}});
         ShowTempFailure(prompter, path);
         stop = true;
         break;
     }
     if (stop) {
       flags.Flag1 = true;
-      if (i + 1 < registrationPaths.size()) {
+      if (i + 1 < files.size()) {
+        MarkNotReached(files, i + 1, out);
         out.end = RunEnd::kStopped;
         return out;
       }

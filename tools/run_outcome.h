@@ -23,6 +23,7 @@ struct FileReport {
   std::string path;     // UTF-8
   FileOutcome outcome;
   Status status;        // why, when the outcome is not kRewritten (English, for logs)
+  std::vector<std::string> warnings;  // kRewritten: see Replacement::warnings()
 };
 
 // How the run as a whole ended.
@@ -40,6 +41,17 @@ struct RunOutcome {
   int skipped = 0;    // re-registration only: files counted as skipped
   bool summaryShown = false;       // the end-of-run (completion) message was shown
   std::vector<FileReport> files;   // every file taken up, in order
+  // Later names of a file already taken up (the same file by device and
+  // inode: a second spelling, a link): passed over, a file is rewritten once.
+  std::vector<std::string> repeats;
+  // kStopped: the files after the one the run stopped at, never taken up.
+  std::vector<std::string> notReached;
 };
+
+// The files a run takes up: each file once, in first order; the later names
+// of a file already listed go to `out.repeats`.
+std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out);
+// Records files[next...] as not reached.
+void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutcome& out);
 
 }  // namespace planset

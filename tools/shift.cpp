@@ -1,5 +1,7 @@
 #include "tools/shift.h"
 
+#include <cmath>
+
 #include "core/encoding.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -61,15 +63,21 @@ BodyStep ShiftTransform::TakeLine(std::string_view line, std::string& out) {
   ControlPointSplit split = SplitControlPoint(line);
   switch (split.kind) {
     case ControlPointSplit::Kind::kNotControlPoint:
-      out.assign(line);
-      return BodyStep::kWrite;
+      return BodyStep::kWriteUnchanged;
     case ControlPointSplit::Kind::kUnsplittable:
       return BodyStep::kFail;
     case ControlPointSplit::Kind::kSplit:
       break;
   }
-  out = JoinControlPoint(split.point.groundX + offsets_.dY, split.point.groundY + offsets_.dX,
-                         split.point.rest);
+  double groundX = split.point.groundX + offsets_.dY;
+  double groundY = split.point.groundY + offsets_.dX;
+  // A sum beyond the range of a number (1E+308 shifted by 1E+308) has no
+  // text that reads back: the file is left as it is.
+  if (!std::isfinite(groundX) || !std::isfinite(groundY)) {
+    reason_ = "a shifted coordinate is beyond the range of a number";
+    return BodyStep::kFail;
+  }
+  out = JoinControlPoint(groundX, groundY, split.point.rest);
   return BodyStep::kWrite;
 }
 
@@ -81,19 +89,22 @@ TransformedLines ShiftTabLines(const std::vector<std::string>& lines, ShiftOffse
 RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offsets,
                       Prompter& prompter) {
   RunOutcome out;
+  const std::vector<std::string> files = TakeDistinct(paths, out);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
-  out.files.reserve(paths.size());
+  out.files.reserve(files.size());
   int counter = 0;
-  for (const auto& path : paths) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
     ++counter;
     ShiftTransform transform(offsets);
     RewriteOutcome r = TabRewrite(path, transform);
-    out.files.push_back({path, OutcomeOf(r.result), r.status});
+    out.files.push_back({path, OutcomeOf(r.result), r.status, r.warnings});
     if (r.result == RewriteResult::kRewritten) continue;
     if (r.result == RewriteResult::kReplaceFailed) {
       out.rewritten = counter - 1;
       ShowReplaceFailure(prompter);
+      MarkNotReached(files, i + 1, out);
       out.end = RunEnd::kStopped;
       return out;
     }
@@ -106,6 +117,7 @@ RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offset
         ShowEndOfRun(prompter, counter);
         out.summaryShown = true;
       }
+      MarkNotReached(files, i + 1, out);
       out.end = RunEnd::kStopped;
       return out;
     }

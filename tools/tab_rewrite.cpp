@@ -25,14 +25,17 @@ HeaderRead ReadHeader(LineSource& source, TabTransform& transform,
 bool WriteRewrite(LineSource& source, TabTransform& transform,
                   const std::vector<std::string>& header, LineSink& sink) {
   for (const auto& line : header) sink.Put(line);
-  std::string line;
+  // Each line is a view into the reader's buffer and goes out unchanged
+  // without a copy: a file with one line of hundreds of megabytes is held
+  // once.
+  std::string_view line;
   std::string out;
   bool stopped = false;
-  while (!stopped && source.Next(line)) {
+  while (!stopped && source.NextView(line)) {
     out.clear();
     BodyStep step = transform.TakeLine(line, out);
     if (step == BodyStep::kFail) return false;
-    sink.Put(out);
+    sink.Put(step == BodyStep::kWriteUnchanged ? line : std::string_view(out));
     stopped = step == BodyStep::kWriteAndStop;
   }
   if (!stopped && !source.status().ok()) return false;
@@ -116,9 +119,11 @@ RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
   bool written = WriteRewrite(source, transform, header, sink);
   Status flushed = writer.Flush();
   if (!written) {
-    out.status = reader.status().ok()
+    std::string reason = transform.FailureReason();
+    out.status = !reader.status().ok() ? reader.status()
+                 : reason.empty()
                      ? Status::Format("\"" + path + "\" holds a line that cannot be taken apart")
-                     : reader.status();
+                     : Status::Format("\"" + path + "\": " + reason);
     return out;
   }
   if (!flushed.ok()) {

@@ -24,6 +24,7 @@
 namespace planset {
 
 enum class BodyStep {
+  kWriteUnchanged, // write the line as it was read, go on
   kWrite,          // write the line put in `out`, go on
   kWriteAndStop,   // write it and read no further
   kFail,           // the line cannot be taken: the file fails
@@ -39,6 +40,9 @@ class TabTransform {
   virtual bool TakeHeader(std::vector<std::string>& header) = 0;
   // One further line; on kWrite and kWriteAndStop `out` holds the line to write.
   virtual BodyStep TakeLine(std::string_view line, std::string& out) = 0;
+  // After kFail: why the line cannot be taken (English, for logs); empty
+  // for a line that cannot be taken apart.
+  virtual std::string FailureReason() const { return {}; }
   // Lines written after the last one taken (after a stop, or at the end).
   virtual std::vector<std::string> TailLines() { return {}; }
 };

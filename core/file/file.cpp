@@ -8,7 +8,8 @@ namespace planset {
 namespace {
 
 template <typename WriteAll>
-Status ReplaceWith(const std::string& path, const ReplaceOptions& options, WriteAll writeAll) {
+Status ReplaceWith(const std::string& path, const ReplaceOptions& options,
+                   std::vector<std::string>* warnings, WriteAll writeAll) {
   auto begun = FileSystem::Default().BeginReplace(path, options);
   if (!begun.ok()) return begun.status();
   Replacement& r = *begun.value();
@@ -21,6 +22,7 @@ Status ReplaceWith(const std::string& path, const ReplaceOptions& options, Write
     return st;
   }
   st = r.Install(/*syncDirectory=*/true);
+  if (warnings != nullptr) *warnings = r.warnings();
   if (!st.ok() && st.code() == Status::Code::kReadOnly) {
     // Made read-only since Begin: the copy is not wanted here.
     FileSystem::Default().Remove(r.tempPath());
@@ -31,13 +33,13 @@ Status ReplaceWith(const std::string& path, const ReplaceOptions& options, Write
 }  // namespace
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
-                           const ReplaceOptions& options) {
-  return ReplaceWith(path, options, [&](Replacement& r) { return r.Write(bytes); });
+                           const ReplaceOptions& options, std::vector<std::string>* warnings) {
+  return ReplaceWith(path, options, warnings, [&](Replacement& r) { return r.Write(bytes); });
 }
 
 Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines,
-                            const ReplaceOptions& options) {
-  return ReplaceWith(path, options, [&](Replacement& r) {
+                            const ReplaceOptions& options, std::vector<std::string>* warnings) {
+  return ReplaceWith(path, options, warnings, [&](Replacement& r) {
     std::string buf;
     for (const auto& line : lines) {
       buf += line;

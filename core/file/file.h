@@ -166,12 +166,14 @@ class FileSystem {
 // Writes `bytes` as the complete new content of `path` through one
 // Replacement (data synced, directory synced). kReadOnly for a read-only
 // file, kIoError for a directory; the earlier file is then unchanged and no
-// copy is left.
+// copy is left. `warnings`, when given, receives Replacement::warnings().
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
-                           const ReplaceOptions& options = {});
+                           const ReplaceOptions& options = {},
+                           std::vector<std::string>* warnings = nullptr);
 // The same for lines, each followed by CR LF.
 Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines,
-                            const ReplaceOptions& options = {});
+                            const ReplaceOptions& options = {},
+                            std::vector<std::string>* warnings = nullptr);
 
 // Splits `paths` into the first name of each file and the later names that
 // denote a file already listed (by FileId). Paths that cannot be examined or

@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -96,12 +97,15 @@ Status WriteAll(int fd, const char* data, size_t size, const std::string& path) 
 // when another holder keeps it that long. A file system without locks counts
 // as locked: there is nothing else to wait for.
 bool LockUntil(int fd, std::chrono::steady_clock::time_point deadline) {
+  // Short waits first: another run holds a file for a millisecond or so.
+  auto wait = std::chrono::microseconds(50);
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(wait);
+    wait = std::min(wait * 2, std::chrono::microseconds(20000));
   }
 }
 
@@ -502,8 +506,16 @@ class PosixFileSystem final : public FileSystem {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       DirectoryEntry entry{name, FileKind::kOther};
-      struct stat st {};
-      if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) entry.kind = KindOf(st.st_mode);
+      // The listing names most entries' kinds itself; links (followed) and
+      // file systems that do not say cost a look at the entry.
+      if (e->d_type == DT_REG) {
+        entry.kind = FileKind::kRegular;
+      } else if (e->d_type == DT_DIR) {
+        entry.kind = FileKind::kDirectory;
+      } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) entry.kind = KindOf(st.st_mode);
+      }
       out.push_back(std::move(entry));
     }
     ::closedir(d);

@@ -16,7 +16,7 @@ using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
-TEST(TextFile, LineEndsAtCrLfOrLoneCr) {
+TEST(TextFile, LineEndsAtCrLfLoneCrOrLoneLf) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -25,10 +25,13 @@ TEST(TextFile, LineEndsAtCrLfOrLoneCr) {
       {"a", {"a"}},
       {"a\r\n", {"a"}},
       {"a\rb", {"a", "b"}},
-      {"a\nb\r\n", {"a\nb"}},
+      {"a\nb\r\n", {"a", "b"}},
       {"a\r\n\r\n", {"a", ""}},
       {"\r\r", {"", ""}},
-      {"a\r\n\rb\n", {"a", "", "b\n"}},
+      {"\n\n", {"", ""}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\n\rb\n", {"a", "", "b"}},
+      {"a\nb\nc", {"a", "b", "c"}},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -59,7 +62,9 @@ TEST(TextFile, ReaderHandlesCrLfAcrossItsBuffer) {
 TEST(TextFile, ViewsGiveTheSameLinesAsNext) {
   const std::string inBuffer(65535, 'x');
   const std::string bytesList[] = {
-      "", "a", "a\r\n\r\n", "\r\r", "a\r\n\rb\n",
+      "", "a", "a\r\n\r\n", "\r\r", "a\r\n\rb\n", "a\nb\n\r\n\r",
+      inBuffer + "\n" + std::string(70000, 'l') + "\nx\ny",
+      std::string(3000, '\n') + inBuffer,
       inBuffer + "\r\n" + "tail" + "\r" + std::string(70000, 'y'),
       inBuffer + "\r" + "\r\n",
       std::string(65536 * 2 + 7, 'z') + "\r\nend",

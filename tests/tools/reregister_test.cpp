@@ -307,6 +307,17 @@ TEST_F(ReregisterRunTest, UnreadableCatalog) {
   EXPECT_EQ(ReadBytes(a), CrLf(testsupport::WrittenTab()));
 }
 
+TEST_F(ReregisterRunTest, CatalogAndFileWithLfLinesAreReadLineByLine) {
+  std::string catalog, tab;
+  for (const auto& l : kCatalog) catalog += l + "\n";
+  for (const auto& l : testsupport::WrittenTab()) tab += l + "\n";
+  WriteBytes(dir.Path("kat.txt"), catalog);
+  WriteBytes(dir.Path("a.TAB"), tab);
+  RunOutcome r = Run({dir.Path("a.TAB")}, dir.Path("kat.txt"));
+  EXPECT_EQ(r.rewritten, 1);
+  EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), CrLf(Moved()));
+}
+
 TEST_F(ReregisterRunTest, TemporaryPathThatCannotServe) {
   std::string a = Write("a.TAB", testsupport::WrittenTab());
   // The run's temporary path is a directory: the copy is written beside the

@@ -125,12 +125,14 @@ TEST_F(RewriteWorkspaceZoomTest, WithoutActionZoomLinesAreCountedAndKept) {
 }
 
 TEST_F(RewriteWorkspaceZoomTest, OtherLinesKeepTheirBytesAndGetCrLf) {
-  // A lone LF belongs to its line; a lone CR ends one; the last line lacks a
-  // terminator. Cyrillic bytes pass through as they are.
-  Write("Set Map\n  Layer 1\r    Zoom (1, 2) Units \"m\"\r\n\xCF\xEB\xE0\xED");
+  // A lone LF and a lone CR end a line as CR LF does; the last line lacks a
+  // terminator. Cyrillic bytes pass through as they are. The lines after a
+  // zoom line in a file of LF lines are all kept.
+  Write("Set Map\n  Layer 1\r    Zoom (1, 2) Units \"m\"\nA\nB\r\n\nC\n\xCF\xEB\xE0\xED");
   ZoomRewriteResult r = Rewrite("3", "4", ZoomAction::TurnOff);
   EXPECT_EQ(ReadBytes(workspace),
-            "Set Map\n  Layer 1\r\n    Zoom (3, 4) Units \"m\" Off\r\n\xCF\xEB\xE0\xED\r\n");
+            "Set Map\r\n  Layer 1\r\n    Zoom (3, 4) Units \"m\" Off\r\nA\r\nB\r\n\r\nC\r\n"
+            "\xCF\xEB\xE0\xED\r\n");
   EXPECT_EQ(r.count, 1);
 }
 
