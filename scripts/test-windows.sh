@@ -67,9 +67,13 @@ for run in "en_US.UTF-8 1252" "ru_RU.UTF-8 1251"; do
   echo "test-windows: the tests under wine, ANSI code page $codepage ($locale)"
   start=$SECONDS
   # PLANSET_EXPECT_ACP: a test checks that the code page is really the one
-  # named here.
+  # named here. Under load a wine process now and then ends at its start
+  # without running anything (no output, a hundredth of a second): a test
+  # is tried up to three times, so only a test that fails every time fails
+  # the run (ctest names each retried test).
   if ! LC_ALL="$locale" LANG="$locale" PLANSET_EXPECT_ACP="$codepage" \
-      ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300; then
+      ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 \
+        --repeat until-pass:3; then
     status=1
   fi
   echo "test-windows: code page $codepage: $((SECONDS - start)) s"

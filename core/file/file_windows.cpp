@@ -629,12 +629,13 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
-    std::string pattern = directory.empty() ? "*" : directory;
-    if (!directory.empty() && !IsSeparator(pattern.back()) &&
-        !(pattern.size() == 2 && pattern[1] == ':')) {
+    // No name names no directory (not the current one), as on POSIX.
+    if (directory.empty()) return IoWin("cannot list", directory, ERROR_PATH_NOT_FOUND);
+    std::string pattern = directory;
+    if (!IsSeparator(pattern.back()) && !(pattern.size() == 2 && pattern[1] == ':')) {
       pattern += "\\";
     }
-    if (!directory.empty()) pattern += "*";
+    pattern += "*";
     WIN32_FIND_DATAW found{};
     HANDLE find = FindFirstFileExW(Wide(pattern).c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
