@@ -1,8 +1,10 @@
 #include "tools/raster_type.h"
 
 #include "core/paths.h"
+#include "core/stop_request.h"
 #include "core/text.h"
 #include "tools/header_test.h"
+#include "tools/run_batch.h"
 #include "tools/run_messages.h"
 
 namespace planset {
@@ -63,38 +65,61 @@ RunOutcome ChangeRasterType(const std::vector<std::string>& paths, RasterTypeCho
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());
-  int counter = 0;
+  RunBatch batch(out, [](FileReport& report, const Status& failure) {
+    report.outcome = FileOutcome::kReplaceFailed;
+    report.status = failure;
+    return false;
+  });
+  auto end = [&](RunEnd how, size_t next) {
+    MarkNotReached(files, next, out, batch.dropped());
+    out.rewritten = RewrittenCount(out);
+    out.end = how;
+    return out;
+  };
+  auto replaceFailure = [&](size_t next) {
+    ShowReplaceFailure(prompter);
+    return end(RunEnd::kStopped, next);
+  };
+  auto prepare = [&](const std::string& path) {
+    RasterTypeTransform transform(choice);
+    return PrepareTabRewrite(path, transform, PrepareOptions{/*durable=*/false, batch.lockWaitMs()});
+  };
+
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
-    ++counter;
-    RasterTypeTransform transform(choice);
-    RewriteOutcome r = TabRewrite(path, transform);
-    switch (r.result) {
+    if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : replaceFailure(i);
+    PreparedRewrite r = prepare(path);
+    if (r.outcome.status.code() == Status::Code::kBusy && !batch.empty()) {
+      if (!batch.Commit()) return replaceFailure(i);
+      r = prepare(path);
+    }
+    if (r.pending) {
+      if (!batch.Add(path, std::move(r.pending))) return replaceFailure(i + 1);
+      continue;
+    }
+    switch (r.outcome.result) {
       case RewriteResult::kRewritten:
-        out.files.push_back({path, FileOutcome::kRewritten, r.status, r.warnings});
-        continue;
+        break;
       case RewriteResult::kRefused:
-        out.files.push_back({path, FileOutcome::kRefused, r.status, {}});
-        --counter;
+        out.files.push_back({path, FileOutcome::kRefused, r.outcome.status, {}});
         prompter.Show(std::string(kErrorTitle), UnrecognisedFileText(path), Icon::kExclamation,
                       Buttons::kOk);
         continue;
       case RewriteResult::kFailed:
       case RewriteResult::kReplaceFailed:
         out.files.push_back({path,
-                             r.result == RewriteResult::kFailed ? FileOutcome::kFailed
-                                                                : FileOutcome::kReplaceFailed,
-                             r.status, {}});
-        out.rewritten = counter - 1;
-        ShowReplaceFailure(prompter);
-        MarkNotReached(files, i + 1, out);
-        out.end = RunEnd::kStopped;
-        return out;
+                             r.outcome.result == RewriteResult::kFailed ? FileOutcome::kFailed
+                                                                        : FileOutcome::kReplaceFailed,
+                             r.outcome.status, {}});
+        // The files before it take their places; it and the rest do not.
+        (void)batch.Commit();
+        return replaceFailure(i + 1);
     }
   }
-  out.rewritten = counter;
+  if (!batch.Commit()) return replaceFailure(files.size());
+  out.rewritten = RewrittenCount(out);
   if (hooks.beforeSummary) hooks.beforeSummary();
-  ShowEndOfRun(prompter, counter);
+  ShowEndOfRun(prompter, out.rewritten);
   out.summaryShown = true;
   if (hooks.afterSummary) hooks.afterSummary();
   out.end = RunEnd::kCompleted;

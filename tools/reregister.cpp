@@ -4,9 +4,11 @@
 
 #include "core/file/file.h"
 #include "core/numbers.h"
+#include "core/stop_request.h"
 #include "core/text.h"
 #include "core/textfile.h"
 #include "tools/catalog_export.h"
+#include "tools/run_batch.h"
 #include "tools/run_messages.h"
 #include "tools/tab_rewrite.h"
 
@@ -161,19 +163,31 @@ ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
   return out;
 }
 
-ReregisterFileResult ReregisterFile(const std::string& path, const std::string& tempPath,
-                                    const CatalogIndex& catalog) {
+PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
+                                     const CatalogIndex& catalog, bool durable, int lockWaitMs) {
   using Kind = ReregisterFileResult::Kind;
+  PreparedReregister prepared;
+  auto done = [&](Kind kind, Status status) {
+    prepared.result = FileResult(kind, std::move(status));
+    return std::move(prepared);
+  };
   // The run's temporary name serves when it is free and beside the file;
   // otherwise the copy is written under a unique name beside the file.
-  auto begun = FileSystem::Default().BeginReplace(path, {tempPath});
-  if (!begun.ok()) return FileResult(Kind::kSkipped, begun.status());
+  ReplaceOptions options;
+  options.preferredTemp = tempPath;
+  options.lockWaitMs = lockWaitMs;
+  auto begun = FileSystem::Default().BeginReplace(path, options);
+  if (!begun.ok()) return done(Kind::kSkipped, begun.status());
   Replacement& replacement = *begun.value();
   if (replacement.original() == nullptr) {
-    return FileResult(Kind::kSkipped, Status::NotFound("cannot open \"" + path + "\": no such file"));
+    return done(Kind::kSkipped, Status::NotFound("cannot open \"" + path + "\": no such file"));
   }
   Status st = replacement.CreateTemporary();
-  if (!st.ok()) return FileResult(Kind::kTempFailed, st);
+  if (!st.ok()) return done(Kind::kTempFailed, st);
+  // A read-only file is passed over as skipped; its copy is not kept.
+  if (replacement.targetInfo().readOnly) {
+    return done(Kind::kSkipped, Status::ReadOnly("\"" + path + "\" is read-only"));
+  }
   LineReader reader;
   reader.Attach(*replacement.original());
   ReaderSource source(reader);
@@ -184,35 +198,44 @@ ReregisterFileResult ReregisterFile(const std::string& path, const std::string& 
     case ReregisterKind::kRewritten:
       break;
     case ReregisterKind::kFormatError:
-      return FileResult(Kind::kFormatError, Status::Format("catalog format error"));
+      return done(Kind::kFormatError, Status::Format("catalog format error"));
     case ReregisterKind::kNotRaster:
-      return FileResult(Kind::kSkipped, Status::Ok());
+      return done(Kind::kSkipped, Status::Ok());
     case ReregisterKind::kTooShort:
-      return FileResult(Kind::kSkipped, Status::Format("\"" + path + "\" has fewer than seven lines"));
+      return done(Kind::kSkipped, Status::Format("\"" + path + "\" has fewer than seven lines"));
     case ReregisterKind::kBadPointLine:
-      return FileResult(Kind::kSkipped,
-                    Status::Format("\"" + path + "\" holds a point line that cannot be taken apart"));
+      return done(Kind::kSkipped,
+                  Status::Format("\"" + path + "\" holds a point line that cannot be taken apart"));
     case ReregisterKind::kReadError:
-      return FileResult(Kind::kSkipped, reader.status());
+      return done(Kind::kSkipped, reader.status());
   }
   st = writer.Flush();
-  if (st.ok()) st = replacement.Finish();
+  if (st.ok()) st = replacement.Finish(durable);
   // A copy that cannot be written or finished (a full disk, an owner that
   // cannot be kept) is the run's failure.
-  if (!st.ok()) return FileResult(Kind::kTempFailed, st);
-  st = replacement.Install();
+  if (!st.ok()) return done(Kind::kTempFailed, st);
+  prepared.result = FileResult(Kind::kRewritten, Status::Ok());
+  prepared.pending = std::move(begun.value());
+  return prepared;
+}
+
+ReregisterFileResult ReregisterFile(const std::string& path, const std::string& tempPath,
+                                    const CatalogIndex& catalog) {
+  using Kind = ReregisterFileResult::Kind;
+  PreparedReregister prepared =
+      PrepareReregister(path, tempPath, catalog, /*durable=*/true, RunBatch::kLockWaitMs);
+  if (!prepared.pending) return prepared.result;
+  Status st = prepared.pending->Install();
   if (st.code() == Status::Code::kReadOnly) return FileResult(Kind::kSkipped, st);
   if (!st.ok()) return FileResult(Kind::kTempFailed, st);
   ReregisterFileResult r = FileResult(Kind::kRewritten, Status::Ok());
-  r.warnings = replacement.warnings();
+  r.warnings = prepared.pending->warnings();
   return r;
 }
 
 RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
                            const std::string& catalogPath, ToolFlags& flags, Prompter& prompter) {
   RunOutcome out;
-  // The run's temporary path may not be the catalog or one of the files
-  // (both would be overwritten); then every file is written beside itself.
   std::string tempPath = CatalogTempPath(catalogPath);
   Result<CatalogIndex> catalog = CatalogIndex::FromFile(catalogPath);
   if (!catalog.ok()) {
@@ -225,39 +248,82 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());
+  // At the batch's commit, a file made read-only meanwhile is skipped like
+  // one found read-only before; any other failure ends the run as a copy
+  // that cannot be written does.
+  std::string failedPath;
+  RunBatch batch(out, [&](FileReport& report, const Status& failure) {
+    report.status = failure;
+    if (failure.code() == Status::Code::kReadOnly) {
+      report.outcome = FileOutcome::kSkipped;
+      return true;
+    }
+    report.outcome = FileOutcome::kFailed;
+    ShowTempFailure(prompter, report.path);
+    flags.Flag1 = true;
+    failedPath = report.path;
+    return false;
+  });
+  auto count = [&] {
+    out.rewritten = RewrittenCount(out);
+    out.skipped = 0;
+    for (const auto& f : out.files) out.skipped += f.outcome == FileOutcome::kSkipped ? 1 : 0;
+  };
+  auto end = [&](RunEnd how, size_t next) {
+    MarkNotReached(files, next, out, batch.dropped());
+    count();
+    out.end = how;
+    return out;
+  };
+  auto prepare = [&](const std::string& path) {
+    return PrepareReregister(path, tempPath, catalog.value(), /*durable=*/false, batch.lockWaitMs());
+  };
+
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
-    ReregisterFileResult r = ReregisterFile(path, tempPath, catalog.value());
+    if (StopRequested()) {
+      return batch.Commit() ? end(RunEnd::kInterrupted, i) : end(RunEnd::kStopped, i);
+    }
+    PreparedReregister r = prepare(path);
+    if (r.result.status.code() == Status::Code::kBusy && !batch.empty()) {
+      if (!batch.Commit()) return end(RunEnd::kStopped, i);
+      r = prepare(path);
+    }
+    if (r.pending) {
+      if (!batch.Add(path, std::move(r.pending))) return end(RunEnd::kStopped, i + 1);
+      continue;
+    }
     bool stop = false;
-    switch (r.kind) {
+    switch (r.result.kind) {
       case ReregisterFileResult::Kind::kRewritten:
-        ++out.rewritten;
-        out.files.push_back({path, FileOutcome::kRewritten, r.status, r.warnings});
         break;
       case ReregisterFileResult::Kind::kSkipped:
-        ++out.skipped;
-        out.files.push_back({path, FileOutcome::kSkipped, r.status, {}});
+        out.files.push_back({path, FileOutcome::kSkipped, r.result.status, {}});
         break;
       case ReregisterFileResult::Kind::kFormatError:
-        out.files.push_back({path, FileOutcome::kCatalogError, r.status, {}});
+        if (!batch.Commit()) return end(RunEnd::kStopped, i);
+        out.files.push_back({path, FileOutcome::kCatalogError, r.result.status, {}});
         ShowFormatError(prompter);
         stop = true;
         break;
       case ReregisterFileResult::Kind::kTempFailed:
-        out.files.push_back({path, FileOutcome::kFailed, r.status, {}});
+        if (!batch.Commit()) return end(RunEnd::kStopped, i);
+        out.files.push_back({path, FileOutcome::kFailed, r.result.status, {}});
         ShowTempFailure(prompter, path);
         stop = true;
         break;
     }
     if (stop) {
       flags.Flag1 = true;
-      if (i + 1 < files.size()) {
-        MarkNotReached(files, i + 1, out);
-        out.end = RunEnd::kStopped;
-        return out;
-      }
+      if (i + 1 < files.size()) return end(RunEnd::kStopped, i + 1);
     }
   }
+  // A failure at the last file is followed by the completion message, as
+  // one found before the commit is.
+  if (!batch.Commit() && (files.empty() || failedPath != files.back())) {
+    return end(RunEnd::kStopped, files.size());
+  }
+  count();
   ShowCompletion(prompter, out.rewritten, out.skipped);
   out.summaryShown = true;
   flags.Flag2 = true;

@@ -16,10 +16,12 @@
 // through a file.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/prompter.h"
 #include "tools/catalog_index.h"
 #include "tools/line_io.h"
@@ -93,6 +95,16 @@ struct ReregisterFileResult {
 };
 ReregisterFileResult ReregisterFile(const std::string& path, const std::string& tempPath,
                                     const CatalogIndex& catalog);
+
+// ReregisterFile up to its last step, for a run that installs many files at
+// once: on kRewritten the finished copy is in `pending` (synced only when
+// `durable`), the file locked and unchanged until it is installed.
+struct PreparedReregister {
+  ReregisterFileResult result;
+  std::unique_ptr<Replacement> pending;
+};
+PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
+                                     const CatalogIndex& catalog, bool durable, int lockWaitMs);
 
 // Steps 7 to 11 of the operation over `registrationPaths` and the catalog at
 // `catalogPath` (all UTF-8), with the run's messages:

@@ -10,8 +10,18 @@ std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, Run
   return std::move(d.files);
 }
 
-void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutcome& out) {
-  if (next < files.size()) out.notReached.assign(files.begin() + static_cast<long>(next), files.end());
+int RewrittenCount(const RunOutcome& out) {
+  int n = 0;
+  for (const auto& f : out.files) n += f.outcome == FileOutcome::kRewritten ? 1 : 0;
+  return n;
+}
+
+void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutcome& out,
+                    const std::vector<std::string>& dropped) {
+  out.notReached = dropped;
+  if (next < files.size()) {
+    out.notReached.insert(out.notReached.end(), files.begin() + static_cast<long>(next), files.end());
+  }
 }
 
 }  // namespace planset

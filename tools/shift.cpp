@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "core/encoding.h"
+#include "core/stop_request.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "tools/control_point.h"
 #include "tools/header_test.h"
+#include "tools/run_batch.h"
 #include "tools/run_messages.h"
 
 namespace planset {
@@ -46,6 +48,11 @@ FileOutcome OutcomeOf(RewriteResult result) {
       break;
   }
   return FileOutcome::kReplaceFailed;
+}
+
+PreparedRewrite PrepareShift(const std::string& path, ShiftOffsets offsets, int lockWaitMs) {
+  ShiftTransform transform(offsets);
+  return PrepareTabRewrite(path, transform, PrepareOptions{/*durable=*/false, lockWaitMs});
 }
 
 }  // namespace
@@ -93,37 +100,58 @@ RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offset
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());
-  int counter = 0;
+  // A copy that cannot take its file's place at the batch's commit ends
+  // the run like a read-only file found before it.
+  RunBatch batch(out, [](FileReport& report, const Status& failure) {
+    report.outcome = FileOutcome::kReplaceFailed;
+    report.status = failure;
+    return false;
+  });
+  auto end = [&](RunEnd how, size_t next) {
+    MarkNotReached(files, next, out, batch.dropped());
+    out.rewritten = RewrittenCount(out);
+    out.end = how;
+    return out;
+  };
+  auto replaceFailure = [&](size_t next) {
+    ShowReplaceFailure(prompter);
+    return end(RunEnd::kStopped, next);
+  };
+
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
-    ++counter;
-    ShiftTransform transform(offsets);
-    RewriteOutcome r = TabRewrite(path, transform);
-    out.files.push_back({path, OutcomeOf(r.result), r.status, r.warnings});
-    if (r.result == RewriteResult::kRewritten) continue;
-    if (r.result == RewriteResult::kReplaceFailed) {
-      out.rewritten = counter - 1;
-      ShowReplaceFailure(prompter);
-      MarkNotReached(files, i + 1, out);
-      out.end = RunEnd::kStopped;
-      return out;
+    if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : replaceFailure(i);
+    PreparedRewrite r = PrepareShift(path, offsets, batch.lockWaitMs());
+    if (r.outcome.status.code() == Status::Code::kBusy && !batch.empty()) {
+      if (!batch.Commit()) return replaceFailure(i);
+      r = PrepareShift(path, offsets, batch.lockWaitMs());
     }
-    --counter;
+    if (r.pending) {
+      if (!batch.Add(path, std::move(r.pending))) return replaceFailure(i + 1);
+      continue;
+    }
+    out.files.push_back({path, OutcomeOf(r.outcome.result), r.outcome.status, {}});
+    if (r.outcome.result == RewriteResult::kReplaceFailed) {
+      // The files before it take their places; it and the rest do not (a
+      // commit that fails as well names its own file in its report).
+      (void)batch.Commit();
+      return replaceFailure(i + 1);
+    }
     Answer a = prompter.Show(std::string(kErrorTitle), ContinueQuestionText(path), Icon::kError,
                              Buttons::kYesNo);
     if (a != Answer::kYes) {
-      out.rewritten = counter;
-      if (counter > 0) {
-        ShowEndOfRun(prompter, counter);
+      if (!batch.Commit()) return replaceFailure(i + 1);
+      int done = RewrittenCount(out);
+      if (done > 0) {
+        ShowEndOfRun(prompter, done);
         out.summaryShown = true;
       }
-      MarkNotReached(files, i + 1, out);
-      out.end = RunEnd::kStopped;
-      return out;
+      return end(RunEnd::kStopped, i + 1);
     }
   }
-  out.rewritten = counter;
-  ShowEndOfRun(prompter, counter);
+  if (!batch.Commit()) return replaceFailure(files.size());
+  out.rewritten = RewrittenCount(out);
+  ShowEndOfRun(prompter, out.rewritten);
   out.summaryShown = true;
   out.end = RunEnd::kCompleted;
   return out;

@@ -80,19 +80,24 @@ TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTra
   return out;
 }
 
-RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
-  RewriteOutcome out;
+PreparedRewrite PrepareTabRewrite(const std::string& path, TabTransform& transform,
+                                  const PrepareOptions& options) {
+  PreparedRewrite prepared;
+  RewriteOutcome& out = prepared.outcome;
   // The file stays locked against every other run from its first line read
   // to its replacement.
-  auto begun = FileSystem::Default().BeginReplace(path, {TemporaryPathFor(path)});
+  ReplaceOptions replace;
+  replace.preferredTemp = TemporaryPathFor(path);
+  replace.lockWaitMs = options.lockWaitMs;
+  auto begun = FileSystem::Default().BeginReplace(path, replace);
   if (!begun.ok()) {
     out.status = begun.status();
-    return out;
+    return prepared;
   }
   Replacement& replacement = *begun.value();
   if (replacement.original() == nullptr) {
     out.status = Status::NotFound("cannot open \"" + path + "\": no such file");
-    return out;
+    return prepared;
   }
   LineReader reader;
   reader.Attach(*replacement.original());
@@ -103,17 +108,17 @@ RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
       break;
     case HeaderRead::kRefused:
       out.result = RewriteResult::kRefused;
-      return out;
+      return prepared;
     case HeaderRead::kShort:
       out.status = Status::Format("\"" + path + "\" ends before its header does");
-      return out;
+      return prepared;
     case HeaderRead::kReadError:
       out.status = reader.status();
-      return out;
+      return prepared;
   }
 
   out.status = replacement.CreateTemporary();
-  if (!out.status.ok()) return out;
+  if (!out.status.ok()) return prepared;
   LineWriter writer(replacement);
   WriterSink sink(writer);
   bool written = WriteRewrite(source, transform, header, sink);
@@ -124,17 +129,35 @@ RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
                  : reason.empty()
                      ? Status::Format("\"" + path + "\" holds a line that cannot be taken apart")
                      : Status::Format("\"" + path + "\": " + reason);
-    return out;
+    return prepared;
   }
   if (!flushed.ok()) {
     out.status = flushed;
-    return out;
+    return prepared;
   }
-  out.status = replacement.Finish();
-  if (!out.status.ok()) return out;
-  out.status = replacement.Install();
-  out.tempPath = replacement.tempPath();
-  out.warnings = replacement.warnings();
+  // A read-only file is not replaced: its complete copy is made durable and
+  // stays beside it.
+  const bool readOnly = replacement.targetInfo().readOnly;
+  out.status = replacement.Finish(/*sync=*/options.durable || readOnly);
+  if (!out.status.ok()) return prepared;
+  if (readOnly) {
+    out.status = replacement.Install();
+    out.tempPath = replacement.tempPath();
+    out.result = RewriteResult::kReplaceFailed;
+    return prepared;
+  }
+  out.result = RewriteResult::kRewritten;
+  prepared.pending = std::move(begun.value());
+  return prepared;
+}
+
+RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
+  PreparedRewrite prepared = PrepareTabRewrite(path, transform, {});
+  RewriteOutcome out = std::move(prepared.outcome);
+  if (!prepared.pending) return out;
+  out.status = prepared.pending->Install();
+  out.tempPath = prepared.pending->tempPath();
+  out.warnings = prepared.pending->warnings();
   out.result = out.status.ok() ? RewriteResult::kRewritten : RewriteResult::kReplaceFailed;
   return out;
 }

@@ -14,10 +14,12 @@
 // A read-only file is not replaced; the complete copy then stays beside it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/status.h"
 #include "tools/line_io.h"
 
@@ -94,5 +96,20 @@ TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTra
 //    then stays at `tempPath`).
 // On kFailed no temporary file remains. Streams: one line in memory at a time.
 RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform);
+
+// TabRewrite up to its last step, for a run that installs many files at
+// once (ReplaceBatch): on kRewritten the complete copy is finished and
+// `pending` holds it, the file still locked and unchanged until the copy is
+// installed. Every other result is final, as TabRewrite gives it.
+struct PrepareOptions {
+  bool durable = true;     // force the copy to the disk now (false: the batch will)
+  int lockWaitMs = 5000;   // how long to wait for another run that holds the file
+};
+struct PreparedRewrite {
+  RewriteOutcome outcome;
+  std::unique_ptr<Replacement> pending;
+};
+PreparedRewrite PrepareTabRewrite(const std::string& path, TabTransform& transform,
+                                  const PrepareOptions& options);
 
 }  // namespace planset

@@ -91,6 +91,8 @@ class Replacement {
   virtual const std::string& tempPath() const = 0;
   // The target as it was at Begin (kind kMissing for a new file).
   virtual const FileInfo& targetInfo() const = 0;
+  // The directory of target(), where the temporary file is made.
+  virtual const std::string& directory() const = 0;
 
   // The target opened for reading under the lock; nullptr for a new file.
   // Owned by the replacement.
@@ -102,8 +104,10 @@ class Replacement {
   virtual Status Write(std::string_view bytes) = 0;
   // Gives the copy the target's owner, group, extended attributes and
   // permission bits (a new file: the usual bits for the process), then, when
-  // `sync`, forces its data to the disk. An owner that cannot be kept fails
-  // the replace; refused extended attributes are only noted in warnings().
+  // `sync`, forces its data to the disk (without: a ReplaceBatch does it for
+  // many copies at once; a platform without such a sync may always force
+  // it here). An owner that cannot be kept fails the replace; refused
+  // extended attributes are only noted in warnings().
   virtual Status Finish(bool sync = true) = 0;
   // Moves the finished copy over the target, then (with `syncDirectory`)
   // forces the directory entry to the disk. kReadOnly when the target is

@@ -144,6 +144,7 @@ class PosixReplacement final : public Replacement {
         origFd_(origFd),
         dirSt_(dirSt) {
     name_ = NameOf(target_);
+    directory_ = DirectoryOf(target_);
     if (origSt != nullptr) {
       origSt_ = *origSt;
       info_.kind = FileKind::kRegular;
@@ -165,6 +166,7 @@ class PosixReplacement final : public Replacement {
   const std::string& target() const override { return target_; }
   const std::string& tempPath() const override { return tempPath_; }
   const FileInfo& targetInfo() const override { return info_; }
+  const std::string& directory() const override { return directory_; }
   ReadableFile* original() override { return original_.get(); }
   const std::vector<std::string>& warnings() const override { return warnings_; }
 
@@ -296,7 +298,7 @@ class PosixReplacement final : public Replacement {
     }
     tempFd_ = fd;
     tempName_ = name;
-    tempPath_ = JoinPath(DirectoryOf(target_), name);
+    tempPath_ = JoinPath(directory_, name);
     return true;
   }
 
@@ -347,6 +349,7 @@ class PosixReplacement final : public Replacement {
 
   std::string target_;
   std::string name_;  // the target's last name, in dirFd_
+  std::string directory_;
   std::string preferredTemp_;
   int dirFd_;
   int origFd_;
