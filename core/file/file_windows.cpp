@@ -9,7 +9,7 @@
 //
 // The replace: the copy is created exclusively (CREATE_NEW) beside the
 // file, given the file's attributes, creation time and access control list,
-// forced to the disk (FlushFileBuffers) and moved over the file with
+// forced to the disk (FlushFileBuffers, always: see Finish) and moved over the file with
 // MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). A file
 // that another program holds open (a sharing violation) gets a message of
 // its own. The lock between runs is a named mutex of the session, named by
@@ -281,6 +281,7 @@ class WindowsReplacement final : public Replacement {
   WindowsReplacement(std::string target, std::string preferredTemp,
                      std::unique_ptr<ReplaceLock> lock, HANDLE orig, const FileInfo* origInfo)
       : target_(std::move(target)),
+        directory_(DirectoryOf(target_)),
         preferredTemp_(std::move(preferredTemp)),
         lock_(std::move(lock)),
         orig_(orig) {
@@ -298,6 +299,7 @@ class WindowsReplacement final : public Replacement {
   const std::string& target() const override { return target_; }
   const std::string& tempPath() const override { return tempPath_; }
   const FileInfo& targetInfo() const override { return info_; }
+  const std::string& directory() const override { return directory_; }
   ReadableFile* original() override { return original_.get(); }
   const std::vector<std::string>& warnings() const override { return warnings_; }
 
@@ -335,7 +337,9 @@ class WindowsReplacement final : public Replacement {
     return status_;
   }
 
-  Status Finish(bool sync) override {
+  // Windows has no sync of a whole file system for a normal user (see
+  // SyncFileSystemOf): every copy is forced to the disk here, `sync` or not.
+  Status Finish(bool /*sync*/) override {
     if (!status_.ok()) return status_;
     if (temp_ == INVALID_HANDLE_VALUE) CreateTemporary();
     if (!status_.ok()) return status_;
@@ -344,7 +348,7 @@ class WindowsReplacement final : public Replacement {
       warnings_.push_back(Quoted(target_) + " has " + std::to_string(info_.links - 1) +
                           " other name(s) (hard links); they keep the earlier content");
     }
-    if (sync && !FlushFileBuffers(temp_)) {
+    if (!FlushFileBuffers(temp_)) {
       status_ = IoWin("cannot write", tempPath_, GetLastError());
       return status_;
     }
@@ -496,6 +500,7 @@ class WindowsReplacement final : public Replacement {
   }
 
   std::string target_;
+  std::string directory_;
   std::string preferredTemp_;
   std::unique_ptr<ReplaceLock> lock_;
   HANDLE orig_;
@@ -595,23 +600,10 @@ class WindowsFileSystem final : public FileSystem {
         target, options.preferredTemp, std::move(lock), h, &info));
   }
 
-  Status SyncFileSystemOf(const std::string& path) override {
+  Status SyncFileSystemOf(const std::string&) override {
     // Forcing a whole volume to the disk needs administrator rights on
-    // Windows; without them the copies' own data went out at Finish(sync)
-    // or goes out with the system's cache, and the moves with their
-    // MOVEFILE_WRITE_THROUGH.
-    std::wstring full = FullPath(Wide(path));
-    if (full.size() >= 2 && full[1] == L':') {
-      std::wstring volume = L"\\\\.\\" + full.substr(0, 2);
-      HANDLE h = CreateFileW(volume.c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-      if (h != INVALID_HANDLE_VALUE) {
-        BOOL ok = FlushFileBuffers(h);
-        DWORD err = GetLastError();
-        CloseHandle(h);
-        if (!ok) return IoWin("cannot force to the disk the files beside", path, err);
-      }
-    }
+    // Windows; each copy was forced to the disk by its Finish instead, and
+    // the moves are written through (MOVEFILE_WRITE_THROUGH).
     return Status::Ok();
   }
 
