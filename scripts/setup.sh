@@ -14,6 +14,11 @@ packages=(
   xvfb xauth fonts-dejavu-core     # windows without a desktop; Cyrillic glyphs
   clang libclang-rt-14-dev         # fuzzing
   hyperfine time                   # benchmarks
+  g++-mingw-w64-x86-64-posix       # the Windows cross build (scripts/test-windows.sh)
+  googletest                       # its tests: googletest built from source
+  wine wine64                      # the Windows tests run under wine
+  locales                          # the Western and Russian code pages of those runs
+  nsis                             # the Windows installer (cpack -G NSIS)
 )
 
 missing=()
