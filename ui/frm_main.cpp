@@ -79,6 +79,17 @@ void FrmMain::ConnectControls() {
   connect(u.VS3, &QScrollBar::valueChanged, this, [this] { StepExtent(ui_->VS3, true); });
   connect(u.VS4, &QScrollBar::valueChanged, this, [this] { StepExtent(ui_->VS4, false); });
 
+  // The step keys in a box act as its scroll bar's arrows.
+  const std::pair<CoordinateBox*, QScrollBar*> steppers[] = {
+      {u.X, u.VS1}, {u.Y, u.VS2}, {u.Dx, u.VS3}, {u.Dy, u.VS4}};
+  for (const auto& [box, bar] : steppers) {
+    connect(box, &CoordinateBox::stepKeyPressed, this, [this, box = box, bar = bar](StepKey key) {
+      const std::optional<KeyStep> step = StepForKey(box->box(), settings_.arbitrarySize(), key);
+      if (!step || !bar->isEnabled()) return;
+      for (int i = 0; i < step->times; ++i) bar->setValue(step->value);
+    });
+  }
+
   connect(u.Kontrol, &QPushButton::clicked, this, [this](bool on) { settings_.SetArbitrarySize(on); });
 
   const std::pair<QRadioButton*, int> scales[] = {{u.M1, 500}, {u.M2, 1000}, {u.M3, 2000}, {u.M4, 5000}};
