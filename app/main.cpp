@@ -2,11 +2,11 @@
 // shown, the event loop, and the end through Exit, Quit or the close box.
 // The command line is ignored.
 #include <QApplication>
-#include <QLocale>
 
 #include "core/fs.h"
 #include "core/settings_file.h"
 #include "ui/frm_main.h"
+#include "ui/program_start.h"
 #include "ui/qt_prompter.h"
 #include "ui/sheet_picture.h"
 
@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
   // Windows are hidden and shown again while tools run; the program ends
   // only when the main window says so.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Numbers are the program's own, with "." whatever the desktop's locale;
+  // the toolkit's texts are Russian like the program's.
+  const std::string formatted375 = planset::ui::UseProgramNumberFormatting();
+  planset::ui::InstallQtTranslation(planset::ui::TranslationDirectories(PLANSET_DATA_DIR));
 
   planset::ui::QtPrompter prompter;
   planset::ui::FrmMain window(prompter, planset::DirProgFor(planset::CurrentDirectory()));
@@ -31,7 +35,6 @@ int main(int argc, char** argv) {
   helpDirectories.push_back(PLANSET_DATA_DIR);
   window.SetHelpDirectories(std::move(helpDirectories));
 
-  const std::string formatted375 = QLocale::system().toString(3.75).toStdString();
   if (window.LoadSettings(formatted375) == planset::LoadOutcome::kEndProgram) return 0;
 
   QObject::connect(&window, &planset::ui::FrmMain::programEnding, &app,

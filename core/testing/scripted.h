@@ -47,6 +47,7 @@ class ScriptedPrompter : public Prompter {
 
 struct FileDialogCall {
   bool save;
+  std::string title;
   std::string filter;
   bool multiSelect;
 };
@@ -58,15 +59,16 @@ class ScriptedFileDialog : public FileDialog {
   std::deque<std::string> saves;
   std::vector<FileDialogCall> calls;
 
-  std::vector<std::string> Open(const std::string& filter, bool multiSelect) override {
-    calls.push_back({false, filter, multiSelect});
+  std::vector<std::string> Open(const std::string& title, const std::string& filter,
+                                bool multiSelect) override {
+    calls.push_back({false, title, filter, multiSelect});
     if (opens.empty()) return {};
     auto r = opens.front();
     opens.pop_front();
     return r;
   }
-  std::string Save(const std::string& filter) override {
-    calls.push_back({true, filter, false});
+  std::string Save(const std::string& title, const std::string& filter) override {
+    calls.push_back({true, title, filter, false});
     if (saves.empty()) return {};
     auto r = saves.front();
     saves.pop_front();
