@@ -209,14 +209,33 @@ FileDialog& FrmMain::CommonDialog1() {
   return *commonDialog_;
 }
 
+// The prompter of the registration run: before each message the window
+// shows the session as it stands, so that a message never stands over a
+// button the run has already disabled (the end of a run disables CmdOk
+// before its message).
+class FrmMain::SessionPrompter : public Prompter {
+ public:
+  explicit SessionPrompter(FrmMain& window) : window_(window) {}
+  Answer Show(const std::string& title, const std::string& text, Icon icon,
+              Buttons buttons) override {
+    window_.RefreshFromSession();
+    return window_.prompter_.Show(title, text, icon, buttons);
+  }
+
+ private:
+  FrmMain& window_;
+};
+
 void FrmMain::SelectRasters() {
   Wub = DialogMode::kRasters;
-  session_.SelectRasters(SelectionDialog(), selection_, prompter_, PodskChecked());
+  SessionPrompter prompter(*this);
+  session_.SelectRasters(SelectionDialog(), selection_, prompter, PodskChecked());
   RefreshFromSession();
 }
 
 void FrmMain::RegisterNext() {
-  session_.RegisterNext(settings_, Transparent(), prompter_);
+  SessionPrompter prompter(*this);
+  session_.RegisterNext(settings_, Transparent(), prompter);
   RefreshFromSession();
 }
 

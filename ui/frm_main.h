@@ -136,6 +136,7 @@ class FrmMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  class SessionPrompter;
   void ConnectControls();
   void OnSettingsChanged(SheetField field);
   void StepCorner(QScrollBar* bar, bool alongX);

@@ -26,6 +26,8 @@ class ScriptedPrompter : public Prompter {
   std::deque<Answer> answers;
   std::vector<PromptCall> calls;
   int unscripted = 0;
+  // Called at each message while it is "open", before it is answered.
+  std::function<void(const PromptCall&)> onShow;
 
   ScriptedPrompter& Then(Answer a) {
     answers.push_back(a);
@@ -35,6 +37,7 @@ class ScriptedPrompter : public Prompter {
   Answer Show(const std::string& title, const std::string& text, Icon icon,
               Buttons buttons) override {
     calls.push_back({title, text, icon, buttons});
+    if (onShow) onShow(calls.back());
     if (answers.empty()) {
       ++unscripted;
       return buttons == Buttons::kOk ? Answer::kOk : Answer::kYes;

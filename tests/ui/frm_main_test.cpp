@@ -356,7 +356,14 @@ class FrmMainTest : public QObject {
     Click("CmdOk");
     QCOMPARE(Text("lblFilRegName"), Q(dir_->Path("c.TAB")));
     Arrow("VS2", true);  // one sheet east
+    // The registration button is disabled before the end message opens.
+    bool enabledDuringEndMessage = true;
+    prompter_->onShow = [&](const planset::testing::PromptCall&) {
+      enabledDuringEndMessage = Get<QWidget>("CmdOk")->isEnabled();
+    };
     Click("CmdOk");
+    prompter_->onShow = nullptr;
+    QVERIFY(!enabledDuringEndMessage);
 
     QCOMPARE(Titles(), std::vector<std::string>{"Конец регистрации!"});
     QCOMPARE(prompter_->calls.back().text, std::string("Зарегистрировано - 3 растров."));
