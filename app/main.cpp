@@ -5,6 +5,7 @@
 
 #include "core/fs.h"
 #include "core/settings_file.h"
+#include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
 #include "ui/program_start.h"
 #include "ui/qt_prompter.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> helpDirectories = window.helpDirectories();
   helpDirectories.push_back(PLANSET_DATA_DIR);
   window.SetHelpDirectories(std::move(helpDirectories));
+  window.SetRememberedDirectoriesFile(planset::ui::FrmFilDial::DefaultRememberedDirectoriesFile());
 
   if (window.LoadSettings(formatted375) == planset::LoadOutcome::kEndProgram) return 0;
 

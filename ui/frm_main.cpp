@@ -197,10 +197,18 @@ FileSelectionDialog& FrmMain::SelectionDialog() {
 FrmFilDial& FrmMain::FilDial() {
   if (filDial_ == nullptr) {
     filDial_ = new FrmFilDial(selection_, prompter_, this);
+    if (!rememberedDirectoriesFile_.empty()) {
+      filDial_->SetRememberedDirectoriesFile(rememberedDirectoriesFile_);
+    }
     // Cancel brings this window back, also when a tool had hidden it.
     connect(filDial_, &FrmFilDial::cancelled, this, &QWidget::show);
   }
   return *filDial_;
+}
+
+void FrmMain::SetRememberedDirectoriesFile(std::string path) {
+  rememberedDirectoriesFile_ = std::move(path);
+  if (filDial_ != nullptr) filDial_->SetRememberedDirectoriesFile(rememberedDirectoriesFile_);
 }
 
 FileDialog& FrmMain::CommonDialog1() {
