@@ -1,6 +1,7 @@
 #include "ui/coordinate_box.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -34,7 +35,17 @@ QAction* PasteAction(QMenu& menu) {
 CoordinateBox::CoordinateBox(QWidget* parent) : QLineEdit(parent) {
   setAcceptDrops(false);
   setDragEnabled(false);
+  SetEditable(!isReadOnly());
 }
+
+void CoordinateBox::SetEditable(bool editable) {
+  setReadOnly(!editable);
+  QPalette p = palette();
+  const QPalette standard = QApplication::palette(this);
+  p.setColor(QPalette::Base, editable ? standard.color(QPalette::Base) : standard.color(QPalette::Window));
+  setPalette(p);
+}
+
 
 bool CoordinateBox::Paste(const QString& text) {
   if (isReadOnly()) return false;

@@ -29,6 +29,11 @@ class CoordinateBox : public QLineEdit {
   // Keeps the selection shown when the box loses the focus (Dx).
   void SetKeepsSelection(bool keep) { keepsSelection_ = keep; }
 
+  // Makes the box take typing or not, and look so: a read-only box has the
+  // window's background instead of the white of a box that can be typed
+  // into (and, being read-only, no text cursor).
+  void SetEditable(bool editable);
+
   // A paste of `text`: its plain number (PastedNumber) replaces the
   // selection, or is inserted at the cursor; any other text changes nothing.
   // Nothing in a read-only box. True when the number was taken.

@@ -48,6 +48,13 @@ FrmMain::FrmMain(Prompter& prompter, std::string dirProg, QWidget* parent)
   ui_->Dx->SetBox(EntryBox::kDx);
   ui_->Dy->SetBox(EntryBox::kDy);
   ui_->Dx->SetKeepsSelection(true);
+  for (CoordinateBox* box : {ui_->X, ui_->Y, ui_->Dx, ui_->Dy}) box->SetEditable(!box->isReadOnly());
+  // The pressed size button (arbitrary size) cannot be taken for the
+  // released one.
+  ui_->Kontrol->setStyleSheet(QStringLiteral(
+      "QPushButton:checked { background-color: rgb(40, 90, 160); color: white;"
+      " border: 2px inset rgb(20, 50, 110); border-radius: 3px; padding: 3px 8px; }"));
+  PlacePixelCounts();
 
   const QString programDir = QCoreApplication::applicationDirPath();
   helpDirectories_ = {programDir.toStdString(), CurrentDirectory(),
@@ -102,6 +109,12 @@ void FrmMain::ConnectControls() {
     connect(option, &QRadioButton::clicked, this, [this, d = dpi] { settings_.ClickResolution(d); });
   }
 
+  for (QRadioButton* option : {u.Dpi200, u.Dpi300, u.Dpi600, u.Dpi800}) {
+    connect(option, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) PlacePixelCounts();
+    });
+  }
+
   connect(u.cmdShowFilDial, &QPushButton::clicked, this, &FrmMain::SelectRasters);
   connect(u.CmdOk, &QPushButton::clicked, this, &FrmMain::RegisterNext);
   connect(u.Command3, &QPushButton::clicked, this, &FrmMain::ResetProcessedList);
@@ -153,11 +166,31 @@ void FrmMain::OnSettingsChanged(SheetField field) {
     case SheetField::kArbitrarySize: {
       const bool on = settings_.arbitrarySize();
       u.Kontrol->setChecked(on);
-      for (CoordinateBox* box : {u.X, u.Y, u.Dx, u.Dy}) box->setReadOnly(!on);
+      for (CoordinateBox* box : {u.X, u.Y, u.Dx, u.Dy}) box->SetEditable(on);
       u.VS3->setEnabled(on);
       u.VS4->setEnabled(on);
       break;
     }
+  }
+}
+
+// The pixel counts stand in the row of the chosen resolution, beside its
+// option: "600 Dpi  11811  11811" (XDpi, then YDpi).
+void FrmMain::PlacePixelCounts() {
+  Ui::FrmMain& u = *ui_;
+  QRadioButton* const options[] = {u.Dpi200, u.Dpi300, u.Dpi600, u.Dpi800};
+  int row = 2;
+  for (int i = 0; i < 4; ++i) {
+    if (options[i]->isChecked()) row = i;
+  }
+  for (int column = 1; column <= 2; ++column) {
+    QLabel* count = column == 1 ? u.XDpi : u.YDpi;
+    int index = u.resolutionGrid->indexOf(count);
+    int r = -1, c = -1, rs = 0, cs = 0;
+    if (index >= 0) u.resolutionGrid->getItemPosition(index, &r, &c, &rs, &cs);
+    if (r == row && c == column) continue;
+    u.resolutionGrid->removeWidget(count);
+    u.resolutionGrid->addWidget(count, row, column);
   }
 }
 

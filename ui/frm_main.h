@@ -143,6 +143,7 @@ class FrmMain : public QMainWindow {
   class SessionPrompter;
   void ConnectControls();
   void OnSettingsChanged(SheetField field);
+  void PlacePixelCounts();
   void StepCorner(QScrollBar* bar, bool alongX);
   void StepExtent(QScrollBar* bar, bool alongX);
   void OnPicturePressed(Qt::MouseButton button, QPoint globalPosition);

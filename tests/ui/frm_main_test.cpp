@@ -502,6 +502,39 @@ class FrmMainTest : public QObject {
     QCOMPARE(Text("X"), QStringLiteral("6000"));
   }
 
+  void pixelCountsStandBesideTheChosenResolution() {
+    Start({"Scale   =2000", "Dpi     =800", "0", "0"});
+    auto rowOf = [this](const char* name) {
+      QWidget* w = Get<QWidget>(name);
+      return w->mapTo(w_.get(), w->rect().center()).y();
+    };
+    QCOMPARE(Text("XDpi"), QStringLiteral("15748"));
+    QCOMPARE(rowOf("XDpi"), rowOf("Dpi800"));
+    QCOMPARE(rowOf("YDpi"), rowOf("Dpi800"));
+    for (const char* option : {"Dpi200", "Dpi300", "Dpi600"}) {
+      Click(option);
+      QTRY_COMPARE(rowOf("XDpi"), rowOf(option));
+      QCOMPARE(rowOf("YDpi"), rowOf(option));
+    }
+    // XDpi first, then YDpi, beside the option.
+    QVERIFY(Get<QWidget>("XDpi")->x() > Get<QWidget>("Dpi600")->x());
+    QVERIFY(Get<QWidget>("YDpi")->x() > Get<QWidget>("XDpi")->x());
+  }
+
+  void readOnlyBoxesLookReadOnly() {
+    Start();
+    const QColor typedInto = QApplication::palette().color(QPalette::Base);
+    for (const char* name : {"X", "Y", "Dx", "Dy"}) {
+      QVERIFY(Box(name)->isReadOnly());
+      QVERIFY(Box(name)->palette().color(QPalette::Base) != typedInto);
+    }
+    Click("Kontrol");
+    for (const char* name : {"X", "Y", "Dx", "Dy"}) {
+      QVERIFY(!Box(name)->isReadOnly());
+      QCOMPARE(Box(name)->palette().color(QPalette::Base), typedInto);
+    }
+  }
+
   void stepKeysActAsTheArrows() {
     Start({"Scale   =2000", "Dpi     =300", "6000", "1000"});
     QLineEdit* x = Box("X");
