@@ -15,6 +15,7 @@ packages=(
   xvfb xauth fonts-dejavu-core     # windows without a desktop; Cyrillic glyphs
   clang libclang-rt-14-dev         # fuzzing
   hyperfine time                   # benchmarks
+  openbox x11-utils imagemagick    # screenshots under Xvfb (scripts/screenshots.sh)
 )
 
 missing=()

@@ -179,10 +179,17 @@ void FrmFilDial::Private::Load() {
   });
   ui->dirDir->setModel(dirFilter);
   for (int c = 1; c < dirModel->columnCount(); ++c) ui->dirDir->hideColumn(c);
-  // A long directory name widens the column and the tree scrolls sideways.
+  // A long directory name widens the column and the tree scrolls sideways:
+  // the column is fitted to the names shown whenever the tree changes.
   ui->dirDir->header()->setStretchLastSection(false);
-  ui->dirDir->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   ui->dirDir->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto fitColumn = [this] {
+    QTimer::singleShot(0, q, [this] { ui->dirDir->resizeColumnToContents(0); });
+  };
+  QObject::connect(ui->dirDir, &QTreeView::expanded, q, fitColumn);
+  QObject::connect(ui->dirDir, &QTreeView::collapsed, q, fitColumn);
+  QObject::connect(dirFilter, &QAbstractItemModel::rowsInserted, q, fitColumn);
+  QObject::connect(dirFilter, &QAbstractItemModel::layoutChanged, q, fitColumn);
 
   ui->txtPath->installEventFilter(new EnterFilter(q, [this] { GoToTyped(); }));
   QObject::connect(ui->cboRecent, &QComboBox::activated, q, [this](int i) { GoToRecent(i); });

@@ -7,6 +7,8 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -543,6 +545,9 @@ void FrmFilDialTest::pathBoxMovesTheTree() {
   QCOMPARE(b.TreeDirectory().toStdString(), deep);
   QCOMPARE(Texts(b.files()), QStringList{"6123-1456.tif"});
   QCOMPARE(b.pathBox()->text().toStdString(), deep);
+  // The long name widens the tree's column, which then scrolls sideways.
+  QTRY_VERIFY(b.tree()->header()->sectionSize(0) > b.tree()->viewport()->width());
+  QTRY_VERIFY(b.tree()->horizontalScrollBar()->maximum() > 0);
   // Its whole name in the tooltip of its entry in the tree.
   QCOMPARE(b.tree()->currentIndex().data(Qt::ToolTipRole).toString().toStdString(), deep);
 
