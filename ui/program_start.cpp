@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 #include "core/data_file.h"
@@ -13,10 +12,7 @@ namespace planset::ui {
 
 std::string UseProgramNumberFormatting() {
   UseDotNumberFormatting();
-  QLocale::setDefault(QLocale::c());
-  const std::string process = ProcessFormatted375();
-  if (process.find(',') != std::string::npos) return process;
-  return QLocale().toString(3.75).toStdString();
+  return ProcessFormatted375();
 }
 
 std::vector<std::string> TranslationDirectories(const std::string& installedDataDir) {

@@ -7,12 +7,15 @@
 
 namespace planset::ui {
 
-// The "." convention for every number conversion of the process: LC_NUMERIC
-// "C" for the C library (UseDotNumberFormatting) and the C locale as the
-// toolkit's default locale. Returns 3.75 formatted by this formatting — the
-// C library's text when it still holds a comma, the toolkit's otherwise — for
-// the decimal-separator test of LoadSettings. Call after the application
-// object is created (it sets the process's locale from the desktop).
+// The "." convention for the number conversions of the process: LC_NUMERIC
+// "C" for the C library (UseDotNumberFormatting). Returns 3.75 formatted by
+// this formatting, for the decimal-separator test of LoadSettings. Call after
+// the application object is created (it sets the process's locale from the
+// desktop).
+//
+// The toolkit's own locale stays the desktop's: the program's numbers never
+// pass through it (ReadNumber, NumberText), and the toolkit's dialogs keep
+// showing dates, sizes and file types in the desktop's language.
 std::string UseProgramNumberFormatting();
 
 // Where the toolkit's translation is looked for, in order: the program's
