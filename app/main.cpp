@@ -2,9 +2,11 @@
 // shown, the event loop, and the end through Exit, Quit or the close box.
 // The command line is ignored.
 #include <QApplication>
+#include <QTimer>
 
 #include "core/fs.h"
 #include "core/settings_file.h"
+#include "core/stop_request.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
 #include "ui/program_start.h"
@@ -41,6 +43,18 @@ int main(int argc, char** argv) {
 
   QObject::connect(&window, &planset::ui::FrmMain::programEnding, &app,
                    [] { QCoreApplication::exit(0); });
+
+  // The session manager's termination request, an interrupt or a hang-up
+  // during a run lets the run end at a file's border (it asks before each
+  // file); then the program ends with the signal's status, without writing
+  // the settings, as Quit does.
+  planset::InstallStopSignals();
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, &app, [] {
+    if (planset::StopRequested()) QCoreApplication::exit(planset::StopExitStatus());
+  });
+  stopWatch.start(100);
+
   window.show();
   return QApplication::exec();
 }

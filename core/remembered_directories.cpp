@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "core/encoding.h"
+#include "core/file/file.h"
 #include "core/fs.h"
+#include "core/paths.h"
 #include "core/textfile.h"
+#include "core/user_config.h"
 
 namespace planset {
 namespace {
@@ -68,7 +71,17 @@ RememberedDirectories LoadRememberedDirectories(const std::string& path) {
   return ParseRememberedDirectories(lines.value());
 }
 
+std::string RememberedDirectoriesPath() {
+  const std::string dir = UserConfigDirectory();
+  return dir.empty() ? std::string() : JoinPath(dir, "directories.txt");
+}
+
 Status SaveRememberedDirectories(const std::string& path, const RememberedDirectories& remembered) {
+  const std::string_view name = FileNamePart(path);
+  if (name.size() < path.size()) {
+    Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
+    if (!st.ok()) return st;
+  }
   return WriteLinesAtomically(path, RememberedDirectoriesLines(remembered));
 }
 

@@ -41,8 +41,12 @@ RememberedDirectories ParseRememberedDirectories(const std::vector<std::string>&
 // Reads the file at `path`; a missing or unreadable file remembers nothing.
 RememberedDirectories LoadRememberedDirectories(const std::string& path);
 
-// Writes the file at `path` through the safe replace; its directory must
-// exist. On failure the earlier file is unchanged.
+// The file in the user's configuration directory: UserConfigDirectory()
+// followed by "directories.txt"; empty when there is no such directory.
+std::string RememberedDirectoriesPath();
+
+// Writes the file at `path` through the safe replace, creating its directory
+// when missing. On failure the earlier file is unchanged.
 Status SaveRememberedDirectories(const std::string& path, const RememberedDirectories& remembered);
 
 }  // namespace planset

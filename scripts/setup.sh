@@ -11,6 +11,7 @@ packages=(
   locales                          # ru_RU.UTF-8 for the start under a Russian desktop
   libgtest-dev libgmock-dev        # logic tests
   libcli11-dev                     # command-line parsing
+  libgdal-dev                      # the raster check: sizes and georeferencing of rasters
   gdal-bin                         # a second reader of registration files in the tests
   xvfb xauth fonts-dejavu-core     # windows without a desktop; Cyrillic glyphs
   clang libclang-rt-14-dev         # fuzzing

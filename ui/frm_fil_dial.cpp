@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
-#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTimer>
 #include <algorithm>
@@ -375,7 +374,6 @@ void FrmFilDial::Private::Remember() {
   FillRecent();
   if (rememberedFile.empty()) return;
   // A convenience only: a file that cannot be written is not reported.
-  QDir().mkpath(QFileInfo(FromUtf8(rememberedFile)).absolutePath());
   SaveRememberedDirectories(rememberedFile, remembered);
 }
 
@@ -591,10 +589,7 @@ void FrmFilDial::ShowWithoutWaiting(DialogMode mode) {
   activateWindow();
 }
 
-std::string FrmFilDial::DefaultRememberedDirectoriesFile() {
-  const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  return dir.isEmpty() ? std::string() : (dir + QStringLiteral("/directories.txt")).toStdString();
-}
+std::string FrmFilDial::DefaultRememberedDirectoriesFile() { return RememberedDirectoriesPath(); }
 
 void FrmFilDial::SetRememberedDirectoriesFile(std::string path) {
   d_->rememberedFile = std::move(path);

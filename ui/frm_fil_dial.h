@@ -58,7 +58,8 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
   static std::vector<VolumeInfo> MountedVolumes();
 
   // The file of remembered directories in the user's configuration
-  // directory ("directories.txt" in the program's own folder there).
+  // directory (RememberedDirectoriesPath: "directories.txt" in the
+  // program's own folder there).
   static std::string DefaultRememberedDirectoriesFile();
 
   // The file where the directories are remembered across program starts

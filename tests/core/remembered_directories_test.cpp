@@ -35,7 +35,7 @@ TEST(RememberedDirectories, FileRoundTripInTheCodePage) {
   RememberDirectory(r, DialogMode::kRasters, "/планшеты/2024");
   RememberDirectory(r, DialogMode::kWorkspace, "/наборы");
   RememberDirectory(r, DialogMode::kRegistrationFiles, "/日本");  // no place in the code page
-  const std::string path = dir.Path("directories.txt");
+  const std::string path = dir.Path("planset/directories.txt");  // its folder made at need
   ASSERT_TRUE(SaveRememberedDirectories(path, r).ok());
   EXPECT_EQ(ReadBytes(path),
             "1\t/\xEF\xEB\xE0\xED\xF8\xE5\xF2\xFB/2024\r\n2\t/\xED\xE0\xE1\xEE\xF0\xFB\r\n"
