@@ -17,6 +17,10 @@ packages=(
   clang libclang-rt-14-dev         # fuzzing
   hyperfine time                   # benchmarks
   openbox x11-utils imagemagick    # screenshots under Xvfb (scripts/screenshots.sh)
+  g++-mingw-w64-x86-64-posix       # the Windows cross build (scripts/test-windows.sh)
+  googletest                       # its tests: googletest built from source
+  wine wine64                      # the Windows tests run under wine
+  nsis                             # the Windows installer (cpack -G NSIS)
 )
 
 missing=()

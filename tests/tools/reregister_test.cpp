@@ -1,8 +1,10 @@
 #include "tools/reregister.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -348,6 +350,9 @@ TEST_F(ReregisterRunTest, TemporaryPathThatCannotServe) {
   EXPECT_EQ(ReadBytes(blocker), CrLf({"keep"}));
 }
 
+#ifndef _WIN32
+// POSIX only: a directory made unwritable by its permission bits, and a second
+// file system at /dev/shm.
 TEST_F(ReregisterRunTest, NoTemporaryFileCanBeWritten) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
   std::string kat = Write("kat.txt", kCatalog);
@@ -389,6 +394,8 @@ TEST_F(ReregisterRunTest, CatalogOnAnotherFileSystem) {
   EXPECT_FALSE(PathExists(dir.Path("a.tmp")));
   std::filesystem::remove_all(katDir, ec);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace planset
