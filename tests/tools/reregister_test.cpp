@@ -204,8 +204,11 @@ TEST_F(ReregisterRunTest, MainPath) {
   EXPECT_EQ(prompter.calls[1].buttons, Buttons::kOk);
 
   ASSERT_EQ(dialog.calls.size(), 2u);
+  EXPECT_EQ(dialog.calls[0].title, "Файлы регистрации для перепривязки");
   EXPECT_EQ(dialog.calls[0].filter, "Файлы MapInfo(*.Tab) |*.Tab");
   EXPECT_TRUE(dialog.calls[0].multiSelect);
+  EXPECT_EQ(dialog.calls[1].title,
+            "Каталог координат для перепривязки (старые и новые координаты)");
   EXPECT_EQ(dialog.calls[1].filter,
             "Текстовые (*.txt) |*.Txt|Текстовые (*.doc) |*.doc|Все файлы (*.*) |*.*");
   EXPECT_FALSE(dialog.calls[1].multiSelect);
