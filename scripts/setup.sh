@@ -13,6 +13,7 @@ packages=(
   libcli11-dev                     # command-line parsing
   libgdal-dev                      # the raster check: sizes and georeferencing of rasters
   gdal-bin                         # a second reader of registration files in the tests
+  acl                              # setfacl: the tests check that a replace keeps an ACL
   xvfb xauth fonts-dejavu-core     # windows without a desktop; Cyrillic glyphs
   clang libclang-rt-14-dev         # fuzzing
   hyperfine time                   # benchmarks
