@@ -7,9 +7,11 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev           # the window program
+  qt6-svg-dev                      # the sheet map saved as SVG
+  libgdal-dev                      # the sheet index (planset-cli index, OGR)
   libgtest-dev libgmock-dev        # logic tests
   libcli11-dev                     # command-line parsing
-  gdal-bin                         # a second reader of registration files in the tests
+  gdal-bin                         # a second reader of registration files and indexes in the tests
   xvfb xauth fonts-dejavu-core     # windows without a desktop; Cyrillic glyphs
   clang libclang-rt-14-dev         # fuzzing
   hyperfine time                   # benchmarks
