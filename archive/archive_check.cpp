@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,10 +14,17 @@
 namespace planset::archive {
 namespace {
 
+// Threads that read registration files (the reading is mostly the kernel's
+// opening and reading of small files).
+constexpr size_t kReadingThreads = 4;
+
 // The folded, lexically normal form of a path, for telling whether a raster
 // file is the one a registration file names.
 std::string PathKey(const std::string& path) {
-  return FoldedName(std::filesystem::path(path).lexically_normal().string());
+  // Most paths are normal already ("dir/name"): no "." or ".." part, no "//".
+  const bool plain = path.find("/.") == std::string::npos && path.find("//") == std::string::npos &&
+                     path.rfind("./", 0) != 0 && path.rfind("../", 0) != 0;
+  return FoldedName(plain ? path : std::filesystem::path(path).lexically_normal().string());
 }
 
 Problem NewProblem(ProblemKind kind, std::vector<size_t> sheets = {}) {
@@ -51,6 +59,7 @@ class Checker {
 
   void RasterProblems(const ArchiveFiles& files) {
     DirectoryNames names;
+    for (const auto& [dir, listed] : files.listings) names.Seed(dir, listed);
     std::unordered_set<std::string> named;
     for (const SheetFile& s : r_.rejected) {
       if (!s.rasterPath.empty()) named.insert(PathKey(s.rasterPath));
@@ -250,25 +259,57 @@ Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckContr
   report.registrationFiles = files.registrationFiles.size();
   report.rasterFiles = files.rasters.size();
   const size_t total = files.registrationFiles.size();
-  LineReader reader;
-  for (size_t i = 0; i < total; ++i) {
-    if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {
-      ArchiveReport stopped;
-      stopped.cancelled = true;
-      return stopped;
+  std::vector<SheetFile> read(total);
+  std::atomic<size_t> next{0}, done{0};
+  std::atomic<bool> stopped{false};
+  // Files are taken in chunks by a few threads, each with its own reader;
+  // every file's outcome lands at its own index, so the order is the paths'.
+  auto work = [&](bool reporting) {
+    LineReader reader;
+    constexpr size_t kChunk = 64;
+    for (;;) {
+      if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {
+        stopped = true;
+        return;
+      }
+      const size_t from = next.fetch_add(kChunk);
+      if (from >= total) return;
+      const size_t to = std::min(total, from + kChunk);
+      for (size_t i = from; i < to; ++i) {
+        SheetFile s = ReadSheetFile(files.registrationFiles[i], reader);
+        if (s.kind == SheetFile::Kind::kSheet && RasterSizeKnown()) {
+          s.rasterSize = RasterPixelSize(s.rasterPath);
+          if (s.rasterSize) PlaceSheet(s);
+        }
+        read[i] = std::move(s);
+      }
+      const size_t d = done.fetch_add(to - from) + (to - from);
+      if (reporting && control.progress) control.progress(d, total);
     }
-    if (control.progress && i % 256 == 0) control.progress(i, total);
-    SheetFile s = ReadSheetFile(files.registrationFiles[i], reader);
-    if (s.kind == SheetFile::Kind::kSheet && RasterSizeKnown()) {
-      s.rasterSize = RasterPixelSize(s.rasterPath);
-      if (s.rasterSize) PlaceSheet(s);
-    }
+  };
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kReadingThreads);
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads && t * 256 < total; ++t) helpers.emplace_back(work, false);
+  if (control.progress) control.progress(0, total);
+  work(true);
+  for (auto& h : helpers) h.join();
+  if (stopped) {
+    ArchiveReport cancelled;
+    cancelled.cancelled = true;
+    return cancelled;
+  }
+  for (SheetFile& s : read) {
     (s.kind == SheetFile::Kind::kSheet ? report.sheets : report.rejected).push_back(std::move(s));
   }
   if (control.progress) control.progress(total, total);
   auto byPath = [](const SheetFile& a, const SheetFile& b) { return a.tabPath < b.tabPath; };
-  std::stable_sort(report.sheets.begin(), report.sheets.end(), byPath);
-  std::stable_sort(report.rejected.begin(), report.rejected.end(), byPath);
+  // Sorted already when the paths were one directory or sorted files.
+  if (!std::is_sorted(report.sheets.begin(), report.sheets.end(), byPath)) {
+    std::stable_sort(report.sheets.begin(), report.sheets.end(), byPath);
+  }
+  if (!std::is_sorted(report.rejected.begin(), report.rejected.end(), byPath)) {
+    std::stable_sort(report.rejected.begin(), report.rejected.end(), byPath);
+  }
 
   Checker(report).Run(files);
   std::stable_sort(report.problems.begin(), report.problems.end(),

@@ -87,7 +87,7 @@ struct ArchiveReport {
 };
 
 struct CheckControl {
-  // Called now and then while the files are read (from the checking thread):
+  // Called now and then while the files are read (from the calling thread):
   // files read so far and files in all. May be empty.
   std::function<void(size_t done, size_t total)> progress;
   // Checked before each file; once true the check ends with `cancelled`.
@@ -95,7 +95,8 @@ struct CheckControl {
 };
 
 // Checks the archive. kNotFound when a path does not exist (nothing is read
-// then). Single-threaded; safe to run in a thread of its own.
+// then). The files are read by up to four threads of its own; `progress` is
+// called from the calling thread only. Safe to run in a thread of its own.
 Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckControl& control = {});
 
 // The problems of the report as Russian text lines (UTF-8), one problem a

@@ -35,6 +35,14 @@ void ListDirectory(const std::string& dir, std::vector<std::string>& names,
   }
 }
 
+// The directory part of a path as one key: no trailing separator (but
+// the root's), "." for none.
+std::string DirectoryKey(std::string_view dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  if (dir.empty()) return ".";
+  return std::string(dir);
+}
+
 void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out) {
   std::vector<std::string> names, subdirs;
   ListDirectory(dir, names, recursive ? &subdirs : nullptr);
@@ -43,6 +51,7 @@ void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out) {
     if (IsRegistrationName(n)) out.registrationFiles.push_back(JoinPath(dir, n));
     else if (IsRasterName(n)) out.rasters.push_back(JoinPath(dir, n));
   }
+  out.listings.emplace_back(dir, std::move(names));
   std::sort(subdirs.begin(), subdirs.end());
   for (const auto& s : subdirs) ScanDirectory(JoinPath(dir, s), recursive, out);
 }
@@ -50,6 +59,11 @@ void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out) {
 }  // namespace
 
 std::string FoldedName(const std::string& utf8) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string s = utf8;
+    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return s;
+  }
   Result<std::string> bytes = Utf8ToCp1251(utf8);
   if (bytes.ok()) return UpperCp1251(bytes.value());
   std::string s = utf8;
@@ -65,17 +79,20 @@ bool IsRasterName(const std::string& name) {
 }
 
 Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive) {
-  for (const auto& p : paths) {
+  // One look at each path: an archive may be named file by file.
+  std::vector<bool> isDirectory(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
     std::error_code ec;
-    if (!fs::exists(fs::path(p), ec)) return Status::NotFound("no such file or directory: " + p);
+    fs::file_status st = fs::status(fs::path(paths[i]), ec);
+    if (!fs::exists(st)) return Status::NotFound("no such file or directory: " + paths[i]);
+    isDirectory[i] = fs::is_directory(st);
   }
   ArchiveFiles out;
-  for (const auto& p : paths) {
-    std::error_code ec;
-    if (fs::is_directory(fs::path(p), ec)) {
-      ScanDirectory(p, recursive, out);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (isDirectory[i]) {
+      ScanDirectory(paths[i], recursive, out);
     } else {
-      out.registrationFiles.push_back(p);
+      out.registrationFiles.push_back(paths[i]);
     }
   }
   return out;
@@ -83,15 +100,29 @@ Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, boo
 
 DirectoryNames::Found DirectoryNames::Look(const std::string& path, std::string* actual) {
   std::string_view name = FileNamePart(path);
-  std::string dir = path.substr(0, path.size() - name.size());
-  if (dir.empty()) dir = ".";
-  const Listing& l = ListingOf(dir);
+  const Listing& l = ListingOf(DirectoryKey(std::string_view(path).substr(0, path.size() - name.size())));
   std::string n(name);
   if (l.names.count(n)) return Found::kExact;
   auto it = l.folded.find(FoldedName(n));
   if (it == l.folded.end()) return Found::kMissing;
   if (actual) *actual = it->second;
   return Found::kOtherCase;
+}
+
+void DirectoryNames::Fill(Listing& l, const std::vector<std::string>& names) {
+  l.names.reserve(names.size());
+  l.folded.reserve(names.size());
+  for (const auto& n : names) {
+    l.folded.emplace(FoldedName(n), n);
+    l.names.insert(n);
+  }
+}
+
+void DirectoryNames::Seed(const std::string& directory, const std::vector<std::string>& names) {
+  auto& slot = listings_[DirectoryKey(directory)];
+  if (slot) return;
+  slot = std::make_unique<Listing>();
+  Fill(*slot, names);
 }
 
 const DirectoryNames::Listing& DirectoryNames::ListingOf(const std::string& directory) {
@@ -101,10 +132,7 @@ const DirectoryNames::Listing& DirectoryNames::ListingOf(const std::string& dire
     std::vector<std::string> names;
     ListDirectory(directory, names, nullptr);
     std::sort(names.begin(), names.end());
-    for (auto& n : names) {
-      slot->folded.emplace(FoldedName(n), n);
-      slot->names.insert(std::move(n));
-    }
+    Fill(*slot, names);
   }
   return *slot;
 }

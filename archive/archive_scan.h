@@ -23,6 +23,8 @@ bool IsRasterName(const std::string& name);        // tif pcx bmp gif jpg tga, a
 struct ArchiveFiles {
   std::vector<std::string> registrationFiles;  // in the order of the paths, each sorted
   std::vector<std::string> rasters;            // of the listed directories, sorted
+  // Every listed directory with the names of its files, sorted.
+  std::vector<std::pair<std::string, std::vector<std::string>>> listings;
 };
 
 // The files of `paths` (directories or files; a file is taken as a
@@ -36,6 +38,8 @@ class DirectoryNames {
   enum class Found { kExact, kOtherCase, kMissing };
   // Whether `path` names a file; for kOtherCase `actual` gets the name on disk.
   Found Look(const std::string& path, std::string* actual);
+  // The names of `directory` as listed already (so it is not listed again).
+  void Seed(const std::string& directory, const std::vector<std::string>& names);
 
  private:
   struct Listing {
@@ -43,6 +47,7 @@ class DirectoryNames {
     std::unordered_map<std::string, std::string> folded;  // folded name -> a name on disk
   };
   const Listing& ListingOf(const std::string& directory);
+  static void Fill(Listing& l, const std::vector<std::string>& names);
   std::unordered_map<std::string, std::unique_ptr<Listing>> listings_;
 };
 

@@ -1,14 +1,14 @@
-// The sheet index written through GDAL/OGR.
-#include <gdal_priv.h>
-#include <ogrsf_frmts.h>
+// The sheet index written through GDAL/OGR (its C interface, loaded at the
+// first index: archive/gdal_api.h).
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
+#include <tuple>
 
+#include "archive/gdal_api.h"
 #include "archive/sheet_index.h"
 #include "core/fs.h"
 #include "core/numbers.h"
@@ -18,16 +18,10 @@ namespace planset::archive {
 namespace fs = std::filesystem;
 namespace {
 
-void RegisterOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    GDALAllRegister();
-    CPLSetErrorHandler(CPLQuietErrorHandler);
-  });
-}
+const GdalApi* gdal = nullptr;
 
 std::string OgrError(const std::string& what) {
-  std::string msg = CPLGetLastErrorMsg();
+  std::string msg = gdal->LastErrorMsg();
   return what + (msg.empty() ? "" : ": " + msg);
 }
 
@@ -50,6 +44,22 @@ class PrivateDirectory {
   std::string path_;
 };
 
+// A NULL-terminated list of "KEY=VALUE" texts for GDAL.
+class Options {
+ public:
+  void Add(std::string o) { texts_.push_back(std::move(o)); }
+  char** List() {
+    ptrs_.clear();
+    for (auto& t : texts_) ptrs_.push_back(t.data());
+    ptrs_.push_back(nullptr);
+    return ptrs_.data();
+  }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char*> ptrs_;
+};
+
 Result<std::string> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Status::IoError("cannot read " + path);
@@ -58,24 +68,12 @@ Result<std::string> ReadBytes(const std::string& path) {
   return bytes;
 }
 
-struct Fields {
-  int raster, tab, cornerX, cornerY, dx, dy, mpp, pxW, pxH, rasterW, rasterH, problems, codes;
-};
+enum Field { kRaster, kTab, kCornerX, kCornerY, kDx, kDy, kMpp, kPxW, kPxH, kRasterW, kRasterH,
+             kProblems, kCodes, kFieldCount };
 
-Status AddField(OGRLayer* layer, const char* name, OGRFieldType type, int width = 0) {
-  OGRFieldDefn f(name, type);
-  if (width) f.SetWidth(width);
-  if (type == OFTReal) {
-    f.SetWidth(20);
-    f.SetPrecision(6);
-  }
-  if (layer->CreateField(&f) != OGRERR_NONE) return Status::IoError(OgrError("field " + std::string(name)));
-  return Status::Ok();
-}
-
-Status WriteLayer(const ArchiveReport& report, GDALDataset* ds, const std::string& layerName,
+Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::string& layerName,
                   IndexFormat format) {
-  std::vector<std::string> options;
+  Options options;
   const bool mapinfo = format == IndexFormat::kMif || format == IndexFormat::kTab;
   if (mapinfo) {
     // MapInfo keeps coordinates as integers within the layer's bounds: bounds
@@ -92,80 +90,80 @@ Status WriteLayer(const ArchiveReport& report, GDALDataset* ds, const std::strin
       first = false;
     }
     const double margin = std::max({all.maxX - all.minX, all.maxY - all.minY, 1000.0}) * 0.01;
-    options.push_back("BOUNDS=" + NumberText(all.minX - margin) + "," + NumberText(all.minY - margin) +
-                      "," + NumberText(all.maxX + margin) + "," + NumberText(all.maxY + margin));
-    options.push_back("ENCODING=CP1251");
+    options.Add("BOUNDS=" + NumberText(all.minX - margin) + "," + NumberText(all.minY - margin) + "," +
+                NumberText(all.maxX + margin) + "," + NumberText(all.maxY + margin));
+    options.Add("ENCODING=CP1251");
   }
-  std::vector<char*> opts;
-  for (auto& o : options) opts.push_back(o.data());
-  opts.push_back(nullptr);
   // MapInfo's files name their system: NonEarth metres, as the registration
   // files do (a MIF without one would be read as longitude and latitude).
-  OGRSpatialReference nonEarth;
-  nonEarth.SetLocalCS("Nonearth");
-  nonEarth.SetLinearUnits(SRS_UL_METER, 1.0);
-  OGRLayer* layer =
-      ds->CreateLayer(layerName.c_str(), mapinfo ? &nonEarth : nullptr, wkbPolygon, opts.data());
+  OGRSpatialReferenceH nonEarth =
+      mapinfo ? gdal->NewSpatialReference("LOCAL_CS[\"Nonearth\",UNIT[\"Meter\",1]]") : nullptr;
+  OGRLayerH layer = gdal->CreateLayer(ds, layerName.c_str(), nonEarth, wkbPolygon, options.List());
+  if (nonEarth) gdal->ReleaseSpatialReference(nonEarth);
   if (!layer) return Status::IoError(OgrError("the layer cannot be made"));
 
   const int textWidth = mapinfo ? 254 : 0;
   for (auto [name, type, width] : std::initializer_list<std::tuple<const char*, OGRFieldType, int>>{
            {"raster", OFTString, textWidth},   {"tab_path", OFTString, textWidth},
-           {"corner_x", OFTReal, 0},           {"corner_y", OFTReal, 0},
-           {"dx", OFTReal, 0},                 {"dy", OFTReal, 0},
-           {"m_per_px", OFTReal, 0},           {"px_w", OFTInteger, 0},
+           {"corner_x", OFTReal, 20},          {"corner_y", OFTReal, 20},
+           {"dx", OFTReal, 20},                {"dy", OFTReal, 20},
+           {"m_per_px", OFTReal, 20},          {"px_w", OFTInteger, 0},
            {"px_h", OFTInteger, 0},            {"raster_w", OFTInteger, 0},
            {"raster_h", OFTInteger, 0},        {"problems", OFTString, textWidth},
            {"codes", OFTString, textWidth}}) {
-    Status st = AddField(layer, name, type, width);
-    if (!st.ok()) return st;
+    OGRFieldDefnH field = gdal->FieldCreate(name, type);
+    if (width) gdal->FieldSetWidth(field, width);
+    if (type == OFTReal) gdal->FieldSetPrecision(field, 6);
+    const OGRErr err = gdal->LayerCreateField(layer, field, TRUE);
+    gdal->FieldDestroy(field);
+    if (err != OGRERR_NONE) return Status::IoError(OgrError("field " + std::string(name)));
   }
-  OGRFeatureDefn* defn = layer->GetLayerDefn();
-  Fields f{};
-  int* slots[] = {&f.raster, &f.tab, &f.cornerX, &f.cornerY, &f.dx, &f.dy, &f.mpp,
-                  &f.pxW, &f.pxH, &f.rasterW, &f.rasterH, &f.problems, &f.codes};
-  for (int i = 0; i < 13; ++i) *slots[i] = i;
-  if (defn->GetFieldCount() != 13) return Status::IoError("the layer's fields were not made");
+  OGRFeatureDefnH defn = gdal->LayerGetDefn(layer);
+  if (gdal->DefnFieldCount(defn) != kFieldCount) return Status::IoError("the layer's fields were not made");
 
-  if (ds->StartTransaction() != OGRERR_NONE) CPLErrorReset();  // not every format has them
+  // One transaction for all features where the format has them (GeoPackage).
+  const bool inTransaction = gdal->StartTransaction(ds, FALSE) == OGRERR_NONE;
+  gdal->ErrorReset();
   for (size_t i = 0; i < report.sheets.size(); ++i) {
     const SheetFile& s = report.sheets[i];
-    OGRFeature feature(defn);
-    feature.SetField(f.raster, s.rasterName.c_str());
-    feature.SetField(f.tab, s.tabPath.c_str());
-    feature.SetField(f.cornerX, s.cornerX);
-    feature.SetField(f.cornerY, s.cornerY);
-    feature.SetField(f.dx, s.dx);
-    feature.SetField(f.dy, s.dy);
-    feature.SetField(f.mpp, s.metresPerPixel);
-    feature.SetField(f.pxW, static_cast<int>(s.width));
-    feature.SetField(f.pxH, static_cast<int>(s.height));
+    OGRFeatureH f = gdal->FeatureCreate(defn);
+    gdal->SetFieldString(f, kRaster, s.rasterName.c_str());
+    gdal->SetFieldString(f, kTab, s.tabPath.c_str());
+    gdal->SetFieldDouble(f, kCornerX, s.cornerX);
+    gdal->SetFieldDouble(f, kCornerY, s.cornerY);
+    gdal->SetFieldDouble(f, kDx, s.dx);
+    gdal->SetFieldDouble(f, kDy, s.dy);
+    gdal->SetFieldDouble(f, kMpp, s.metresPerPixel);
+    gdal->SetFieldInteger(f, kPxW, static_cast<int>(s.width));
+    gdal->SetFieldInteger(f, kPxH, static_cast<int>(s.height));
     if (s.rasterSize) {
-      feature.SetField(f.rasterW, static_cast<int>(s.rasterSize->width));
-      feature.SetField(f.rasterH, static_cast<int>(s.rasterSize->height));
+      gdal->SetFieldInteger(f, kRasterW, static_cast<int>(s.rasterSize->width));
+      gdal->SetFieldInteger(f, kRasterH, static_cast<int>(s.rasterSize->height));
     } else {
-      feature.SetFieldNull(f.rasterW);
-      feature.SetFieldNull(f.rasterH);
+      gdal->SetFieldNull(f, kRasterW);
+      gdal->SetFieldNull(f, kRasterH);
     }
-    feature.SetField(f.problems, ProblemLabelsOf(report, i).c_str());
-    feature.SetField(f.codes, ProblemCodesOf(report, i).c_str());
-    OGRLinearRing ring;
-    for (const GroundPoint& p : s.footprint) ring.addPoint(p.x, p.y);
-    ring.closeRings();
-    OGRPolygon polygon;
-    polygon.addRing(&ring);
-    feature.SetGeometry(&polygon);
-    if (layer->CreateFeature(&feature) != OGRERR_NONE) {
-      return Status::IoError(OgrError("the sheet " + s.tabPath + " cannot be written"));
-    }
+    gdal->SetFieldString(f, kProblems, ProblemLabelsOf(report, i).c_str());
+    gdal->SetFieldString(f, kCodes, ProblemCodesOf(report, i).c_str());
+    OGRGeometryH ring = gdal->GeometryCreate(wkbLinearRing);
+    for (const GroundPoint& p : s.footprint) gdal->GeometryAddPoint(ring, p.x, p.y);
+    gdal->GeometryAddPoint(ring, s.footprint.front().x, s.footprint.front().y);
+    OGRGeometryH polygon = gdal->GeometryCreate(wkbPolygon);
+    gdal->GeometryAddDirectly(polygon, ring);
+    gdal->SetGeometryDirectly(f, polygon);
+    const OGRErr err = gdal->LayerCreateFeature(layer, f);
+    gdal->FeatureDestroy(f);
+    if (err != OGRERR_NONE) return Status::IoError(OgrError("the sheet " + s.tabPath + " cannot be written"));
   }
-  if (ds->CommitTransaction() != OGRERR_NONE) CPLErrorReset();
+  if (inTransaction && gdal->CommitTransaction(ds) != OGRERR_NONE) {
+    return Status::IoError(OgrError("the features cannot be committed"));
+  }
   return Status::Ok();
 }
 
 }  // namespace
 
-bool SheetIndexAvailable() { return true; }
+bool SheetIndexAvailable() { return LoadGdal(nullptr) != nullptr; }
 
 Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path) {
   std::optional<IndexFormat> format = IndexFormatFor(path);
@@ -174,11 +172,13 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
                                 ".json or .gpkg, not " + path);
   }
   if (PathExists(path) && IsReadOnly(path)) return Status::ReadOnly("read-only: " + path);
-  RegisterOnce();
+  std::string why;
+  gdal = LoadGdal(&why);
+  if (!gdal) return Status::InvalidInput(why);
   const char* driverName = *format == IndexFormat::kGeoJson      ? "GeoJSON"
                            : *format == IndexFormat::kGeoPackage ? "GPKG"
                                                                  : "MapInfo File";
-  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName);
+  GDALDriverH driver = gdal->GetDriverByName(driverName);
   if (!driver) return Status::IoError(std::string("GDAL has no driver ") + driverName);
 
   const std::string name(FileNamePart(path));
@@ -186,18 +186,15 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
   PrivateDirectory work(dir);
   if (work.path().empty()) return Status::IoError("no private directory can be made beside " + path);
 
-  std::vector<std::string> dsOptions;
-  if (*format == IndexFormat::kMif) dsOptions.push_back("FORMAT=MIF");
-  std::vector<char*> opts;
-  for (auto& o : dsOptions) opts.push_back(o.data());
-  opts.push_back(nullptr);
-  CPLErrorReset();
-  GDALDataset* ds = driver->Create(JoinPath(work.path(), name).c_str(), 0, 0, 0, GDT_Unknown, opts.data());
+  Options dsOptions;
+  if (*format == IndexFormat::kMif) dsOptions.Add("FORMAT=MIF");
+  gdal->ErrorReset();
+  GDALDatasetH ds = gdal->Create(driver, JoinPath(work.path(), name).c_str(), 0, 0, 0, GDT_Unknown, dsOptions.List());
   if (!ds) return Status::IoError(OgrError("OGR cannot make " + path));
   std::string layerName = name.substr(0, name.rfind('.'));
   Status st = WriteLayer(report, ds, layerName, *format);
-  GDALClose(ds);
-  if (st.ok() && CPLGetLastErrorType() >= CE_Failure) st = Status::IoError(OgrError("OGR failed"));
+  gdal->Close(ds);
+  if (st.ok() && gdal->LastErrorType() >= CE_Failure) st = Status::IoError(OgrError("OGR failed"));
   if (!st.ok()) return st;
 
   std::vector<std::string> produced;
