@@ -37,8 +37,12 @@ FrmSheetMap::FrmSheetMap(Prompter& prompter, FileDialog& fileDialog, DirectoryCh
       }) {
   ui_->setupUi(this);
   setObjectName("frmSheetMap");
-  ui_->splMap->setStretchFactor(0, 3);
+  // The map takes two thirds; the list's long lines wrap instead of widening it.
+  ui_->pnlProblems->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  ui_->lstProblems->setMinimumWidth(220);
+  ui_->splMap->setStretchFactor(0, 2);
   ui_->splMap->setStretchFactor(1, 1);
+  ui_->splMap->setSizes({width() * 2 / 3, width() / 3});
   ui_->prgLoad->setVisible(false);
   connect(ui_->cmdLoad, &QPushButton::clicked, this, &FrmSheetMap::OnLoadClicked);
   connect(ui_->txtPath, &QLineEdit::returnPressed, this, &FrmSheetMap::OnLoadClicked);
