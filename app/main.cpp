@@ -3,9 +3,11 @@
 // The command line is ignored.
 #include <QApplication>
 #include <QLocale>
+#include <QTimer>
 
 #include "core/fs.h"
 #include "core/settings_file.h"
+#include "core/stop_request.h"
 #include "ui/frm_main.h"
 #include "ui/qt_prompter.h"
 #include "ui/sheet_picture.h"
@@ -36,6 +38,18 @@ int main(int argc, char** argv) {
 
   QObject::connect(&window, &planset::ui::FrmMain::programEnding, &app,
                    [] { QCoreApplication::exit(0); });
+
+  // The session manager's termination request, an interrupt or a hang-up
+  // during a run lets the run end at a file's border (it asks before each
+  // file); then the program ends with the signal's status, without writing
+  // the settings, as Quit does.
+  planset::InstallStopSignals();
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, &app, [] {
+    if (planset::StopRequested()) QCoreApplication::exit(planset::StopExitStatus());
+  });
+  stopWatch.start(100);
+
   window.show();
   return QApplication::exec();
 }

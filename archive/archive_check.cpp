@@ -82,13 +82,8 @@ class Checker {
           break;
       }
       if (s.rasterSize) {
-        double maxColumn = 0, maxRow = 0;
-        for (const ControlPair& c : s.points) {
-          maxColumn = std::max(maxColumn, c.column);
-          maxRow = std::max(maxRow, c.row);
-        }
-        if (std::abs(maxColumn - static_cast<double>(s.rasterSize->width)) > 0.5 ||
-            std::abs(maxRow - static_cast<double>(s.rasterSize->height)) > 0.5) {
+        if (std::abs(s.pointsWidth - static_cast<double>(s.rasterSize->width)) > 0.5 ||
+            std::abs(s.pointsHeight - static_cast<double>(s.rasterSize->height)) > 0.5) {
           Problem p = NewProblem(ProblemKind::kRasterSize, {i});
           p.rasterSize = *s.rasterSize;
           Add(std::move(p));
@@ -259,6 +254,8 @@ Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckContr
   report.registrationFiles = files.registrationFiles.size();
   report.rasterFiles = files.rasters.size();
   const size_t total = files.registrationFiles.size();
+  report.rasterSizesRead = request.rasterSizes && RasterSizeKnown();
+  const bool sizes = report.rasterSizesRead;
   std::vector<SheetFile> read(total);
   std::atomic<size_t> next{0}, done{0};
   std::atomic<bool> stopped{false};
@@ -277,7 +274,7 @@ Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckContr
       const size_t to = std::min(total, from + kChunk);
       for (size_t i = from; i < to; ++i) {
         SheetFile s = ReadSheetFile(files.registrationFiles[i], reader);
-        if (s.kind == SheetFile::Kind::kSheet && RasterSizeKnown()) {
+        if (s.kind == SheetFile::Kind::kSheet && sizes) {
           s.rasterSize = RasterPixelSize(s.rasterPath);
           if (s.rasterSize) PlaceSheet(s);
         }

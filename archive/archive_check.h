@@ -42,6 +42,9 @@ struct CheckRequest {
   // case) and registration files, UTF-8.
   std::vector<std::string> paths;
   bool recursive = false;  // also every directory below the directories
+  // Read each raster's own size where the build can (RasterSizeKnown). It
+  // costs the opening of every raster's header, one at a time.
+  bool rasterSizes = true;
 };
 
 enum class ProblemKind {
@@ -83,6 +86,7 @@ struct ArchiveReport {
   std::vector<std::vector<size_t>> problemsOfSheet;
   size_t registrationFiles = 0;  // files read
   size_t rasterFiles = 0;        // rasters of the six types in the checked directories
+  bool rasterSizesRead = false;  // the rasters' own sizes were read
   bool cancelled = false;        // the check was stopped; the report holds nothing else
 };
 

@@ -1,12 +1,13 @@
 // The raster-size seam of the archive check: the size in pixels of a raster
 // image, read from the image itself.
 //
-// The archive check asks this one function for every sheet's raster. While
-// the raster-size module is not part of the build it knows no size and says
-// so (none): the footprints are then taken from the registration files'
-// pixel positions alone, the raster-size columns of the index stay empty and
-// no raster is reported for a size that departs from its registration. The
-// raster-size module fills this function in; nothing else changes.
+// The archive check asks this one function for every sheet's raster. The
+// raster reader (raster/) fills it in where it is built
+// (raster_size_raster.cpp); without it (raster_size_none.cpp) no size is
+// known: the footprints are then taken from the registration files' pixel
+// positions alone, the raster-size columns of the index stay empty and no
+// raster is reported for a size that departs from its registration. A raster
+// whose size cannot be read is treated the same way.
 #pragma once
 
 #include <optional>

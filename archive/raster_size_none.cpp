@@ -1,4 +1,4 @@
-// The raster-size seam while the raster-size module is not in the build.
+// The raster-size seam in a build without the raster reader (raster/).
 #include "archive/raster_size.h"
 
 namespace planset::archive {

@@ -94,7 +94,7 @@ std::string ProblemText(const ArchiveReport& r, const Problem& p) {
     case ProblemKind::kRasterSize:
       return "Размер растра не совпадает с регистрацией: " + tab(0) + ", растр " +
              std::to_string(p.rasterSize.width) + "x" + std::to_string(p.rasterSize.height) +
-             ", в регистрации " + NumberText(sheet().width) + "x" + NumberText(sheet().height);
+             ", в регистрации " + NumberText(sheet().pointsWidth) + "x" + NumberText(sheet().pointsHeight);
   }
   return "";
 }
@@ -113,7 +113,7 @@ std::string ReportJson(const ArchiveReport& r) {
   std::string out = "{\"registration_files\":" + std::to_string(r.registrationFiles) +
                     ",\"sheets\":" + std::to_string(r.sheets.size()) +
                     ",\"rasters\":" + std::to_string(r.rasterFiles) +
-                    ",\"raster_size_known\":" + (RasterSizeKnown() ? "true" : "false") +
+                    ",\"raster_sizes_read\":" + (r.rasterSizesRead ? "true" : "false") +
                     ",\"problems\":[";
   for (size_t k = 0; k < r.problems.size(); ++k) {
     const Problem& p = r.problems[k];

@@ -160,8 +160,8 @@ void PlaceSheet(SheetFile& sheet) {
     maxColumn = std::max(maxColumn, p.column);
     maxRow = std::max(maxRow, p.row);
   }
-  sheet.width = maxColumn;
-  sheet.height = maxRow;
+  sheet.width = sheet.pointsWidth = maxColumn;
+  sheet.height = sheet.pointsHeight = maxRow;
   if (sheet.rasterSize && sheet.rasterSize->width > 0 && sheet.rasterSize->height > 0) {
     sheet.width = static_cast<double>(sheet.rasterSize->width);
     sheet.height = static_cast<double>(sheet.rasterSize->height);

@@ -43,6 +43,8 @@ struct SheetFile {
   Affine fit;
   double width = 0;        // pixels: the raster's own size when known, else
   double height = 0;       // the largest column and row of the control points
+  double pointsWidth = 0;  // the largest column and row of the control points:
+  double pointsHeight = 0; // the size the registration gives the raster
   std::optional<PixelSize> rasterSize;  // from RasterPixelSize, when known
   Polygon footprint;       // the image's corners (0,0), (W,0), (W,H), (0,H) mapped
 

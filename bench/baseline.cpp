@@ -27,9 +27,9 @@
 //                                             its permission bits given to
 //                                             the temporary file
 //
-// The durability is that of the tools: they force each temporary file to the
-// disk (LineWriter::Close with sync, core/textfile.h) before ReplaceFile
-// renames it over the file (core/fs.h), and so does this program. What it
+// The durability is that of a one-at-a-time replace: each temporary file is
+// forced to the disk before it is renamed over the file, as the file layer's
+// Replacement does (core/file/file.h). What it
 // leaves out is everything the tools do on top: the command-line parser, the
 // checks that each path is a regular file and not read-only, keeping the
 // permission bits, and splitting, reading and writing lines.

@@ -12,18 +12,19 @@ namespace {
 
 struct CheckOptions {
   bool recursive = false;
+  bool noRasterSizes = false;
   bool json = false;
   std::vector<std::string> paths;
 };
 
-archive::ArchiveReport Checked(const std::vector<std::string>& paths, bool recursive) {
-  Result<archive::ArchiveReport> report = archive::CheckArchive({paths, recursive});
+archive::ArchiveReport Checked(const std::vector<std::string>& paths, bool recursive, bool rasterSizes) {
+  Result<archive::ArchiveReport> report = archive::CheckArchive({paths, recursive, rasterSizes});
   if (!report.ok()) throw UsageError{report.status().message()};
   return std::move(report).value();
 }
 
 int RunCheck(const CheckOptions& o, Streams io) {
-  archive::ArchiveReport report = Checked(o.paths, o.recursive);
+  archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
   if (o.json) {
     io.out << archive::ReportJson(report);
   } else {
@@ -35,6 +36,7 @@ int RunCheck(const CheckOptions& o, Streams io) {
 
 struct IndexOptions {
   bool recursive = false;
+  bool noRasterSizes = false;
   std::string output;
   std::vector<std::string> paths;
 };
@@ -44,7 +46,7 @@ int RunIndex(const IndexOptions& o, Streams io) {
     throw UsageError{"-o: the extension tells the format: .mif, .tab, .geojson, .json or .gpkg"};
   }
   if (!archive::SheetIndexAvailable()) throw UsageError{"this build has no GDAL: no index"};
-  archive::ArchiveReport report = Checked(o.paths, o.recursive);
+  archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
   Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output);
   if (!written.ok()) {
     io.err << "planset-cli: the index was not written: " << written.status().message() << '\n';
@@ -62,6 +64,8 @@ Runner AddCheckCommand(CLI::App& app, Streams io) {
       "check", "Check an archive: missing rasters, duplicate corners, overlaps, gaps, off-grid sheets");
   cmd->add_flag("-r,--recursive", o->recursive, "Also check every directory below the directories");
   cmd->add_flag("--json", o->json, "The problems as JSON");
+  cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
+                "Do not read the rasters' own sizes (quicker; no raster-size problems)");
   cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunCheck(*o, io) : -1; };
 }
@@ -71,6 +75,8 @@ Runner AddIndexCommand(CLI::App& app, Streams io) {
   CLI::App* cmd = app.add_subcommand(
       "index", "Write every sheet's footprint with its attributes and problems as a polygon layer");
   cmd->add_flag("-r,--recursive", o->recursive, "Also take every directory below the directories");
+  cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
+                "Do not read the rasters' own sizes (footprints from the registration files alone)");
   cmd->add_option("-o,--output", o->output, "Layer file: .mif, .tab, .geojson, .json or .gpkg")
       ->required();
   cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();

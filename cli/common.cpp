@@ -1,10 +1,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <sys/stat.h>
-
 #include "cli/commands.h"
-#include "core/fs.h"
+#include "core/file/file.h"
 #include "core/numbers.h"
 
 namespace planset::cli {
@@ -26,12 +24,12 @@ int CheckedOutput(Streams io) {
 }
 
 void RequireFiles(const std::vector<std::string>& paths) {
-  // One stat a path (PathExists, then IsRegularFile, from the same answer):
-  // the tools are given thousands of files.
+  // One examination a path: the tools are given thousands of files.
   for (const auto& p : paths) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) throw UsageError{"no such file: " + p};
-    if (!S_ISREG(st.st_mode)) throw UsageError{"not a file: " + p};
+    Result<FileInfo> info = FileSystem::Default().Stat(p);
+    if (!info.ok()) throw UsageError{info.status().message()};
+    if (info.value().kind == FileKind::kMissing) throw UsageError{"no such file: " + p};
+    if (info.value().kind != FileKind::kRegular) throw UsageError{"not a file: " + p};
   }
 }
 

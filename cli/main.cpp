@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "core/stop_request.h"
 
 int main(int argc, char** argv) {
   using namespace planset::cli;
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     std::cerr << "planset-cli: " << e.what() << '\n';
     return kExitUsage;
   }
+  // An interrupt, a termination request or a hang-up lets the run end at a
+  // file's border and say what it did.
+  planset::InstallStopSignals();
   try {
     for (auto& run : runners) {
       int status = run();

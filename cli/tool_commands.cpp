@@ -6,6 +6,8 @@
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
+#include "core/file/file.h"
+#include "core/stop_request.h"
 #include "core/textfile.h"
 #include "tools/catalog_export.h"
 #include "tools/file_picker.h"
@@ -43,8 +45,12 @@ std::string ReasonOf(const FileReport& f) {
 // The run's own messages do not always name the file at fault (a read-only
 // file, a skipped file), and none names the files a run never reached. After
 // the run, one line on standard error for each such file.
-void ReportFiles(const std::vector<std::string>& paths, const RunOutcome& run, std::ostream& err) {
+void ReportFiles(const RunOutcome& run, std::ostream& err) {
+  for (const auto& r : run.repeats) {
+    err << "taken once: " << r << " (the same file as a name given before it)\n";
+  }
   for (const auto& f : run.files) {
+    for (const auto& w : f.warnings) err << "note: " << w << '\n';
     switch (f.outcome) {
       case FileOutcome::kRewritten:
       case FileOutcome::kRefused:  // named by the run's message
@@ -57,22 +63,39 @@ void ReportFiles(const std::vector<std::string>& paths, const RunOutcome& run, s
         break;
     }
   }
-  if (run.end == RunEnd::kStopped) {
-    for (size_t i = run.files.size(); i < paths.size(); ++i) {
-      err << "not taken up: " << paths[i] << '\n';
-    }
-  }
+  for (const auto& p : run.notReached) err << "not taken up: " << p << '\n';
   err.flush();
 }
 
-int Finish(const std::vector<std::string>& paths, const RunOutcome& run, Streams io) {
-  ReportFiles(paths, run, io.err);
-  return StatusOf(run);
+// The files the run rewrote, one a line, for a rerun over the rest.
+void WriteDoneList(const std::string& path, const RunOutcome& run, std::ostream& err) {
+  std::string text;
+  for (const auto& f : run.files) {
+    if (f.outcome == FileOutcome::kRewritten) text += f.path + "\n";
+  }
+  Status st = WriteFileAtomically(path, text);
+  if (!st.ok()) err << "planset-cli: the done list was not written: " << st.message() << '\n';
+}
+
+// The run's exit status; a standard output that could not be written fails
+// the run as well. An interrupted run says how far it got and ends with the
+// signal's status (130 for SIGINT, 143 for SIGTERM).
+int Finish(const RunOutcome& run, const std::string& doneList, Streams io) {
+  if (!doneList.empty()) WriteDoneList(doneList, run, io.err);
+  if (run.end == RunEnd::kInterrupted) {
+    io.out << "Прервано: перезаписано файлов - " << RewrittenCount(run) << '\n';
+    io.err << "planset-cli: interrupted; " << run.notReached.size() << " file(s) not reached\n";
+  }
+  ReportFiles(run, io.err);
+  int status = StatusOf(run);
+  if (CheckedOutput(io) != kExitDone) status = kExitProblems;
+  return run.end == RunEnd::kInterrupted ? StopExitStatus() : status;
 }
 
 struct ShiftOptions {
   std::string x, y;
   bool stopOnRefusal = false;
+  std::string doneList;
   std::vector<std::string> files;
 };
 
@@ -87,12 +110,13 @@ int RunShift(const ShiftOptions& o, Streams io) {
   ToolFlags flags;
   flags.shiftHintShown = true;  // the instructions are for the window
   FixedPathsPicker picker(o.files);
-  return Finish(o.files, ShiftRasters(flags, o.x, o.y, prompter, picker), io);
+  return Finish(ShiftRasters(flags, o.x, o.y, prompter, picker), o.doneList, io);
 }
 
 struct RetypeOptions {
   std::string type;
   bool opaque = false;
+  std::string doneList;
   std::vector<std::string> files;
 };
 
@@ -104,7 +128,7 @@ int RunRetype(const RetypeOptions& o, Streams io) {
   choice.RasterTypeCode = o.type.empty() ? 0 : kCodes.at(o.type);
   choice.Ch1 = !o.opaque;
   ConsolePrompter prompter(io.out, io.err, {});
-  return Finish(o.files, ChangeRasterType(o.files, choice, prompter), io);
+  return Finish(ChangeRasterType(o.files, choice, prompter), o.doneList, io);
 }
 
 struct ExportOptions {
@@ -137,6 +161,13 @@ int RunExport(const ExportOptions& o, Streams io) {
   StreamSink sink(io.out);
   bool allRaster = true;
   for (const auto& path : o.files) {
+    if (StopRequested()) {
+      // The catalog file, if any, keeps what it held.
+      io.out.flush();
+      io.err << "planset-cli: interrupted; the export ended before " << path
+             << (toFile ? ", the catalog was not written" : "") << '\n';
+      return StopExitStatus();
+    }
     Status st;
     FilePoints points;
     if (toFile) {
@@ -167,6 +198,7 @@ int RunExport(const ExportOptions& o, Streams io) {
       io.err << "planset-cli: the catalog was not written: " << st.message() << '\n';
       return kExitProblems;
     }
+    for (const auto& w : writer.warnings()) io.err << "note: " << w << '\n';
     ConsolePrompter prompter(io.out, io.err, {});
     ShowExportDone(prompter);
   }
@@ -176,6 +208,7 @@ int RunExport(const ExportOptions& o, Streams io) {
 
 struct ReregisterOptions {
   std::string catalog;
+  std::string doneList;
   std::vector<std::string> files;
 };
 
@@ -186,7 +219,13 @@ int RunReregister(const ReregisterOptions& o, Streams io) {
   ToolFlags flags;
   flags.Flag2 = true;  // the information message is for the window
   RunOutcome run = ReregisterFiles(o.files, o.catalog, flags, prompter);
-  return Finish(o.files, run, io);
+  return Finish(run, o.doneList, io);
+}
+
+void AddDoneListOption(CLI::App* cmd, std::string& path) {
+  cmd->add_option("--done-list", path,
+                  "Write the files rewritten, one a line, to this file (for a rerun over the rest "
+                  "after an interrupt)");
 }
 
 }  // namespace
@@ -198,6 +237,7 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
   cmd->add_option("--y", o->y, "Offset added to the easting (the Y= box), metres")->required();
   cmd->add_flag("--stop-on-refusal", o->stopOnRefusal,
                 "End the run at the first file that is refused (default: go on)");
+  AddDoneListOption(cmd, o->doneList);
   cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunShift(*o, io) : -1; };
 }
@@ -208,6 +248,7 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
   cmd->add_option("--type", o->type, "New raster extension (default: File lines stay)")
       ->check(CLI::IsMember({"tif", "pcx", "bmp", "gif", "jpg", "tga"}));
   cmd->add_flag("--opaque", o->opaque, "Remove the transparency lines (default: transparent)");
+  AddDoneListOption(cmd, o->doneList);
   cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunRetype(*o, io) : -1; };
 }
@@ -225,6 +266,7 @@ Runner AddReregisterCommand(CLI::App& app, Streams io) {
   CLI::App* cmd = app.add_subcommand("reregister", "Give control points new coordinates from a catalog");
   cmd->add_option("--catalog", o->catalog, "Catalog: name, old X, old Y, new X, new Y per line")
       ->required();
+  AddDoneListOption(cmd, o->doneList);
   cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunReregister(*o, io) : -1; };
 }

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
 #include "core/numbers.h"
+#include "core/stop_request.h"
 #include "workspace/temp_name.h"
 #include "workspace/zoom_action.h"
 #include "workspace/zoom_rewrite.h"
@@ -43,7 +44,18 @@ int RunZoom(const ZoomOptions& o, Streams io) {
   ConsolePrompter prompter(io.out, io.err, {});
   ZoomRewriteResult r = RewriteWorkspaceZoom(o.workspace, temp, o.min, o.max,
                                              o.on ? ZoomAction::TurnOn : ZoomAction::TurnOff, prompter);
-  return r.outcome == ZoomRewriteOutcome::Replaced ? kExitDone : kExitProblems;
+  for (const auto& w : r.warnings) io.err << "note: " << w << '\n';
+  // A rewrite is one file: an interrupt during it lets it finish first.
+  if (StopRequested()) {
+    CheckedOutput(io);
+    return StopExitStatus();
+  }
+  if (r.outcome != ZoomRewriteOutcome::Replaced) {
+    io.err << "not rewritten: " << o.workspace << " (" << r.status.message() << ")\n";
+    CheckedOutput(io);
+    return kExitProblems;
+  }
+  return CheckedOutput(io);
 }
 
 }  // namespace

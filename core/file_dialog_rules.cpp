@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <system_error>
+
+#include "core/file/file.h"
 
 namespace planset {
 
@@ -141,19 +142,13 @@ bool FileListBefore(std::string_view a, std::string_view b) {
 }
 
 std::vector<std::string> DirectoryFileNames(std::string_view directory) {
-  namespace fs = std::filesystem;
   std::vector<std::string> names;
-  std::u8string dir(directory.begin(), directory.end());
-  std::error_code ec;
-  fs::directory_iterator it(fs::path(dir), ec);
-  // The entry types come with the listing on most systems, so only links
-  // cost a look at their target.
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
-    std::u8string name = it->path().filename().u8string();
-    if (name.empty() || name.front() == u8'.') continue;
-    names.emplace_back(name.begin(), name.end());
+  auto listed = FileSystem::Default().List(std::string(directory));
+  if (!listed.ok()) return names;
+  for (auto& entry : listed.value()) {
+    if (entry.kind != FileKind::kRegular) continue;
+    if (entry.name.empty() || entry.name.front() == '.') continue;
+    names.push_back(std::move(entry.name));
   }
   return names;
 }

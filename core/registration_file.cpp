@@ -49,10 +49,11 @@ Result<std::vector<std::string>> RegistrationFileLines(const RegistrationFileDat
   return lines;
 }
 
-Status WriteRegistrationFile(const std::string& tabPath, const RegistrationFileData& data) {
+Status WriteRegistrationFile(const std::string& tabPath, const RegistrationFileData& data,
+                             std::vector<std::string>* warnings) {
   auto lines = RegistrationFileLines(data);
   if (!lines.ok()) return lines.status();
-  return WriteLinesAtomically(tabPath, lines.value());
+  return WriteLinesAtomically(tabPath, lines.value(), {}, warnings);
 }
 
 }  // namespace planset

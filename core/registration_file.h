@@ -35,6 +35,8 @@ Result<std::vector<std::string>> RegistrationFileLines(const RegistrationFileDat
 // a question. The file is written beside it first and moved into place when
 // complete, so a failure leaves an earlier file as it was. Fails with
 // kInvalidInput (name not representable), kReadOnly or kIoError.
-Status WriteRegistrationFile(const std::string& tabPath, const RegistrationFileData& data);
+// `warnings`, when given, receives what the replace noted (other hard links).
+Status WriteRegistrationFile(const std::string& tabPath, const RegistrationFileData& data,
+                             std::vector<std::string>* warnings = nullptr);
 
 }  // namespace planset

@@ -53,9 +53,9 @@ void RegistrationSession::SetCurrentRaster(size_t p) {
   lblFilRegName = Filreg;
 }
 
-PressOutcome RegistrationSession::RegisterNext(const SheetSettings& settings, bool transparent,
-                                               Prompter& prompter) {
-  if (!currentIndex) return PressOutcome::kNoRaster;
+PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, bool transparent,
+                                              Prompter& prompter, std::optional<RasterPixels> pixels) {
+  if (!currentIndex) return {PressOutcome::kNoRaster, {}, {}};
 
   // What a failed write takes back, so that a retry is not asked about a
   // file that was never written.
@@ -110,10 +110,10 @@ PressOutcome RegistrationSession::RegisterNext(const SheetSettings& settings, bo
     step = Step::kWrite;
   }
 
-  PressOutcome outcome = PressOutcome::kWritten;
+  PressResult result{PressOutcome::kWritten, {}, {}};
   if (*step == Step::kStay) {
     stayOnRaster = true;
-    return PressOutcome::kStayed;
+    return {PressOutcome::kStayed, {}, {}};
   }
   if (*step == Step::kWrite) {
     RegistrationFileData data;
@@ -122,10 +122,10 @@ PressOutcome RegistrationSession::RegisterNext(const SheetSettings& settings, bo
     data.Y = ReadNumber(settings.Y());
     data.Dx = ReadNumber(settings.Dx());
     data.Dy = ReadNumber(settings.Dy());
-    data.W = ReadNumber(settings.YDpi());
-    data.H = ReadNumber(settings.XDpi());
+    data.W = pixels ? static_cast<double>(pixels->width) : ReadNumber(settings.YDpi());
+    data.H = pixels ? static_cast<double>(pixels->height) : ReadNumber(settings.XDpi());
     data.transparent = transparent;
-    Status st = WriteRegistrationFile(Filreg, data);
+    Status st = WriteRegistrationFile(Filreg, data, &result.warnings);
     if (!st.ok()) {
       registeredCount = countBefore;
       stayOnRaster = stayBefore;
@@ -142,22 +142,22 @@ PressOutcome RegistrationSession::RegisterNext(const SheetSettings& settings, bo
                       "или диск защищен от записи",
                       Icon::kError, Buttons::kOk);
       }
-      return PressOutcome::kWriteFailed;
+      return {PressOutcome::kWriteFailed, st, {}};
     }
   } else {
     --registeredCount;
-    outcome = PressOutcome::kSkipped;
+    result.outcome = PressOutcome::kSkipped;
   }
 
   command3Enabled = true;
   for (size_t i = *currentIndex + 1; i < workEntries.size(); ++i) {
     if (workEntries[i].selected) {
       SetCurrentRaster(i);
-      return outcome;
+      return result;
     }
   }
   EndRun(prompter);
-  return outcome;
+  return result;
 }
 
 void RegistrationSession::EndRun(Prompter& prompter) {

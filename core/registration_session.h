@@ -13,6 +13,7 @@
 
 #include "core/file_selection.h"
 #include "core/prompter.h"
+#include "core/status.h"
 #include "core/sheet_settings.h"
 
 namespace planset {
@@ -23,6 +24,13 @@ struct ProcessedRaster {
   std::string cornerX;  // CoordText of the corner's X
 };
 
+// The pixel positions of a registration file's corners when they are the
+// raster's own width and height rather than the sheet's pixel counts.
+struct RasterPixels {
+  long long width = 0;   // columns
+  long long height = 0;  // rows
+};
+
 // What one press of the registration button did.
 enum class PressOutcome {
   kNoRaster,     // no raster was current: nothing happened
@@ -30,6 +38,12 @@ enum class PressOutcome {
   kSkipped,      // a duplicate question was answered No
   kStayed,       // answered Cancel: the raster stays current
   kWriteFailed,  // the file could not be written: the raster stays current
+};
+
+struct PressResult {
+  PressOutcome outcome = PressOutcome::kNoRaster;
+  Status status;  // kWriteFailed: why (English, for logs)
+  std::vector<std::string> warnings;  // kWritten: see Replacement::warnings()
 };
 
 class RegistrationSession {
@@ -46,8 +60,10 @@ class RegistrationSession {
   void BeginRun(std::string directory, std::vector<FileEntry> entries, std::string pattern);
   // Makes entry `p` of the work list the current raster.
   void SetCurrentRaster(size_t p);
-  // The press of the registration button.
-  PressOutcome RegisterNext(const SheetSettings& settings, bool transparent, Prompter& prompter);
+  // The press of the registration button. The file's pixel positions are
+  // YDpi (width) and XDpi (height) of `settings`, or `pixels` when given.
+  PressResult RegisterNext(const SheetSettings& settings, bool transparent, Prompter& prompter,
+                           std::optional<RasterPixels> pixels = std::nullopt);
   // The reset button: the processed list becomes empty.
   void ResetProcessedList();
   // A change of the corner texts: enables the registration button once a

@@ -23,6 +23,7 @@ class Status {
     kIoError,        // reading, writing, creating, renaming failed
     kInvalidInput,   // text that the operation cannot take (bad encoding, say)
     kFormat,         // file content that does not have the expected form
+    kBusy,           // another run is rewriting the file; it was left alone
   };
 
   Status() = default;
@@ -34,6 +35,7 @@ class Status {
     return Status(Code::kInvalidInput, std::move(msg));
   }
   static Status Format(std::string msg) { return Status(Code::kFormat, std::move(msg)); }
+  static Status Busy(std::string msg) { return Status(Code::kBusy, std::move(msg)); }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }

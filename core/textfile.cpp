@@ -1,10 +1,6 @@
 #include "core/textfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 namespace planset {
@@ -12,59 +8,74 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 
-std::string ErrnoText(const std::string& what, const std::string& path, int err) {
-  return what + " \"" + path + "\": " + std::strerror(err);
-}
 
 }  // namespace
 
 LineReader::~LineReader() { Close(); }
 
-Status LineReader::Open(const std::string& path) {
+void LineReader::Reset() {
   Close();
-  path_ = path;
   status_ = Status::Ok();
   eof_ = false;
   skipLf_ = false;
   pos_ = len_ = 0;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    int err = errno;
-    status_ = err == ENOENT ? Status::NotFound(ErrnoText("cannot open", path, err))
-                            : Status::IoError(ErrnoText("cannot open", path, err));
-    return status_;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    status_ = Status::IoError("\"" + path + "\" is a directory, not a file");
-    return status_;
-  }
-  fd_ = fd;
+  nextCr_ = nextLf_ = kUnknown;
   if (!buf_) buf_.reset(new char[kBufferSize]);
+}
+
+Status LineReader::Open(const std::string& path) {
+  Reset();
+  auto opened = FileSystem::Default().OpenForReading(path);
+  if (!opened.ok()) {
+    status_ = opened.status();
+    return status_;
+  }
+  owned_ = std::move(opened.value());
+  file_ = owned_.get();
   return status_;
 }
 
+void LineReader::Attach(ReadableFile& file) {
+  Reset();
+  file_ = &file;
+}
+
 void LineReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_ = nullptr;
+  owned_.reset();
 }
 
 bool LineReader::Fill() {
-  if (eof_ || fd_ < 0) return false;
-  for (;;) {
-    ssize_t n = ::read(fd_, buf_.get(), kBufferSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      status_ = Status::IoError(ErrnoText("cannot read", path_, errno));
-      eof_ = true;
-      return false;
-    }
-    pos_ = 0;
-    len_ = static_cast<size_t>(n);
-    if (n == 0) eof_ = true;
-    return n > 0;
+  if (eof_ || file_ == nullptr) return false;
+  Result<size_t> n = file_->Read(buf_.get(), kBufferSize);
+  if (!n.ok()) {
+    status_ = n.status();
+    eof_ = true;
+    return false;
   }
+  pos_ = 0;
+  len_ = n.value();
+  nextCr_ = nextLf_ = kUnknown;
+  if (len_ == 0) eof_ = true;
+  return len_ > 0;
+}
+
+const char* LineReader::FindLineEnd() {
+  // The next CR and the next LF of the buffer are looked up once each and
+  // kept until the reading passes them: a file of LF lines costs one search
+  // a line, not a search over the rest of the buffer for each line.
+  const char* base = buf_.get();
+  if (nextCr_ == kUnknown || nextCr_ < pos_) {
+    const void* p = std::memchr(base + pos_, '\r', len_ - pos_);
+    nextCr_ = p ? static_cast<size_t>(static_cast<const char*>(p) - base) : len_;
+  }
+  if (nextLf_ == kUnknown || nextLf_ < pos_) {
+    // Only up to the CR: a LF behind it does not matter yet.
+    const void* p = std::memchr(base + pos_, '\n', nextCr_ - pos_);
+    nextLf_ = p ? static_cast<size_t>(static_cast<const char*>(p) - base) : nextCr_;
+  }
+  size_t end = std::min(nextCr_, nextLf_);
+  return end < len_ ? base + end : nullptr;
 }
 
 bool LineReader::Next(std::string& line) {
@@ -76,7 +87,7 @@ bool LineReader::Next(std::string& line) {
 
 bool LineReader::NextView(std::string_view& line) {
   line = {};
-  if (fd_ < 0 || !status_.ok()) return false;
+  if (file_ == nullptr || !status_.ok()) return false;
   bool spilled = false;  // part of the line is in spill_
   for (;;) {
     if (pos_ == len_ && !Fill()) {
@@ -94,8 +105,8 @@ bool LineReader::NextView(std::string_view& line) {
       }
     }
     const char* start = buf_.get() + pos_;
-    const void* cr = std::memchr(start, '\r', len_ - pos_);
-    if (cr == nullptr) {
+    const char* end = FindLineEnd();
+    if (end == nullptr) {
       // The line goes on in the next buffer.
       if (!spilled) spill_.clear();
       spill_.append(start, len_ - pos_);
@@ -103,7 +114,7 @@ bool LineReader::NextView(std::string_view& line) {
       pos_ = len_;
       continue;
     }
-    size_t at = static_cast<size_t>(static_cast<const char*>(cr) - buf_.get());
+    size_t at = static_cast<size_t>(end - buf_.get());
     if (spilled) {
       spill_.append(start, at - pos_);
       line = spill_;
@@ -111,70 +122,48 @@ bool LineReader::NextView(std::string_view& line) {
       line = std::string_view(start, at - pos_);
     }
     pos_ = at + 1;
-    // A LF right after the CR belongs to the terminator; at the end of the
+    // A LF right after a CR belongs to the terminator; at the end of the
     // buffer it is looked for when the next buffer comes in.
-    if (pos_ < len_) {
-      if (buf_[pos_] == '\n') ++pos_;
-    } else {
-      skipLf_ = true;
+    if (*end == '\r') {
+      if (pos_ < len_) {
+        if (buf_[pos_] == '\n') ++pos_;
+      } else {
+        skipLf_ = true;
+      }
     }
     return true;
   }
 }
 
-LineWriter::~LineWriter() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Status LineWriter::Create(const std::string& path) {
-  if (fd_ >= 0) ::close(fd_);
-  path_ = path;
-  buf_.clear();
-  status_ = Status::Ok();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) status_ = Status::IoError(ErrnoText("cannot create", path, errno));
-  return status_;
-}
-
 void LineWriter::Write(std::string_view bytes) {
-  if (fd_ < 0 || !status_.ok()) return;
+  if (!status_.ok()) return;
   buf_.append(bytes);
-  if (buf_.size() >= kBufferSize) Flush();
+  if (buf_.size() >= kBufferSize) Push();
 }
 
 void LineWriter::WriteLine(std::string_view line) {
   // Write(line) and Write("\r\n") in one step: this runs for every line of
   // a workspace of millions.
-  if (fd_ < 0 || !status_.ok()) return;
+  if (!status_.ok()) return;
+  if (line.size() >= kBufferSize) {
+    // A long line goes out as it stands, without a copy in the buffer.
+    Push();
+    if (status_.ok()) status_ = out_.Write(line);
+    buf_.assign("\r\n", 2);
+    return;
+  }
   buf_.append(line);
   buf_.append("\r\n", 2);
-  if (buf_.size() >= kBufferSize) Flush();
+  if (buf_.size() >= kBufferSize) Push();
 }
 
-void LineWriter::Flush() {
-  size_t done = 0;
-  while (done < buf_.size() && status_.ok()) {
-    ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      status_ = Status::IoError(ErrnoText("cannot write", path_, errno));
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+void LineWriter::Push() {
+  if (status_.ok() && !buf_.empty()) status_ = out_.Write(buf_);
   buf_.clear();
 }
 
-Status LineWriter::Close(bool sync) {
-  if (fd_ < 0) return status_;
-  if (status_.ok()) Flush();
-  if (status_.ok() && sync && ::fdatasync(fd_) != 0 && errno != EINVAL) {
-    status_ = Status::IoError(ErrnoText("cannot write", path_, errno));
-  }
-  if (::close(fd_) != 0 && status_.ok()) {
-    status_ = Status::IoError(ErrnoText("cannot write", path_, errno));
-  }
-  fd_ = -1;
+Status LineWriter::Flush() {
+  Push();
   return status_;
 }
 
@@ -182,14 +171,14 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   std::vector<std::string> lines;
   size_t i = 0;
   while (i < bytes.size()) {
-    size_t cr = bytes.find('\r', i);
-    if (cr == std::string_view::npos) {
+    size_t end = bytes.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) {
       lines.emplace_back(bytes.substr(i));
       break;
     }
-    lines.emplace_back(bytes.substr(i, cr - i));
-    i = cr + 1;
-    if (i < bytes.size() && bytes[i] == '\n') ++i;
+    lines.emplace_back(bytes.substr(i, end - i));
+    i = end + 1;
+    if (bytes[end] == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
   }
   return lines;
 }

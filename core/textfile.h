@@ -1,7 +1,9 @@
 // Line-by-line reading and writing of the system's text files.
 //
-// A line ends at CR LF or at a lone CR; a lone LF belongs to the line. The
-// terminator is not part of the line and the last line may lack one. Every
+// A line ends at CR LF, at a lone CR or at a lone LF (files written by Linux
+// tools and editors end their lines so; no file of the system gives a lone
+// LF any other meaning). The terminator is not part of the line and the last
+// line may lack one. Every
 // line written, the last one included, ends in CR LF. Lines are bytes
 // (Windows-1251); paths are UTF-8.
 //
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/status.h"
 
 namespace planset {
@@ -28,6 +31,9 @@ class LineReader {
   // Opens `path` for reading. kNotFound when it does not exist, kIoError when
   // it cannot be opened (a directory, no permission).
   Status Open(const std::string& path);
+  // Reads `file` from where it stands (not owned; it must outlive the
+  // reader's use of it): the original of a Replacement, typically.
+  void Attach(ReadableFile& file);
 
   // Puts the next line into `line`. Returns false at the end of the file and
   // on a read error; status() then tells which (ok() at the end).
@@ -42,13 +48,20 @@ class LineReader {
 
  private:
   bool Fill();
-  int fd_ = -1;
-  std::string path_;
+  void Reset();
+  const char* FindLineEnd();
+  std::unique_ptr<ReadableFile> owned_;
+  ReadableFile* file_ = nullptr;
   // Allocated at the first Open and kept, never zero-filled: the bulk tools
   // open one reader per file of thousands, most of them a few hundred bytes.
   std::unique_ptr<char[]> buf_;
   size_t pos_ = 0;
   size_t len_ = 0;
+  // Where the next CR and LF of the buffer stand (len_: none in it);
+  // looked up again when pos_ has passed them or the buffer was refilled.
+  static constexpr size_t kUnknown = static_cast<size_t>(-1);
+  size_t nextCr_ = kUnknown;
+  size_t nextLf_ = kUnknown;
   bool eof_ = false;
   // The last line ended in a CR at the end of the buffer: a LF at the start
   // of the next buffer still belongs to its terminator.
@@ -58,30 +71,26 @@ class LineReader {
   Status status_;
 };
 
+// Buffered lines into the temporary file of a Replacement (not owned), which
+// the caller has created and goes on to finish and install.
 class LineWriter {
  public:
-  LineWriter() = default;
-  ~LineWriter();  // closes without syncing; an unclosed file is not committed
+  explicit LineWriter(Replacement& out) : out_(out) {}
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  // Creates `path` (truncating a file of that name). kIoError on failure.
-  Status Create(const std::string& path);
-
-  // Appends `line` and CR LF. A failure is kept and returned by Close().
+  // Appends `line` and CR LF. A failure is kept and returned by Flush().
   void WriteLine(std::string_view line);
   // Appends bytes as they are.
   void Write(std::string_view bytes);
 
-  // Flushes, optionally forces the data to the disk, and closes. Returns the
-  // first failure of any write since Create (a full disk, say).
-  Status Close(bool sync = true);
-  bool isOpen() const { return fd_ >= 0; }
+  // Hands every buffered byte to the replacement. Returns the first failure
+  // of any write so far (a full disk, say).
+  Status Flush();
 
  private:
-  void Flush();
-  int fd_ = -1;
-  std::string path_;
+  void Push();
+  Replacement& out_;
   std::string buf_;
   Status status_;
 };

@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev           # the window program
   qt6-svg-dev                      # the sheet map saved as SVG
-  libgdal-dev                      # the sheet index (planset-cli index, OGR)
+  libgdal-dev                      # the raster check; the sheet index (planset-cli index, OGR)
   libgtest-dev libgmock-dev        # logic tests
   libcli11-dev                     # command-line parsing
   gdal-bin                         # a second reader of registration files and indexes in the tests

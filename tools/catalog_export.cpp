@@ -79,22 +79,21 @@ CatalogWriter::~CatalogWriter() { Abandon(); }
 
 Status CatalogWriter::Begin(const std::string& catalogPath) {
   Abandon();
-  catalogPath_ = catalogPath;
-  tempPath_ = catalogPath + ".tmp";
-  if (IsDirectory(catalogPath)) return Status::IoError("\"" + catalogPath + "\" is a directory");
-  if (PathExists(catalogPath) && IsReadOnly(catalogPath)) {
+  auto begun = FileSystem::Default().BeginReplace(catalogPath, {catalogPath + ".tmp"});
+  if (!begun.ok()) return begun.status();
+  if (begun.value()->targetInfo().readOnly) {
     return Status::ReadOnly("\"" + catalogPath + "\" is read-only");
   }
-  if (PathExists(tempPath_) && IsReadOnly(tempPath_)) {
-    return Status::ReadOnly("\"" + tempPath_ + "\" is read-only");
-  }
-  Status st = writer_.Create(tempPath_);
-  open_ = st.ok();
+  Status st = begun.value()->CreateTemporary();
+  if (!st.ok()) return st;
+  replacement_ = std::move(begun.value());
+  writer_ = std::make_unique<LineWriter>(*replacement_);
   return st;
 }
 
 FilePoints CatalogWriter::Append(LineSource& registration) {
-  WriterSink sink(writer_);
+  if (!writer_) return FilePoints{};
+  WriterSink sink(*writer_);
   return AppendFilePoints(registration, sink);
 }
 
@@ -106,19 +105,24 @@ FilePoints CatalogWriter::AppendFile(const std::string& registrationPath) {
 }
 
 Status CatalogWriter::Commit() {
-  if (!open_) return Status::IoError("no catalog is being written");
-  open_ = false;
-  Status st = writer_.Close();
-  if (st.ok()) st = ReplaceFile(tempPath_, catalogPath_);
-  if (!st.ok()) RemoveFile(tempPath_);
+  if (!replacement_) return Status::IoError("no catalog is being written");
+  Status st = writer_->Flush();
+  if (st.ok()) st = replacement_->Finish();
+  if (st.ok()) st = replacement_->Install();
+  warnings_ = replacement_->warnings();
+  if (!st.ok() && st.code() == Status::Code::kReadOnly) {
+    // Made read-only during the export: no copy is left beside it.
+    RemoveFile(replacement_->tempPath());
+  }
+  writer_.reset();
+  replacement_.reset();  // abandons a copy that did not take the catalog's place
   return st;
 }
 
 void CatalogWriter::Abandon() {
-  if (!open_) return;
-  open_ = false;
-  writer_.Close(false);
-  RemoveFile(tempPath_);
+  writer_.reset();
+  if (replacement_) replacement_->Abandon();
+  replacement_.reset();
 }
 
 namespace {

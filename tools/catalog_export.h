@@ -11,6 +11,7 @@
 // complete, so a failed export leaves a catalog of that name as it was.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,10 @@ class CatalogWriter {
   CatalogWriter(const CatalogWriter&) = delete;
   CatalogWriter& operator=(const CatalogWriter&) = delete;
 
-  // kReadOnly when a read-only file holds the catalog path (or the temporary
-  // path), kIoError when the temporary file cannot be created.
+  // kReadOnly when a read-only file holds the catalog path, kBusy when
+  // another run is writing it, kIoError when it is a directory or the
+  // temporary file (beside it, "<catalog>.tmp" when that name is free)
+  // cannot be created.
   Status Begin(const std::string& catalogPath);
   // Appends the points of an open registration file (AppendFilePoints).
   FilePoints Append(LineSource& registration);
@@ -82,12 +85,13 @@ class CatalogWriter {
   Status Commit();
   // Removes the temporary file; the catalog path keeps what it held.
   void Abandon();
+  // After Commit: see Replacement::warnings().
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
  private:
-  std::string catalogPath_;
-  std::string tempPath_;
-  LineWriter writer_;
-  bool open_ = false;
+  std::unique_ptr<Replacement> replacement_;
+  std::unique_ptr<LineWriter> writer_;
+  std::vector<std::string> warnings_;
 };
 
 // What an export did.

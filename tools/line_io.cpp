@@ -2,7 +2,7 @@
 
 namespace planset {
 
-bool VectorSource::Next(std::string& line) {
+bool VectorSource::NextView(std::string_view& line) {
   if (next_ >= lines_.size()) return false;
   line = lines_[next_++];
   return true;

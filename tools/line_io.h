@@ -19,10 +19,17 @@ namespace planset {
 class LineSource {
  public:
   virtual ~LineSource() = default;
-  // The next line into `line`; false at the end and after a read error,
-  // status() then tells which.
-  virtual bool Next(std::string& line) = 0;
+  // The next line as a view that stays valid until the next call; false at
+  // the end and after a read error, status() then tells which.
+  virtual bool NextView(std::string_view& line) = 0;
   virtual Status status() const = 0;
+  // The same into a string of the caller's.
+  bool Next(std::string& line) {
+    std::string_view view;
+    bool got = NextView(view);
+    line.assign(view);
+    return got;
+  }
 };
 
 class LineSink {
@@ -35,7 +42,7 @@ class LineSink {
 class VectorSource : public LineSource {
  public:
   explicit VectorSource(const std::vector<std::string>& lines) : lines_(lines) {}
-  bool Next(std::string& line) override;
+  bool NextView(std::string_view& line) override;
   Status status() const override { return Status::Ok(); }
 
  private:
@@ -57,14 +64,14 @@ class VectorSink : public LineSink {
 class ReaderSource : public LineSource {
  public:
   explicit ReaderSource(LineReader& reader) : reader_(reader) {}
-  bool Next(std::string& line) override { return reader_.Next(line); }
+  bool NextView(std::string_view& line) override { return reader_.NextView(line); }
   Status status() const override { return reader_.status(); }
 
  private:
   LineReader& reader_;
 };
 
-// Lines into an open LineWriter (not owned); failures surface at its Close().
+// Lines into an open LineWriter (not owned); failures surface at its Flush().
 class WriterSink : public LineSink {
  public:
   explicit WriterSink(LineWriter& writer) : writer_(writer) {}

@@ -1,8 +1,10 @@
 #include "tools/raster_type.h"
 
 #include "core/paths.h"
+#include "core/stop_request.h"
 #include "core/text.h"
 #include "tools/header_test.h"
+#include "tools/run_batch.h"
 #include "tools/run_messages.h"
 
 namespace planset {
@@ -40,8 +42,9 @@ bool RasterTypeTransform::TakeHeader(std::vector<std::string>& header) {
 }
 
 BodyStep RasterTypeTransform::TakeLine(std::string_view line, std::string& out) {
+  if (!Trim(line).starts_with("Units")) return BodyStep::kWriteUnchanged;
   out.assign(line);
-  return Trim(line).starts_with("Units") ? BodyStep::kWriteAndStop : BodyStep::kWrite;
+  return BodyStep::kWriteAndStop;
 }
 
 std::vector<std::string> RasterTypeTransform::TailLines() {
@@ -58,39 +61,65 @@ TransformedLines RasterTypeTabLines(const std::vector<std::string>& lines,
 RunOutcome ChangeRasterType(const std::vector<std::string>& paths, RasterTypeChoice choice,
                             Prompter& prompter, const RunHooks& hooks) {
   RunOutcome out;
+  const std::vector<std::string> files = TakeDistinct(paths, out);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
-  out.files.reserve(paths.size());
-  int counter = 0;
-  for (const auto& path : paths) {
-    ++counter;
+  out.files.reserve(files.size());
+  RunBatch batch(out, [](FileReport& report, const Status& failure) {
+    report.outcome = FileOutcome::kReplaceFailed;
+    report.status = failure;
+    return false;
+  });
+  auto end = [&](RunEnd how, size_t next) {
+    MarkNotReached(files, next, out, batch.dropped());
+    out.rewritten = RewrittenCount(out);
+    out.end = how;
+    return out;
+  };
+  auto replaceFailure = [&](size_t next) {
+    ShowReplaceFailure(prompter);
+    return end(RunEnd::kStopped, next);
+  };
+  auto prepare = [&](const std::string& path) {
     RasterTypeTransform transform(choice);
-    RewriteOutcome r = TabRewrite(path, transform);
-    switch (r.result) {
+    return PrepareTabRewrite(path, transform, PrepareOptions{/*durable=*/false, batch.lockWaitMs()});
+  };
+
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : replaceFailure(i);
+    PreparedRewrite r = prepare(path);
+    if (r.outcome.status.code() == Status::Code::kBusy && !batch.empty()) {
+      if (!batch.Commit()) return replaceFailure(i);
+      r = prepare(path);
+    }
+    if (r.pending) {
+      if (!batch.Add(path, std::move(r.pending))) return replaceFailure(i + 1);
+      continue;
+    }
+    switch (r.outcome.result) {
       case RewriteResult::kRewritten:
-        out.files.push_back({path, FileOutcome::kRewritten, r.status});
-        continue;
+        break;
       case RewriteResult::kRefused:
-        out.files.push_back({path, FileOutcome::kRefused, r.status});
-        --counter;
+        out.files.push_back({path, FileOutcome::kRefused, r.outcome.status, {}});
         prompter.Show(std::string(kErrorTitle), UnrecognisedFileText(path), Icon::kExclamation,
                       Buttons::kOk);
         continue;
       case RewriteResult::kFailed:
       case RewriteResult::kReplaceFailed:
         out.files.push_back({path,
-                             r.result == RewriteResult::kFailed ? FileOutcome::kFailed
-                                                                : FileOutcome::kReplaceFailed,
-                             r.status});
-        out.rewritten = counter - 1;
-        ShowReplaceFailure(prompter);
-        out.end = RunEnd::kStopped;
-        return out;
+                             r.outcome.result == RewriteResult::kFailed ? FileOutcome::kFailed
+                                                                        : FileOutcome::kReplaceFailed,
+                             r.outcome.status, {}});
+        // The files before it take their places; it and the rest do not.
+        (void)batch.Commit();
+        return replaceFailure(i + 1);
     }
   }
-  out.rewritten = counter;
+  if (!batch.Commit()) return replaceFailure(files.size());
+  out.rewritten = RewrittenCount(out);
   if (hooks.beforeSummary) hooks.beforeSummary();
-  ShowEndOfRun(prompter, counter);
+  ShowEndOfRun(prompter, out.rewritten);
   out.summaryShown = true;
   if (hooks.afterSummary) hooks.afterSummary();
   out.end = RunEnd::kCompleted;

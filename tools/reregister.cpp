@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-#include "core/fs.h"
+#include "core/file/file.h"
 #include "core/numbers.h"
+#include "core/stop_request.h"
 #include "core/text.h"
 #include "core/textfile.h"
 #include "tools/catalog_export.h"
+#include "tools/run_batch.h"
 #include "tools/run_messages.h"
 #include "tools/tab_rewrite.h"
 
@@ -57,69 +59,11 @@ bool IsRasterTypeLine(std::string_view line7) {
   return line7.size() >= 7 && UpperEquals(line7.substr(line7.size() - 7), "RASTER\"");
 }
 
-// One try at rewriting `path` through `temp`. `tempProblem` tells that the
-// temporary file could not be created or written, or not moved onto the
-// file although the file may be replaced; another temporary path may work.
-struct Attempt {
-  ReregisterFileResult result;
-  bool tempProblem = false;
-  bool created = false;  // `temp` was created by this try
-};
-
-Attempt TryRewrite(const std::string& path, const std::string& temp, const CatalogIndex& catalog) {
-  using Kind = ReregisterFileResult::Kind;
-  Attempt a;
-  auto fail = [&a](Kind kind, Status status, bool tempProblem) {
-    a.result.kind = kind;
-    a.result.status = std::move(status);
-    a.tempProblem = tempProblem;
-    return a;
-  };
-  LineReader reader;
-  Status st = reader.Open(path);
-  if (!st.ok()) return fail(Kind::kSkipped, st, false);
-  if (temp == path) {
-    return fail(Kind::kTempFailed, Status::InvalidInput("the temporary file would be the file itself"),
-                true);
-  }
-  if (PathExists(temp) && IsReadOnly(temp)) {
-    return fail(Kind::kTempFailed, Status::ReadOnly("\"" + temp + "\" is read-only"), true);
-  }
-  LineWriter writer;
-  st = writer.Create(temp);
-  if (!st.ok()) return fail(Kind::kTempFailed, st, true);
-  a.created = true;
-
-  ReaderSource source(reader);
-  WriterSink sink(writer);
-  ReregisterKind kind = ReregisterStream(source, sink, catalog);
-  Status readStatus = reader.status();
-  reader.Close();
-  Status closed = writer.Close(kind == ReregisterKind::kRewritten);
-  switch (kind) {
-    case ReregisterKind::kRewritten:
-      break;
-    case ReregisterKind::kFormatError:
-      return fail(Kind::kFormatError, Status::Format("catalog format error"), false);
-    case ReregisterKind::kNotRaster:
-      return fail(Kind::kSkipped, Status::Ok(), false);
-    case ReregisterKind::kTooShort:
-      return fail(Kind::kSkipped, Status::Format("\"" + path + "\" has fewer than seven lines"),
-                  false);
-    case ReregisterKind::kBadPointLine:
-      return fail(Kind::kSkipped,
-                  Status::Format("\"" + path + "\" holds a point line that cannot be taken apart"),
-                  false);
-    case ReregisterKind::kReadError:
-      return fail(Kind::kSkipped, readStatus, false);
-  }
-  if (!closed.ok()) return fail(Kind::kTempFailed, closed, true);
-  st = ReplaceFile(temp, path);
-  if (st.code() == Status::Code::kReadOnly) return fail(Kind::kSkipped, st, false);
-  if (!st.ok()) return fail(Kind::kTempFailed, st, true);
-  a.result.kind = Kind::kRewritten;
-  a.result.status = Status::Ok();
-  return a;
+ReregisterFileResult FileResult(ReregisterFileResult::Kind kind, Status status) {
+  ReregisterFileResult r;
+  r.kind = kind;
+  r.status = std::move(status);
+  return r;
 }
 
 }  // namespace
@@ -130,48 +74,58 @@ std::string CatalogTempPath(std::string_view catalogPath) {
   return std::string(catalogPath.substr(0, dot + 1)) + "Tmp";
 }
 
-ReregisteredLine ReregisterLine(std::string_view line, const CatalogIndex& catalog) {
-  ReregisteredLine out;
-  out.text.assign(line);
+namespace {
+
+// ReregisterLine without a copy of a line that stays as it is: `changed`
+// tells whether `out` holds the line to write instead.
+struct LineStep {
+  ReregisteredLine::Kind kind = ReregisteredLine::Kind::kOk;
+  bool changed = false;
+};
+
+LineStep RewriteLine(std::string_view line, const CatalogIndex& catalog, std::string& out) {
+  using Kind = ReregisteredLine::Kind;
+  LineStep step;
   std::string_view t = Trim(line);
   if (t.find('(') != std::string_view::npos) {
     size_t comma = t.find(',');
-    if (comma == std::string_view::npos) {
-      out.kind = ReregisteredLine::Kind::kBadPointLine;
-      return out;
-    }
+    if (comma == std::string_view::npos) return {Kind::kBadPointLine, false};
     std::string_view easting = Trim(comma >= 1 ? t.substr(1, comma - 1) : std::string_view());
     std::string_view rest = Trim(t.substr(comma + 1));
     size_t close = rest.find(')');
-    if (close == std::string_view::npos) {
-      out.kind = ReregisteredLine::Kind::kBadPointLine;
-      return out;
-    }
+    if (close == std::string_view::npos) return {Kind::kBadPointLine, false};
     std::string_view northing = Trim(rest.substr(0, close));
     CatalogMatch match = catalog.Find(ReadNumber(northing), ReadNumber(easting));
-    if (match.kind == CatalogMatch::Kind::kFormatError) {
-      out.kind = ReregisteredLine::Kind::kFormatError;
-      return out;
-    }
+    if (match.kind == CatalogMatch::Kind::kFormatError) return {Kind::kFormatError, false};
     if (match.kind == CatalogMatch::Kind::kFound) {
       size_t blank = t.find(' ');
-      if (blank == std::string_view::npos) {
-        out.kind = ReregisteredLine::Kind::kBadPointLine;
-        return out;
-      }
-      std::string replaced = "  (";
-      replaced += match.newY;
-      replaced += ',';
-      replaced += match.newX;
-      replaced += ')';
-      replaced += t.substr(blank);
-      out.text = std::move(replaced);
+      if (blank == std::string_view::npos) return {Kind::kBadPointLine, false};
+      out = "  (";
+      out += match.newY;
+      out += ',';
+      out += match.newX;
+      out += ')';
+      out += t.substr(blank);
+      step.changed = true;
     }
   }
-  if (Trim(std::string_view(out.text).substr(0, 27)) == "CoordSys Earth Projection") {
-    out.text = "CoordSys NonEarth Units \"m\"";
+  std::string_view now = step.changed ? std::string_view(out) : line;
+  if (Trim(now.substr(0, 27)) == "CoordSys Earth Projection") {
+    out = "CoordSys NonEarth Units \"m\"";
+    step.changed = true;
   }
-  return out;
+  return step;
+}
+
+}  // namespace
+
+ReregisteredLine ReregisterLine(std::string_view line, const CatalogIndex& catalog) {
+  ReregisteredLine r;
+  std::string out;
+  LineStep step = RewriteLine(line, catalog, out);
+  r.kind = step.kind;
+  r.text = step.changed ? std::move(out) : std::string(line);
+  return r;
 }
 
 ReregisterKind ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& catalog) {
@@ -181,12 +135,15 @@ ReregisterKind ReregisterStream(LineSource& in, LineSink& out, const CatalogInde
   }
   if (!IsRasterTypeLine(head[6])) return ReregisterKind::kNotRaster;
   for (const auto& line : head) out.Put(line);
-  std::string line;
-  while (in.Next(line)) {
-    ReregisteredLine r = ReregisterLine(line, catalog);
-    switch (r.kind) {
+  // Each line is a view into the reader's buffer; one that stays as it is
+  // goes out without a copy.
+  std::string_view line;
+  std::string changed;
+  while (in.NextView(line)) {
+    LineStep step = RewriteLine(line, catalog, changed);
+    switch (step.kind) {
       case ReregisteredLine::Kind::kOk:
-        out.Put(r.text);
+        out.Put(step.changed ? std::string_view(changed) : line);
         continue;
       case ReregisteredLine::Kind::kBadPointLine:
         return ReregisterKind::kBadPointLine;
@@ -206,30 +163,80 @@ ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
   return out;
 }
 
+PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
+                                     const CatalogIndex& catalog, bool durable, int lockWaitMs) {
+  using Kind = ReregisterFileResult::Kind;
+  PreparedReregister prepared;
+  auto done = [&](Kind kind, Status status) {
+    prepared.result = FileResult(kind, std::move(status));
+    return std::move(prepared);
+  };
+  // The run's temporary name serves when it is free and beside the file;
+  // otherwise the copy is written under a unique name beside the file.
+  ReplaceOptions options;
+  options.preferredTemp = tempPath;
+  options.lockWaitMs = lockWaitMs;
+  auto begun = FileSystem::Default().BeginReplace(path, options);
+  if (!begun.ok()) return done(Kind::kSkipped, begun.status());
+  Replacement& replacement = *begun.value();
+  if (replacement.original() == nullptr) {
+    return done(Kind::kSkipped, Status::NotFound("cannot open \"" + path + "\": no such file"));
+  }
+  Status st = replacement.CreateTemporary();
+  if (!st.ok()) return done(Kind::kTempFailed, st);
+  // A read-only file is passed over as skipped; its copy is not kept.
+  if (replacement.targetInfo().readOnly) {
+    return done(Kind::kSkipped, Status::ReadOnly("\"" + path + "\" is read-only"));
+  }
+  LineReader reader;
+  reader.Attach(*replacement.original());
+  ReaderSource source(reader);
+  LineWriter writer(replacement);
+  WriterSink sink(writer);
+  ReregisterKind kind = ReregisterStream(source, sink, catalog);
+  switch (kind) {
+    case ReregisterKind::kRewritten:
+      break;
+    case ReregisterKind::kFormatError:
+      return done(Kind::kFormatError, Status::Format("catalog format error"));
+    case ReregisterKind::kNotRaster:
+      return done(Kind::kSkipped, Status::Ok());
+    case ReregisterKind::kTooShort:
+      return done(Kind::kSkipped, Status::Format("\"" + path + "\" has fewer than seven lines"));
+    case ReregisterKind::kBadPointLine:
+      return done(Kind::kSkipped,
+                  Status::Format("\"" + path + "\" holds a point line that cannot be taken apart"));
+    case ReregisterKind::kReadError:
+      return done(Kind::kSkipped, reader.status());
+  }
+  st = writer.Flush();
+  if (st.ok()) st = replacement.Finish(durable);
+  // A copy that cannot be written or finished (a full disk, an owner that
+  // cannot be kept) is the run's failure.
+  if (!st.ok()) return done(Kind::kTempFailed, st);
+  prepared.result = FileResult(Kind::kRewritten, Status::Ok());
+  prepared.pending = std::move(begun.value());
+  return prepared;
+}
+
 ReregisterFileResult ReregisterFile(const std::string& path, const std::string& tempPath,
                                     const CatalogIndex& catalog) {
-  std::string beside = TemporaryPathFor(path);
-  if (!tempPath.empty()) {
-    Attempt first = TryRewrite(path, tempPath, catalog);
-    if (!first.tempProblem || beside == tempPath) return first.result;
-    // The run's temporary file cannot serve this file: write the copy beside it.
-    if (first.created) RemoveFile(tempPath);
-  }
-  Attempt second = TryRewrite(path, beside, catalog);
-  if (second.tempProblem && second.created) RemoveFile(beside);
-  return second.result;
+  using Kind = ReregisterFileResult::Kind;
+  PreparedReregister prepared =
+      PrepareReregister(path, tempPath, catalog, /*durable=*/true, RunBatch::kLockWaitMs);
+  if (!prepared.pending) return prepared.result;
+  Status st = prepared.pending->Install();
+  if (st.code() == Status::Code::kReadOnly) return FileResult(Kind::kSkipped, st);
+  if (!st.ok()) return FileResult(Kind::kTempFailed, st);
+  ReregisterFileResult r = FileResult(Kind::kRewritten, Status::Ok());
+  r.warnings = prepared.pending->warnings();
+  return r;
 }
 
 RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
                            const std::string& catalogPath, ToolFlags& flags, Prompter& prompter) {
   RunOutcome out;
-  // The run's temporary path may not be the catalog or one of the files
-  // (both would be overwritten); then every file is written beside itself.
   std::string tempPath = CatalogTempPath(catalogPath);
-  if (tempPath == catalogPath || std::find(registrationPaths.begin(), registrationPaths.end(),
-                                           tempPath) != registrationPaths.end()) {
-    tempPath.clear();
-  }
   Result<CatalogIndex> catalog = CatalogIndex::FromFile(catalogPath);
   if (!catalog.ok()) {
     ShowCatalogUnreadable(prompter, catalogPath);
@@ -237,41 +244,86 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
     out.end = RunEnd::kStopped;
     return out;
   }
+  const std::vector<std::string> files = TakeDistinct(registrationPaths, out);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
-  out.files.reserve(registrationPaths.size());
-  for (size_t i = 0; i < registrationPaths.size(); ++i) {
-    const std::string& path = registrationPaths[i];
-    ReregisterFileResult r = ReregisterFile(path, tempPath, catalog.value());
+  out.files.reserve(files.size());
+  // At the batch's commit, a file made read-only meanwhile is skipped like
+  // one found read-only before; any other failure ends the run as a copy
+  // that cannot be written does.
+  std::string failedPath;
+  RunBatch batch(out, [&](FileReport& report, const Status& failure) {
+    report.status = failure;
+    if (failure.code() == Status::Code::kReadOnly) {
+      report.outcome = FileOutcome::kSkipped;
+      return true;
+    }
+    report.outcome = FileOutcome::kFailed;
+    ShowTempFailure(prompter, report.path);
+    flags.Flag1 = true;
+    failedPath = report.path;
+    return false;
+  });
+  auto count = [&] {
+    out.rewritten = RewrittenCount(out);
+    out.skipped = 0;
+    for (const auto& f : out.files) out.skipped += f.outcome == FileOutcome::kSkipped ? 1 : 0;
+  };
+  auto end = [&](RunEnd how, size_t next) {
+    MarkNotReached(files, next, out, batch.dropped());
+    count();
+    out.end = how;
+    return out;
+  };
+  auto prepare = [&](const std::string& path) {
+    return PrepareReregister(path, tempPath, catalog.value(), /*durable=*/false, batch.lockWaitMs());
+  };
+
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    if (StopRequested()) {
+      return batch.Commit() ? end(RunEnd::kInterrupted, i) : end(RunEnd::kStopped, i);
+    }
+    PreparedReregister r = prepare(path);
+    if (r.result.status.code() == Status::Code::kBusy && !batch.empty()) {
+      if (!batch.Commit()) return end(RunEnd::kStopped, i);
+      r = prepare(path);
+    }
+    if (r.pending) {
+      if (!batch.Add(path, std::move(r.pending))) return end(RunEnd::kStopped, i + 1);
+      continue;
+    }
     bool stop = false;
-    switch (r.kind) {
+    switch (r.result.kind) {
       case ReregisterFileResult::Kind::kRewritten:
-        ++out.rewritten;
-        out.files.push_back({path, FileOutcome::kRewritten, r.status});
         break;
       case ReregisterFileResult::Kind::kSkipped:
-        ++out.skipped;
-        out.files.push_back({path, FileOutcome::kSkipped, r.status});
+        out.files.push_back({path, FileOutcome::kSkipped, r.result.status, {}});
         break;
       case ReregisterFileResult::Kind::kFormatError:
-        out.files.push_back({path, FileOutcome::kCatalogError, r.status});
+        if (!batch.Commit()) return end(RunEnd::kStopped, i);
+        out.files.push_back({path, FileOutcome::kCatalogError, r.result.status, {}});
         ShowFormatError(prompter);
         stop = true;
         break;
       case ReregisterFileResult::Kind::kTempFailed:
-        out.files.push_back({path, FileOutcome::kFailed, r.status});
+        if (!batch.Commit()) return end(RunEnd::kStopped, i);
+        out.files.push_back({path, FileOutcome::kFailed, r.result.status, {}});
         ShowTempFailure(prompter, path);
         stop = true;
         break;
     }
     if (stop) {
       flags.Flag1 = true;
-      if (i + 1 < registrationPaths.size()) {
-        out.end = RunEnd::kStopped;
-        return out;
-      }
+      if (i + 1 < files.size()) return end(RunEnd::kStopped, i + 1);
     }
   }
+  // A failure at the last file is followed by the completion message, as
+  // one found before the commit is.
+  if (!batch.Commit() && (files.empty() || failedPath != files.back())) {
+    return end(RunEnd::kStopped, files.size());
+  }
+  count();
   ShowCompletion(prompter, out.rewritten, out.skipped);
   out.summaryShown = true;
   flags.Flag2 = true;

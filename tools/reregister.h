@@ -5,10 +5,10 @@
 //
 // Each registration file ends either unchanged or completely rewritten: its
 // new content is written to a temporary file and moved over it in one step.
-// The temporary file is the run's one path beside the catalog
-// (CatalogTempPath); when that path cannot be written, or its file cannot be
-// moved onto the registration file (another file system), the file is
-// written again to its own temporary path beside it (TemporaryPathFor).
+// The temporary file takes the run's one name beside the catalog
+// (CatalogTempPath) when that name lies in the registration file's own
+// directory and no file holds it; otherwise a unique name beside the
+// registration file (the file layer's Replacement).
 //
 // The main window's menu entry runs ReregisterFromCatalog; the command-line
 // program runs ReregisterFiles on its paths and catalog. The whole rewrite of
@@ -16,10 +16,12 @@
 // through a file.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/prompter.h"
 #include "tools/catalog_index.h"
 #include "tools/line_io.h"
@@ -89,9 +91,20 @@ struct ReregisterFileResult {
   };
   Kind kind = Kind::kSkipped;
   Status status;  // why, for anything but kRewritten (English, for logs)
+  std::vector<std::string> warnings;  // kRewritten: see Replacement::warnings()
 };
 ReregisterFileResult ReregisterFile(const std::string& path, const std::string& tempPath,
                                     const CatalogIndex& catalog);
+
+// ReregisterFile up to its last step, for a run that installs many files at
+// once: on kRewritten the finished copy is in `pending` (synced only when
+// `durable`), the file locked and unchanged until it is installed.
+struct PreparedReregister {
+  ReregisterFileResult result;
+  std::unique_ptr<Replacement> pending;
+};
+PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
+                                     const CatalogIndex& catalog, bool durable, int lockWaitMs);
 
 // Steps 7 to 11 of the operation over `registrationPaths` and the catalog at
 // `catalogPath` (all UTF-8), with the run's messages:

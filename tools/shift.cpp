@@ -1,10 +1,14 @@
 #include "tools/shift.h"
 
+#include <cmath>
+
 #include "core/encoding.h"
+#include "core/stop_request.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "tools/control_point.h"
 #include "tools/header_test.h"
+#include "tools/run_batch.h"
 #include "tools/run_messages.h"
 
 namespace planset {
@@ -46,6 +50,11 @@ FileOutcome OutcomeOf(RewriteResult result) {
   return FileOutcome::kReplaceFailed;
 }
 
+PreparedRewrite PrepareShift(const std::string& path, ShiftOffsets offsets, int lockWaitMs) {
+  ShiftTransform transform(offsets);
+  return PrepareTabRewrite(path, transform, PrepareOptions{/*durable=*/false, lockWaitMs});
+}
+
 }  // namespace
 
 ShiftOffsets ShiftOffsetsFrom(std::string_view xText, std::string_view yText) {
@@ -61,15 +70,21 @@ BodyStep ShiftTransform::TakeLine(std::string_view line, std::string& out) {
   ControlPointSplit split = SplitControlPoint(line);
   switch (split.kind) {
     case ControlPointSplit::Kind::kNotControlPoint:
-      out.assign(line);
-      return BodyStep::kWrite;
+      return BodyStep::kWriteUnchanged;
     case ControlPointSplit::Kind::kUnsplittable:
       return BodyStep::kFail;
     case ControlPointSplit::Kind::kSplit:
       break;
   }
-  out = JoinControlPoint(split.point.groundX + offsets_.dY, split.point.groundY + offsets_.dX,
-                         split.point.rest);
+  double groundX = split.point.groundX + offsets_.dY;
+  double groundY = split.point.groundY + offsets_.dX;
+  // A sum beyond the range of a number (1E+308 shifted by 1E+308) has no
+  // text that reads back: the file is left as it is.
+  if (!std::isfinite(groundX) || !std::isfinite(groundY)) {
+    reason_ = "a shifted coordinate is beyond the range of a number";
+    return BodyStep::kFail;
+  }
+  out = JoinControlPoint(groundX, groundY, split.point.rest);
   return BodyStep::kWrite;
 }
 
@@ -81,37 +96,62 @@ TransformedLines ShiftTabLines(const std::vector<std::string>& lines, ShiftOffse
 RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offsets,
                       Prompter& prompter) {
   RunOutcome out;
+  const std::vector<std::string> files = TakeDistinct(paths, out);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
-  out.files.reserve(paths.size());
-  int counter = 0;
-  for (const auto& path : paths) {
-    ++counter;
-    ShiftTransform transform(offsets);
-    RewriteOutcome r = TabRewrite(path, transform);
-    out.files.push_back({path, OutcomeOf(r.result), r.status});
-    if (r.result == RewriteResult::kRewritten) continue;
-    if (r.result == RewriteResult::kReplaceFailed) {
-      out.rewritten = counter - 1;
-      ShowReplaceFailure(prompter);
-      out.end = RunEnd::kStopped;
-      return out;
+  out.files.reserve(files.size());
+  // A copy that cannot take its file's place at the batch's commit ends
+  // the run like a read-only file found before it.
+  RunBatch batch(out, [](FileReport& report, const Status& failure) {
+    report.outcome = FileOutcome::kReplaceFailed;
+    report.status = failure;
+    return false;
+  });
+  auto end = [&](RunEnd how, size_t next) {
+    MarkNotReached(files, next, out, batch.dropped());
+    out.rewritten = RewrittenCount(out);
+    out.end = how;
+    return out;
+  };
+  auto replaceFailure = [&](size_t next) {
+    ShowReplaceFailure(prompter);
+    return end(RunEnd::kStopped, next);
+  };
+
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : replaceFailure(i);
+    PreparedRewrite r = PrepareShift(path, offsets, batch.lockWaitMs());
+    if (r.outcome.status.code() == Status::Code::kBusy && !batch.empty()) {
+      if (!batch.Commit()) return replaceFailure(i);
+      r = PrepareShift(path, offsets, batch.lockWaitMs());
     }
-    --counter;
+    if (r.pending) {
+      if (!batch.Add(path, std::move(r.pending))) return replaceFailure(i + 1);
+      continue;
+    }
+    out.files.push_back({path, OutcomeOf(r.outcome.result), r.outcome.status, {}});
+    if (r.outcome.result == RewriteResult::kReplaceFailed) {
+      // The files before it take their places; it and the rest do not (a
+      // commit that fails as well names its own file in its report).
+      (void)batch.Commit();
+      return replaceFailure(i + 1);
+    }
     Answer a = prompter.Show(std::string(kErrorTitle), ContinueQuestionText(path), Icon::kError,
                              Buttons::kYesNo);
     if (a != Answer::kYes) {
-      out.rewritten = counter;
-      if (counter > 0) {
-        ShowEndOfRun(prompter, counter);
+      if (!batch.Commit()) return replaceFailure(i + 1);
+      int done = RewrittenCount(out);
+      if (done > 0) {
+        ShowEndOfRun(prompter, done);
         out.summaryShown = true;
       }
-      out.end = RunEnd::kStopped;
-      return out;
+      return end(RunEnd::kStopped, i + 1);
     }
   }
-  out.rewritten = counter;
-  ShowEndOfRun(prompter, counter);
+  if (!batch.Commit()) return replaceFailure(files.size());
+  out.rewritten = RewrittenCount(out);
+  ShowEndOfRun(prompter, out.rewritten);
   out.summaryShown = true;
   out.end = RunEnd::kCompleted;
   return out;

@@ -40,9 +40,11 @@ class ShiftTransform : public TabTransform {
   size_t HeaderLines() const override { return 7; }
   bool TakeHeader(std::vector<std::string>& header) override;
   BodyStep TakeLine(std::string_view line, std::string& out) override;
+  std::string FailureReason() const override { return reason_; }
 
  private:
   ShiftOffsets offsets_;
+  std::string reason_;
 };
 
 // The shift of one file held in memory (Windows-1251 lines).

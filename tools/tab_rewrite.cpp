@@ -1,6 +1,6 @@
 #include "tools/tab_rewrite.h"
 
-#include "core/fs.h"
+#include "core/file/file.h"
 #include "core/textfile.h"
 
 namespace planset {
@@ -25,14 +25,17 @@ HeaderRead ReadHeader(LineSource& source, TabTransform& transform,
 bool WriteRewrite(LineSource& source, TabTransform& transform,
                   const std::vector<std::string>& header, LineSink& sink) {
   for (const auto& line : header) sink.Put(line);
-  std::string line;
+  // Each line is a view into the reader's buffer and goes out unchanged
+  // without a copy: a file with one line of hundreds of megabytes is held
+  // once.
+  std::string_view line;
   std::string out;
   bool stopped = false;
-  while (!stopped && source.Next(line)) {
+  while (!stopped && source.NextView(line)) {
     out.clear();
     BodyStep step = transform.TakeLine(line, out);
     if (step == BodyStep::kFail) return false;
-    sink.Put(out);
+    sink.Put(step == BodyStep::kWriteUnchanged ? line : std::string_view(out));
     stopped = step == BodyStep::kWriteAndStop;
   }
   if (!stopped && !source.status().ok()) return false;
@@ -77,11 +80,27 @@ TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTra
   return out;
 }
 
-RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
-  RewriteOutcome out;
+PreparedRewrite PrepareTabRewrite(const std::string& path, TabTransform& transform,
+                                  const PrepareOptions& options) {
+  PreparedRewrite prepared;
+  RewriteOutcome& out = prepared.outcome;
+  // The file stays locked against every other run from its first line read
+  // to its replacement.
+  ReplaceOptions replace;
+  replace.preferredTemp = TemporaryPathFor(path);
+  replace.lockWaitMs = options.lockWaitMs;
+  auto begun = FileSystem::Default().BeginReplace(path, replace);
+  if (!begun.ok()) {
+    out.status = begun.status();
+    return prepared;
+  }
+  Replacement& replacement = *begun.value();
+  if (replacement.original() == nullptr) {
+    out.status = Status::NotFound("cannot open \"" + path + "\": no such file");
+    return prepared;
+  }
   LineReader reader;
-  out.status = reader.Open(path);
-  if (!out.status.ok()) return out;
+  reader.Attach(*replacement.original());
   ReaderSource source(reader);
   std::vector<std::string> header;
   switch (ReadHeader(source, transform, header)) {
@@ -89,42 +108,56 @@ RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
       break;
     case HeaderRead::kRefused:
       out.result = RewriteResult::kRefused;
-      return out;
+      return prepared;
     case HeaderRead::kShort:
       out.status = Status::Format("\"" + path + "\" ends before its header does");
-      return out;
+      return prepared;
     case HeaderRead::kReadError:
       out.status = reader.status();
-      return out;
+      return prepared;
   }
 
-  std::string temp = TemporaryPathFor(path);
-  if (temp == path) {
-    out.status = Status::InvalidInput("the temporary file of \"" + path + "\" would be the file itself");
-    return out;
-  }
-  if (PathExists(temp) && IsReadOnly(temp)) {
-    out.status = Status::ReadOnly("the temporary file \"" + temp + "\" is read-only");
-    return out;
-  }
-  LineWriter writer;
-  out.status = writer.Create(temp);
-  if (!out.status.ok()) return out;
+  out.status = replacement.CreateTemporary();
+  if (!out.status.ok()) return prepared;
+  LineWriter writer(replacement);
   WriterSink sink(writer);
   bool written = WriteRewrite(source, transform, header, sink);
-  reader.Close();
-  Status closed = writer.Close();
+  Status flushed = writer.Flush();
   if (!written) {
-    out.status = reader.status().ok()
+    std::string reason = transform.FailureReason();
+    out.status = !reader.status().ok() ? reader.status()
+                 : reason.empty()
                      ? Status::Format("\"" + path + "\" holds a line that cannot be taken apart")
-                     : reader.status();
-    return out;
+                     : Status::Format("\"" + path + "\": " + reason);
+    return prepared;
   }
-  if (!closed.ok()) {
-    out.status = closed;
-    return out;
+  if (!flushed.ok()) {
+    out.status = flushed;
+    return prepared;
   }
-  out.status = ReplaceFile(temp, path);
+  // A read-only file is not replaced: its complete copy is made durable and
+  // stays beside it.
+  const bool readOnly = replacement.targetInfo().readOnly;
+  out.status = replacement.Finish(/*sync=*/options.durable || readOnly);
+  if (!out.status.ok()) return prepared;
+  if (readOnly) {
+    out.status = replacement.Install();
+    out.tempPath = replacement.tempPath();
+    out.result = RewriteResult::kReplaceFailed;
+    return prepared;
+  }
+  out.result = RewriteResult::kRewritten;
+  prepared.pending = std::move(begun.value());
+  return prepared;
+}
+
+RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
+  PreparedRewrite prepared = PrepareTabRewrite(path, transform, {});
+  RewriteOutcome out = std::move(prepared.outcome);
+  if (!prepared.pending) return out;
+  out.status = prepared.pending->Install();
+  out.tempPath = prepared.pending->tempPath();
+  out.warnings = prepared.pending->warnings();
   out.result = out.status.ok() ? RewriteResult::kRewritten : RewriteResult::kReplaceFailed;
   return out;
 }

@@ -7,22 +7,26 @@
 // a file held in memory (TransformTabLines) and on a file on disk
 // (TabRewrite), so both give the same lines.
 //
-// On disk the copy is written completely to the temporary file beside the
-// file (TemporaryPathFor) and then moved over the file in one step, so the
-// file holds either its old or its complete new content at every moment. A
-// read-only file is not replaced; the complete copy then stays beside it.
+// On disk the copy is written completely to a temporary file beside the file
+// (TemporaryPathFor when that name is free, a unique name otherwise) and then
+// moved over the file in one step through the file layer's Replacement, so
+// the file holds either its old or its complete new content at every moment.
+// A read-only file is not replaced; the complete copy then stays beside it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/status.h"
 #include "tools/line_io.h"
 
 namespace planset {
 
 enum class BodyStep {
+  kWriteUnchanged, // write the line as it was read, go on
   kWrite,          // write the line put in `out`, go on
   kWriteAndStop,   // write it and read no further
   kFail,           // the line cannot be taken: the file fails
@@ -38,6 +42,9 @@ class TabTransform {
   virtual bool TakeHeader(std::vector<std::string>& header) = 0;
   // One further line; on kWrite and kWriteAndStop `out` holds the line to write.
   virtual BodyStep TakeLine(std::string_view line, std::string& out) = 0;
+  // After kFail: why the line cannot be taken (English, for logs); empty
+  // for a line that cannot be taken apart.
+  virtual std::string FailureReason() const { return {}; }
   // Lines written after the last one taken (after a stop, or at the end).
   virtual std::vector<std::string> TailLines() { return {}; }
 };
@@ -58,6 +65,8 @@ enum class RewriteResult {
 struct RewriteOutcome {
   RewriteResult result = RewriteResult::kFailed;
   Status status;  // why, for kFailed and kReplaceFailed (English, for logs)
+  std::string tempPath;  // kReplaceFailed: where the complete copy stays
+  std::vector<std::string> warnings;  // kRewritten: see Replacement::warnings()
 };
 
 // The temporary path of a registration file: its full path (UTF-8) with the
@@ -75,15 +84,32 @@ struct TransformedLines {
 };
 TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTransform& transform);
 
-// Rewrites the file at `path` (UTF-8) through its temporary path:
-// 1. open the file and read the header lines; refused: kRefused;
-// 2. create the temporary file (replacing one of that name, unless it is
-//    read-only or would be the file itself: kFailed), write the header as
-//    the transform says and every further line as it says;
-// 3. close both and move the copy over the file (ReplaceFile): kRewritten,
-//    or kReplaceFailed when that is refused or fails.
-// On kFailed a partly written temporary file may remain. Streams: one line
-// in memory at a time.
+// Rewrites the file at `path` (UTF-8) through a temporary file:
+// 1. lock the file against other runs (kFailed with kBusy when another run
+//    keeps it), open it and read the header lines; refused: kRefused, and no
+//    temporary file is made;
+// 2. create the temporary file exclusively (an existing file of its name is
+//    never touched: another name is taken), write the header as the
+//    transform says and every further line as it says;
+// 3. finish the copy (owner, mode, data synced) and move it over the file:
+//    kRewritten, or kReplaceFailed when that is refused or fails (the copy
+//    then stays at `tempPath`).
+// On kFailed no temporary file remains. Streams: one line in memory at a time.
 RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform);
+
+// TabRewrite up to its last step, for a run that installs many files at
+// once (ReplaceBatch): on kRewritten the complete copy is finished and
+// `pending` holds it, the file still locked and unchanged until the copy is
+// installed. Every other result is final, as TabRewrite gives it.
+struct PrepareOptions {
+  bool durable = true;     // force the copy to the disk now (false: the batch will)
+  int lockWaitMs = 5000;   // how long to wait for another run that holds the file
+};
+struct PreparedRewrite {
+  RewriteOutcome outcome;
+  std::unique_ptr<Replacement> pending;
+};
+PreparedRewrite PrepareTabRewrite(const std::string& path, TabTransform& transform,
+                                  const PrepareOptions& options);
 
 }  // namespace planset

@@ -55,6 +55,7 @@ FrmMain::FrmMain(Prompter& prompter, std::string dirProg, QWidget* parent)
 
   settings_.SetObserver([this](SheetField field) { OnSettingsChanged(field); });
   ConnectControls();
+  SetUpRasterCheck();
   RefreshFromSession();
 
   // Fixed size: the layout's natural size, which shows every caption whole.
@@ -124,10 +125,22 @@ void FrmMain::OnSettingsChanged(SheetField field) {
       session_.CornerChanged(selection_.FileYes);
       RefreshFromSession();
       break;
-    case SheetField::kDx: ShowText(u.Dx, settings_.Dx()); break;
-    case SheetField::kDy: ShowText(u.Dy, settings_.Dy()); break;
-    case SheetField::kXDpi: u.XDpi->setText(Q(settings_.XDpi())); break;
-    case SheetField::kYDpi: u.YDpi->setText(Q(settings_.YDpi())); break;
+    case SheetField::kDx:
+      ShowText(u.Dx, settings_.Dx());
+      ShowRasterLines();
+      break;
+    case SheetField::kDy:
+      ShowText(u.Dy, settings_.Dy());
+      ShowRasterLines();
+      break;
+    case SheetField::kXDpi:
+      u.XDpi->setText(Q(settings_.XDpi()));
+      ShowRasterLines();
+      break;
+    case SheetField::kYDpi:
+      u.YDpi->setText(Q(settings_.YDpi()));
+      ShowRasterLines();
+      break;
     case SheetField::kSizeCaption: u.Kontrol->setText(Q(settings_.sizeCaption())); break;
     case SheetField::kSizeTooltip: u.Kontrol->setToolTip(Q(settings_.sizeTooltip())); break;
     case SheetField::kScaleChoice: {
@@ -174,6 +187,7 @@ void FrmMain::RefreshFromSession() {
   ui_->lblFilRegName->setText(Q(session_.lblFilRegName));
   ui_->CmdOk->setEnabled(session_.cmdOkEnabled);
   ui_->Command3->setEnabled(session_.command3Enabled);
+  CheckCurrentRaster();
 }
 
 bool FrmMain::PodskChecked() const { return ui_->Podsk->isChecked(); }
@@ -206,7 +220,7 @@ void FrmMain::SelectRasters() {
 }
 
 void FrmMain::RegisterNext() {
-  session_.RegisterNext(settings_, Transparent(), prompter_);
+  session_.RegisterNext(settings_, Transparent(), prompter_, FittedPixels());
   RefreshFromSession();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "core/registration_session.h"
 #include "core/settings_file.h"
 #include "core/sheet_settings.h"
+#include "raster/raster_info.h"
+#include "raster/raster_options.h"
 #include "tools/tool_flags.h"
 
 class QScrollBar;
@@ -87,6 +90,10 @@ class FrmMain : public QMainWindow {
   // The transparency option Op1 is chosen.
   bool Transparent() const;
 
+  // The raster switches (chkFitRaster, chkCornerFromName, txtNamePattern),
+  // remembered in the user's configuration directory (raster/raster_options.h).
+  const raster::RasterWindowOptions& rasterOptions() const { return rasterOptions_; }
+
   // Copies the session's labels and button states into the window. The
   // window's own actions do it themselves; a tool that changes the session
   // calls it afterwards.
@@ -150,6 +157,15 @@ class FrmMain : public QMainWindow {
   // The file selection dialog's OK: in workspace mode the editor window is
   // shown (ui/frm_main_workspace.cpp).
   void WorkspaceConfirmed(DialogMode mode);
+  // The raster check (ui/frm_main_raster.cpp): the switches, the current
+  // raster read when it becomes current, its corner from its name, the size
+  // and georeferencing lines.
+  void SetUpRasterCheck();
+  void RasterOptionsChanged();
+  void CheckCurrentRaster();
+  void ApplyNameCorner();
+  void ShowRasterLines();
+  std::optional<RasterPixels> FittedPixels() const;
 
   std::unique_ptr<Ui::FrmMain> ui_;
   Prompter& prompter_;
@@ -169,6 +185,13 @@ class FrmMain : public QMainWindow {
   FrmRash* frmRash_ = nullptr;        // child of this window, created at its first show
   FrmSheetMap* frmSheetMap_ = nullptr;  // child of this window, created at its first show
   bool ending_ = false;
+
+  raster::RasterWindowOptions rasterOptions_;
+  std::string rasterOptionsPath_;
+  bool rasterOptionsFailureShown_ = false;
+  std::string checkedRaster_;  // the raster that rasterInfo_ belongs to
+  std::optional<Result<raster::RasterInfo>> rasterInfo_;
+  std::string nameNote_;  // the corner from the name, when it could not be taken
 };
 
 }  // namespace planset::ui

@@ -1,9 +1,6 @@
 #include "workspace/zoom_rewrite.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "core/fs.h"
+#include "core/file/file.h"
 #include "core/numbers.h"
 #include "core/textfile.h"
 #include "workspace/zoom_line.h"
@@ -44,14 +41,6 @@ void ShowCount(Prompter& prompter, int count) {
                 Icon::kInformation, Buttons::kOk);
 }
 
-// True when both paths name one existing file: creating the temporary file
-// would then truncate the workspace before it is read.
-bool SameFile(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
-}
-
 }  // namespace
 
 ZoomLineRewriter::ZoomLineRewriter(std::string_view minimumText, std::string_view maximumText,
@@ -86,51 +75,61 @@ ZoomRewriteResult RewriteWorkspaceZoom(const std::string& workspacePath,
                                        Prompter& prompter) {
   ZoomRewriteResult result;
   result.action = action;
-
-  LineReader reader;
-  if (!TextsAreNumbers(minimumText, maximumText) || !reader.Open(workspacePath).ok()) {
-    result.outcome = ZoomRewriteOutcome::BadInput;
-    ShowBadInput(prompter);
-    return result;
-  }
-
-  // A read-only file of the temporary name is not the system's to overwrite,
-  // root or not.
-  LineWriter writer;
-  if (SameFile(tempPath, workspacePath) || IsReadOnly(tempPath) || !writer.Create(tempPath).ok()) {
-    reader.Close();
-    result.outcome = ZoomRewriteOutcome::TempNotWritten;
-    ShowTempNotWritten(prompter);
+  auto fail = [&](ZoomRewriteOutcome outcome, Status status) {
+    result.outcome = outcome;
+    result.status = std::move(status);
+    if (outcome == ZoomRewriteOutcome::BadInput) {
+      ShowBadInput(prompter);
+      return result;
+    }
+    if (outcome == ZoomRewriteOutcome::TempNotWritten) ShowTempNotWritten(prompter);
+    if (outcome == ZoomRewriteOutcome::NotReplaced) ShowNotReplaced(prompter, result.tempPath);
     ShowCount(prompter, result.count);
     return result;
-  }
+  };
 
+  if (!TextsAreNumbers(minimumText, maximumText)) {
+    return fail(ZoomRewriteOutcome::BadInput, Status::InvalidInput("a zoom range is not a number"));
+  }
+  // The workspace stays locked against other runs from its first line read
+  // to its replacement. The temporary name is the editor's when that is
+  // free and beside the workspace, a unique name beside it otherwise.
+  auto begun = FileSystem::Default().BeginReplace(workspacePath, {tempPath});
+  if (!begun.ok()) {
+    return fail(begun.status().code() == Status::Code::kBusy ? ZoomRewriteOutcome::TempNotWritten
+                                                             : ZoomRewriteOutcome::BadInput,
+                begun.status());
+  }
+  Replacement& replacement = *begun.value();
+  if (replacement.original() == nullptr) {
+    return fail(ZoomRewriteOutcome::BadInput,
+                Status::NotFound("cannot open \"" + workspacePath + "\": no such file"));
+  }
+  Status st = replacement.CreateTemporary();
+  if (!st.ok()) return fail(ZoomRewriteOutcome::TempNotWritten, st);
+
+  LineReader reader;
+  reader.Attach(*replacement.original());
+  LineWriter writer(replacement);
   ZoomLineRewriter rewriter(minimumText, maximumText, action);
   // Each line is looked at once: read as a view into the reader's buffer.
   std::string_view line;
   while (reader.NextView(line)) writer.WriteLine(rewriter.Rewrite(line));
   result.count = rewriter.count();
-  bool readOk = reader.status().ok();
-  reader.Close();
+  st = reader.status();
+  if (st.ok()) st = writer.Flush();
   // The copy is forced to the disk before it may take the workspace's place.
-  bool writeOk = writer.Close(/*sync=*/true).ok();
-  if (!readOk || !writeOk) {
-    RemoveFile(tempPath);
-    result.outcome = ZoomRewriteOutcome::TempNotWritten;
-    ShowTempNotWritten(prompter);
-    ShowCount(prompter, result.count);
-    return result;
-  }
+  if (st.ok()) st = replacement.Finish();
+  if (!st.ok()) return fail(ZoomRewriteOutcome::TempNotWritten, st);
 
-  if (!ReplaceFile(tempPath, workspacePath).ok()) {
-    result.outcome = ZoomRewriteOutcome::NotReplaced;
-    ShowNotReplaced(prompter, tempPath);
-    ShowCount(prompter, result.count);
-    return result;
+  st = replacement.Install();
+  if (!st.ok()) {
+    result.tempPath = replacement.tempPath();
+    return fail(ZoomRewriteOutcome::NotReplaced, st);
   }
-
   result.outcome = ZoomRewriteOutcome::Replaced;
   result.action = ToggledAction(action);
+  result.warnings = replacement.warnings();
   ShowCount(prompter, result.count);
   return result;
 }

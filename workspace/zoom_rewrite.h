@@ -9,9 +9,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/prompter.h"
+#include "core/status.h"
 #include "workspace/zoom_action.h"
 
 namespace planset {
@@ -65,6 +67,9 @@ struct ZoomRewriteResult {
   ZoomAction action = ZoomAction::None;  // the action for the next rewrite
   int count = 0;                         // zoom lines met
   ZoomRewriteOutcome outcome = ZoomRewriteOutcome::BadInput;
+  Status status;         // why, for anything but Replaced (English, for logs)
+  std::string tempPath;  // NotReplaced: the temporary file that holds the new text
+  std::vector<std::string> warnings;  // Replaced: see Replacement::warnings()
 };
 
 // Rewrites the workspace at `workspacePath` through `tempPath` (both UTF-8;

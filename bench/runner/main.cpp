@@ -9,7 +9,7 @@
 //                 [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]
 //
 // GROUPS is a comma-separated choice of tools, reregister, workspace,
-// archive, startup, dialog, map (default: all). --quick makes the data ten times smaller,
+// archive, startup, dialog, map, raster (default: all). --quick makes the data ten times smaller,
 // to try the runner out; its figures are not the benchmark's.
 #include <sys/resource.h>
 #include <sys/statfs.h>
@@ -45,7 +45,8 @@ struct Options {
   int runs = 11;
   int diskRuns = 3;
   int startRuns = 21;
-  std::set<std::string> groups = {"tools", "reregister", "workspace", "archive", "startup", "dialog", "map"};
+  std::set<std::string> groups = {"tools",  "reregister", "workspace", "archive",
+                                  "startup", "dialog",     "map",       "raster"};
   std::string tmpfs = "/dev/shm";
   std::string disk = "/var/tmp";
   bool noDisk = false;
@@ -62,12 +63,13 @@ struct Programs {
   std::string filDial = PLANSET_BENCH_FIL_DIAL;
   std::string filDialFloor = PLANSET_BENCH_FIL_DIAL_FLOOR;
   std::string sheetMap = PLANSET_BENCH_SHEET_MAP;
+  std::string raster = PLANSET_BENCH_RASTER;
 };
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: planset_bench [--runs N] [--disk-runs N] [--start-runs N]\n"
-               "                     [--only tools,reregister,workspace,archive,startup,dialog,map]\n"
+               "                     [--only tools,reregister,workspace,archive,startup,dialog,map,raster]\n"
                "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]\n");
   std::exit(2);
 }
@@ -336,15 +338,17 @@ void ArchiveGroup(const Programs& p, const Place& place, int n) {
   std::fflush(stdout);
   std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n, true);
   Job exportJob{"planset-cli export -o", Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir)};
-  Job checkDir{"planset-cli check . (the directory)", Spec({p.cli, "check", "."}, dir)};
-  Job checkFiles{"planset-cli check FILE... (the files)", Spec(With({p.cli, "check"}, files), dir)};
+  Job checkDir{"planset-cli check . (raster sizes read)", Spec({p.cli, "check", "."}, dir)};
+  Job checkPlain{"planset-cli check --no-raster-sizes .", Spec({p.cli, "check", "--no-raster-sizes", "."}, dir)};
+  Job checkFiles{"planset-cli check --no-raster-sizes FILE...",
+                 Spec(With({p.cli, "check", "--no-raster-sizes"}, files), dir)};
   // The index beside the archive, not in it: a MapInfo table there would be
   // checked as a registration file by the next run.
   Job index{"planset-cli index . -o ../sheets.gpkg", Spec({p.cli, "index", ".", "-o", "../sheets.gpkg"}, dir)};
   Job indexTab{"planset-cli index . -o ../sheets.tab", Spec({p.cli, "index", ".", "-o", "../sheets.tab"}, dir)};
-  Measure({&exportJob, &checkDir, &checkFiles, &index, &indexTab}, place.runs);
+  Measure({&exportJob, &checkDir, &checkPlain, &checkFiles, &index, &indexTab}, place.runs);
   std::vector<Row> rows = {FileRow(exportJob, n, nullptr)};
-  for (Job* j : {&checkDir, &checkFiles}) {
+  for (Job* j : {&checkDir, &checkPlain, &checkFiles}) {
     Row r = FileRow(*j, n, &exportJob);
     r.target = Target(r.ratio, 1.5);
     rows.push_back(r);
@@ -479,6 +483,39 @@ void MapGroup(const Programs& p, const Place& place, int n, int runs) {
   Discard(dir);
 }
 
+void RasterGroup(const Programs& p, const Place& place, int count, int runs) {
+  std::string dir = place.root + "/sizes";
+  std::printf("  [%s] %d rasters and a 10000 x 10000 TIFF ...\n", place.label.c_str(), count);
+  std::fflush(stdout);
+  const std::string n = std::to_string(count);
+  RunChildOrDie(Spec({p.raster, "make", dir, n}, ""));
+  Job sizes{"ReadRasterSize of each raster", Spec({p.raster, "read", dir, n}, "", {}, true)};
+  std::vector<double> setup, big, decode;
+  sizes.figure = [&](const ChildRun& r) {
+    setup.push_back(Figure(r, "setup-seconds"));
+    big.push_back(Figure(r, "big-size-seconds"));
+    decode.push_back(Figure(r, "big-decode-seconds"));
+    return Figure(r, "sizes-seconds");
+  };
+  Measure({&sizes}, runs);
+  Row r;
+  r.what = sizes.name;
+  r.size = n + " TIFFs";
+  r.seconds = sizes.Median();
+  r.fastest = sizes.Fastest();
+  r.rate = count / r.seconds;
+  r.rateUnit = "files/s";
+  r.peakKiB = sizes.peakKiB;
+  PrintTable("Raster check: the size of " + n + " rasters read (" + place.label + "), in one process, median of " +
+                 std::to_string(runs) + " runs",
+             {r});
+  std::printf("\n  10000 x 10000 TIFF (DEFLATE, tiled): its size read in %s ms (median of the quickest of 5 a run);\n"
+              "  every pixel decoded by GDAL: %s s. GDAL's first set-up in a process: %s ms.\n",
+              Fixed(MedianOf(big) * 1000, 3).c_str(), Fixed(MedianOf(decode), 3).c_str(),
+              Fixed(MedianOf(setup) * 1000, 1).c_str());
+  Discard(dir);
+}
+
 std::string CpuModel() {
   std::string text = ReadFile("/proc/cpuinfo");
   size_t at = text.find("model name");
@@ -569,6 +606,11 @@ int main(int argc, char** argv) {
   if (windows && o.groups.count("startup")) StartupGroup(p, places[0], o.startRuns);
   if (windows && o.groups.count("dialog")) DialogGroup(p, places[0], 20000 / scale, o.runs);
   if (windows && o.groups.count("map")) MapGroup(p, places[0], 10000 / scale, o.runs);
+  if (!p.raster.empty() && o.groups.count("raster")) {
+    for (const Place& place : places) RasterGroup(p, place, 10000 / scale, place.runs);
+  } else if (o.groups.count("raster")) {
+    std::printf("(built without GDAL: no raster check figures)\n");
+  }
   std::printf("\n");
   return 0;
 }

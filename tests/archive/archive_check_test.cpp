@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "tests/support/archive_fixture.h"
 
@@ -123,6 +124,51 @@ TEST(ArchiveCheck, DirectoriesBelowOnlyWhenRecursive) {
   ArchiveReport one = Check({dir.Path("sub/b.TAB")});
   EXPECT_EQ(one.sheets.size(), 1u);
   EXPECT_TRUE(one.problems.empty());
+}
+
+// A PCX header (ZSoft, version 5, RLE, 8 bits, 1 plane) for `width` x `height`.
+std::string PcxHeader(int width, int height) {
+  std::string h(128, '\0');
+  h[0] = 10;
+  h[1] = 5;
+  h[2] = 1;
+  h[3] = 8;
+  h[8] = static_cast<char>((width - 1) & 0xff);
+  h[9] = static_cast<char>((width - 1) >> 8);
+  h[10] = static_cast<char>((height - 1) & 0xff);
+  h[11] = static_cast<char>((height - 1) >> 8);
+  h[65] = 1;
+  return h;
+}
+
+TEST(ArchiveCheck, ARasterWhoseSizeDepartsFromItsRegistration) {
+  if (!RasterSizeKnown()) GTEST_SKIP() << "no raster reader in this build";
+  TempDir dir;
+  for (auto [stem, y, width] : {std::tuple{"right", 1400000, 5906}, {"narrow", 1400250, 5000}}) {
+    RegistrationFileData d;
+    d.rasterName = std::string(stem) + ".pcx";
+    d.X = 6000000;
+    d.Y = y;
+    d.Dx = d.Dy = 250;
+    d.W = d.H = 5906;
+    ASSERT_TRUE(WriteRegistrationFile(dir.Path(std::string(stem) + ".TAB"), d).ok());
+    testsupport::WriteBytes(dir.Path(std::string(stem) + ".pcx"), PcxHeader(width, 5906));
+  }
+  ArchiveReport r = Check({dir.path()});
+  // The footprint is the raster's own: 5000 columns of 250/5906 m.
+  EXPECT_EQ(Summary(r), (std::vector<std::string>{"non_standard_extent narrow.TAB", "raster_size narrow.TAB"}));
+  const SheetFile& narrow = r.sheets[0];
+  ASSERT_TRUE(narrow.rasterSize);
+  EXPECT_EQ(narrow.rasterSize->width, 5000);
+  EXPECT_NEAR(narrow.dy, 250.0 * 5000 / 5906, 1e-6);
+  EXPECT_EQ(r.problems[1].rasterSize.width, 5000);
+  // Without the sizes, the registration alone.
+  Result<ArchiveReport> plain = CheckArchive({{dir.path()}, false, false});
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(Summary(plain.value()), std::vector<std::string>{});
+  EXPECT_EQ(ProblemText(r, r.problems[1]),
+            "Размер растра не совпадает с регистрацией: " + dir.Path("narrow.TAB") +
+                ", растр 5000x5906, в регистрации 5906x5906");
 }
 
 TEST(ArchiveCheck, AMissingPathIsRefusedBeforeAnythingIsRead) {

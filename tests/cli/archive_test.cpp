@@ -118,9 +118,9 @@ TEST_F(ArchiveCli, IndexReadBackByOgrinfoInEachFormat) {
                            "6000000,1400000 6000500))"),
               std::string::npos)
         << feature;
-    // The raster-size columns stay empty without the raster-size module
-    // (MapInfo's files know no empty number: 0; GeoJSON read back calls a
-    // column of nothing but nulls a String).
+    // The raster-size columns stay empty: the test's rasters are empty files
+    // and tell no size (MapInfo's files know no empty number: 0; GeoJSON
+    // read back calls a column of nothing but nulls a String).
     const bool mapinfo = std::string(f.file).find(".mif") != std::string::npos ||
                          std::string(f.file).find(".tab") != std::string::npos;
     size_t w = feature.find("raster_w (");

@@ -96,7 +96,8 @@ TEST(CliZoom, ReadOnlyWorkspaceStaysAndTheNewTextIsBesideIt) {
   EXPECT_EQ(r.out, "Рабочий набор перезаписан! В наборе -3 растров.\n");
   EXPECT_EQ(r.err,
             "Невозможно перезаписать рабочий набор, т.к. \nфайл имеет атрибут ТОЛЬКО ДЛЯ ЧТЕНИЯ. \n"
-            "Cм. файл: ws_.wor\n");
+            "Cм. файл: ws_.wor\n"
+            "not rewritten: ws.wor (\"ws.wor\" is read-only; its new content is in \"ws_.wor\")\n");
   EXPECT_EQ(ReadBytes(dir.Path("ws.wor")), before);
   EXPECT_EQ(ReadBytes(dir.Path("ws_.wor")), CrLf(Workspace("    Zoom (0, 2000) Units \"m\" Off")));
 }

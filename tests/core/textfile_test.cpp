@@ -16,7 +16,7 @@ using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
-TEST(TextFile, LineEndsAtCrLfOrLoneCr) {
+TEST(TextFile, LineEndsAtCrLfLoneCrOrLoneLf) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -25,10 +25,13 @@ TEST(TextFile, LineEndsAtCrLfOrLoneCr) {
       {"a", {"a"}},
       {"a\r\n", {"a"}},
       {"a\rb", {"a", "b"}},
-      {"a\nb\r\n", {"a\nb"}},
+      {"a\nb\r\n", {"a", "b"}},
       {"a\r\n\r\n", {"a", ""}},
       {"\r\r", {"", ""}},
-      {"a\r\n\rb\n", {"a", "", "b\n"}},
+      {"\n\n", {"", ""}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\n\rb\n", {"a", "", "b"}},
+      {"a\nb\nc", {"a", "b", "c"}},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -59,7 +62,9 @@ TEST(TextFile, ReaderHandlesCrLfAcrossItsBuffer) {
 TEST(TextFile, ViewsGiveTheSameLinesAsNext) {
   const std::string inBuffer(65535, 'x');
   const std::string bytesList[] = {
-      "", "a", "a\r\n\r\n", "\r\r", "a\r\n\rb\n",
+      "", "a", "a\r\n\r\n", "\r\r", "a\r\n\rb\n", "a\nb\n\r\n\r",
+      inBuffer + "\n" + std::string(70000, 'l') + "\nx\ny",
+      std::string(3000, '\n') + inBuffer,
       inBuffer + "\r\n" + "tail" + "\r" + std::string(70000, 'y'),
       inBuffer + "\r" + "\r\n",
       std::string(65536 * 2 + 7, 'z') + "\r\nend",
@@ -79,13 +84,19 @@ TEST(TextFile, ViewsGiveTheSameLinesAsNext) {
 
 TEST(TextFile, WriterEndsEveryLineInCrLf) {
   TempDir dir;
-  LineWriter w;
-  ASSERT_TRUE(w.Create(dir.Path("out")).ok());
+  auto begun = FileSystem::Default().BeginReplace(dir.Path("out"), {});
+  ASSERT_TRUE(begun.ok());
+  Replacement& r = *begun.value();
+  ASSERT_TRUE(r.CreateTemporary().ok());
+  LineWriter w(r);
   w.WriteLine("one");
   w.WriteLine("");
   w.WriteLine("\xCF\xF0");
-  ASSERT_TRUE(w.Close().ok());
-  EXPECT_EQ(ReadBytes(dir.Path("out")), "one\r\n\r\n\xCF\xF0\r\n");
+  w.Write(std::string(70000, 'x'));  // more than the writer's buffer
+  ASSERT_TRUE(w.Flush().ok());
+  ASSERT_TRUE(r.Finish().ok());
+  ASSERT_TRUE(r.Install().ok());
+  EXPECT_EQ(ReadBytes(dir.Path("out")), "one\r\n\r\n\xCF\xF0\r\n" + std::string(70000, 'x'));
 }
 
 TEST(TextFile, OpenFailures) {
@@ -93,8 +104,6 @@ TEST(TextFile, OpenFailures) {
   LineReader r;
   EXPECT_EQ(r.Open(dir.Path("missing")).code(), Status::Code::kNotFound);
   EXPECT_EQ(r.Open(dir.path()).code(), Status::Code::kIoError);
-  LineWriter w;
-  EXPECT_FALSE(w.Create(dir.Path("no/such/dir/f")).ok());
 }
 
 TEST(Fs, WriteLinesAtomicallyReplacesAndRefusesReadOnly) {
@@ -112,26 +121,6 @@ TEST(Fs, WriteLinesAtomicallyReplacesAndRefusesReadOnly) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
-}
-
-TEST(Fs, ReplaceFileKeepsPermissionsAndRefusesReadOnly) {
-  TempDir dir;
-  std::string target = dir.Path("t"), temp = dir.Path("t.tmp");
-  WriteBytes(target, "old");
-  ::chmod(target.c_str(), 0640);
-  WriteBytes(temp, "new");
-  ASSERT_TRUE(ReplaceFile(temp, target).ok());
-  EXPECT_EQ(ReadBytes(target), "new");
-  struct stat st {};
-  ::stat(target.c_str(), &st);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_FALSE(PathExists(temp));
-
-  WriteBytes(temp, "newer");
-  ::chmod(target.c_str(), 0440);
-  EXPECT_EQ(ReplaceFile(temp, target).code(), Status::Code::kReadOnly);
-  EXPECT_EQ(ReadBytes(target), "new");
-  EXPECT_EQ(ReadBytes(temp), "newer");
 }
 
 }  // namespace

@@ -155,13 +155,19 @@ TEST(Kill, ShiftKilledAtRandomMomentsLeavesEveryFileWholeAndARerunFinishes) {
   // The rerun over the files still original shifts each of them once.
   for (int i = kFiles - kHeldBack; i < kFiles; ++i) pending.push_back(i);
   size_t left = pending.size();
+  // What the killed runs left stays theirs: a leftover temporary file is
+  // never taken over or removed by a later run, which leaves none of its own.
+  std::set<std::string> beforeRerun;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    beforeRerun.insert(e.path().filename().string());
+  }
   auto r = Cli(dir.path(), argsFor(pending));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Перезаписано файлов - " + std::to_string(left)), std::string::npos) << r.out;
   pending = check("after the rerun");
   EXPECT_TRUE(pending.empty()) << pending.size() << " files still original";
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    EXPECT_TRUE(names.contains(e.path().filename().string()))
+    EXPECT_TRUE(beforeRerun.contains(e.path().filename().string()))
         << "left behind by the rerun: " << e.path().filename();
   }
 

@@ -188,8 +188,9 @@ std::optional<Place> MakePlace(const OddCase& c, const std::string& target, cons
   if (c.kind == Kind::kReadOnlyFile) ::chmod(path.c_str(), 0444);
   if (c.kind == Kind::kReadOnlyDir) ::chmod(d.c_str(), 0555);
   if (c.kind == Kind::kReadOnlyFs && !p.mount->RemountReadOnly()) return std::nullopt;
-  p.writable = c.kind != Kind::kReadOnlyFs && c.kind != Kind::kTempTaken &&
-               c.kind != Kind::kTempReadOnly && ::access(d.c_str(), W_OK) == 0;
+  // A name taken by somebody else's file or directory does not stop a
+  // copy: it takes another name beside the file.
+  p.writable = c.kind != Kind::kReadOnlyFs && ::access(d.c_str(), W_OK) == 0;
   return p;
 }
 

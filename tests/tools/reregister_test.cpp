@@ -250,10 +250,8 @@ TEST_F(ReregisterRunTest, FormatErrorStopsTheRunUnlessLast) {
   EXPECT_EQ(prompter.calls[1].text, kFormatError);
   EXPECT_EQ(prompter.calls[1].icon, Icon::kError);
   EXPECT_EQ(prompter.calls[1].buttons, Buttons::kOk);
-  // The temporary file keeps the lines written before the fault.
-  Lines moved = Moved();
-  Lines partial(moved.begin(), moved.begin() + 9);
-  EXPECT_EQ(ReadBytes(dir.Path("kat.Tmp")), CrLf(partial));
+  // No partial copy is left behind.
+  EXPECT_FALSE(PathExists(dir.Path("kat.Tmp")));
 
   // The failing file is the last one: the completion message follows.
   Lines other = testsupport::WrittenTab();
@@ -307,6 +305,17 @@ TEST_F(ReregisterRunTest, UnreadableCatalog) {
   EXPECT_EQ(ReadBytes(a), CrLf(testsupport::WrittenTab()));
 }
 
+TEST_F(ReregisterRunTest, CatalogAndFileWithLfLinesAreReadLineByLine) {
+  std::string catalog, tab;
+  for (const auto& l : kCatalog) catalog += l + "\n";
+  for (const auto& l : testsupport::WrittenTab()) tab += l + "\n";
+  WriteBytes(dir.Path("kat.txt"), catalog);
+  WriteBytes(dir.Path("a.TAB"), tab);
+  RunOutcome r = Run({dir.Path("a.TAB")}, dir.Path("kat.txt"));
+  EXPECT_EQ(r.rewritten, 1);
+  EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), CrLf(Moved()));
+}
+
 TEST_F(ReregisterRunTest, TemporaryPathThatCannotServe) {
   std::string a = Write("a.TAB", testsupport::WrittenTab());
   // The run's temporary path is a directory: the copy is written beside the
@@ -326,21 +335,31 @@ TEST_F(ReregisterRunTest, TemporaryPathThatCannotServe) {
   EXPECT_EQ(ReadBytes(own), CrLf(kCatalog));
   EXPECT_EQ(ReadBytes(b), CrLf(Moved()));
 
-  // No temporary file at all can be written: the file stays, the run ends.
+  // A read-only file of the file's own temporary name does not stop it.
   std::string c = Write("c.TAB", testsupport::WrittenTab());
-  std::string d = Write("d.TAB", testsupport::WrittenTab());
   std::string blocker = Write("c.tmp", {"keep"});
   ::chmod(blocker.c_str(), 0444);
-  prompter.calls.clear();
-  r = Run({c, d}, kat);
+  r = Run({c}, kat);
+  EXPECT_EQ(r.rewritten, 1);
+  EXPECT_EQ(ReadBytes(c), CrLf(Moved()));
+  EXPECT_EQ(ReadBytes(blocker), CrLf({"keep"}));
+}
+
+TEST_F(ReregisterRunTest, NoTemporaryFileCanBeWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
+  std::string kat = Write("kat.txt", kCatalog);
+  std::string c = Write("c.TAB", testsupport::WrittenTab());
+  std::string d = Write("d.TAB", testsupport::WrittenTab());
+  ::chmod(dir.path().c_str(), 0555);
+  RunOutcome r = Run({c, d}, kat);
+  ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(r.end, RunEnd::kStopped);
   EXPECT_EQ(ReadBytes(c), CrLf(testsupport::WrittenTab()));
   EXPECT_EQ(ReadBytes(d), CrLf(testsupport::WrittenTab()));
-  EXPECT_EQ(ReadBytes(blocker), CrLf({"keep"}));
-  ASSERT_EQ(prompter.calls.size(), 1u);
-  EXPECT_EQ(prompter.calls[0].title, "Ошибка записи на диск!");
-  EXPECT_EQ(prompter.calls[0].text, c + " - не удалось записать временный файл!");
-  EXPECT_EQ(prompter.calls[0].icon, Icon::kError);
+  ASSERT_EQ(prompter.calls.size(), 2u);
+  EXPECT_EQ(prompter.calls[1].title, "Ошибка записи на диск!");
+  EXPECT_EQ(prompter.calls[1].text, c + " - не удалось записать временный файл!");
+  EXPECT_EQ(prompter.calls[1].icon, Icon::kError);
   EXPECT_TRUE(flags.Flag1);
 }
 

@@ -1,6 +1,8 @@
 #include "tools/tab_rewrite.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "core/fs.h"
@@ -32,8 +34,9 @@ class TabRewriteTest : public ::testing::Test {
     WriteBytes(p, bytes);
     return p;
   }
-  RewriteOutcome Shift(const std::string& path) {
-    ShiftTransform t(ShiftOffsets{100, -50});
+  RewriteOutcome Shift(const std::string& path) { return ShiftBy(path, ShiftOffsets{100, -50}); }
+  RewriteOutcome ShiftBy(const std::string& path, ShiftOffsets offsets) {
+    ShiftTransform t(offsets);
     return TabRewrite(path, t);
   }
   TempDir dir;
@@ -66,18 +69,38 @@ TEST_F(TabRewriteTest, RefusedMakesNoTemporaryFile) {
 TEST_F(TabRewriteTest, FailuresBeforeTheReplacementLeaveTheFile) {
   auto lines = testsupport::WrittenTab();
   std::string five = CrLf({lines.begin(), lines.begin() + 5});
-  std::string lfOnly;
-  for (const auto& l : lines) lfOnly += l + "\n";
   auto bad = lines;
   bad[9] = "(1457000 6123000) (11811 11811) Label \"Point 3\"";
-  for (const std::string& bytes : {five, lfOnly, CrLf(bad)}) {
+  // A sum beyond the range of a number has no text: never written as 0.
+  auto huge = lines;
+  huge[7] = "(1E+308,1E+308) (0,0) Label \"Point 1\",";
+  for (const std::string& bytes : {five, CrLf(bad), CrLf(huge)}) {
     std::string p = Write("a.TAB", bytes);
-    RewriteOutcome r = Shift(p);
+    RewriteOutcome r = bytes == CrLf(huge) ? ShiftBy(p, {1E+308, 1E+308}) : Shift(p);
     EXPECT_EQ(r.result, RewriteResult::kFailed);
     EXPECT_FALSE(r.status.ok());
     EXPECT_EQ(ReadBytes(p), bytes);
   }
   EXPECT_EQ(Shift(dir.Path("missing.TAB")).result, RewriteResult::kFailed);
+}
+
+TEST_F(TabRewriteTest, LineEndsOfOtherToolsAreRead) {
+  // LF lines (Linux tools, awk, editors) and a mix of all three endings:
+  // every point is shifted and every line comes out in CR LF.
+  auto lines = testsupport::WrittenTab();
+  auto expected = ShiftTabLines(lines, ShiftOffsets{100, -50});
+  ASSERT_EQ(expected.result, RewriteResult::kRewritten);
+  std::string lf, mixed;
+  const char* ends[] = {"\n", "\r", "\r\n"};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lf += lines[i] + "\n";
+    mixed += lines[i] + ends[i % 3];
+  }
+  for (const std::string& bytes : {lf, mixed}) {
+    std::string p = Write("a.TAB", bytes);
+    EXPECT_EQ(Shift(p).result, RewriteResult::kRewritten);
+    EXPECT_EQ(ReadBytes(p), CrLf(expected.lines));
+  }
 }
 
 TEST_F(TabRewriteTest, ReadOnlyFileIsNotReplaced) {
@@ -95,17 +118,22 @@ TEST_F(TabRewriteTest, ReadOnlyFileIsNotReplaced) {
 
 TEST_F(TabRewriteTest, TemporaryPathThatCannotServe) {
   std::string bytes = CrLf(testsupport::WrittenTab());
-  // A read-only file at the temporary path is not overwritten.
+  // A read-only file at the temporary path is not touched; the copy takes
+  // another name beside the file.
   std::string p = Write("a.TAB", bytes);
   std::string t = Write("a.tmp", "keep");
   ::chmod(t.c_str(), 0444);
-  EXPECT_EQ(Shift(p).result, RewriteResult::kFailed);
-  EXPECT_EQ(ReadBytes(p), bytes);
+  RewriteOutcome r = Shift(p);
+  EXPECT_EQ(r.result, RewriteResult::kRewritten);
+  EXPECT_NE(ReadBytes(p), bytes);
   EXPECT_EQ(ReadBytes(t), "keep");
   // A file whose name ends in "tmp" would be its own temporary file.
   std::string self = Write("b.tmp", bytes);
-  EXPECT_EQ(Shift(self).result, RewriteResult::kFailed);
-  EXPECT_EQ(ReadBytes(self), bytes);
+  EXPECT_EQ(Shift(self).result, RewriteResult::kRewritten);
+  EXPECT_EQ(ReadBytes(self), ReadBytes(p));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            3);
 }
 
 }  // namespace

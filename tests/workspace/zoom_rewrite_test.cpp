@@ -87,7 +87,8 @@ TEST_F(RewriteWorkspaceZoomTest, ThreeZoomLinesSwitchedOnOrOff) {
     ZoomRewriteResult r = Rewrite("0", "2000", c.action);
 
     EXPECT_EQ(ReadBytes(workspace), CrLf(WorkspaceLines({c.newLine, c.newLine, c.newLine})));
-    EXPECT_FALSE(PathExists(temp));
+    // A file of the temporary name is never overwritten or removed.
+    EXPECT_EQ(ReadBytes(temp), "left over from an earlier run");
     EXPECT_EQ(r.outcome, ZoomRewriteOutcome::Replaced);
     EXPECT_EQ(r.count, 3);
     EXPECT_EQ(r.action, c.next);
@@ -124,12 +125,14 @@ TEST_F(RewriteWorkspaceZoomTest, WithoutActionZoomLinesAreCountedAndKept) {
 }
 
 TEST_F(RewriteWorkspaceZoomTest, OtherLinesKeepTheirBytesAndGetCrLf) {
-  // A lone LF belongs to its line; a lone CR ends one; the last line lacks a
-  // terminator. Cyrillic bytes pass through as they are.
-  Write("Set Map\n  Layer 1\r    Zoom (1, 2) Units \"m\"\r\n\xCF\xEB\xE0\xED");
+  // A lone LF and a lone CR end a line as CR LF does; the last line lacks a
+  // terminator. Cyrillic bytes pass through as they are. The lines after a
+  // zoom line in a file of LF lines are all kept.
+  Write("Set Map\n  Layer 1\r    Zoom (1, 2) Units \"m\"\nA\nB\r\n\nC\n\xCF\xEB\xE0\xED");
   ZoomRewriteResult r = Rewrite("3", "4", ZoomAction::TurnOff);
   EXPECT_EQ(ReadBytes(workspace),
-            "Set Map\n  Layer 1\r\n    Zoom (3, 4) Units \"m\" Off\r\n\xCF\xEB\xE0\xED\r\n");
+            "Set Map\r\n  Layer 1\r\n    Zoom (3, 4) Units \"m\" Off\r\nA\r\nB\r\n\r\nC\r\n"
+            "\xCF\xEB\xE0\xED\r\n");
   EXPECT_EQ(r.count, 1);
 }
 
@@ -189,26 +192,41 @@ TEST_F(RewriteWorkspaceZoomTest, ReadOnlyWorkspaceIsLeftAndTheTemporaryFileKeeps
   EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
-TEST_F(RewriteWorkspaceZoomTest, FailureBWhenTheTemporaryFileCannotBeCreated) {
-  std::string before = CrLf(WorkspaceLines({kKmZoom}));
+TEST_F(RewriteWorkspaceZoomTest, TemporaryNamesThatCannotServeArePassedOver) {
   // A directory of the temporary name, a read-only file of that name (which
   // root could truncate but must not), and the workspace itself as the
-  // temporary file.
+  // temporary file: each is left as it is and the copy takes a unique name
+  // beside the workspace.
   std::filesystem::create_directory(dir.Path("dir_.wor"));
   WriteBytes(dir.Path("ro_.wor"), "not ours");
   ASSERT_EQ(::chmod(dir.Path("ro_.wor").c_str(), 0444), 0);
   for (const std::string& tempPath : {dir.Path("dir_.wor"), dir.Path("ro_.wor"), workspace}) {
-    Write(before);
+    Write(CrLf(WorkspaceLines({kKmZoom})));
     prompter.calls.clear();
     ZoomRewriteResult r =
         RewriteWorkspaceZoom(workspace, tempPath, "0", "2000", ZoomAction::TurnOn, prompter);
-    EXPECT_EQ(ReadBytes(workspace), before) << tempPath;
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::TempNotWritten);
-    EXPECT_EQ(r.action, ZoomAction::TurnOn);
-    ExpectCalls(prompter, {kFailureB, CountMessage(0)});
+    EXPECT_EQ(ReadBytes(workspace), CrLf(WorkspaceLines({kOnZoom}))) << tempPath;
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::Replaced);
+    ExpectCalls(prompter, {CountMessage(1)});
   }
   EXPECT_TRUE(IsDirectory(dir.Path("dir_.wor")));
   EXPECT_EQ(ReadBytes(dir.Path("ro_.wor")), "not ours");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            3);
+}
+
+TEST_F(RewriteWorkspaceZoomTest, FailureBWhenNoTemporaryFileCanBeCreated) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
+  std::string before = CrLf(WorkspaceLines({kKmZoom}));
+  Write(before);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  ZoomRewriteResult r = RewriteWorkspaceZoom(workspace, temp, "0", "2000", ZoomAction::TurnOn, prompter);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(ReadBytes(workspace), before);
+  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::TempNotWritten);
+  EXPECT_FALSE(r.status.ok());
+  ExpectCalls(prompter, {kFailureB, CountMessage(0)});
 }
 
 TEST_F(RewriteWorkspaceZoomTest, FailureBWhenReadingBreaksOffRemovesTheTemporaryFile) {

@@ -1,0 +1,75 @@
+// The parts of the file layer that are the same on every platform.
+#include "core/file/file.h"
+
+#include <set>
+#include <utility>
+
+namespace planset {
+namespace {
+
+template <typename WriteAll>
+Status ReplaceWith(const std::string& path, const ReplaceOptions& options,
+                   std::vector<std::string>* warnings, WriteAll writeAll) {
+  auto begun = FileSystem::Default().BeginReplace(path, options);
+  if (!begun.ok()) return begun.status();
+  Replacement& r = *begun.value();
+  if (r.targetInfo().readOnly) return Status::ReadOnly("\"" + path + "\" is read-only");
+  Status st = r.CreateTemporary();
+  if (st.ok()) st = writeAll(r);
+  if (st.ok()) st = r.Finish(/*sync=*/true);
+  if (!st.ok()) {
+    r.Abandon();
+    return st;
+  }
+  st = r.Install(/*syncDirectory=*/true);
+  if (warnings != nullptr) *warnings = r.warnings();
+  if (!st.ok() && st.code() == Status::Code::kReadOnly) {
+    // Made read-only since Begin: the copy is not wanted here.
+    FileSystem::Default().Remove(r.tempPath());
+  }
+  return st;
+}
+
+}  // namespace
+
+Status WriteFileAtomically(const std::string& path, std::string_view bytes,
+                           const ReplaceOptions& options, std::vector<std::string>* warnings) {
+  return ReplaceWith(path, options, warnings, [&](Replacement& r) { return r.Write(bytes); });
+}
+
+Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines,
+                            const ReplaceOptions& options, std::vector<std::string>* warnings) {
+  return ReplaceWith(path, options, warnings, [&](Replacement& r) {
+    std::string buf;
+    for (const auto& line : lines) {
+      buf += line;
+      buf += "\r\n";
+      if (buf.size() >= (1u << 16)) {
+        Status st = r.Write(buf);
+        if (!st.ok()) return st;
+        buf.clear();
+      }
+    }
+    return r.Write(buf);
+  });
+}
+
+DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths) {
+  DistinctFiles out;
+  out.files.reserve(paths.size());
+  std::set<std::pair<uint64_t, uint64_t>> seen;
+  for (const auto& path : paths) {
+    Result<FileInfo> info = FileSystem::Default().Stat(path);
+    if (info.ok() && info.value().kind == FileKind::kRegular) {
+      const FileId& id = info.value().id;
+      if (!seen.insert({id.device, id.inode}).second) {
+        out.repeats.push_back(path);
+        continue;
+      }
+    }
+    out.files.push_back(path);
+  }
+  return out;
+}
+
+}  // namespace planset

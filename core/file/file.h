@@ -1,0 +1,195 @@
+// The file layer: every call the system makes to the file system.
+//
+// Nothing outside core/file/ opens, renames, removes or examines a file
+// itself; it calls the FileSystem interface below, which has a POSIX half
+// (file_posix.cpp) and a Windows half (file_windows.cpp). Paths are UTF-8 on
+// both; the Windows half converts them to UTF-16 at its edge.
+//
+// Writing. A file is never written in place. Every writer goes through one
+// safe replace (Replacement): the new content is written to a temporary file
+// beside the file, made durable, given the file's owner, group, permission
+// bits and extended attributes, and then moved over the file in one step, so
+// that at every moment the file holds its old or its complete new content,
+// whatever happens (a full disk, a kill, a power loss after Install returned).
+//
+// Read-only: a file whose permission bits grant no write access (to anybody),
+// or that the calling process may not write, counts as read-only; root is no
+// exception. On Windows it is the read-only attribute. The system never
+// replaces a read-only file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/status.h"
+
+namespace planset {
+
+// A file's identity: two names denote the same file when their ids are equal.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+
+struct FileInfo {
+  FileKind kind = FileKind::kMissing;  // of what the path names, links followed
+  bool isLink = false;                 // the path itself is a symbolic link
+  bool readOnly = false;               // by the rule above; false for a missing file
+  uint64_t size = 0;
+  uint64_t links = 0;                  // hard links to the file
+  FileId id;
+};
+
+// A file open for reading, from its start. Owned by whoever opened it.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Reads up to `n` bytes into `buf`; 0 at the end of the file. kIoError on a
+  // read error.
+  virtual Result<size_t> Read(char* buf, size_t n) = 0;
+  // The path it was opened by (UTF-8).
+  virtual const std::string& path() const = 0;
+};
+
+// What a replace is asked to do.
+struct ReplaceOptions {
+  // The temporary name that the file's format gives (list.TAB → list.tmp).
+  // It is used when no file, link or directory holds it and it lies in the
+  // directory of the file replaced; otherwise a unique name beside the file
+  // is taken. Empty: always a unique name.
+  std::string preferredTemp;
+  // How long Begin waits for another run that is rewriting the same file
+  // before it gives up with kBusy.
+  int lockWaitMs = 5000;
+};
+
+// One file being replaced. Made by FileSystem::BeginReplace, which has locked
+// the file against every other replace of it (in this or another process)
+// until the Replacement is installed, abandoned or destroyed.
+//
+// Steps: original() may be read (it is the locked file itself); then
+// CreateTemporary, Write as often as needed, Finish, Install. A step after a
+// failed one returns that failure again. The destructor abandons a
+// replacement that was not installed: its temporary file is removed and the
+// file is unchanged. The one exception is a finished copy whose Install was
+// refused because the file is read-only: that copy stays beside the file
+// (tempPath() names it), as the tools' messages say.
+class Replacement {
+ public:
+  virtual ~Replacement() = default;
+
+  // The file that is replaced: the path given to BeginReplace, or, when that
+  // is a symbolic link, the file it names (the link itself stays a link).
+  virtual const std::string& target() const = 0;
+  // The temporary file actually used; empty before CreateTemporary.
+  virtual const std::string& tempPath() const = 0;
+  // The target as it was at Begin (kind kMissing for a new file).
+  virtual const FileInfo& targetInfo() const = 0;
+  // The directory of target(), where the temporary file is made.
+  virtual const std::string& directory() const = 0;
+
+  // The target opened for reading under the lock; nullptr for a new file.
+  // Owned by the replacement.
+  virtual ReadableFile* original() = 0;
+
+  // Creates the temporary file exclusively (never through a link, never an
+  // existing file), with no permission for anyone but the owner.
+  virtual Status CreateTemporary() = 0;
+  virtual Status Write(std::string_view bytes) = 0;
+  // Gives the copy the target's owner, group, extended attributes and
+  // permission bits (a new file: the usual bits for the process), then, when
+  // `sync`, forces its data to the disk (without: a ReplaceBatch does it for
+  // many copies at once; a platform without such a sync may always force
+  // it here). An owner that cannot be kept fails the replace; refused
+  // extended attributes are only noted in warnings().
+  virtual Status Finish(bool sync = true) = 0;
+  // Moves the finished copy over the target, then (with `syncDirectory`)
+  // forces the directory entry to the disk. kReadOnly when the target is
+  // read-only (the copy then stays, see above).
+  virtual Status Install(bool syncDirectory = true) = 0;
+  // Removes the temporary file and releases the lock; the target unchanged.
+  virtual void Abandon() = 0;
+
+  // Things the operator should know about a replace that went through:
+  // extended attributes the file system refused, other hard links that keep
+  // the earlier content. English, for logs and the command line.
+  virtual const std::vector<std::string>& warnings() const = 0;
+};
+
+struct DirectoryEntry {
+  std::string name;  // UTF-8, without the directory
+  FileKind kind = FileKind::kOther;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The platform's file system. Never null; lives as long as the process.
+  static FileSystem& Default();
+
+  // What `path` names. A missing path gives kind kMissing, not an error;
+  // an error (kIoError) says why the path cannot be examined: permission
+  // denied, too many levels of links, a name too long.
+  virtual Result<FileInfo> Stat(const std::string& path) = 0;
+
+  // Opens a regular file for reading. kNotFound when it does not exist,
+  // kIoError when it cannot be opened (a directory, no permission).
+  virtual Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) = 0;
+
+  // Begins replacing `target` (which may not exist yet: a new file). Locks
+  // it; kBusy when another replace holds it for longer than
+  // options.lockWaitMs; kIoError when the target is a directory or cannot be
+  // examined or opened.
+  virtual Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
+                                                            const ReplaceOptions& options) = 0;
+
+  // Forces to the disk everything written to the file system that holds
+  // `path` (one call for a whole batch of finished copies).
+  virtual Status SyncFileSystemOf(const std::string& path) = 0;
+  // Forces a directory's entries (renames into it) to the disk.
+  virtual Status SyncDirectory(const std::string& directory) = 0;
+
+  // Removes a file; a missing file is no error.
+  virtual Status Remove(const std::string& path) = 0;
+
+  // A directory's entries, "." and ".." left out, in no particular order.
+  virtual Result<std::vector<DirectoryEntry>> List(const std::string& directory) = 0;
+
+  // The working directory of the process (UTF-8), or an empty text when it
+  // cannot be found out.
+  virtual std::string CurrentDirectory() = 0;
+};
+
+// Writes `bytes` as the complete new content of `path` through one
+// Replacement (data synced, directory synced). kReadOnly for a read-only
+// file, kIoError for a directory; the earlier file is then unchanged and no
+// copy is left. `warnings`, when given, receives Replacement::warnings().
+Status WriteFileAtomically(const std::string& path, std::string_view bytes,
+                           const ReplaceOptions& options = {},
+                           std::vector<std::string>* warnings = nullptr);
+// The same for lines, each followed by CR LF.
+Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines,
+                            const ReplaceOptions& options = {},
+                            std::vector<std::string>* warnings = nullptr);
+
+// Creates a directory and its missing parents; an existing directory is no
+// error. kIoError naming the path when one cannot be created.
+Status MakeDirectories(const std::string& path);
+
+// Splits `paths` into the first name of each file and the later names that
+// denote a file already listed (by FileId). Paths that cannot be examined or
+// do not exist are kept as they are (the run reports them).
+struct DistinctFiles {
+  std::vector<std::string> files;    // in their first order
+  std::vector<std::string> repeats;  // each later name of a file already in `files`
+};
+DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths);
+
+}  // namespace planset

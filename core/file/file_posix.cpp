@@ -1,0 +1,578 @@
+// The POSIX half of the file layer (Linux and the other Unix systems).
+#include "core/file/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <random>
+#include <thread>
+
+namespace planset {
+namespace {
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string ErrnoText(const std::string& what, const std::string& path, int err) {
+  return what + " " + Quoted(path) + ": " + std::strerror(err);
+}
+
+Status IoErrno(const std::string& what, const std::string& path, int err) {
+  return Status::IoError(ErrnoText(what, path, err));
+}
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  return FileKind::kOther;
+}
+
+FileId IdOf(const struct stat& st) {
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// The read-only rule for a file whose status `st` was just read: no write
+// bit for anybody, or the process may not write it. `dirFd`/`name` (or an
+// absolute/relative `path` with AT_FDCWD) name it for the access test.
+bool ReadOnlyGiven(const struct stat& st, int dirFd, const char* name) {
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::faccessat(dirFd, name, W_OK, AT_EACCESS) != 0 && errno != ENOENT;
+}
+
+// The directory part of `path` ("." when it has none) and its last name.
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir == ".") return name;
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+mode_t ProcessUmask() {
+  // Read once, before any other thread could create a file meanwhile.
+  static const mode_t mask = [] {
+    mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+Status WriteAll(int fd, const char* data, size_t size, const std::string& path) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return IoErrno("cannot write", path, errno);
+    done += static_cast<size_t>(n);
+  }
+  return Status::Ok();
+}
+
+// Takes an exclusive advisory lock on `fd`, waiting until `deadline`. False
+// when another holder keeps it that long. A file system without locks counts
+// as locked: there is nothing else to wait for.
+bool LockUntil(int fd, std::chrono::steady_clock::time_point deadline) {
+  // Short waits first: another run holds a file for a millisecond or so.
+  auto wait = std::chrono::microseconds(50);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(wait);
+    wait = std::min(wait * 2, std::chrono::microseconds(20000));
+  }
+}
+
+class PosixReadableFile final : public ReadableFile {
+ public:
+  // Owns `fd` when `owned`.
+  PosixReadableFile(int fd, std::string path, bool owned)
+      : fd_(fd), path_(std::move(path)), owned_(owned) {}
+  ~PosixReadableFile() override {
+    if (owned_) CloseFd(fd_);
+  }
+
+  Result<size_t> Read(char* buf, size_t n) override {
+    for (;;) {
+      ssize_t got = ::read(fd_, buf, n);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno == EINTR) continue;
+      return IoErrno("cannot read", path_, errno);
+    }
+  }
+  const std::string& path() const override { return path_; }
+
+ private:
+  int fd_;
+  std::string path_;
+  bool owned_;
+};
+
+class PosixReplacement final : public Replacement {
+ public:
+  PosixReplacement(std::string target, std::string preferredTemp, int dirFd, int origFd,
+                   const struct stat& dirSt, const struct stat* origSt)
+      : target_(std::move(target)),
+        preferredTemp_(std::move(preferredTemp)),
+        dirFd_(dirFd),
+        origFd_(origFd),
+        dirSt_(dirSt) {
+    name_ = NameOf(target_);
+    directory_ = DirectoryOf(target_);
+    if (origSt != nullptr) {
+      origSt_ = *origSt;
+      info_.kind = FileKind::kRegular;
+      info_.readOnly = ReadOnlyGiven(origSt_, dirFd_, name_.c_str());
+      info_.size = static_cast<uint64_t>(origSt_.st_size);
+      info_.links = static_cast<uint64_t>(origSt_.st_nlink);
+      info_.id = IdOf(origSt_);
+      original_ = std::make_unique<PosixReadableFile>(origFd_, target_, /*owned=*/false);
+    }
+  }
+
+  ~PosixReplacement() override {
+    if (!installed_ && !keepTemp_) Abandon();
+    CloseFd(tempFd_);
+    CloseFd(origFd_);
+    CloseFd(dirFd_);
+  }
+
+  const std::string& target() const override { return target_; }
+  const std::string& tempPath() const override { return tempPath_; }
+  const FileInfo& targetInfo() const override { return info_; }
+  const std::string& directory() const override { return directory_; }
+  ReadableFile* original() override { return original_.get(); }
+  const std::vector<std::string>& warnings() const override { return warnings_; }
+
+  Status CreateTemporary() override {
+    if (!status_.ok()) return status_;
+    if (tempFd_ >= 0) return status_;
+    // The format's own name first, when it is free and beside the target.
+    std::string preferred = PreferredName();
+    if (!preferred.empty() && TryCreate(preferred)) return status_;
+    if (!status_.ok()) return status_;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = name_ + ".";
+      for (int i = 0; i < 6; ++i) name += kChars[random() % (sizeof(kChars) - 1)];
+      name += ".tmp";
+      if (TryCreate(name)) return status_;
+      if (!status_.ok()) return status_;
+    }
+    status_ = Status::IoError("cannot find a free temporary name beside " + Quoted(target_));
+    return status_;
+  }
+
+  Status Write(std::string_view bytes) override {
+    if (!status_.ok()) return status_;
+    if (tempFd_ < 0) {
+      status_ = Status::IoError("no temporary file is open for " + Quoted(target_));
+      return status_;
+    }
+    status_ = WriteAll(tempFd_, bytes.data(), bytes.size(), tempPath_);
+    return status_;
+  }
+
+  Status Finish(bool sync) override {
+    if (!status_.ok()) return status_;
+    if (tempFd_ < 0) CreateTemporary();
+    if (!status_.ok()) return status_;
+    if (info_.kind == FileKind::kRegular) {
+      status_ = KeepMetadata();
+      if (!status_.ok()) return status_;
+      if (info_.links > 1) {
+        warnings_.push_back(Quoted(target_) + " has " + std::to_string(info_.links - 1) +
+                            " other name(s) (hard links); they keep the earlier content");
+      }
+    } else if (::fchmod(tempFd_, 0666 & ~ProcessUmask()) != 0) {
+      status_ = IoErrno("cannot set the permissions of", tempPath_, errno);
+      return status_;
+    }
+    if (sync && ::fdatasync(tempFd_) != 0 && errno != EINVAL) {
+      status_ = IoErrno("cannot write", tempPath_, errno);
+      return status_;
+    }
+    finished_ = true;
+    return status_;
+  }
+
+  Status Install(bool syncDirectory) override {
+    if (!status_.ok()) return status_;
+    if (!finished_) {
+      status_ = Status::IoError("the copy of " + Quoted(target_) + " is not finished");
+      return status_;
+    }
+    // The read-only test at the moment of the replacement: a file made
+    // read-only during the run is not replaced either.
+    struct stat now {};
+    if (::fstatat(dirFd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ReadOnlyGiven(now, dirFd_, name_.c_str())) {
+      keepTemp_ = true;
+      Release();
+      status_ = Status::ReadOnly(Quoted(target_) + " is read-only; its new content is in " +
+                                 Quoted(tempPath_));
+      return status_;
+    }
+    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) {
+      int err = errno;
+      keepTemp_ = true;
+      Release();
+      status_ = Status::IoError("cannot move " + Quoted(tempPath_) + " to " + Quoted(target_) +
+                                ": " + std::strerror(err));
+      return status_;
+    }
+    installed_ = true;
+    if (syncDirectory && ::fsync(dirFd_) != 0 && errno != EINVAL) {
+      int err = errno;
+      Release();
+      status_ = IoErrno("cannot force to the disk the directory of", target_, err);
+      return status_;
+    }
+    Release();
+    return status_;
+  }
+
+  void Abandon() override {
+    if (keepTemp_) return;
+    if (tempFd_ >= 0 || !tempName_.empty()) {
+      CloseFd(tempFd_);
+      if (!tempName_.empty() && !installed_) ::unlinkat(dirFd_, tempName_.c_str(), 0);
+      tempName_.clear();
+      tempPath_.clear();
+    }
+    if (status_.ok() && !installed_) status_ = Status::IoError("the replace was abandoned");
+    Release();
+  }
+
+ private:
+  // The preferred temporary name when it lies in the target's directory;
+  // empty otherwise.
+  std::string PreferredName() {
+    if (preferredTemp_.empty()) return {};
+    struct stat st {};
+    std::string dir = DirectoryOf(preferredTemp_);
+    if (::stat(dir.c_str(), &st) != 0 || IdOf(st) != IdOf(dirSt_)) return {};
+    std::string name = NameOf(preferredTemp_);
+    if (name.empty() || name == "." || name == ".." || name == name_) return {};
+    return name;
+  }
+
+  // Creates `name` exclusively; true when made. False with status_ ok when
+  // the name is taken (by anything), false with status_ set on another
+  // failure.
+  bool TryCreate(const std::string& name) {
+    int fd = ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == ELOOP || errno == EISDIR) return false;
+      status_ = IoErrno("cannot create a temporary file beside", target_, errno);
+      return false;
+    }
+    tempFd_ = fd;
+    tempName_ = name;
+    tempPath_ = JoinPath(directory_, name);
+    return true;
+  }
+
+  Status KeepMetadata() {
+    struct stat tst {};
+    if (::fstat(tempFd_, &tst) != 0) return IoErrno("cannot examine", tempPath_, errno);
+    if ((tst.st_uid != origSt_.st_uid || tst.st_gid != origSt_.st_gid) &&
+        ::fchown(tempFd_, origSt_.st_uid, origSt_.st_gid) != 0) {
+      return Status::IoError("cannot keep the owner and group of " + Quoted(target_) + ": " +
+                             std::strerror(errno) + "; the file is left unchanged");
+    }
+    CopyExtendedAttributes();
+    if (::fchmod(tempFd_, origSt_.st_mode & 07777) != 0) {
+      return IoErrno("cannot keep the permissions of", target_, errno);
+    }
+    return Status::Ok();
+  }
+
+  void CopyExtendedAttributes() {
+    ssize_t size = ::flistxattr(origFd_, nullptr, 0);
+    if (size <= 0) return;
+    std::string names(static_cast<size_t>(size), '\0');
+    size = ::flistxattr(origFd_, names.data(), names.size());
+    if (size <= 0) return;
+    names.resize(static_cast<size_t>(size));
+    for (size_t at = 0; at < names.size();) {
+      std::string name(names.c_str() + at);
+      at += name.size() + 1;
+      if (name.empty()) continue;
+      ssize_t len = ::fgetxattr(origFd_, name.c_str(), nullptr, 0);
+      if (len < 0) continue;
+      std::string value(static_cast<size_t>(len), '\0');
+      len = ::fgetxattr(origFd_, name.c_str(), value.data(), value.size());
+      if (len < 0) continue;
+      if (::fsetxattr(tempFd_, name.c_str(), value.data(), static_cast<size_t>(len), 0) != 0) {
+        warnings_.push_back("extended attribute " + name + " of " + Quoted(target_) +
+                            " not kept: " + std::strerror(errno));
+      }
+    }
+  }
+
+  // Ends the lock; the temporary file (if kept) stays where it is.
+  void Release() {
+    CloseFd(tempFd_);
+    CloseFd(origFd_);
+    original_.reset();
+  }
+
+  std::string target_;
+  std::string name_;  // the target's last name, in dirFd_
+  std::string directory_;
+  std::string preferredTemp_;
+  int dirFd_;
+  int origFd_;
+  struct stat dirSt_ {};
+  struct stat origSt_ {};
+  FileInfo info_;
+  std::unique_ptr<PosixReadableFile> original_;
+  int tempFd_ = -1;
+  std::string tempName_;
+  std::string tempPath_;
+  bool finished_ = false;
+  bool installed_ = false;
+  bool keepTemp_ = false;
+  Status status_;
+  std::vector<std::string> warnings_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  Result<FileInfo> Stat(const std::string& path) override {
+    FileInfo info;
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return info;
+      return IoErrno("cannot examine", path, errno);
+    }
+    info.isLink = S_ISLNK(lst.st_mode);
+    struct stat st = lst;
+    if (info.isLink && ::stat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return info;  // a dangling link
+      return IoErrno("cannot examine", path, errno);
+    }
+    info.kind = KindOf(st.st_mode);
+    info.readOnly = ReadOnlyGiven(st, AT_FDCWD, path.c_str());
+    info.size = static_cast<uint64_t>(st.st_size);
+    info.links = static_cast<uint64_t>(st.st_nlink);
+    info.id = IdOf(st);
+    return info;
+  }
+
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      int err = errno;
+      if (err == ENOENT) return Status::NotFound(ErrnoText("cannot open", path, err));
+      return IoErrno("cannot open", path, err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return Status::IoError(Quoted(path) + " is a directory, not a file");
+    }
+    return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(fd, path, true));
+  }
+
+  Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
+                                                    const ReplaceOptions& options) override {
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(options.lockWaitMs);
+    for (;;) {
+      Result<std::string> resolved = ResolveLinks(target);
+      if (!resolved.ok()) return resolved.status();
+      const std::string& path = resolved.value();
+      std::string dir = DirectoryOf(path);
+      std::string name = NameOf(path);
+      int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dirFd < 0) return IoErrno("cannot open the directory of", target, errno);
+      struct stat dirSt {};
+      ::fstat(dirFd, &dirSt);
+
+      int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) {
+        int err = errno;
+        if (err == ELOOP) {  // a link was put there meanwhile: resolve again
+          ::close(dirFd);
+          continue;
+        }
+        if (err != ENOENT) {
+          ::close(dirFd);
+          return IoErrno("cannot open", target, err);
+        }
+        // A new file: the directory's lock keeps two runs from creating it
+        // at once.
+        if (!LockUntil(dirFd, deadline)) {
+          ::close(dirFd);
+          return Status::Busy(Quoted(target) + " is being written by another run");
+        }
+        struct stat again {};
+        if (::fstatat(dirFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0) {
+          ::close(dirFd);  // it appeared meanwhile: take it as an existing file
+          continue;
+        }
+        return std::unique_ptr<Replacement>(std::make_unique<PosixReplacement>(
+            path, options.preferredTemp, dirFd, -1, dirSt, nullptr));
+      }
+      struct stat st {};
+      ::fstat(fd, &st);
+      if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        ::close(dirFd);
+        return Status::IoError(Quoted(target) + " is a directory");
+      }
+      if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        ::close(dirFd);
+        return Status::IoError(Quoted(target) + " is not a regular file");
+      }
+      if (!LockUntil(fd, deadline)) {
+        ::close(fd);
+        ::close(dirFd);
+        return Status::Busy(Quoted(target) + " is being rewritten by another run");
+      }
+      // Another run may have replaced the file while this one waited: the
+      // lock then belongs to the old file, which no name shows any more.
+      struct stat now {};
+      if (::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || IdOf(now) != IdOf(st)) {
+        ::close(fd);
+        ::close(dirFd);
+        continue;
+      }
+      ::fstat(fd, &st);
+      return std::unique_ptr<Replacement>(
+          std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, fd, dirSt, &st));
+    }
+  }
+
+  Status SyncFileSystemOf(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return IoErrno("cannot open", path, errno);
+    int rc = ::syncfs(fd);
+    int err = errno;
+    ::close(fd);
+    if (rc != 0) return IoErrno("cannot force to the disk the files beside", path, err);
+    return Status::Ok();
+  }
+
+  Status SyncDirectory(const std::string& directory) override {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return IoErrno("cannot open", directory, errno);
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    if (rc != 0 && err != EINVAL) return IoErrno("cannot force to the disk", directory, err);
+    return Status::Ok();
+  }
+
+  Status Remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return IoErrno("cannot remove", path, errno);
+    return Status::Ok();
+  }
+
+  Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
+    DIR* d = ::opendir(directory.c_str());
+    if (d == nullptr) return IoErrno("cannot list", directory, errno);
+    std::vector<DirectoryEntry> out;
+    while (struct dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      DirectoryEntry entry{name, FileKind::kOther};
+      // The listing names most entries' kinds itself; links (followed) and
+      // file systems that do not say cost a look at the entry.
+      if (e->d_type == DT_REG) {
+        entry.kind = FileKind::kRegular;
+      } else if (e->d_type == DT_DIR) {
+        entry.kind = FileKind::kDirectory;
+      } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) entry.kind = KindOf(st.st_mode);
+      }
+      out.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return out;
+  }
+
+  std::string CurrentDirectory() override {
+    std::string buf(PATH_MAX, '\0');
+    if (::getcwd(buf.data(), buf.size()) == nullptr) return {};
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+  }
+
+ private:
+  // `path` with symbolic links of its last name followed to the file they
+  // name (which may not exist yet).
+  static Result<std::string> ResolveLinks(const std::string& path) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+      struct stat st {};
+      if (::lstat(at.c_str(), &st) != 0) {
+        if (errno == ENOENT) return at;
+        return IoErrno("cannot examine", path, errno);
+      }
+      if (!S_ISLNK(st.st_mode)) return at;
+      std::string link(PATH_MAX, '\0');
+      ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+      if (n < 0) return IoErrno("cannot read the link", at, errno);
+      link.resize(static_cast<size_t>(n));
+      at = !link.empty() && link[0] == '/' ? link : JoinPath(DirectoryOf(at), link);
+    }
+    return IoErrno("cannot examine", path, ELOOP);
+  }
+};
+
+}  // namespace
+
+Status MakeDirectories(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return Status::Ok();
+  const size_t cut = path.find_last_of('/');
+  if (cut != std::string::npos && cut > 0) {
+    Status parent = MakeDirectories(path.substr(0, cut));
+    if (!parent.ok()) return parent;
+  }
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    return IoErrno("cannot create the directory", path, errno);
+  }
+  return Status::Ok();
+}
+
+FileSystem& FileSystem::Default() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace planset

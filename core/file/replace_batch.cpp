@@ -1,0 +1,61 @@
+#include "core/file/replace_batch.h"
+
+#include <set>
+#include <string>
+
+namespace planset {
+
+void ReplaceBatch::Add(std::unique_ptr<Replacement> replacement) {
+  pending_.push_back(std::move(replacement));
+}
+
+ReplaceBatch::Committed ReplaceBatch::Commit() {
+  Committed out;
+  if (pending_.empty()) return out;
+  FileSystem& fs = FileSystem::Default();
+
+  // One sync for each file system the copies are on.
+  std::set<std::string> directories;
+  std::set<uint64_t> devices;
+  for (const auto& r : pending_) {
+    if (!directories.insert(r->directory()).second) continue;
+    Result<FileInfo> dir = fs.Stat(r->directory());
+    uint64_t device = dir.ok() ? dir.value().id.device : 0;
+    if (!devices.insert(device).second) continue;
+    Status st = fs.SyncFileSystemOf(r->directory());
+    if (!st.ok()) {
+      out.status = st;
+      return out;
+    }
+  }
+
+  std::set<std::string> touched;
+  size_t i = 0;
+  for (; i < pending_.size(); ++i) {
+    Replacement& r = *pending_[i];
+    Status st = r.Install(/*syncDirectory=*/false);
+    if (!st.ok()) {
+      out.status = st;
+      out.copyFailed = true;
+      break;
+    }
+    touched.insert(r.directory());
+    out.warnings.push_back(r.warnings());
+  }
+  out.installed = i;
+  for (const auto& dir : touched) {
+    Status st = fs.SyncDirectory(dir);
+    if (!st.ok() && out.status.ok()) out.status = st;
+  }
+  // The installed ones and the failed one leave the batch.
+  size_t leaving = out.copyFailed ? i + 1 : i;
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(leaving));
+  return out;
+}
+
+void ReplaceBatch::Abandon() {
+  for (auto& r : pending_) r->Abandon();
+  pending_.clear();
+}
+
+}  // namespace planset

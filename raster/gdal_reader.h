@@ -1,0 +1,19 @@
+// The GDAL half of the raster reader (gdal_reader.cpp), or its stand-in in a
+// build without GDAL (gdal_missing.cpp). Internal to raster/.
+#pragma once
+
+#include <string>
+
+#include "raster/raster_info.h"
+
+namespace planset::raster {
+
+bool GdalReaderAvailable();
+
+// A TIFF, JPEG, GIF, TGA or BMP raster: its size from its header; its
+// georeferencing from its GeoTIFF tags, else from a world file beside it.
+// The path exists and is no directory. Without GDAL: kInvalidInput with
+// kRasterCheckUnavailable.
+Result<RasterInfo> ReadWithGdal(const std::string& path);
+
+}  // namespace planset::raster

@@ -1,0 +1,65 @@
+// What a raster file says about itself: its width and height in pixels, read
+// from its header without decoding its pixels, and its own georeferencing
+// when it carries one (GeoTIFF tags, a world file beside it).
+//
+// The six raster types of the file selection dialog are read: TIFF, JPEG,
+// GIF, TGA and BMP through GDAL, PCX by its own header reader (GDAL has no
+// PCX driver). A build without GDAL reads PCX only; every other raster then
+// fails with kUnavailable's text (RasterCheckAvailable() is false).
+//
+// Nothing here writes a file: GDAL's side files (.aux.xml) are switched off.
+// The calls may be made from one thread at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/status.h"
+
+namespace planset::raster {
+
+struct RasterSize {
+  int64_t width = 0;   // columns
+  int64_t height = 0;  // rows
+  bool operator==(const RasterSize&) const = default;
+};
+
+// A raster's own georeferencing as an affine transform from a pixel position
+// (column, row; (0,0) the upper-left outer corner, rows counted downwards) to
+// a ground point (easting, northing):
+//   easting  = t[0] + column * t[1] + row * t[2]
+//   northing = t[3] + column * t[4] + row * t[5]
+struct GeoReference {
+  std::array<double, 6> t{};
+  std::string source;  // where it was found: "GeoTIFF" or "world file"
+
+  // The ground point of a pixel position.
+  double Easting(double column, double row) const { return t[0] + column * t[1] + row * t[2]; }
+  double Northing(double column, double row) const { return t[3] + column * t[4] + row * t[5]; }
+};
+
+struct RasterInfo {
+  RasterSize size;
+  std::string format;                  // "GTiff", "JPEG", "GIF", "TGA", "BMP", "PCX"
+  std::optional<GeoReference> geo;     // none when the raster carries none
+};
+
+// The text of the failure of a raster that this build cannot read.
+inline constexpr const char* kRasterCheckUnavailable = "the raster check is not available in this build";
+
+// False in a build without GDAL: only PCX rasters can then be read.
+bool RasterCheckAvailable();
+
+// Reads the raster at `path` (UTF-8). Fails with kNotFound (no such file),
+// kFormat (not a raster of the six types, or a damaged header: the message
+// says what was wrong), kIoError (cannot be read) or kInvalidInput with
+// kRasterCheckUnavailable. A MapInfo registration file beside the raster is
+// never taken for the raster's own georeferencing.
+Result<RasterInfo> ReadRasterInfo(const std::string& path);
+
+// The size alone, as ReadRasterInfo reads it.
+Result<RasterSize> ReadRasterSize(const std::string& path);
+
+}  // namespace planset::raster

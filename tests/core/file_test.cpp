@@ -1,0 +1,370 @@
+// The file layer's safe replace on real files: what it never touches, what
+// it keeps, and how it keeps two runs apart.
+#include "core/file/file.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+
+#include "core/file/replace_batch.h"
+#include "core/textfile.h"
+#include "tests/support/temp_dir.h"
+
+namespace planset {
+namespace {
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+FileSystem& Fs() { return FileSystem::Default(); }
+
+// Replaces `path` with `bytes` step by step; the status of the first step
+// that fails, and the temporary path used.
+struct Replaced {
+  Status status;
+  std::string tempPath;
+  std::vector<std::string> warnings;
+};
+Replaced Replace(const std::string& path, const std::string& bytes, const std::string& preferred = "") {
+  Replaced out;
+  auto begun = Fs().BeginReplace(path, {preferred});
+  if (!begun.ok()) {
+    out.status = begun.status();
+    return out;
+  }
+  Replacement& r = *begun.value();
+  out.status = r.CreateTemporary();
+  out.tempPath = r.tempPath();
+  if (out.status.ok()) out.status = r.Write(bytes);
+  if (out.status.ok()) out.status = r.Finish();
+  if (out.status.ok()) out.status = r.Install();
+  out.warnings = r.warnings();
+  return out;
+}
+
+std::vector<std::string> Names(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st.st_mode;
+}
+
+// What a link says, or a file holds; empty for a directory.
+std::string TextAt(const std::string& path) {
+  if (std::filesystem::is_symlink(path)) return "-> " + std::filesystem::read_symlink(path).string();
+  if (std::filesystem::is_directory(path)) return {};
+  return ReadBytes(path);
+}
+
+// Whatever holds the preferred temporary name is left exactly as it was, and
+// the target is still replaced, under another name beside it.
+TEST(SafeReplace, NeverTouchesWhatHoldsTheTemporaryName) {
+  struct Case {
+    const char* what;
+    void (*plant)(const TempDir& dir);
+  };
+  const Case cases[] = {
+      {"link to another file",
+       [](const TempDir& d) {
+         WriteBytes(d.Path("victim.txt"), "victim");
+         ::symlink("victim.txt", d.Path("a.tmp").c_str());
+       }},
+      {"link to the target", [](const TempDir& d) { ::symlink("a.TAB", d.Path("a.tmp").c_str()); }},
+      {"dangling link", [](const TempDir& d) { ::symlink("nowhere", d.Path("a.tmp").c_str()); }},
+      {"regular file", [](const TempDir& d) { WriteBytes(d.Path("a.tmp"), "a user's file"); }},
+      {"directory", [](const TempDir& d) { ::mkdir(d.Path("a.tmp").c_str(), 0755); }},
+      {"hard link to the target", [](const TempDir& d) {
+         ::link(d.Path("a.TAB").c_str(), d.Path("a.tmp").c_str());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteBytes(dir.Path("a.TAB"), "old");
+    ::chmod(dir.Path("a.TAB").c_str(), 0640);
+    c.plant(dir);
+    std::error_code ec;
+    auto before = std::filesystem::symlink_status(dir.Path("a.tmp"), ec).type();
+    std::string beforeText = TextAt(dir.Path("a.tmp"));
+    auto victim = ReadBytes(dir.Path("victim.txt"));
+
+    Replaced r = Replace(dir.Path("a.TAB"), "new", dir.Path("a.tmp"));
+    ASSERT_TRUE(r.status.ok()) << r.status.message();
+    EXPECT_NE(r.tempPath, dir.Path("a.tmp"));
+    EXPECT_EQ(std::filesystem::path(r.tempPath).parent_path(), std::filesystem::path(dir.path()));
+    EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.Path("a.TAB")));
+    EXPECT_EQ(ModeOf(dir.Path("a.TAB")) & 0777, 0640u);
+    EXPECT_EQ(std::filesystem::symlink_status(dir.Path("a.tmp"), ec).type(), before);
+    EXPECT_EQ(TextAt(dir.Path("a.tmp")), beforeText);
+    EXPECT_EQ(ReadBytes(dir.Path("victim.txt")), victim);
+    EXPECT_FALSE(std::filesystem::exists(r.tempPath));
+  }
+}
+
+TEST(SafeReplace, PreferredNameUsedWhenFreeAndBesideTheTarget) {
+  TempDir dir;
+  ::mkdir(dir.Path("maps.v2").c_str(), 0755);
+  WriteBytes(dir.Path("maps.v2/city.WOR"), "old");
+  WriteBytes(dir.Path("maps_.wor"), "unrelated");
+  // The format's name lies in the parent directory: a name beside the
+  // workspace is taken instead, the parent's file untouched.
+  Replaced away = Replace(dir.Path("maps.v2/city.WOR"), "new", dir.Path("maps_.wor"));
+  ASSERT_TRUE(away.status.ok()) << away.status.message();
+  EXPECT_EQ(std::filesystem::path(away.tempPath).parent_path(), std::filesystem::path(dir.Path("maps.v2")));
+  EXPECT_EQ(ReadBytes(dir.Path("maps_.wor")), "unrelated");
+  EXPECT_EQ(ReadBytes(dir.Path("maps.v2/city.WOR")), "new");
+
+  // Free and beside: that very name.
+  auto begun = Fs().BeginReplace(dir.Path("maps.v2/city.WOR"), {dir.Path("maps.v2/city_.wor")});
+  ASSERT_TRUE(begun.ok());
+  ASSERT_TRUE(begun.value()->CreateTemporary().ok());
+  EXPECT_EQ(begun.value()->tempPath(), dir.Path("maps.v2/city_.wor"));
+}
+
+TEST(SafeReplace, LinkTargetRewrittenAtTheFileItNames) {
+  TempDir dir;
+  ::mkdir(dir.Path("store").c_str(), 0755);
+  WriteBytes(dir.Path("store/real.TAB"), "old");
+  ::symlink("store/real.TAB", dir.Path("a.TAB").c_str());
+  Replaced r = Replace(dir.Path("a.TAB"), "new", dir.Path("a.tmp"));
+  ASSERT_TRUE(r.status.ok()) << r.status.message();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("a.TAB")));
+  EXPECT_EQ(ReadBytes(dir.Path("store/real.TAB")), "new");
+  EXPECT_EQ(std::filesystem::path(r.tempPath).parent_path(), std::filesystem::path(dir.Path("store")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("a.tmp")));
+
+  // A dangling link: the new file is made where it points.
+  ::symlink("store/new.TAB", dir.Path("b.TAB").c_str());
+  ASSERT_TRUE(Replace(dir.Path("b.TAB"), "fresh").status.ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("b.TAB")));
+  EXPECT_EQ(ReadBytes(dir.Path("store/new.TAB")), "fresh");
+}
+
+TEST(SafeReplace, HardLinkedTargetReplacedInOneStepWithAWarning) {
+  TempDir dir;
+  WriteBytes(dir.Path("a.TAB"), "old");
+  ::link(dir.Path("a.TAB").c_str(), dir.Path("other.TAB").c_str());
+  Replaced r = Replace(dir.Path("a.TAB"), "new");
+  ASSERT_TRUE(r.status.ok());
+  EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), "new");
+  EXPECT_EQ(ReadBytes(dir.Path("other.TAB")), "old");
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_NE(r.warnings[0].find("other name"), std::string::npos);
+}
+
+TEST(SafeReplace, CopyIsPrivateUntilFinishedAndNothingStaysAfterAFailure) {
+  TempDir dir;
+  std::string path = dir.Path("secret.TAB");
+  WriteBytes(path, "old");
+  ::chmod(path.c_str(), 0600);
+  {
+    auto begun = Fs().BeginReplace(path, {dir.Path("secret.tmp")});
+    ASSERT_TRUE(begun.ok());
+    ASSERT_TRUE(begun.value()->CreateTemporary().ok());
+    ASSERT_TRUE(begun.value()->Write("half").ok());
+    EXPECT_EQ(ModeOf(begun.value()->tempPath()) & 0777, 0600u);
+    // The run fails here: the replacement goes away unfinished.
+  }
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"secret.TAB"});
+  EXPECT_EQ(ReadBytes(path), "old");
+
+  // A new file gets the usual permissions, not the private ones.
+  ASSERT_TRUE(Replace(dir.Path("new.TAB"), "x").status.ok());
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(ModeOf(dir.Path("new.TAB")) & 0777, 0666u & ~mask);
+}
+
+TEST(SafeReplace, ReadOnlyTargetKeepsItsCopyBesideIt) {
+  TempDir dir;
+  std::string path = dir.Path("ro.TAB");
+  WriteBytes(path, "old");
+  ::chmod(path.c_str(), 0444);
+  Replaced r = Replace(path, "new", dir.Path("ro.tmp"));
+  EXPECT_EQ(r.status.code(), Status::Code::kReadOnly);
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(r.tempPath, dir.Path("ro.tmp"));
+  EXPECT_EQ(ReadBytes(r.tempPath), "new");
+  EXPECT_EQ(ModeOf(r.tempPath) & 0777, 0444u);
+  EXPECT_NE(r.status.message().find("ro.tmp"), std::string::npos);
+}
+
+TEST(SafeReplace, OwnerGroupAndExtendedAttributesKept) {
+  TempDir dir;
+  std::string path = dir.Path("a.TAB");
+  WriteBytes(path, "old");
+  if (::setxattr(path.c_str(), "user.planset", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "this file system takes no user extended attributes";
+  }
+  bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    ::chmod(path.c_str(), 0600);
+    // An ACL entry for another user, where the file system has them.
+    if (std::system(("setfacl -m u:4323:r " + path + " 2>/dev/null").c_str()) != 0) {
+      std::cout << "[ note ] setfacl unavailable: ACL not checked\n";
+    }
+  } else {
+    std::cout << "[ note ] not root: another owner cannot be set up, only attributes checked\n";
+  }
+  char acl[256];
+  ssize_t aclLen = ::getxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl);
+
+  ASSERT_TRUE(Replace(path, "new").status.ok());
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
+  char value[16] = {};
+  ASSERT_EQ(::getxattr(path.c_str(), "user.planset", value, sizeof value), 4);
+  EXPECT_EQ(std::string(value, 4), "kept");
+  if (aclLen > 0) {
+    char after[256];
+    ASSERT_EQ(::getxattr(path.c_str(), "system.posix_acl_access", after, sizeof after), aclLen);
+    EXPECT_EQ(std::string(after, static_cast<size_t>(aclLen)), std::string(acl, static_cast<size_t>(aclLen)));
+  }
+}
+
+TEST(SafeReplace, AnOwnerThatCannotBeKeptLeavesTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the file to another owner";
+  TempDir dir;
+  std::string path = dir.Path("a.TAB");
+  WriteBytes(path, "old");
+  ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+  ::chmod(path.c_str(), 0666);
+  ::chmod(dir.path().c_str(), 0777);
+  // A child that is not root may write the file but not give its copy
+  // another owner.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(5555) != 0 || ::setuid(5555) != 0) ::_exit(3);
+    Replaced r = Replace(path, "new");
+    ::_exit(r.status.ok() ? 0 : (ReadBytes(path) == "old" ? 1 : 2));
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 1);
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"a.TAB"});
+}
+
+TEST(SafeReplace, ASecondReplaceWaitsAndSeesTheFirstOnesContent) {
+  TempDir dir;
+  std::string path = dir.Path("a.TAB");
+  WriteBytes(path, "1");
+  auto first = Fs().BeginReplace(path, {});
+  ASSERT_TRUE(first.ok());
+
+  // Held: a short wait gives up.
+  ReplaceOptions brief;
+  brief.lockWaitMs = 50;
+  auto busy = Fs().BeginReplace(path, brief);
+  ASSERT_FALSE(busy.ok());
+  EXPECT_EQ(busy.status().code(), Status::Code::kBusy);
+
+  // A patient one gets the file once the first has replaced it, and reads
+  // the new content, not the file it first opened.
+  auto second = std::async(std::launch::async, [&] {
+    auto r = Fs().BeginReplace(path, {});
+    if (!r.ok()) return std::string("failed");
+    LineReader reader;
+    reader.Attach(*r.value()->original());
+    std::string line;
+    reader.Next(line);
+    return line;
+  });
+  Replacement& r = *first.value();
+  ASSERT_TRUE(r.CreateTemporary().ok());
+  ASSERT_TRUE(r.Write("2").ok());
+  ASSERT_TRUE(r.Finish().ok());
+  ASSERT_TRUE(r.Install().ok());
+  EXPECT_EQ(second.get(), "2");
+}
+
+TEST(SafeReplace, DirectoryAndUnexaminablePathsAreErrors) {
+  TempDir dir;
+  auto d = Fs().BeginReplace(dir.path(), {});
+  ASSERT_FALSE(d.ok());
+  EXPECT_NE(d.status().message().find("directory"), std::string::npos);
+
+  ::symlink("loop", dir.Path("loop").c_str());
+  Result<FileInfo> loop = Fs().Stat(dir.Path("loop/x"));
+  ASSERT_FALSE(loop.ok());
+  EXPECT_NE(loop.status().message().find("levels"), std::string::npos) << loop.status().message();
+  Result<FileInfo> missing = Fs().Stat(dir.Path("missing"));
+  ASSERT_TRUE(missing.ok());
+  EXPECT_EQ(missing.value().kind, FileKind::kMissing);
+}
+
+TEST(SafeReplace, DistinctByIdentityTakesEachFileOnce) {
+  TempDir dir;
+  WriteBytes(dir.Path("a.TAB"), "a");
+  WriteBytes(dir.Path("b.TAB"), "b");
+  ::link(dir.Path("a.TAB").c_str(), dir.Path("hard.TAB").c_str());
+  ::symlink("b.TAB", dir.Path("soft.TAB").c_str());
+  DistinctFiles d = DistinctByIdentity({dir.Path("a.TAB"), dir.Path("b.TAB"), dir.path() + "/./a.TAB",
+                                        dir.Path("hard.TAB"), dir.Path("soft.TAB"),
+                                        dir.Path("missing.TAB")});
+  EXPECT_EQ(d.files, (std::vector<std::string>{dir.Path("a.TAB"), dir.Path("b.TAB"),
+                                               dir.Path("missing.TAB")}));
+  EXPECT_EQ(d.repeats, (std::vector<std::string>{dir.path() + "/./a.TAB", dir.Path("hard.TAB"),
+                                                 dir.Path("soft.TAB")}));
+}
+
+// Copies finished without a sync each, installed together: a copy that can
+// no longer take its place stops the commit there; the ones before it are
+// in place, the ones after it wait unchanged, and abandoning them leaves
+// nothing behind.
+TEST(ReplaceBatchTest, StopsAtACopyThatCannotTakeItsPlace) {
+  TempDir dir;
+  ReplaceBatch batch(10);
+  for (int i = 0; i < 5; ++i) {
+    std::string path = dir.Path("f" + std::to_string(i) + ".TAB");
+    WriteBytes(path, "old");
+    auto begun = Fs().BeginReplace(path, {dir.Path("f" + std::to_string(i) + ".tmp")});
+    ASSERT_TRUE(begun.ok());
+    ASSERT_TRUE(begun.value()->CreateTemporary().ok());
+    ASSERT_TRUE(begun.value()->Write("new").ok());
+    ASSERT_TRUE(begun.value()->Finish(/*sync=*/false).ok());
+    batch.Add(std::move(begun.value()));
+  }
+  EXPECT_FALSE(batch.full());
+  ::chmod(dir.Path("f2.TAB").c_str(), 0444);
+  ReplaceBatch::Committed c = batch.Commit();
+  EXPECT_EQ(c.installed, 2u);
+  EXPECT_TRUE(c.copyFailed);
+  EXPECT_EQ(c.status.code(), Status::Code::kReadOnly);
+  EXPECT_EQ(batch.size(), 2u);
+  EXPECT_EQ(ReadBytes(dir.Path("f0.TAB")), "new");
+  EXPECT_EQ(ReadBytes(dir.Path("f1.TAB")), "new");
+  EXPECT_EQ(ReadBytes(dir.Path("f2.TAB")), "old");
+  EXPECT_EQ(ReadBytes(dir.Path("f2.tmp")), "new");  // the read-only file's copy stays
+  batch.Abandon();
+  EXPECT_EQ(ReadBytes(dir.Path("f3.TAB")), "old");
+  EXPECT_EQ(ReadBytes(dir.Path("f4.TAB")), "old");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"f0.TAB", "f1.TAB", "f2.TAB", "f2.tmp", "f3.TAB",
+                                                  "f4.TAB"}));
+}
+
+}  // namespace
+}  // namespace planset

@@ -1,0 +1,119 @@
+// The main window's raster check: when a raster becomes current its real
+// size is shown beside the sheet's pixel counts (in red when it departs by
+// more than 0.5 %), with its own georeferencing against the corner about to
+// be written; with chkCornerFromName its corner is taken from its name, and
+// with chkFitRaster the registration file's pixel positions are its real
+// width and height.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "raster/georef_check.h"
+#include "raster/name_pattern.h"
+#include "raster/size_check.h"
+#include "ui/frm_main.h"
+#include "ui/ui_frm_main.h"
+
+namespace planset::ui {
+
+void FrmMain::SetUpRasterCheck() {
+  Ui::FrmMain& u = *ui_;
+  rasterOptionsPath_ = raster::RasterOptionsPath();
+  rasterOptions_ = raster::LoadRasterOptions(rasterOptionsPath_);
+  u.chkFitRaster->setChecked(rasterOptions_.fitRaster);
+  u.chkCornerFromName->setChecked(rasterOptions_.cornerFromName);
+  u.txtNamePattern->setText(QString::fromStdString(rasterOptions_.namePattern));
+
+  connect(u.chkFitRaster, &QCheckBox::toggled, this, [this] {
+    RasterOptionsChanged();
+    ShowRasterLines();
+  });
+  connect(u.chkCornerFromName, &QCheckBox::toggled, this, [this](bool on) {
+    RasterOptionsChanged();
+    if (on) ApplyNameCorner();
+    ShowRasterLines();
+  });
+  connect(u.txtNamePattern, &QLineEdit::editingFinished, this, [this] { RasterOptionsChanged(); });
+}
+
+void FrmMain::RasterOptionsChanged() {
+  raster::RasterWindowOptions o;
+  o.fitRaster = ui_->chkFitRaster->isChecked();
+  o.cornerFromName = ui_->chkCornerFromName->isChecked();
+  o.namePattern = ui_->txtNamePattern->text().toStdString();
+  if (o == rasterOptions_) return;
+  rasterOptions_ = o;
+  const Status st = raster::SaveRasterOptions(rasterOptionsPath_, rasterOptions_);
+  // Told once a run: the switches still work, they are only not remembered.
+  if (!st.ok() && !rasterOptionsFailureShown_) {
+    rasterOptionsFailureShown_ = true;
+    prompter_.Show("Сообщение об ошибке!",
+                   "Настройки растра не сохранены до следующего запуска:\r" + st.message(),
+                   Icon::kExclamation, Buttons::kOk);
+  }
+}
+
+void FrmMain::CheckCurrentRaster() {
+  const std::string path = session_.currentIndex ? session_.lblFileName : std::string();
+  if (path == checkedRaster_) {
+    ShowRasterLines();
+    return;
+  }
+  // Recorded first: taking the corner from the name below changes X and Y,
+  // which brings the window back here for the same raster.
+  checkedRaster_ = path;
+  nameNote_.clear();
+  rasterInfo_.reset();
+  if (!path.empty()) {
+    rasterInfo_ = raster::ReadRasterInfo(path);
+    if (ui_->chkCornerFromName->isChecked()) ApplyNameCorner();
+  }
+  ShowRasterLines();
+}
+
+void FrmMain::ApplyNameCorner() {
+  if (checkedRaster_.empty()) return;
+  nameNote_.clear();
+  auto pattern = raster::NamePattern::Parse(ui_->txtNamePattern->text().toStdString());
+  if (!pattern.ok()) {
+    nameNote_ = "Шаблон имени не понят (" + pattern.status().message() + "): угол не изменён";
+    return;
+  }
+  if (auto corner = pattern.value().Match(checkedRaster_)) {
+    raster::SetCornerAsTyped(settings_, *corner);
+  } else {
+    nameNote_ = raster::NameMismatchText(checkedRaster_, pattern.value());
+  }
+}
+
+std::optional<RasterPixels> FrmMain::FittedPixels() const {
+  if (!ui_->chkFitRaster->isChecked() || !rasterInfo_ || !rasterInfo_->ok()) return std::nullopt;
+  const raster::RasterSize& size = rasterInfo_->value().size;
+  return RasterPixels{size.width, size.height};
+}
+
+void FrmMain::ShowRasterLines() {
+  QString sizeLine, note;
+  bool departs = false;
+  if (rasterInfo_ && !rasterInfo_->ok()) {
+    sizeLine = QString::fromStdString(raster::ReadFailureLineText(rasterInfo_->status()));
+  } else if (rasterInfo_) {
+    const raster::RasterInfo& info = rasterInfo_->value();
+    const raster::SizeCheck check = raster::CheckRasterSize(info.size, settings_);
+    departs = check.departs;
+    sizeLine = QString::fromStdString(raster::SizeLineText(check));
+    if (info.geo) {
+      std::optional<raster::RasterSize> fitted;
+      if (ui_->chkFitRaster->isChecked()) fitted = info.size;
+      const raster::SheetFrame frame = raster::FrameOf(settings_, fitted);
+      note = QString::fromStdString(raster::GeoLineText(raster::CheckGeoreference(*info.geo, info.size, frame)));
+    }
+  }
+  if (!nameNote_.empty()) note = QString::fromStdString(nameNote_) + (note.isEmpty() ? "" : "\n" + note);
+  ui_->lblRasterSize->setText(sizeLine);
+  ui_->lblRasterSize->setProperty("departs", departs);
+  ui_->lblRasterSize->setStyleSheet(departs ? QStringLiteral("color: rgb(192, 0, 0);") : QString());
+  ui_->lblRasterNote->setText(note);
+}
+
+}  // namespace planset::ui
