@@ -1,13 +1,12 @@
 #include "archive/archive_scan.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "core/encoding.h"
+#include "core/file/file.h"
 #include "core/paths.h"
 
 namespace planset::archive {
-namespace fs = std::filesystem;
 namespace {
 
 std::string ExtensionFolded(const std::string& name) {
@@ -19,18 +18,20 @@ std::string ExtensionFolded(const std::string& name) {
 }
 
 // The regular files of `dir` (symbolic links to files included) into `names`,
-// its directories into `subdirs`.
+// its directories into `subdirs` (not those reached by a symbolic link, which
+// could lead round in a circle). A directory that cannot be listed holds
+// nothing.
 void ListDirectory(const std::string& dir, std::vector<std::string>& names,
                    std::vector<std::string>* subdirs) {
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code tec;
-    const fs::directory_entry& e = *it;
-    std::string name = e.path().filename().string();
-    if (e.is_regular_file(tec)) {
-      names.push_back(std::move(name));
-    } else if (subdirs && e.is_directory(tec) && !e.is_symlink(tec)) {
-      subdirs->push_back(std::move(name));
+  FileSystem& files = FileSystem::Default();
+  Result<std::vector<DirectoryEntry>> entries = files.List(dir);
+  if (!entries.ok()) return;
+  for (DirectoryEntry& e : entries.value()) {
+    if (e.kind == FileKind::kRegular) {
+      names.push_back(std::move(e.name));
+    } else if (subdirs && e.kind == FileKind::kDirectory) {
+      Result<FileInfo> info = files.Stat(JoinPath(dir, e.name));
+      if (info.ok() && !info.value().isLink) subdirs->push_back(std::move(e.name));
     }
   }
 }
@@ -82,10 +83,12 @@ Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, boo
   // One look at each path: an archive may be named file by file.
   std::vector<bool> isDirectory(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
-    std::error_code ec;
-    fs::file_status st = fs::status(fs::path(paths[i]), ec);
-    if (!fs::exists(st)) return Status::NotFound("no such file or directory: " + paths[i]);
-    isDirectory[i] = fs::is_directory(st);
+    Result<FileInfo> info = FileSystem::Default().Stat(paths[i]);
+    if (!info.ok()) return info.status();
+    if (info.value().kind == FileKind::kMissing) {
+      return Status::NotFound("no such file or directory: " + paths[i]);
+    }
+    isDirectory[i] = info.value().kind == FileKind::kDirectory;
   }
   ArchiveFiles out;
   for (size_t i = 0; i < paths.size(); ++i) {

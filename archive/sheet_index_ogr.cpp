@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <tuple>
 
 #include "archive/gdal_api.h"
 #include "archive/sheet_index.h"
+#include "core/file/file.h"
 #include "core/fs.h"
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -35,8 +34,13 @@ class PrivateDirectory {
   }
   ~PrivateDirectory() {
     if (path_.empty()) return;
+    FileSystem& files = FileSystem::Default();
+    Result<std::vector<DirectoryEntry>> entries = files.List(path_);
+    if (entries.ok()) {
+      for (const DirectoryEntry& e : entries.value()) files.Remove(JoinPath(path_, e.name));
+    }
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    fs::remove(path_, ec);  // the directory, empty now
   }
   const std::string& path() const { return path_; }
 
@@ -61,11 +65,16 @@ class Options {
 };
 
 Result<std::string> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Status::IoError("cannot read " + path);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Status::IoError("cannot read " + path);
-  return bytes;
+  Result<std::unique_ptr<ReadableFile>> file = FileSystem::Default().OpenForReading(path);
+  if (!file.ok()) return file.status();
+  std::string bytes;
+  char buf[1 << 16];
+  for (;;) {
+    Result<size_t> n = file.value()->Read(buf, sizeof buf);
+    if (!n.ok()) return n.status();
+    if (n.value() == 0) return bytes;
+    bytes.append(buf, n.value());
+  }
 }
 
 enum Field { kRaster, kTab, kCornerX, kCornerY, kDx, kDy, kMpp, kPxW, kPxH, kRasterW, kRasterH,
@@ -198,9 +207,10 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
   if (!st.ok()) return st;
 
   std::vector<std::string> produced;
-  std::error_code ec;
-  for (fs::directory_iterator it(work.path(), ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file()) produced.push_back(it->path().filename().string());
+  Result<std::vector<DirectoryEntry>> entries = FileSystem::Default().List(work.path());
+  if (!entries.ok()) return entries.status();
+  for (const DirectoryEntry& e : entries.value()) {
+    if (e.kind == FileKind::kRegular) produced.push_back(e.name);
   }
   std::sort(produced.begin(), produced.end());
   if (produced.empty()) return Status::IoError("OGR wrote no file for " + path);
