@@ -2,13 +2,14 @@
 // shown, the event loop, and the end through Exit, Quit or the close box.
 // The command line is ignored.
 #include <QApplication>
-#include <QLocale>
 #include <QTimer>
 
 #include "core/fs.h"
 #include "core/settings_file.h"
 #include "core/stop_request.h"
+#include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
+#include "ui/program_start.h"
 #include "ui/qt_prompter.h"
 #include "ui/sheet_picture.h"
 
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
   // Windows are hidden and shown again while tools run; the program ends
   // only when the main window says so.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Numbers are the program's own, with "." whatever the desktop's locale;
+  // the toolkit's texts are Russian like the program's.
+  const std::string formatted375 = planset::ui::UseProgramNumberFormatting();
+  planset::ui::InstallQtTranslation(planset::ui::TranslationDirectories(PLANSET_DATA_DIR));
 
   planset::ui::QtPrompter prompter;
   planset::ui::FrmMain window(prompter, planset::DirProgFor(planset::CurrentDirectory()));
@@ -32,8 +37,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> helpDirectories = window.helpDirectories();
   helpDirectories.push_back(PLANSET_DATA_DIR);
   window.SetHelpDirectories(std::move(helpDirectories));
+  window.SetRememberedDirectoriesFile(planset::ui::FrmFilDial::DefaultRememberedDirectoriesFile());
 
-  const std::string formatted375 = QLocale::system().toString(3.75).toStdString();
   if (window.LoadSettings(formatted375) == planset::LoadOutcome::kEndProgram) return 0;
 
   QObject::connect(&window, &planset::ui::FrmMain::programEnding, &app,

@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/platform.h"
 #include "core/stop_request.h"
 
 int main(int argc, char** argv) {
   using namespace planset::cli;
+  PrepareStandardStreams();
+  // On Windows the UTF-16 command line, whatever the ANSI code page.
+  std::vector<std::string> args = ProgramArguments(argc, argv);
   Streams io{std::cout, std::cerr};
   CLI::App app{"Planset: registration files for scanned survey sheets", "planset-cli"};
   app.set_version_flag("--version", "planset-cli 2.21");
@@ -18,7 +22,10 @@ int main(int argc, char** argv) {
       AddCheckCommand(app, io),      AddIndexCommand(app, io),
   };
   try {
-    app.parse(argc, argv);
+    // CLI11 takes the arguments without the program's name, last first.
+    std::vector<std::string> rest(args.rbegin(), args.rend());
+    if (!rest.empty()) rest.pop_back();
+    app.parse(std::move(rest));
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

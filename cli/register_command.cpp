@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
+#include "cli/wildcards.h"
 #include "core/coordinate_entry.h"
 #include "core/numbers.h"
 #include "core/paths.h"
@@ -221,7 +222,11 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
   cmd->add_option("--list", o->list,
                   "A CSV or tab-separated file of raster, X, Y and optionally Dx, Dy, one raster a line");
   cmd->add_option("RASTER", o->rasters, "Raster files");
-  return [cmd, o, io]() { return cmd->parsed() ? Run(*o, io) : -1; };
+  return [cmd, o, io]() {
+    if (!cmd->parsed()) return -1;
+    o->rasters = FileArguments(o->rasters);
+    return Run(*o, io);
+  };
 }
 
 }  // namespace planset::cli

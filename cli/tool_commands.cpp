@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
+#include "cli/wildcards.h"
 #include "core/file/file.h"
 #include "core/stop_request.h"
 #include "core/textfile.h"
@@ -239,7 +240,11 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
                 "End the run at the first file that is refused (default: go on)");
   AddDoneListOption(cmd, o->doneList);
   cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
-  return [cmd, o, io]() { return cmd->parsed() ? RunShift(*o, io) : -1; };
+  return [cmd, o, io]() {
+    if (!cmd->parsed()) return -1;
+    o->files = FileArguments(o->files);
+    return RunShift(*o, io);
+  };
 }
 
 Runner AddRetypeCommand(CLI::App& app, Streams io) {
@@ -250,7 +255,11 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
   cmd->add_flag("--opaque", o->opaque, "Remove the transparency lines (default: transparent)");
   AddDoneListOption(cmd, o->doneList);
   cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
-  return [cmd, o, io]() { return cmd->parsed() ? RunRetype(*o, io) : -1; };
+  return [cmd, o, io]() {
+    if (!cmd->parsed()) return -1;
+    o->files = FileArguments(o->files);
+    return RunRetype(*o, io);
+  };
 }
 
 Runner AddExportCommand(CLI::App& app, Streams io) {
@@ -258,7 +267,11 @@ Runner AddExportCommand(CLI::App& app, Streams io) {
   CLI::App* cmd = app.add_subcommand("export", "Export every control point to a coordinate catalog");
   cmd->add_option("-o,--output", o->catalog, "Catalog file (default: standard output)");
   cmd->add_option("FILE", o->files, "Registration files (*.TAB), in catalog order")->required();
-  return [cmd, o, io]() { return cmd->parsed() ? RunExport(*o, io) : -1; };
+  return [cmd, o, io]() {
+    if (!cmd->parsed()) return -1;
+    o->files = FileArguments(o->files);
+    return RunExport(*o, io);
+  };
 }
 
 Runner AddReregisterCommand(CLI::App& app, Streams io) {
@@ -268,7 +281,11 @@ Runner AddReregisterCommand(CLI::App& app, Streams io) {
       ->required();
   AddDoneListOption(cmd, o->doneList);
   cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
-  return [cmd, o, io]() { return cmd->parsed() ? RunReregister(*o, io) : -1; };
+  return [cmd, o, io]() {
+    if (!cmd->parsed()) return -1;
+    o->files = FileArguments(o->files);
+    return RunReregister(*o, io);
+  };
 }
 
 }  // namespace planset::cli

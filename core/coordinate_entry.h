@@ -27,6 +27,15 @@ bool AcceptsTypedCharacter(EntryBox box, char32_t code);
 // and is dropped too. `text` is UTF-8; the result is plain ASCII.
 std::string AcceptedPart(EntryBox box, std::string_view text);
 
+// A paste (context menu or middle button) into a box: the pasted text with
+// every blank removed (blank, tab, line end, the no-break and thin spaces of
+// digit grouping) and a "," read as "." must be a plain number that the box
+// could have been typed with: digits with at most one "." and at least one
+// digit, and in X and Y a "-" in front. That number text is what the box
+// takes ("6 123 000,75" gives "6123000.75"); any other text gives none and
+// the paste is refused whole, the box keeping its text. `text` is UTF-8.
+std::optional<std::string> PastedNumber(EntryBox box, std::string_view text);
+
 // A click into a box selects its text from the first character: 20
 // characters in X and Y, 8 in Dx and Dy, never more than the text holds.
 int ClickSelectionLength(EntryBox box, int textLength);
@@ -38,6 +47,23 @@ int ClickSelectionLength(EntryBox box, int textLength);
 inline constexpr int kStepperMinimum = 0;
 inline constexpr int kStepperRest = 1;
 inline constexpr int kStepperMaximum = 2;
+
+// The keys that step a box as its scroll bar's arrows do.
+enum class StepKey { kUp, kDown, kPageUp, kPageDown };
+
+// What a step key does to a box's scroll bar: the value it is moved to (the
+// upper arrow's kStepperMinimum for Up and Page Up, the lower arrow's
+// kStepperMaximum for Down and Page Down) and how many times (1 for an arrow
+// key, 10 for a page key).
+struct KeyStep {
+  int value;
+  int times;
+};
+
+// The step a key gives in a box, or none: X and Y step in both modes (their
+// scroll bars always work), Dx and Dy only in arbitrary-size mode (their
+// scroll bars are disabled otherwise).
+std::optional<KeyStep> StepForKey(EntryBox box, bool arbitrarySize, StepKey key);
 
 // The step of the corner stepper VS1 (X, by Dx) or VS2 (Y, by Dy): the
 // number in the extent box in standard-size mode, `gridStep` in

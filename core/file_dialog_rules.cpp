@@ -177,6 +177,11 @@ DialogMessage DriveNotReadyMessage() {
   return {"Ошибка доступа к диску!", "Устройство не готово!", Icon::kExclamation, Buttons::kOk};
 }
 
+DialogMessage PathNotFoundMessage(std::string_view path) {
+  return {"Сообщение об ошибке!", "Путь не найден:\r\n" + std::string(path), Icon::kExclamation,
+          Buttons::kOk};
+}
+
 void ConfirmSelection(FileSelection& selection, std::string_view pathLabel,
                       std::string_view focusedName) {
   selection.confirmedPath = std::string(pathLabel);

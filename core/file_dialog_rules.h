@@ -65,6 +65,11 @@ std::optional<DialogMessage> OkRefusal(const FileSelection& selection);
 // The message for a drive (volume) that cannot be read.
 DialogMessage DriveNotReadyMessage();
 
+// The message for a path typed into the path box (or chosen from the recent
+// directories) that names no directory or file: the path as typed, on a line
+// of its own.
+DialogMessage PathNotFoundMessage(std::string_view path);
+
 // What an accepted OK writes: confirmedPath gets the path label's text,
 // NameFilReG the name of the entry in focus (empty when none), otmena false.
 void ConfirmSelection(FileSelection& selection, std::string_view pathLabel,

@@ -120,6 +120,14 @@ double ReadNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::string CommaAsDecimalPoint(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == ',') c = '.';
+  }
+  return out;
+}
+
 bool IsPlainNumber(std::string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && text[b] == ' ') ++b;

@@ -23,6 +23,11 @@ double ReadNumber(std::string_view text);
 // "1E3" are numbers; "", "1,5", "1.2.3", "12a", "- 5" are not.
 bool IsPlainNumber(std::string_view text);
 
+// The text with every "," turned into ".": a decimal comma typed where the
+// program reads numbers with ReadNumber, which stops at a comma, is taken as
+// the decimal point it means ("10,5" becomes "10.5").
+std::string CommaAsDecimalPoint(std::string_view text);
+
 // A double as text: at most 15 significant digits (the last one rounded),
 // no trailing zeros or trailing point, "-" for negative values and nothing
 // for positive ones, "0.5" for values between -1 and 1, negative zero as "0".

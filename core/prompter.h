@@ -28,15 +28,17 @@ class Prompter {
 class FileDialog {
  public:
   virtual ~FileDialog() = default;
-  // The open dialog. `filter` is the system's filter text: pairs of a
-  // description and a pattern joined by "|", the pairs joined by "|" too
-  // ("Файлы MapInfo(*.Tab) |*.Tab"). Returns the chosen full paths in the
-  // order of the selection; none when the operator cancelled. Without
-  // `multiSelect` at most one path.
-  virtual std::vector<std::string> Open(const std::string& filter, bool multiSelect) = 0;
-  // The save dialog: the chosen path, or an empty text when cancelled. It asks
-  // no question before an existing file is replaced.
-  virtual std::string Save(const std::string& filter) = 0;
+  // The open dialog, with `title` saying which files it wants. `filter` is
+  // the system's filter text: pairs of a description and a pattern joined by
+  // "|", the pairs joined by "|" too ("Файлы MapInfo(*.Tab) |*.Tab"). Returns
+  // the chosen full paths in the order of the selection; none when the
+  // operator cancelled. Without `multiSelect` at most one path.
+  virtual std::vector<std::string> Open(const std::string& title, const std::string& filter,
+                                        bool multiSelect) = 0;
+  // The save dialog, with `title` saying what is saved: the chosen path, or
+  // an empty text when cancelled. It asks no question before an existing
+  // file is replaced.
+  virtual std::string Save(const std::string& title, const std::string& filter) = 0;
 };
 
 }  // namespace planset

@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev           # the window program
   qt6-svg-dev                      # the sheet map saved as SVG
+  qt6-translations-l10n            # the toolkit's own texts in Russian
+  locales                          # ru_RU.UTF-8 for the start under a Russian desktop
   libgdal-dev                      # the raster check; the sheet index (planset-cli index, OGR)
   libgtest-dev libgmock-dev        # logic tests
   libcli11-dev                     # command-line parsing
@@ -15,6 +17,11 @@ packages=(
   xvfb xauth fonts-dejavu-core     # windows without a desktop; Cyrillic glyphs
   clang libclang-rt-14-dev         # fuzzing
   hyperfine time                   # benchmarks
+  openbox x11-utils imagemagick    # screenshots under Xvfb (scripts/screenshots.sh)
+  g++-mingw-w64-x86-64-posix       # the Windows cross build (scripts/test-windows.sh)
+  googletest                       # its tests: googletest built from source
+  wine wine64                      # the Windows tests run under wine
+  nsis                             # the Windows installer (cpack -G NSIS)
 )
 
 missing=()
@@ -30,6 +37,18 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The Russian locale the tests start the window program under.
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  if [ -f /etc/locale.gen ] && command -v locale-gen >/dev/null; then
+    { grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen ||
+        echo 'ru_RU.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+      $sudo locale-gen >/dev/null
+    } || echo "ru_RU.UTF-8 could not be generated: the Russian-desktop test will be skipped"
+  fi
 fi
 
 generator=()

@@ -10,3 +10,6 @@ if command -v clang++ >/dev/null; then
 fi
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The logic library, planset-cli and their tests built for Windows and run
+# under wine, under the Western and the Russian code page (build-win/).
+scripts/test-windows.sh

@@ -186,7 +186,7 @@ ExportOutcome ExportCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& di
   if (!flags.Flag1) {
     prompter.Show("Информация!", InformationText(), Icon::kInformation, Buttons::kOk);
   }
-  std::vector<std::string> paths = dialog.Open(std::string(kTabFilter), true);
+  std::vector<std::string> paths = dialog.Open(std::string(kExportOpenTitle), std::string(kTabFilter), true);
   if (paths.empty()) return ExportOutcome{};
 
   ExportOutcome out;
@@ -198,7 +198,7 @@ ExportOutcome ExportCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& di
       out.failedPath = paths[0];
       return Failed(out, st);
     }
-    out.catalogPath = dialog.Save(std::string(kTextFilter));
+    out.catalogPath = dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
     if (out.catalogPath.empty()) return ExportOutcome{};
     CatalogWriter writer;
     st = writer.Begin(out.catalogPath);
@@ -207,7 +207,7 @@ ExportOutcome ExportCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& di
     if (!Record(out, paths[0], writer.Append(source))) return out;
     out = Finish(out, writer);
   } else {
-    std::string catalogPath = dialog.Save(std::string(kTextFilter));
+    std::string catalogPath = dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
     if (catalogPath.empty()) return ExportOutcome{};
     out = ExportCatalogFiles(paths, catalogPath);
   }

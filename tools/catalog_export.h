@@ -26,6 +26,9 @@ namespace planset {
 inline constexpr std::string_view kTabFilter = "Файлы MapInfo(*.Tab) |*.Tab";
 inline constexpr std::string_view kTextFilter =
     "Текстовые (*.txt) |*.Txt|Текстовые (*.doc) |*.doc|Все файлы (*.*) |*.*";
+// The titles of the export's open and save dialogs.
+inline constexpr std::string_view kExportOpenTitle = "Файлы регистрации для выгрузки в каталог";
+inline constexpr std::string_view kExportSaveTitle = "Сохранение каталога координат";
 
 enum class FilePointsKind {
   kPoints,     // a raster table: its control points were appended
@@ -122,9 +125,10 @@ void ShowExportDone(Prompter& prompter);
 
 // The operation behind the menu entry `Priv_Text`:
 // 1. while flags.Flag1 is false, the information message "Информация!";
-// 2. the open dialog (kTabFilter, multiple choice); cancelled: end;
+// 2. the open dialog (kExportOpenTitle, kTabFilter, multiple choice);
+//    cancelled: end;
 // 3. one file: it is opened first (a fault ends the operation silently),
-//    then the save dialog (kTextFilter); several files: the save dialog
+//    then the save dialog (kExportSaveTitle, kTextFilter); several files: the save dialog
 //    first; cancelled: end;
 // 4. the catalog is written (a fault ends the operation silently, Flag1 as
 //    it was);

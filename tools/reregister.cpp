@@ -337,9 +337,9 @@ RunOutcome ReregisterFromCatalog(ToolFlags& flags, Prompter& prompter, FileDialo
     prompter.Show(std::string(kInformationTitle), InformationText(), Icon::kInformation,
                   Buttons::kOk);
   }
-  std::vector<std::string> paths = dialog.Open(std::string(kTabFilter), true);
+  std::vector<std::string> paths = dialog.Open(std::string(kReregisterOpenTitle), std::string(kTabFilter), true);
   if (paths.empty()) return RunOutcome{};
-  std::vector<std::string> catalog = dialog.Open(std::string(kTextFilter), false);
+  std::vector<std::string> catalog = dialog.Open(std::string(kReregisterCatalogTitle), std::string(kTextFilter), false);
   if (catalog.empty()) return RunOutcome{};
   return ReregisterFiles(paths, catalog.front(), flags, prompter);
 }

@@ -124,11 +124,16 @@ PreparedReregister PrepareReregister(const std::string& path, const std::string&
 RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
                            const std::string& catalogPath, ToolFlags& flags, Prompter& prompter);
 
+// The titles of the re-registration's two open dialogs.
+inline constexpr std::string_view kReregisterOpenTitle = "Файлы регистрации для перепривязки";
+inline constexpr std::string_view kReregisterCatalogTitle =
+    "Каталог координат для перепривязки (старые и новые координаты)";
+
 // The operation behind the menu entry `Iz_Text`: Flag1 becomes false; while
 // Flag2 is false the information message "Информация!"; the open dialog for
-// the registration files (kTabFilter, multiple choice), then for the
-// catalog (kTextFilter, one file); either cancelled: end with nothing
-// changed; then ReregisterFiles.
+// the registration files (kReregisterOpenTitle, kTabFilter, multiple
+// choice), then for the catalog (kReregisterCatalogTitle, kTextFilter, one
+// file); either cancelled: end with nothing changed; then ReregisterFiles.
 RunOutcome ReregisterFromCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& dialog);
 
 }  // namespace planset

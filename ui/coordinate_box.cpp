@@ -1,6 +1,7 @@
 #include "ui/coordinate_box.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -34,17 +35,43 @@ QAction* PasteAction(QMenu& menu) {
 CoordinateBox::CoordinateBox(QWidget* parent) : QLineEdit(parent) {
   setAcceptDrops(false);
   setDragEnabled(false);
+  SetEditable(!isReadOnly());
 }
 
-void CoordinateBox::InsertAccepted(const QString& text) {
-  if (isReadOnly()) return;
-  const std::string accepted = AcceptedPart(box_, text.toStdString());
-  // Nothing to insert leaves the box as it was, selection included.
-  if (accepted.empty()) return;
-  insert(QString::fromStdString(accepted));
+void CoordinateBox::SetEditable(bool editable) {
+  setReadOnly(!editable);
+  QPalette p = palette();
+  const QPalette standard = QApplication::palette(this);
+  p.setColor(QPalette::Base, editable ? standard.color(QPalette::Base) : standard.color(QPalette::Window));
+  setPalette(p);
+}
+
+
+bool CoordinateBox::Paste(const QString& text) {
+  if (isReadOnly()) return false;
+  const std::optional<std::string> number = PastedNumber(box_, text.toStdString());
+  // A refused paste leaves the box as it was, selection included.
+  if (!number) return false;
+  insert(QString::fromStdString(*number));
+  return true;
 }
 
 void CoordinateBox::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    std::optional<StepKey> key;
+    switch (event->key()) {
+      case Qt::Key_Up: key = StepKey::kUp; break;
+      case Qt::Key_Down: key = StepKey::kDown; break;
+      case Qt::Key_PageUp: key = StepKey::kPageUp; break;
+      case Qt::Key_PageDown: key = StepKey::kPageDown; break;
+      default: break;
+    }
+    if (key) {
+      event->accept();
+      emit stepKeyPressed(*key);
+      return;
+    }
+  }
   for (auto key : kDiscardedShortcuts) {
     if (event->matches(key)) {
       event->accept();
@@ -71,7 +98,7 @@ void CoordinateBox::mouseReleaseEvent(QMouseEvent* event) {
     // The middle button pastes the selection clipboard where there is one.
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (inside && clipboard->supportsSelection()) {
-      InsertAccepted(clipboard->text(QClipboard::Selection));
+      Paste(clipboard->text(QClipboard::Selection));
     }
     event->accept();
     return;
@@ -88,7 +115,7 @@ void CoordinateBox::contextMenuEvent(QContextMenuEvent* event) {
   if (QAction* paste = PasteAction(*menu)) {
     disconnect(paste, &QAction::triggered, nullptr, nullptr);
     connect(paste, &QAction::triggered, this,
-            [this] { InsertAccepted(QGuiApplication::clipboard()->text()); });
+            [this] { Paste(QGuiApplication::clipboard()->text()); });
   }
   menu->popup(event->globalPos());
 }

@@ -1,8 +1,10 @@
 // A text box of the coordinate entry (X, Y, Dx, Dy): a line edit that takes
-// nothing but the characters its keystroke filter lets pass, however they
-// arrive — typed, pasted from the context menu or by the middle button,
-// dropped, or committed by an input method — and that selects its text from
-// the first character when clicked.
+// nothing but the characters its keystroke filter lets pass, typed or
+// committed by an input method; a paste from the context menu or by the
+// middle button is taken only as a whole plain number (PastedNumber) and
+// refused otherwise; nothing can be dropped. A click selects its text from
+// the first character. Up, Down, Page Up and Page Down are handed to the
+// window (stepKeyPressed), in a read-only box too.
 //
 // The clipboard shortcuts (paste, cut, copy, undo, redo, select all) are
 // discarded like every other control code.
@@ -27,9 +29,20 @@ class CoordinateBox : public QLineEdit {
   // Keeps the selection shown when the box loses the focus (Dx).
   void SetKeepsSelection(bool keep) { keepsSelection_ = keep; }
 
-  // Inserts `text` at the cursor as a paste does: only the characters that
-  // the filter lets pass, replacing the selection. Nothing in a read-only box.
-  void InsertAccepted(const QString& text);
+  // Makes the box take typing or not, and look so: a read-only box has the
+  // window's background instead of the white of a box that can be typed
+  // into (and, being read-only, no text cursor).
+  void SetEditable(bool editable);
+
+  // A paste of `text`: its plain number (PastedNumber) replaces the
+  // selection, or is inserted at the cursor; any other text changes nothing.
+  // Nothing in a read-only box. True when the number was taken.
+  bool Paste(const QString& text);
+
+ signals:
+  // A step key was pressed without modifiers; the window decides what it
+  // steps (StepForKey).
+  void stepKeyPressed(planset::StepKey key);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -33,9 +33,10 @@ FrmEdit::FrmEdit(Prompter& prompter, FrmEditHost host, QWidget* parent)
           [this](int v) { Step(ZoomBox::Minimum, ui_->VS1, v); });
   connect(ui_->VS2, &QScrollBar::valueChanged, this,
           [this](int v) { Step(ZoomBox::Maximum, ui_->VS2, v); });
-  connect(ui_->Text1, &QLineEdit::textChanged, this, &FrmEdit::MinimumChanged);
+  connect(ui_->Text1, &QLineEdit::textChanged, this,
+          [this](const QString& t) { BoxChanged(ZoomBox::Minimum, t); });
   connect(ui_->Text2, &QLineEdit::textChanged, this,
-          [this](const QString& t) { state_.MaximumTextChanged(t.toStdString()); });
+          [this](const QString& t) { BoxChanged(ZoomBox::Maximum, t); });
   connect(ui_->Command8, &QPushButton::clicked, this, &FrmEdit::Restore);
   connect(ui_->Command3, &QPushButton::clicked, this, &FrmEdit::Apply);
   connect(ui_->Command1, &QPushButton::clicked, this, &FrmEdit::OpenWorkspace);
@@ -77,8 +78,16 @@ void FrmEdit::Step(ZoomBox box, QScrollBar* bar, int value) {
   bar->setValue(kScrollRest);
 }
 
-void FrmEdit::MinimumChanged(const QString& text) {
-  if (state_.MinimumTextChanged(text.toStdString(), prompter_)) host_.endProgram();
+void FrmEdit::BoxChanged(ZoomBox box, const QString& text) {
+  QLineEdit* edit = box == ZoomBox::Minimum ? ui_->Text1 : ui_->Text2;
+  box == ZoomBox::Minimum ? state_.MinimumTextChanged(text.toStdString())
+                          : state_.MaximumTextChanged(text.toStdString());
+  const QString held = FromUtf8(box == ZoomBox::Minimum ? state_.text1 : state_.text2);
+  if (held == text) return;
+  // The same length, one character changed: the cursor stays where it was.
+  const int cursor = edit->cursorPosition();
+  edit->setText(held);
+  edit->setCursorPosition(cursor);
 }
 
 void FrmEdit::Restore() {

@@ -43,8 +43,6 @@ struct FrmEditHost {
   std::function<bool()> runFileDialog;
   // Shows the main window.
   std::function<void()> showMainWindow;
-  // Ends the program at once, without writing the settings file.
-  std::function<void()> endProgram;
 };
 
 class FrmEdit : public QWidget {
@@ -66,7 +64,9 @@ class FrmEdit : public QWidget {
  private:
   void Activate();
   void Step(ZoomBox box, QScrollBar* bar, int value);
-  void MinimumChanged(const QString& text);
+  // A typed change of Text1 or Text2: the state takes it, and the box shows
+  // the text as the state holds it (a comma becomes the point).
+  void BoxChanged(ZoomBox box, const QString& text);
   void Restore();
   void Apply();
   void OpenWorkspace();

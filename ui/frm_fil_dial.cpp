@@ -4,16 +4,21 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStorageInfo>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "core/file_dialog_rules.h"
+#include "core/remembered_directories.h"
 #include "ui_frm_fil_dial.h"
 
 namespace planset::ui {
@@ -50,9 +55,44 @@ class VolumeTreeFilter : public QSortFilterProxyModel {
     return QtPath(fs->filePath(fs->index(row, 0, parent))) == root_;
   }
 
+ public:
+  // A directory's tooltip is its whole path, so that a long name the tree
+  // cannot show whole can still be read.
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::ToolTipRole && index.isValid()) {
+      auto* fs = static_cast<QFileSystemModel*>(sourceModel());
+      return QDir::toNativeSeparators(fs->filePath(mapToSource(index)));
+    }
+    return QSortFilterProxyModel::data(index, role);
+  }
+
+ protected:
+
  private:
   QPersistentModelIndex topParent_;
   QString root_;
+};
+
+// Enter in the path box moves the tree; it does not confirm the dialog.
+class EnterFilter : public QObject {
+ public:
+  EnterFilter(QObject* parent, std::function<void()> onEnter)
+      : QObject(parent), onEnter_(std::move(onEnter)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        onEnter_();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onEnter_;
 };
 
 }  // namespace
@@ -85,6 +125,11 @@ struct FrmFilDial::Private {
   bool movingTree = false;
   int removingRows = 0;
   bool placed = false;
+  // The directories remembered across program starts, and the modes used in
+  // this run (the remembered directory of a mode is gone to at its first).
+  std::string rememberedFile;
+  RememberedDirectories remembered;
+  std::set<DialogMode> modesUsed;
 
   void Load();
   void Activate(DialogMode newMode);
@@ -92,6 +137,12 @@ struct FrmFilDial::Private {
   bool CanRead(const QString& root) const;
   void ChooseDrive(const QString& root);
   void UseVolumeTree(const QString& root);
+  QString VolumeOf(const QString& path) const;
+  void GoTo(const QString& path);
+  void GoToTyped();
+  void GoToRecent(int index);
+  void FillRecent();
+  void Remember();
   void ShowDirectory(const QString& path);
   void TreeMoved(const QModelIndex& current);
   void KeepExistingDirectory();
@@ -127,6 +178,20 @@ void FrmFilDial::Private::Load() {
   });
   ui->dirDir->setModel(dirFilter);
   for (int c = 1; c < dirModel->columnCount(); ++c) ui->dirDir->hideColumn(c);
+  // A long directory name widens the column and the tree scrolls sideways:
+  // the column is fitted to the names shown whenever the tree changes.
+  ui->dirDir->header()->setStretchLastSection(false);
+  ui->dirDir->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto fitColumn = [this] {
+    QTimer::singleShot(0, q, [this] { ui->dirDir->resizeColumnToContents(0); });
+  };
+  QObject::connect(ui->dirDir, &QTreeView::expanded, q, fitColumn);
+  QObject::connect(ui->dirDir, &QTreeView::collapsed, q, fitColumn);
+  QObject::connect(dirFilter, &QAbstractItemModel::rowsInserted, q, fitColumn);
+  QObject::connect(dirFilter, &QAbstractItemModel::layoutChanged, q, fitColumn);
+
+  ui->txtPath->installEventFilter(new EnterFilter(q, [this] { GoToTyped(); }));
+  QObject::connect(ui->cboRecent, &QComboBox::activated, q, [this](int i) { GoToRecent(i); });
 
   QObject::connect(ui->drvDrive, &QComboBox::currentIndexChanged, q, [this](int i) {
     if (i >= 0) ChooseDrive(ui->drvDrive->itemData(i).toString());
@@ -228,8 +293,96 @@ void FrmFilDial::Private::UseVolumeTree(const QString& root) {
   movingTree = false;
 }
 
+QString FrmFilDial::Private::VolumeOf(const QString& path) const {
+  QString best;
+  for (int i = 0; i < ui->drvDrive->count(); ++i) {
+    const QString root = ui->drvDrive->itemData(i).toString();
+    const QString prefix = root.endsWith('/') ? root : root + '/';
+    if ((path == root || path.startsWith(prefix)) && root.size() > best.size()) best = root;
+  }
+  return best.isEmpty() ? QtPath(QStorageInfo(path).rootPath()) : best;
+}
+
+void FrmFilDial::Private::GoTo(const QString& path) {
+  const QString root = VolumeOf(path);
+  if (root != volumeRoot) {
+    // Another volume, as if chosen in the drive selector.
+    {
+      QSignalBlocker block(ui->drvDrive);
+      if (ui->drvDrive->findData(root) < 0) ui->drvDrive->addItem(QDir::toNativeSeparators(root), root);
+      ui->drvDrive->setCurrentIndex(ui->drvDrive->findData(root));
+    }
+    lastGoodDrive = root;
+    selection.d = NativeText(root);
+    UseVolumeTree(root);
+  }
+  ShowDirectory(path);
+}
+
+void FrmFilDial::Private::GoToTyped() {
+  const QString typed = ui->txtPath->text().trimmed();
+  if (typed.isEmpty()) return;
+  QString path = QDir::fromNativeSeparators(typed);
+  if (path == "~" || path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
+  if (QDir::isRelativePath(path)) path = directory + '/' + path;
+  path = QtPath(path);
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    GoTo(path);
+    return;
+  }
+  if (info.isFile()) {
+    // The file's directory, with the file in focus as after a click (when
+    // the pattern lists it).
+    GoTo(QtPath(info.absolutePath()));
+    const QList<QListWidgetItem*> found = ui->filfile->findItems(info.fileName(), Qt::MatchExactly);
+    if (!found.isEmpty()) {
+      ui->filfile->setCurrentItem(found.front());
+      FileClicked();
+    }
+    return;
+  }
+  Say(PathNotFoundMessage(typed.toStdString()));
+}
+
+void FrmFilDial::Private::GoToRecent(int index) {
+  if (index < 0) return;
+  const QString path = ui->cboRecent->itemData(index).toString();
+  {
+    QSignalBlocker block(ui->cboRecent);
+    ui->cboRecent->setCurrentIndex(-1);
+  }
+  if (QFileInfo(path).isDir()) {
+    GoTo(path);
+  } else {
+    Say(PathNotFoundMessage(NativeText(path)));
+  }
+}
+
+void FrmFilDial::Private::FillRecent() {
+  QSignalBlocker block(ui->cboRecent);
+  ui->cboRecent->clear();
+  for (const std::string& dir : remembered.recent) {
+    const QString path = QtPath(FromUtf8(dir));
+    ui->cboRecent->addItem(QDir::toNativeSeparators(path), path);
+  }
+  ui->cboRecent->setCurrentIndex(-1);
+}
+
+void FrmFilDial::Private::Remember() {
+  RememberDirectory(remembered, mode, NativeText(directory));
+  FillRecent();
+  if (rememberedFile.empty()) return;
+  // A convenience only: a file that cannot be written is not reported.
+  SaveRememberedDirectories(rememberedFile, remembered);
+}
+
 void FrmFilDial::Private::ShowDirectory(const QString& path) {
   directory = path;
+  {
+    QSignalBlocker block(ui->txtPath);
+    ui->txtPath->setText(QDir::toNativeSeparators(path));
+  }
   volumeDirectory[volumeRoot] = path;
   selection.directory = NativeText(path);
   QModelIndex index = dirFilter->mapFromSource(dirModel->index(path));
@@ -350,6 +503,7 @@ void FrmFilDial::Private::ConfirmOk() {
   }
   WriteRecord();
   ConfirmSelection(selection, ui->lblPath->text().toStdString(), FocusedName());
+  Remember();
   EmptyPatterns();
   q->QDialog::accept();
   emit q->confirmed(mode);
@@ -371,6 +525,13 @@ void FrmFilDial::Private::Activate(DialogMode newMode) {
   } else {
     ui->cboFilFilter->setCurrentIndex(0);
     ChoosePattern(0);
+  }
+  if (modesUsed.insert(mode).second) {
+    auto it = remembered.lastByMode.find(mode);
+    if (it != remembered.lastByMode.end()) {
+      const QString path = QtPath(FromUtf8(it->second));
+      if (path != directory && QFileInfo(path).isDir()) GoTo(path);
+    }
   }
   if (!placed) {
     placed = true;
@@ -426,6 +587,16 @@ void FrmFilDial::ShowWithoutWaiting(DialogMode mode) {
   setModal(false);
   show();
   activateWindow();
+}
+
+std::string FrmFilDial::DefaultRememberedDirectoriesFile() { return RememberedDirectoriesPath(); }
+
+void FrmFilDial::SetRememberedDirectoriesFile(std::string path) {
+  d_->rememberedFile = std::move(path);
+  d_->remembered = d_->rememberedFile.empty() ? RememberedDirectories{}
+                                              : LoadRememberedDirectories(d_->rememberedFile);
+  d_->modesUsed.clear();
+  d_->FillRecent();
 }
 
 std::string FrmFilDial::pathLabel() const { return ui_->lblPath->text().toStdString(); }

@@ -6,6 +6,12 @@
 // only hidden and shown again, so drive, directory and selection persist.
 // It leaves the operator's choice in the FileSelection record it was given
 // (owned by the main window, which also holds FileYes, A, d and NameFilReG).
+//
+// Beside the drive selector the recent directories can be chosen, and the
+// path box txtPath takes a typed or pasted path (Enter moves the tree there,
+// or to a file's directory with the file in focus). With a file to remember
+// them in, the dialog keeps the last directory confirmed in each mode across
+// program starts and goes there at the first use of that mode in a run.
 #pragma once
 
 #include <QDialog>
@@ -50,6 +56,17 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
 
   // The mounted volumes of this system, sorted by their root, each root once.
   static std::vector<VolumeInfo> MountedVolumes();
+
+  // The file of remembered directories in the user's configuration
+  // directory (RememberedDirectoriesPath: "directories.txt" in the
+  // program's own folder there).
+  static std::string DefaultRememberedDirectoriesFile();
+
+  // The file where the directories are remembered across program starts
+  // (RememberedDirectories, core/remembered_directories.h); read at once,
+  // written at each OK. Empty, the default: nothing is remembered beyond the
+  // run, and the recent list holds this run's directories only.
+  void SetRememberedDirectoriesFile(std::string path);
 
   // Modal use: shows the dialog in `mode` and returns when the operator
   // confirmed or cancelled; `selection` is the record given at construction

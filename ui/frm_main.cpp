@@ -48,6 +48,13 @@ FrmMain::FrmMain(Prompter& prompter, std::string dirProg, QWidget* parent)
   ui_->Dx->SetBox(EntryBox::kDx);
   ui_->Dy->SetBox(EntryBox::kDy);
   ui_->Dx->SetKeepsSelection(true);
+  for (CoordinateBox* box : {ui_->X, ui_->Y, ui_->Dx, ui_->Dy}) box->SetEditable(!box->isReadOnly());
+  // The pressed size button (arbitrary size) cannot be taken for the
+  // released one.
+  ui_->Kontrol->setStyleSheet(QStringLiteral(
+      "QPushButton:checked { background-color: rgb(40, 90, 160); color: white;"
+      " border: 2px inset rgb(20, 50, 110); border-radius: 3px; padding: 3px 8px; }"));
+  PlacePixelCounts();
 
   const QString programDir = QCoreApplication::applicationDirPath();
   helpDirectories_ = {programDir.toStdString(), CurrentDirectory(),
@@ -80,6 +87,17 @@ void FrmMain::ConnectControls() {
   connect(u.VS3, &QScrollBar::valueChanged, this, [this] { StepExtent(ui_->VS3, true); });
   connect(u.VS4, &QScrollBar::valueChanged, this, [this] { StepExtent(ui_->VS4, false); });
 
+  // The step keys in a box act as its scroll bar's arrows.
+  const std::pair<CoordinateBox*, QScrollBar*> steppers[] = {
+      {u.X, u.VS1}, {u.Y, u.VS2}, {u.Dx, u.VS3}, {u.Dy, u.VS4}};
+  for (const auto& [box, bar] : steppers) {
+    connect(box, &CoordinateBox::stepKeyPressed, this, [this, box = box, bar = bar](StepKey key) {
+      const std::optional<KeyStep> step = StepForKey(box->box(), settings_.arbitrarySize(), key);
+      if (!step || !bar->isEnabled()) return;
+      for (int i = 0; i < step->times; ++i) bar->setValue(step->value);
+    });
+  }
+
   connect(u.Kontrol, &QPushButton::clicked, this, [this](bool on) { settings_.SetArbitrarySize(on); });
 
   const std::pair<QRadioButton*, int> scales[] = {{u.M1, 500}, {u.M2, 1000}, {u.M3, 2000}, {u.M4, 5000}};
@@ -90,6 +108,12 @@ void FrmMain::ConnectControls() {
       {u.Dpi200, 200}, {u.Dpi300, 300}, {u.Dpi600, 600}, {u.Dpi800, 800}};
   for (const auto& [option, dpi] : resolutions) {
     connect(option, &QRadioButton::clicked, this, [this, d = dpi] { settings_.ClickResolution(d); });
+  }
+
+  for (QRadioButton* option : {u.Dpi200, u.Dpi300, u.Dpi600, u.Dpi800}) {
+    connect(option, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) PlacePixelCounts();
+    });
   }
 
   connect(u.cmdShowFilDial, &QPushButton::clicked, this, &FrmMain::SelectRasters);
@@ -156,11 +180,31 @@ void FrmMain::OnSettingsChanged(SheetField field) {
     case SheetField::kArbitrarySize: {
       const bool on = settings_.arbitrarySize();
       u.Kontrol->setChecked(on);
-      for (CoordinateBox* box : {u.X, u.Y, u.Dx, u.Dy}) box->setReadOnly(!on);
+      for (CoordinateBox* box : {u.X, u.Y, u.Dx, u.Dy}) box->SetEditable(on);
       u.VS3->setEnabled(on);
       u.VS4->setEnabled(on);
       break;
     }
+  }
+}
+
+// The pixel counts stand in the row of the chosen resolution, beside its
+// option: "600 Dpi  11811  11811" (XDpi, then YDpi).
+void FrmMain::PlacePixelCounts() {
+  Ui::FrmMain& u = *ui_;
+  QRadioButton* const options[] = {u.Dpi200, u.Dpi300, u.Dpi600, u.Dpi800};
+  int row = 2;
+  for (int i = 0; i < 4; ++i) {
+    if (options[i]->isChecked()) row = i;
+  }
+  for (int column = 1; column <= 2; ++column) {
+    QLabel* count = column == 1 ? u.XDpi : u.YDpi;
+    int index = u.resolutionGrid->indexOf(count);
+    int r = -1, c = -1, rs = 0, cs = 0;
+    if (index >= 0) u.resolutionGrid->getItemPosition(index, &r, &c, &rs, &cs);
+    if (r == row && c == column) continue;
+    u.resolutionGrid->removeWidget(count);
+    u.resolutionGrid->addWidget(count, row, column);
   }
 }
 
@@ -201,10 +245,18 @@ FileSelectionDialog& FrmMain::SelectionDialog() {
 FrmFilDial& FrmMain::FilDial() {
   if (filDial_ == nullptr) {
     filDial_ = new FrmFilDial(selection_, prompter_, this);
+    if (!rememberedDirectoriesFile_.empty()) {
+      filDial_->SetRememberedDirectoriesFile(rememberedDirectoriesFile_);
+    }
     // Cancel brings this window back, also when a tool had hidden it.
     connect(filDial_, &FrmFilDial::cancelled, this, &QWidget::show);
   }
   return *filDial_;
+}
+
+void FrmMain::SetRememberedDirectoriesFile(std::string path) {
+  rememberedDirectoriesFile_ = std::move(path);
+  if (filDial_ != nullptr) filDial_->SetRememberedDirectoriesFile(rememberedDirectoriesFile_);
 }
 
 FileDialog& FrmMain::CommonDialog1() {
@@ -213,14 +265,33 @@ FileDialog& FrmMain::CommonDialog1() {
   return *commonDialog_;
 }
 
+// The prompter of the registration run: before each message the window
+// shows the session as it stands, so that a message never stands over a
+// button the run has already disabled (the end of a run disables CmdOk
+// before its message).
+class FrmMain::SessionPrompter : public Prompter {
+ public:
+  explicit SessionPrompter(FrmMain& window) : window_(window) {}
+  Answer Show(const std::string& title, const std::string& text, Icon icon,
+              Buttons buttons) override {
+    window_.RefreshFromSession();
+    return window_.prompter_.Show(title, text, icon, buttons);
+  }
+
+ private:
+  FrmMain& window_;
+};
+
 void FrmMain::SelectRasters() {
   Wub = DialogMode::kRasters;
-  session_.SelectRasters(SelectionDialog(), selection_, prompter_, PodskChecked());
+  SessionPrompter prompter(*this);
+  session_.SelectRasters(SelectionDialog(), selection_, prompter, PodskChecked());
   RefreshFromSession();
 }
 
 void FrmMain::RegisterNext() {
-  session_.RegisterNext(settings_, Transparent(), prompter_, FittedPixels());
+  SessionPrompter prompter(*this);
+  session_.RegisterNext(settings_, Transparent(), prompter, FittedPixels());
   RefreshFromSession();
 }
 

@@ -136,6 +136,10 @@ class FrmMain : public QMainWindow {
     helpDirectories_ = std::move(directories);
   }
   const std::vector<std::string>& helpDirectories() const { return helpDirectories_; }
+  // The file in which the file selection dialog remembers its directories
+  // across program starts (FrmFilDial::SetRememberedDirectoriesFile); none
+  // by default.
+  void SetRememberedDirectoriesFile(std::string path);
   // The help window, once help has been shown; nullptr before.
   HelpWindow* helpWindow() const { return helpWindow_; }
 
@@ -148,8 +152,10 @@ class FrmMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  class SessionPrompter;
   void ConnectControls();
   void OnSettingsChanged(SheetField field);
+  void PlacePixelCounts();
   void StepCorner(QScrollBar* bar, bool alongX);
   void StepExtent(QScrollBar* bar, bool alongX);
   void OnPicturePressed(Qt::MouseButton button, QPoint globalPosition);
@@ -180,6 +186,7 @@ class FrmMain : public QMainWindow {
   FileDialog* injectedCommonDialog_ = nullptr;
   std::unique_ptr<FileDialog> commonDialog_;
   std::vector<std::string> helpDirectories_;
+  std::string rememberedDirectoriesFile_;
   HelpWindow* helpWindow_ = nullptr;  // child of this window
   FrmEdit* frmEdit_ = nullptr;        // child of this window, created at its first show
   FrmRash* frmRash_ = nullptr;        // child of this window, created at its first show

@@ -38,7 +38,6 @@ void FrmMain::WorkspaceConfirmed(DialogMode mode) {
       return !selection_.otmena;
     };
     host.showMainWindow = [this] { show(); };
-    host.endProgram = [this] { QuitProgram(); };
     frmEdit_ = new FrmEdit(prompter_, std::move(host), this);
   }
   frmEdit_->show();

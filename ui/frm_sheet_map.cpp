@@ -209,7 +209,7 @@ Status FrmSheetMap::SavePicture(const std::string& path) {
 }
 
 void FrmSheetMap::OnSave() {
-  std::string path = fileDialog_.Save(kPictureFilter);
+  std::string path = fileDialog_.Save("Сохранить карту планшетов", kPictureFilter);
   if (path.empty()) return;
   if (!EndsWithFolded(path, ".svg") && !EndsWithFolded(path, ".png")) path += ".png";
   Status st = SavePicture(path);

@@ -18,10 +18,11 @@ QString QtFileDialog::NameFilters(const std::string& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
-std::vector<std::string> QtFileDialog::Open(const std::string& filter, bool multiSelect) {
+std::vector<std::string> QtFileDialog::Open(const std::string& title, const std::string& filter,
+                                            bool multiSelect) {
   // The toolkit's own dialog: it matches patterns without regard to letter
   // case on every desktop.
-  QFileDialog dialog(parent_.data());
+  QFileDialog dialog(parent_.data(), QString::fromStdString(title));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -33,8 +34,8 @@ std::vector<std::string> QtFileDialog::Open(const std::string& filter, bool mult
   return paths;
 }
 
-std::string QtFileDialog::Save(const std::string& filter) {
-  QFileDialog dialog(parent_.data());
+std::string QtFileDialog::Save(const std::string& title, const std::string& filter) {
+  QFileDialog dialog(parent_.data(), QString::fromStdString(title));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   // No question before an existing file is replaced.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -17,8 +17,9 @@ class QtFileDialog : public FileDialog {
  public:
   explicit QtFileDialog(QWidget* parent = nullptr) : parent_(parent) {}
 
-  std::vector<std::string> Open(const std::string& filter, bool multiSelect) override;
-  std::string Save(const std::string& filter) override;
+  std::vector<std::string> Open(const std::string& title, const std::string& filter,
+                                bool multiSelect) override;
+  std::string Save(const std::string& title, const std::string& filter) override;
 
   // The filter text in the dialog's form: "description (patterns)" per
   // pair, joined by ";;"; the patterns are separated by blanks.

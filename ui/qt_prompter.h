@@ -2,7 +2,9 @@
 // title, text, icon and buttons ("Да", "Нет", "Отмена", "OK").
 //
 // The text is shown as plain text: CR alone and CR LF both break the line,
-// and indents and runs of blanks show as written. The first button is the
+// and indents and runs of blanks show as written. The box is as wide as its
+// longest line and its title (with the title bar's buttons) need, so that
+// neither is wrapped or cut; only a line wider than the screen wraps. The first button is the
 // default (Enter); Esc and the close box answer with the last button of the
 // set (OK, Нет, Отмена).
 #pragma once

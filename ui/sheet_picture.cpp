@@ -115,7 +115,8 @@ void PaintSurveySheet(QPainter& painter, const QRectF& area) {
     const QRectF top(paper.left(), paper.top(), paper.width(), frame.top() - paper.top());
     painter.drawText(top, Qt::AlignCenter, QStringLiteral("6123-1456"));
     const QRectF bottom(frame.left(), frame.bottom(), frame.width(), paper.bottom() - frame.bottom());
-    painter.drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("6122000  1456000"));
+    // The lower-left corner of the sheet named by its title, in metres.
+    painter.drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("6123000  1456000"));
   }
   painter.restore();
 }

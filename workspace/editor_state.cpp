@@ -56,20 +56,13 @@ void WorkspaceEditorState::ScrollChanged(ZoomBox box, int value) {
   label3 = changed ? kNewLimitsTitle : kEstablishedLimitsTitle;
 }
 
-bool WorkspaceEditorState::MinimumTextChanged(const std::string& text, Prompter& prompter) {
-  text1 = text;
-  if (text.find(',') == std::string::npos) return false;
-  prompter.Show("Работа прекращена!",
-                " Для  корректной  работы  данной программы, а также\r"
-                "и других программ WINDOWS, необходимо установить\r"
-                "из \"ПАНЕЛИ УПРАВЛЕНИЯ\"  в  \"ЯЗЫК И СТАНДАРТЫ\"\r"
-                "разделитель целых и десятичных знаков (.) - точку.\r"
-                "Сейчас установлена по умолчанию (,) - запятая.",
-                Icon::kError, Buttons::kOk);
-  return true;
+void WorkspaceEditorState::MinimumTextChanged(const std::string& text) {
+  text1 = CommaAsDecimalPoint(text);
 }
 
-void WorkspaceEditorState::MaximumTextChanged(const std::string& text) { text2 = text; }
+void WorkspaceEditorState::MaximumTextChanged(const std::string& text) {
+  text2 = CommaAsDecimalPoint(text);
+}
 
 void WorkspaceEditorState::Restore() {
   text1 = NumberText(loadedMinimum);

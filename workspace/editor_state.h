@@ -83,13 +83,11 @@ struct WorkspaceEditorState {
   // kScrollRest afterwards; the change that raises does no harm.
   void ScrollChanged(ZoomBox box, int value);
 
-  // A change of Text1 to `text`. When the text holds a comma, shows the
-  // decimal-separator message ("Работа прекращена!") and returns true: the
-  // window must then end the program at once, without writing the settings.
-  bool MinimumTextChanged(const std::string& text, Prompter& prompter);
-
-  // A change of Text2 to `text`: taken as it is (a comma here is refused by
-  // the rewrite, not by the box).
+  // A change of Text1 or Text2 to `text`: taken with a decimal comma as the
+  // point it means (CommaAsDecimalPoint), so "10,5" becomes "10.5" in the
+  // box; nothing else is checked here (the rewrite refuses a text that is no
+  // number).
+  void MinimumTextChanged(const std::string& text);
   void MaximumTextChanged(const std::string& text);
 
   // Command8 ("Вернуть"): the boxes get the loaded range again and Label3

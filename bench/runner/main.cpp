@@ -9,7 +9,7 @@
 //                 [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]
 //
 // GROUPS is a comma-separated choice of tools, reregister, workspace,
-// archive, startup, dialog, map, raster (default: all). --quick makes the data ten times smaller,
+// longline, archive, startup, dialog, map, raster (default: all). --quick makes the data ten times smaller,
 // to try the runner out; its figures are not the benchmark's.
 #include <sys/resource.h>
 #include <sys/statfs.h>
@@ -45,7 +45,7 @@ struct Options {
   int runs = 11;
   int diskRuns = 3;
   int startRuns = 21;
-  std::set<std::string> groups = {"tools",  "reregister", "workspace", "archive",
+  std::set<std::string> groups = {"tools",   "reregister", "workspace", "longline", "archive",
                                   "startup", "dialog",     "map",       "raster"};
   std::string tmpfs = "/dev/shm";
   std::string disk = "/var/tmp";
@@ -69,7 +69,7 @@ struct Programs {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: planset_bench [--runs N] [--disk-runs N] [--start-runs N]\n"
-               "                     [--only tools,reregister,workspace,archive,startup,dialog,map,raster]\n"
+               "                     [--only tools,reregister,workspace,longline,archive,startup,dialog,map,raster]\n"
                "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]\n");
   std::exit(2);
 }
@@ -228,9 +228,13 @@ void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& s
     Measure({&rewrite, &checked, &shift, &retype, &concat, &exportJob}, place.runs);
     rows.push_back(FileRow(rewrite, n, nullptr));
     rows.push_back(FileRow(checked, n, &rewrite));
+    // On a disk the batched replace is to take at most half the time of
+    // replacing one file after another durably; on tmpfs, where a sync
+    // costs nothing, at most 1.5 times the plain rewrite.
+    const double limit = place.label == "disk" ? 0.5 : 1.5;
     for (Job* j : {&shift, &retype}) {
       Row r = FileRow(*j, n, &rewrite);
-      r.target = Target(r.ratio, 1.3);
+      r.target = Target(r.ratio, limit);
       rows.push_back(r);
     }
     rows.push_back(FileRow(concat, n, nullptr));
@@ -322,7 +326,7 @@ void WorkspaceGroup(const Programs& p, const Place& place, int layers) {
     return r;
   };
   std::vector<Row> rows = {row(read, nullptr), row(scan, &read), row(copy, nullptr), row(rewrite, &copy)};
-  rows.back().target = Target(rows.back().ratio, 2.0);
+  rows.back().target = Target(rows.back().ratio, place.label == "disk" ? 1.5 : 2.0);
   PrintTable("Workspace of " + std::to_string(layers) + " layers, " + place.label + ", median of " +
                  std::to_string(place.runs) + " runs",
              rows);
@@ -358,6 +362,46 @@ void ArchiveGroup(const Programs& p, const Place& place, int n) {
   PrintTable("Archive check and sheet index beside the export of the same files, " + place.label +
                  ", median of " + std::to_string(place.runs) + " runs",
              rows);
+  Discard(dir);
+}
+
+// A registration file with one line of `megabytes` MB (a note after the
+// control points, as a broken export leaves): the peak memory of the shift
+// and of the re-registration beside the line's size.
+void LongLineGroup(const Programs& p, const Place& place, int megabytes) {
+  std::string dir = place.root + "/long";
+  fs::create_directories(dir);
+  std::printf("  [%s] a registration file with a line of %d MB ...\n", place.label.c_str(), megabytes);
+  std::fflush(stdout);
+  const size_t lineBytes = static_cast<size_t>(megabytes) << 20;
+  std::string bytes =
+      "!table\r\n!version 400\r\n!charset WindowsCyrillic\r\n\r\nDefinition Table\r\n"
+      "File \"6000-1400.tif\"\r\nType \"RASTER\"\r\n"
+      "(1400000,6001000) (0,0) Label \"Point 1\",\r\n(1401000,6001000) (11811,0) Label \"Point 2\",\r\n"
+      "(1401000,6000000) (11811,11811) Label \"Point 3\",\r\n(1400000,6000000) (0,11811) Label \"Point 4\"\r\n"
+      "CoordSys NonEarth Units \"m\"\r\nUnits \"m\"\r\n";
+  bytes += std::string(lineBytes, 'x');
+  bytes += "\r\n";
+  WriteFile(dir + "/long.TAB", bytes);
+  WriteFile(dir + "/kat.txt", "1 6001000 1400000 6001005 1400005\r\n");
+  bytes.clear();
+  bytes.shrink_to_fit();
+  Job shift{"planset-cli shift", Spec({p.cli, "shift", "--x", "1", "--y", "1", "long.TAB"}, dir)};
+  Job rereg{"planset-cli reregister", Spec({p.cli, "reregister", "--catalog", "kat.txt", "long.TAB"}, dir)};
+  Measure({&shift, &rereg}, 1);
+  std::vector<Row> rows;
+  for (Job* j : {&shift, &rereg}) {
+    Row r;
+    r.what = j->name;
+    r.size = std::to_string(megabytes) + " MB line";
+    r.seconds = j->Median();
+    r.fastest = j->Fastest();
+    r.peakKiB = j->peakKiB;
+    double times = static_cast<double>(j->peakKiB) * 1024.0 / static_cast<double>(lineBytes);
+    r.target = "<= 2x the line: " + Fixed(times, 2) + "x" + (times <= 2.0 ? ", met" : ", missed");
+    rows.push_back(r);
+  }
+  PrintTable("Memory for one long line (" + place.label + "): peak resident size beside the line", rows);
   Discard(dir);
 }
 
@@ -602,6 +646,7 @@ int main(int argc, char** argv) {
     if (o.groups.count("workspace")) WorkspaceGroup(p, place, 300000 / scale);
     if (o.groups.count("archive")) ArchiveGroup(p, place, 100000 / scale);
   }
+  if (o.groups.count("longline")) LongLineGroup(p, places[0], 200 / scale);
   // The windows touch the disk hardly at all: tmpfs only.
   if (windows && o.groups.count("startup")) StartupGroup(p, places[0], o.startRuns);
   if (windows && o.groups.count("dialog")) DialogGroup(p, places[0], 20000 / scale, o.runs);

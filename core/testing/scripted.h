@@ -26,6 +26,8 @@ class ScriptedPrompter : public Prompter {
   std::deque<Answer> answers;
   std::vector<PromptCall> calls;
   int unscripted = 0;
+  // Called at each message while it is "open", before it is answered.
+  std::function<void(const PromptCall&)> onShow;
 
   ScriptedPrompter& Then(Answer a) {
     answers.push_back(a);
@@ -35,6 +37,7 @@ class ScriptedPrompter : public Prompter {
   Answer Show(const std::string& title, const std::string& text, Icon icon,
               Buttons buttons) override {
     calls.push_back({title, text, icon, buttons});
+    if (onShow) onShow(calls.back());
     if (answers.empty()) {
       ++unscripted;
       return buttons == Buttons::kOk ? Answer::kOk : Answer::kYes;
@@ -47,6 +50,7 @@ class ScriptedPrompter : public Prompter {
 
 struct FileDialogCall {
   bool save;
+  std::string title;
   std::string filter;
   bool multiSelect;
 };
@@ -58,15 +62,16 @@ class ScriptedFileDialog : public FileDialog {
   std::deque<std::string> saves;
   std::vector<FileDialogCall> calls;
 
-  std::vector<std::string> Open(const std::string& filter, bool multiSelect) override {
-    calls.push_back({false, filter, multiSelect});
+  std::vector<std::string> Open(const std::string& title, const std::string& filter,
+                                bool multiSelect) override {
+    calls.push_back({false, title, filter, multiSelect});
     if (opens.empty()) return {};
     auto r = opens.front();
     opens.pop_front();
     return r;
   }
-  std::string Save(const std::string& filter) override {
-    calls.push_back({true, filter, false});
+  std::string Save(const std::string& title, const std::string& filter) override {
+    calls.push_back({true, title, filter, false});
     if (saves.empty()) return {};
     auto r = saves.front();
     saves.pop_front();

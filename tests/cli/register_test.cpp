@@ -107,6 +107,8 @@ TEST(CliRegister, ReadOnlyRegistrationFileIsReported) {
 // Registration files written by the command line, read back by GDAL: the
 // geotransform must put the origin at the upper-left corner, with the pixel
 // size the extent divided by the pixel count.
+#ifndef _WIN32
+// POSIX only: runs gdal-bin through /bin/sh.
 TEST(CliRegister, GdalReadsTheExactGeotransform) {
   if (std::system("command -v gdalinfo >/dev/null && command -v gdal_create >/dev/null") != 0) {
     GTEST_SKIP() << "gdal-bin is not installed";
@@ -155,14 +157,16 @@ TEST(CliRegister, GdalReadsTheExactGeotransform) {
     double g[6];
     for (double& v : g) in >> v;
     const double X = ReadNumber(c.x), Y = ReadNumber(c.y), Dx = ReadNumber(c.dx), Dy = ReadNumber(c.dy);
-    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); };
-    EXPECT_TRUE(near(g[0], Y)) << name << " origin x " << g[0];
-    EXPECT_TRUE(near(g[3], X + Dx)) << name << " origin y " << g[3];
-    EXPECT_TRUE(near(g[1], Dy / static_cast<double>(w))) << name << " pixel width " << g[1];
-    EXPECT_TRUE(near(g[5], -Dx / static_cast<double>(h))) << name << " pixel height " << g[5];
-    EXPECT_TRUE(near(g[2], 0) && near(g[4], 0)) << name;
+    auto nearly = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); };
+    EXPECT_TRUE(nearly(g[0], Y)) << name << " origin x " << g[0];
+    EXPECT_TRUE(nearly(g[3], X + Dx)) << name << " origin y " << g[3];
+    EXPECT_TRUE(nearly(g[1], Dy / static_cast<double>(w))) << name << " pixel width " << g[1];
+    EXPECT_TRUE(nearly(g[5], -Dx / static_cast<double>(h))) << name << " pixel height " << g[5];
+    EXPECT_TRUE(nearly(g[2], 0) && nearly(g[4], 0)) << name;
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace planset

@@ -39,6 +39,73 @@ TEST(KeystrokeFilter, PastedTextKeepsOnlyWhatTypingWouldPass) {
   EXPECT_EQ(AcceptedPart(EntryBox::kDy, ""), "");
 }
 
+TEST(PasteRule, APlainNumberWithBlanksAndADecimalCommaIsTakenAsThatNumber) {
+  struct Case {
+    EntryBox box;
+    const char* pasted;
+    const char* taken;  // nullptr: refused whole
+  } cases[] = {
+      {EntryBox::kX, "6 123 000,75", "6123000.75"},
+      {EntryBox::kX, "6123000.75", "6123000.75"},
+      {EntryBox::kY, "1\xC2\xA0" "456\xC2\xA0" "000", "1456000"},      // no-break spaces
+      {EntryBox::kY, "1\xE2\x80\xAF" "456\xE2\x80\xAF" "000,5", "1456000.5"},  // narrow ones
+      {EntryBox::kX, "\t6123000\r\n", "6123000"},                   // a table cell
+      {EntryBox::kX, "-1 250", "-1250"},
+      {EntryBox::kDx, "250,5", "250.5"},
+      {EntryBox::kDy, ".5", ".5"},
+      {EntryBox::kX, "007", "007"},
+      {EntryBox::kX, "6 123 000,75abc", nullptr},  // trailing letters
+      {EntryBox::kX, "6,123,000.75", nullptr},     // two decimal marks
+      {EntryBox::kX, "1.2.3", nullptr},
+      {EntryBox::kX, "1e5", nullptr},
+      {EntryBox::kX, "+5", nullptr},
+      {EntryBox::kX, "5-", nullptr},
+      {EntryBox::kX, "--5", nullptr},
+      {EntryBox::kX, "-", nullptr},
+      {EntryBox::kX, ",", nullptr},
+      {EntryBox::kX, "", nullptr},
+      {EntryBox::kX, "   ", nullptr},
+      {EntryBox::kDx, "-500", nullptr},  // no sign in the extents
+      {EntryBox::kY, "Х=1456000", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto taken = PastedNumber(c.box, c.pasted);
+    if (c.taken == nullptr) {
+      EXPECT_FALSE(taken.has_value()) << c.pasted << " gave " << taken.value_or("");
+    } else {
+      EXPECT_EQ(taken.value_or("<refused>"), c.taken) << c.pasted;
+    }
+  }
+}
+
+TEST(KeyStepping, ArrowKeysAreTheArrowsPageKeysTenOfThem) {
+  struct Case {
+    EntryBox box;
+    bool arbitrary;
+    StepKey key;
+    int value, times;  // times 0: the key does not step this box
+  } cases[] = {
+      {EntryBox::kX, false, StepKey::kUp, kStepperMinimum, 1},
+      {EntryBox::kY, false, StepKey::kDown, kStepperMaximum, 1},
+      {EntryBox::kX, true, StepKey::kPageUp, kStepperMinimum, 10},
+      {EntryBox::kY, true, StepKey::kPageDown, kStepperMaximum, 10},
+      {EntryBox::kDx, true, StepKey::kUp, kStepperMinimum, 1},
+      {EntryBox::kDy, true, StepKey::kPageDown, kStepperMaximum, 10},
+      {EntryBox::kDx, false, StepKey::kUp, 0, 0},  // VS3 is disabled in standard mode
+      {EntryBox::kDy, false, StepKey::kPageDown, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto step = StepForKey(c.box, c.arbitrary, c.key);
+    if (c.times == 0) {
+      EXPECT_FALSE(step.has_value());
+      continue;
+    }
+    ASSERT_TRUE(step.has_value());
+    EXPECT_EQ(step->value, c.value);
+    EXPECT_EQ(step->times, c.times);
+  }
+}
+
 TEST(ClickSelection, TwentyInTheCornerBoxesEightInTheExtentBoxes) {
   EXPECT_EQ(ClickSelectionLength(EntryBox::kX, 30), 20);
   EXPECT_EQ(ClickSelectionLength(EntryBox::kY, 7), 7);

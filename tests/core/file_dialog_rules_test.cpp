@@ -93,12 +93,18 @@ TEST(FileDialogRules, DirectoryFileNamesListsFilesOnly) {
     testsupport::WriteBytes(dir.Path(n), "x");
   }
   std::filesystem::create_directory(dir.Path("sub.tif"));
+#ifndef _WIN32
+  // Symbolic links: POSIX only (on Windows they need a privilege).
   std::filesystem::create_symlink(dir.Path("1.tif"), dir.Path("link.tif"));
   std::filesystem::create_symlink(dir.Path("sub.tif"), dir.Path("dirlink.tif"));
   std::filesystem::create_symlink(dir.Path("none.tif"), dir.Path("broken.tif"));
+  const Strings expected{"1.tif", "2.TIF", "link.tif", "Лист.tif"};
+#else
+  const Strings expected{"1.tif", "2.TIF", "Лист.tif"};
+#endif
   Strings names = DirectoryFileNames(dir.path());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (Strings{"1.tif", "2.TIF", "link.tif", "Лист.tif"}));
+  EXPECT_EQ(names, expected);
 
   EXPECT_TRUE(DirectoryFileNames(dir.Path("missing")).empty());
   EXPECT_TRUE(DirectoryFileNames(dir.Path("1.tif")).empty());

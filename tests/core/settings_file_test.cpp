@@ -131,6 +131,9 @@ TEST(SettingsFile, ShortFileIsRecovered) {
   EXPECT_EQ(l.settings.dpiText(), "300");
 }
 
+#ifndef _WIN32
+// POSIX only: a directory's permission bits keep files out of it; Windows has no
+// such bits (its read-only attribute on a directory means nothing to the system).
 TEST(SettingsFile, UnwritableDirectoryDoesNotStopTheProgram) {
   TempDir dir;
   ::mkdir(dir.Path("ro").c_str(), 0555);
@@ -143,6 +146,8 @@ TEST(SettingsFile, UnwritableDirectoryDoesNotStopTheProgram) {
   ASSERT_EQ(l.prompter.calls.size(), 1u);
   EXPECT_EQ(l.prompter.calls[0].icon, Icon::kError);
 }
+
+#endif  // _WIN32
 
 TEST(SettingsFile, SaveStoresTheStateAsTyped) {
   TempDir dir;

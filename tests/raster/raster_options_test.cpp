@@ -16,12 +16,17 @@ using testsupport::WriteBytes;
 
 TEST(RasterOptions, RememberedInTheUserConfigurationDirectory) {
   TempDir home;
+#ifdef _WIN32
+  ASSERT_EQ(::_putenv_s("APPDATA", home.path().c_str()), 0);  // an ASCII path here
+  EXPECT_EQ(RasterOptionsPath(), home.path() + "\\planset\\raster.cfg");
+#else
   ::setenv("XDG_CONFIG_HOME", (home.path() + "/conf").c_str(), 1);
   EXPECT_EQ(UserConfigDirectory(), home.path() + "/conf/planset");
   EXPECT_EQ(RasterOptionsPath(), home.path() + "/conf/planset/raster.cfg");
   ::setenv("XDG_CONFIG_HOME", "relative", 1);
   ::setenv("HOME", home.path().c_str(), 1);
   EXPECT_EQ(RasterOptionsPath(), home.path() + "/.config/planset/raster.cfg");
+#endif
 
   const std::string path = RasterOptionsPath();
   EXPECT_EQ(LoadRasterOptions(path), RasterWindowOptions{});  // nothing stored yet

@@ -2,6 +2,7 @@
 // treat a command-line program as the operator's shell would.
 #pragma once
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,3 +62,125 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
 }
 
 }  // namespace planset::testsupport
+#endif
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace planset::testsupport {
+
+struct ProcessResult {
+  int status = -1;  // exit status, or -1 when the process could not be run
+  std::string out;
+  std::string err;
+};
+
+inline std::wstring WideOf(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+  return w;
+}
+
+// One argument as the C runtime's and CommandLineToArgvW's parser reads it
+// back: quoted when it holds a blank or a quote, backslashes before a quote
+// doubled.
+inline std::wstring QuotedArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  for (size_t i = 0;; ++i) {
+    size_t slashes = 0;
+    while (i < arg.size() && arg[i] == L'\\') {
+      ++i;
+      ++slashes;
+    }
+    if (i == arg.size()) {
+      out.append(slashes * 2, L'\\');
+      break;
+    }
+    if (arg[i] == L'"') {
+      out.append(slashes * 2 + 1, L'\\');
+    } else {
+      out.append(slashes, L'\\');
+    }
+    out.push_back(arg[i]);
+  }
+  out.push_back(L'"');
+  return out;
+}
+
+// A program path of the build tree: under wine a POSIX path ("/work/...")
+// is reached through drive Z:.
+inline std::string ProgramPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string out = "Z:" + path;
+  for (auto& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
+inline std::string SlurpHandle(HANDLE h) {
+  SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+  std::string s;
+  char buf[8192];
+  DWORD n = 0;
+  while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) s.append(buf, n);
+  return s;
+}
+
+inline HANDLE TempOutput() {
+  wchar_t dir[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, dir);
+  GetTempFileNameW(dir, L"pso", 0, name);
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+// Runs `argv` (argv[0] is the program's path) in directory `cwd`, standard
+// input empty, standard output and error each into a file of its own (not
+// a console).
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = "") {
+  ProcessResult r;
+  std::wstring commandLine;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    if (i > 0) commandLine += L' ';
+    commandLine += QuotedArgument(WideOf(i == 0 ? ProgramPath(argv[i]) : argv[i]));
+  }
+  HANDLE out = TempOutput(), err = TempOutput();
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                          OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi{};
+  std::wstring wcwd = WideOf(cwd);
+  std::wstring program = WideOf(ProgramPath(argv.at(0)));
+  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                     nullptr, wcwd.empty() ? nullptr : wcwd.c_str(), &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code)) r.status = static_cast<int>(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  r.out = SlurpHandle(out);
+  r.err = SlurpHandle(err);
+  CloseHandle(out);
+  CloseHandle(err);
+  CloseHandle(in);
+  return r;
+}
+
+}  // namespace planset::testsupport
+#endif

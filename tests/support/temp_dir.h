@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,39 +13,72 @@
 
 namespace planset::testsupport {
 
+// A UTF-8 path as the standard library's path: on Windows a narrow string
+// would be read in the ANSI code page.
+inline std::filesystem::path FsPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// A path of the standard library as UTF-8.
+inline std::string Utf8Path(const std::filesystem::path& p) {
+  std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
 class TempDir {
  public:
   TempDir() {
+#ifdef _WIN32
+    // No mkdtemp: a random name, made only when it is free.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      auto p = std::filesystem::temp_directory_path() /
+               ("planset-test-" + std::to_string(random() % 1000000000));
+      std::error_code ec;
+      if (std::filesystem::create_directory(p, ec)) path_ = Utf8Path(p);
+    }
+#else
     std::string tmpl = (std::filesystem::temp_directory_path() / "planset-test-XXXXXX").string();
     char* p = ::mkdtemp(tmpl.data());
     path_ = p ? p : tmpl;
+#endif
   }
   ~TempDir() {
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+    // The permissions back first: a read-only file or directory (the
+    // read-only attribute on Windows) would stay.
+    for (auto it = std::filesystem::recursive_directory_iterator(FsPath(path_), ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::add, ec);
     }
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(FsPath(path_), ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  // The directory and `name` joined by the system's separator.
+  std::string Path(const std::string& name) const {
+#ifdef _WIN32
+    return path_ + "\\" + name;
+#else
+    return path_ + "/" + name;
+#endif
+  }
 
  private:
   std::string path_;
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
 inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

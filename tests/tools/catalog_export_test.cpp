@@ -129,9 +129,11 @@ TEST_F(ExportTest, SeveralFilesInSelectionOrder) {
 
   ASSERT_EQ(dialog.calls.size(), 2u);
   EXPECT_FALSE(dialog.calls[0].save);
+  EXPECT_EQ(dialog.calls[0].title, "Файлы регистрации для выгрузки в каталог");
   EXPECT_EQ(dialog.calls[0].filter, "Файлы MapInfo(*.Tab) |*.Tab");
   EXPECT_TRUE(dialog.calls[0].multiSelect);
   EXPECT_TRUE(dialog.calls[1].save);
+  EXPECT_EQ(dialog.calls[1].title, "Сохранение каталога координат");
   EXPECT_EQ(dialog.calls[1].filter,
             "Текстовые (*.txt) |*.Txt|Текстовые (*.doc) |*.doc|Все файлы (*.*) |*.*");
 

@@ -1,8 +1,10 @@
 #include "tools/reregister.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -202,8 +204,11 @@ TEST_F(ReregisterRunTest, MainPath) {
   EXPECT_EQ(prompter.calls[1].buttons, Buttons::kOk);
 
   ASSERT_EQ(dialog.calls.size(), 2u);
+  EXPECT_EQ(dialog.calls[0].title, "Файлы регистрации для перепривязки");
   EXPECT_EQ(dialog.calls[0].filter, "Файлы MapInfo(*.Tab) |*.Tab");
   EXPECT_TRUE(dialog.calls[0].multiSelect);
+  EXPECT_EQ(dialog.calls[1].title,
+            "Каталог координат для перепривязки (старые и новые координаты)");
   EXPECT_EQ(dialog.calls[1].filter,
             "Текстовые (*.txt) |*.Txt|Текстовые (*.doc) |*.doc|Все файлы (*.*) |*.*");
   EXPECT_FALSE(dialog.calls[1].multiSelect);
@@ -345,6 +350,9 @@ TEST_F(ReregisterRunTest, TemporaryPathThatCannotServe) {
   EXPECT_EQ(ReadBytes(blocker), CrLf({"keep"}));
 }
 
+#ifndef _WIN32
+// POSIX only: a directory made unwritable by its permission bits, and a second
+// file system at /dev/shm.
 TEST_F(ReregisterRunTest, NoTemporaryFileCanBeWritten) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
   std::string kat = Write("kat.txt", kCatalog);
@@ -386,6 +394,8 @@ TEST_F(ReregisterRunTest, CatalogOnAnotherFileSystem) {
   EXPECT_FALSE(PathExists(dir.Path("a.tmp")));
   std::filesystem::remove_all(katDir, ec);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace planset

@@ -51,9 +51,13 @@ TEST_F(TabRewriteTest, RewritesAndKeepsPermissions) {
   ASSERT_EQ(expected.result, RewriteResult::kRewritten);
   EXPECT_EQ(ReadBytes(p), CrLf(expected.lines));
   EXPECT_FALSE(PathExists(dir.Path("a.tmp")));
+#ifndef _WIN32
+  // Permission bits: POSIX only (Windows keeps attributes, tested with the
+  // file layer).
   struct stat st {};
   ::stat(p.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
 }
 
 TEST_F(TabRewriteTest, RefusedMakesNoTemporaryFile) {

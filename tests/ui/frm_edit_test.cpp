@@ -43,7 +43,6 @@ struct FakeHost {
   std::string path;  // the dialog's path label
   DialogMode wub = DialogMode::kNone;
   int mainShown = 0;
-  int ended = 0;
   // Outcomes of the modal dialog: the path chosen at OK, or nothing (Cancel).
   std::deque<std::optional<std::string>> dialogAnswers;
   std::vector<DialogMode> dialogModes;  // Wub at each opening
@@ -65,7 +64,6 @@ struct FakeHost {
       return answer.has_value();
     };
     h.showMainWindow = [this] { ++mainShown; };
-    h.endProgram = [this] { ++ended; };
     return h;
   }
 };
@@ -159,7 +157,7 @@ class FrmEditTest : public QObject {
   void EachShowReadsTheWorkspaceOnce();
   void SteppingAndRestore();
   void ApplyingTwiceAlternates();
-  void CommaInMinimumEndsTheProgram();
+  void CommaInTheBoxesIsTheDecimalPoint();
   void OpenAnotherWorkspace();
   void BackToTheMainWindow();
 };
@@ -376,32 +374,35 @@ void FrmEditTest::ApplyingTwiceAlternates() {
   QCOMPARE(b.command("Command3")->text(), kSetCaption);
   QCOMPARE(b.prompter.calls.size(), size_t(2));
 
-  // A comma in the maximum box is taken by the box and refused by the
-  // rewrite: the file and the caption stay.
-  QTest::keyClicks(b.text2(), ",5");
-  QCOMPARE(b.host.ended, 0);
+  // A text that is no number is refused by the rewrite: the file and the
+  // caption stay.
+  QTest::keyClicks(b.text2(), "x");
   QTest::mouseClick(b.command("Command3"), Qt::LeftButton);
   QCOMPARE(ZoomLinesOf(path), off);
   QCOMPARE(b.command("Command3")->text(), kSetCaption);
   QCOMPARE(b.prompter.calls.back().title, std::string("Ошибка записи на диск!"));
 }
 
-void FrmEditTest::CommaInMinimumEndsTheProgram() {
+void FrmEditTest::CommaInTheBoxesIsTheDecimalPoint() {
   Bench b;
-  b.ShowWith(Workspace(b.dir, "city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
-  QTest::keyClicks(b.text1(), "5");
-  QCOMPARE(b.host.ended, 0);
-  QTest::keyClicks(b.text1(), ",");
-  QCOMPARE(b.host.ended, 1);
-  QCOMPARE(b.prompter.calls.size(), size_t(1));
-  QCOMPARE(b.prompter.calls[0].title, std::string("Работа прекращена!"));
-  QCOMPARE(b.prompter.calls[0].icon, Icon::kError);
-  QCOMPARE(b.prompter.calls[0].text,
-           std::string(" Для  корректной  работы  данной программы, а также\r"
-                       "и других программ WINDOWS, необходимо установить\r"
-                       "из \"ПАНЕЛИ УПРАВЛЕНИЯ\"  в  \"ЯЗЫК И СТАНДАРТЫ\"\r"
-                       "разделитель целых и десятичных знаков (.) - точку.\r"
-                       "Сейчас установлена по умолчанию (,) - запятая."));
+  std::string path = Workspace(b.dir, "city.wor", {"    Zoom (0, 2000) Units \"m\" Off"});
+  b.ShowWith(path);
+  b.text1()->selectAll();
+  QTest::keyClicks(b.text1(), "5,25");
+  QCOMPARE(b.text1()->text(), QStringLiteral("5.25"));
+  // Typed in the middle, the cursor stays after the point.
+  b.text2()->setFocus();
+  b.text2()->setCursorPosition(2);
+  QTest::keyClicks(b.text2(), ",");
+  QCOMPARE(b.text2()->text(), QStringLiteral("20.00"));
+  QCOMPARE(b.text2()->cursorPosition(), 3);
+  QTest::keyClicks(b.text2(), "5");
+  QCOMPARE(b.text2()->text(), QStringLiteral("20.500"));
+  // Nothing ends and nothing is said; the rewrite takes the numbers.
+  QVERIFY(b.prompter.calls.empty());
+  QVERIFY(b.window.isVisible());
+  QTest::mouseClick(b.command("Command3"), Qt::LeftButton);
+  QCOMPARE(ZoomLinesOf(path), std::vector<std::string>{"    Zoom (5.25, 20.500) Units \"m\""});
 }
 
 void FrmEditTest::OpenAnotherWorkspace() {

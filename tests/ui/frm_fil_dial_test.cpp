@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -69,6 +72,16 @@ struct Bench {
   QLabel* label() { return Get<QLabel>("lblPath"); }
   QPushButton* ok() { return Get<QPushButton>("cmdOK"); }
   QPushButton* cancel() { return Get<QPushButton>("cmdCancel"); }
+  QLineEdit* pathBox() { return Get<QLineEdit>("txtPath"); }
+  QComboBox* recent() { return Get<QComboBox>("cboRecent"); }
+
+  // Puts `path` into the path box, as a paste over its text does, and
+  // presses Enter.
+  void Type(const std::string& path) {
+    pathBox()->setFocus();
+    pathBox()->setText(QString::fromStdString(path));
+    QTest::keyClick(pathBox(), Qt::Key_Return);
+  }
 
   // Moves the directory tree to `path`, as the operator's click does.
   void GoTo(const std::string& path) {
@@ -123,6 +136,8 @@ class FrmFilDialTest : public QObject {
   void unlistableDirectoryShowsAnEmptyList();
   void vanishedDirectoryGivesWayToItsParent();
   void runWaitsForTheOperator();
+  void pathBoxMovesTheTree();
+  void directoriesRememberedAcrossTwoStarts();
   void screenshotShowsEveryControl();
 };
 
@@ -511,6 +526,97 @@ void FrmFilDialTest::runWaitsForTheOperator() {
   b.dialog.Run(DialogMode::kRegistrationFiles, b.selection);
   QVERIFY(b.selection.otmena);
   QCOMPARE(b.selection.confirmedPath, std::string());
+}
+
+void FrmFilDialTest::pathBoxMovesTheTree() {
+  TempDir dir;
+  const std::string deep = dir.Path("Планшеты 2006 года, масштаб 1:2000, район Северный");
+  std::filesystem::create_directory(deep);
+  MakeFiles(dir, {"a.tif"});
+  WriteBytes(deep + "/6123-1456.tif", "x");
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  QCOMPARE(b.pathBox()->text(), QStringLiteral("/"));  // the directory shown
+
+  // A directory: the tree and the list go there; Enter does not confirm.
+  b.Type(deep);
+  QVERIFY(b.dialog.isVisible());
+  QCOMPARE(b.selection.directory, deep);
+  QCOMPARE(b.TreeDirectory().toStdString(), deep);
+  QCOMPARE(Texts(b.files()), QStringList{"6123-1456.tif"});
+  QCOMPARE(b.pathBox()->text().toStdString(), deep);
+  // The long name widens the tree's column, which then scrolls sideways.
+  QTRY_VERIFY(b.tree()->header()->sectionSize(0) > b.tree()->viewport()->width());
+  QTRY_VERIFY(b.tree()->horizontalScrollBar()->maximum() > 0);
+  // Its whole name in the tooltip of its entry in the tree.
+  QCOMPARE(b.tree()->currentIndex().data(Qt::ToolTipRole).toString().toStdString(), deep);
+
+  // A file: its directory, with the file in focus as after a click.
+  b.Type(dir.Path("a.tif"));
+  QCOMPARE(b.selection.directory, dir.path());
+  QCOMPARE(b.label()->text().toStdString(), dir.Path("a.tif"));
+  QVERIFY(b.selection.FileYes);
+
+  // A path that does not exist: the dialog's message, nothing moves.
+  b.Type(dir.Path("нет такой"));
+  QCOMPARE(b.prompter.calls.size(), size_t{1});
+  QCOMPARE(b.prompter.calls[0].title, std::string("Сообщение об ошибке!"));
+  QCOMPARE(b.prompter.calls[0].text, "Путь не найден:\r\n" + dir.Path("нет такой"));
+  QCOMPARE(b.selection.directory, dir.path());
+  QVERIFY(b.dialog.isVisible());
+
+  // A path relative to the directory shown.
+  b.Type("Планшеты 2006 года, масштаб 1:2000, район Северный");
+  QCOMPARE(b.selection.directory, deep);
+}
+
+void FrmFilDialTest::directoriesRememberedAcrossTwoStarts() {
+  TempDir dir, config;
+  const std::string rasters = dir.Path("rasters"), tabs = dir.Path("tabs");
+  std::filesystem::create_directory(rasters);
+  std::filesystem::create_directory(tabs);
+  WriteBytes(rasters + "/1.tif", "x");
+  WriteBytes(tabs + "/1.tab", "x");
+  const std::string file = config.Path("planset/directories.txt");  // its folder made at need
+  {
+    // The first run: rasters confirmed in one directory, registration files
+    // in another.
+    Bench b;
+    b.dialog.SetRememberedDirectoriesFile(file);
+    b.Show(DialogMode::kRasters);
+    b.Type(rasters);
+    b.Click(0);
+    QTest::mouseClick(b.ok(), Qt::LeftButton);
+    b.Show(DialogMode::kRegistrationFiles);
+    b.Type(tabs);
+    b.Click(0);
+    QTest::mouseClick(b.ok(), Qt::LeftButton);
+    QCOMPARE(Texts(b.recent()),
+             (QStringList{QString::fromStdString(tabs), QString::fromStdString(rasters)}));
+  }
+  // The next run: each mode starts where it was last confirmed.
+  Bench b;
+  b.dialog.SetRememberedDirectoriesFile(file);
+  b.Show(DialogMode::kRegistrationFiles);
+  QCOMPARE(b.selection.directory, tabs);
+  QCOMPARE(Texts(b.files()), QStringList{"1.tab"});
+  QTest::mouseClick(b.cancel(), Qt::LeftButton);
+  b.Show(DialogMode::kRasters);
+  QCOMPARE(b.selection.directory, rasters);
+  QCOMPARE(b.TreeDirectory().toStdString(), rasters);
+  QCOMPARE(Texts(b.recent()),
+           (QStringList{QString::fromStdString(tabs), QString::fromStdString(rasters)}));
+  QCOMPARE(b.recent()->currentIndex(), -1);  // it shows its placeholder
+  // Within the run the dialog keeps its directory between uses.
+  b.Type(tabs);
+  QTest::mouseClick(b.cancel(), Qt::LeftButton);
+  b.Show(DialogMode::kRasters);
+  QCOMPARE(b.selection.directory, tabs);
+  // A recent directory chosen beside the drive selector.
+  b.recent()->activated(1);
+  QCOMPARE(b.selection.directory, rasters);
+  QCOMPARE(b.recent()->currentIndex(), -1);
+  QVERIFY(b.prompter.calls.empty());
 }
 
 void FrmFilDialTest::screenshotShowsEveryControl() {

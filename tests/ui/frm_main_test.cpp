@@ -356,7 +356,14 @@ class FrmMainTest : public QObject {
     Click("CmdOk");
     QCOMPARE(Text("lblFilRegName"), Q(dir_->Path("c.TAB")));
     Arrow("VS2", true);  // one sheet east
+    // The registration button is disabled before the end message opens.
+    bool enabledDuringEndMessage = true;
+    prompter_->onShow = [&](const planset::testing::PromptCall&) {
+      enabledDuringEndMessage = Get<QWidget>("CmdOk")->isEnabled();
+    };
     Click("CmdOk");
+    prompter_->onShow = nullptr;
+    QVERIFY(!enabledDuringEndMessage);
 
     QCOMPARE(Titles(), std::vector<std::string>{"Конец регистрации!"});
     QCOMPARE(prompter_->calls.back().text, std::string("Зарегистрировано - 3 растров."));
@@ -495,6 +502,70 @@ class FrmMainTest : public QObject {
     QCOMPARE(Text("X"), QStringLiteral("6000"));
   }
 
+  void pixelCountsStandBesideTheChosenResolution() {
+    Start({"Scale   =2000", "Dpi     =800", "0", "0"});
+    auto rowOf = [this](const char* name) {
+      QWidget* w = Get<QWidget>(name);
+      return w->mapTo(w_.get(), w->rect().center()).y();
+    };
+    QCOMPARE(Text("XDpi"), QStringLiteral("15748"));
+    QCOMPARE(rowOf("XDpi"), rowOf("Dpi800"));
+    QCOMPARE(rowOf("YDpi"), rowOf("Dpi800"));
+    for (const char* option : {"Dpi200", "Dpi300", "Dpi600"}) {
+      Click(option);
+      QTRY_COMPARE(rowOf("XDpi"), rowOf(option));
+      QCOMPARE(rowOf("YDpi"), rowOf(option));
+    }
+    // XDpi first, then YDpi, beside the option.
+    QVERIFY(Get<QWidget>("XDpi")->x() > Get<QWidget>("Dpi600")->x());
+    QVERIFY(Get<QWidget>("YDpi")->x() > Get<QWidget>("XDpi")->x());
+  }
+
+  void readOnlyBoxesLookReadOnly() {
+    Start();
+    const QColor typedInto = QApplication::palette().color(QPalette::Base);
+    for (const char* name : {"X", "Y", "Dx", "Dy"}) {
+      QVERIFY(Box(name)->isReadOnly());
+      QVERIFY(Box(name)->palette().color(QPalette::Base) != typedInto);
+    }
+    Click("Kontrol");
+    for (const char* name : {"X", "Y", "Dx", "Dy"}) {
+      QVERIFY(!Box(name)->isReadOnly());
+      QCOMPARE(Box(name)->palette().color(QPalette::Base), typedInto);
+    }
+  }
+
+  void stepKeysActAsTheArrows() {
+    Start({"Scale   =2000", "Dpi     =300", "6000", "1000"});
+    QLineEdit* x = Box("X");
+    QLineEdit* y = Box("Y");
+    // Standard size: the read-only corner boxes step by the sheet.
+    x->setFocus();
+    QTest::keyClick(x, Qt::Key_Up);
+    QCOMPARE(Text("X"), QStringLiteral("7000"));
+    QTest::keyClick(x, Qt::Key_Down);
+    QCOMPARE(Text("X"), QStringLiteral("6000"));
+    QTest::keyClick(x, Qt::Key_PageUp);
+    QCOMPARE(Text("X"), QStringLiteral("16000"));
+    QTest::keyClick(y, Qt::Key_PageDown);
+    QCOMPARE(Text("Y"), QStringLiteral("-9000"));
+    // The extents do not step while their scroll bars are disabled.
+    QTest::keyClick(Box("Dx"), Qt::Key_Up);
+    QCOMPARE(Text("Dx"), QStringLiteral("1000"));
+    // Arbitrary size: the grid step, and the extents step, never below it.
+    Click("Kontrol");
+    QTest::keyClick(x, Qt::Key_Up);
+    QCOMPARE(Text("X"), QStringLiteral("16200"));
+    QTest::keyClick(Box("Dx"), Qt::Key_Up);
+    QCOMPARE(Text("Dx"), QStringLiteral("1200"));
+    QTest::keyClick(Box("Dy"), Qt::Key_PageDown);
+    QCOMPARE(Text("Dy"), QStringLiteral("200"));
+    for (const char* bar : {"VS1", "VS2", "VS3", "VS4"}) QCOMPARE(Get<QScrollBar>(bar)->value(), 1);
+    // With a modifier the keys are the box's own (nothing steps).
+    QTest::keyClick(x, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(Text("X"), QStringLiteral("16200"));
+  }
+
   void keystrokeFilter_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("keys");
@@ -524,40 +595,69 @@ class FrmMainTest : public QObject {
     QCOMPARE(b->text(), result.mid(1));
   }
 
-  void clipboardCannotBringInOtherCharacters() {
+  // Pastes through the box's context menu, as the operator does.
+  void PasteFromMenu(QLineEdit* b) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), b->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(b, &event);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions()) {
+      if (a->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) paste = a;
+    }
+    QVERIFY(paste != nullptr);
+    paste->trigger();
+    menu->close();
+  }
+
+  void pasteTakesAWholePlainNumberOrNothing_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("result");  // the box held "5", all of it selected
+    QTest::newRow("grouped, decimal comma") << "X" << "6 123 000,75" << "6123000.75";
+    QTest::newRow("no-break grouping") << "Y" << QStringLiteral("1\u00A0456\u00A0000") << "1456000";
+    QTest::newRow("negative corner") << "X" << "-1 250" << "-1250";
+    QTest::newRow("extent") << "Dx" << "250,5" << "250.5";
+    QTest::newRow("letters after it") << "X" << "6 123 000,75abc" << "5";
+    QTest::newRow("two decimal marks") << "X" << "6,123,000.75" << "5";
+    QTest::newRow("exponent") << "Y" << "1e5" << "5";
+    QTest::newRow("negative extent") << "Dy" << "-500" << "5";
+    QTest::newRow("nothing numeric") << "X" << "abc" << "5";
+  }
+  void pasteTakesAWholePlainNumberOrNothing() {
+    QFETCH(QString, box);
+    QFETCH(QString, pasted);
+    QFETCH(QString, result);
     Start();
     Click("Kontrol");
-    QGuiApplication::clipboard()->setText(QStringLiteral("-12a 3,4"));
-    for (const char* name : {"X", "Dx"}) {
-      QLineEdit* b = Box(name);
-      b->setFocus();
-      b->setText(QStringLiteral("5"));
-      b->end(false);
-      // Ctrl+V and Shift+Insert are discarded like every control code.
-      QTest::keyClick(b, Qt::Key_V, Qt::ControlModifier);
-      QTest::keyClick(b, Qt::Key_Insert, Qt::ShiftModifier);
-      QCOMPARE(b->text(), QStringLiteral("5"));
-      // The context menu's paste takes only what typing would.
-      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), b->mapToGlobal(QPoint(4, 4)));
-      QApplication::sendEvent(b, &event);
-      QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      QAction* paste = nullptr;
-      for (QAction* a : menu->actions()) {
-        if (a->objectName() == QLatin1String("edit-paste") || a->text().startsWith(QLatin1String("&Paste"))) paste = a;
-      }
-      QVERIFY(paste != nullptr);
-      paste->trigger();
-      menu->close();
-      QCOMPARE(b->text(), QString::fromLatin1(std::string(name) == "X" ? "5-1234" : "51234"));
+    QGuiApplication::clipboard()->setText(pasted);
+    QLineEdit* b = Box(box.toLatin1().constData());
+    b->setFocus();
+    b->setText(QStringLiteral("5"));
+    b->selectAll();
+    PasteFromMenu(b);
+    QCOMPARE(b->text(), result);
+    if (result == QLatin1String("5")) {
+      // Refused whole: the selection stays too.
+      QCOMPARE(b->selectedText(), QStringLiteral("5"));
     }
-    // Text with nothing allowed in it leaves the box and its selection alone.
-    auto* x = qobject_cast<planset::ui::CoordinateBox*>(Box("X"));
-    QVERIFY(x != nullptr);
-    x->selectAll();
-    x->InsertAccepted(QStringLiteral("abc"));
-    QCOMPARE(x->text(), QStringLiteral("5-1234"));
-    QCOMPARE(x->selectedText(), QStringLiteral("5-1234"));
+  }
+
+  void clipboardShortcutsAreDiscarded() {
+    Start();
+    Click("Kontrol");
+    QGuiApplication::clipboard()->setText(QStringLiteral("123"));
+    QLineEdit* b = Box("X");
+    b->setFocus();
+    b->setText(QStringLiteral("5"));
+    b->end(false);
+    // Ctrl+V and Shift+Insert are discarded like every control code.
+    QTest::keyClick(b, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(b, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(b->text(), QStringLiteral("5"));
+    // A paste lands at the cursor when nothing is selected.
+    PasteFromMenu(b);
+    QCOMPARE(b->text(), QStringLiteral("5123"));
   }
 
   void clickSelectsFromTheFirstCharacter() {

@@ -59,7 +59,9 @@ class QtFileDialogTest : public QObject {
     for (const char* name : {"A.TAB", "b.tab", "c.Tab", "d.tif"}) WriteBytes(dir.Path(name), "x");
     QtFileDialog dialogs;
     QStringList listed;
+    QString title;
     WhenOpen([&](QFileDialog& d) {
+      title = d.windowTitle();
       d.setDirectory(QString::fromStdString(dir.path()));
       (void)QTest::qWaitFor([&d] { return Listed(d).size() >= 3; }, 5000);
       listed = Listed(d);
@@ -69,12 +71,13 @@ class QtFileDialogTest : public QObject {
       if (name != nullptr) name->setText(QStringLiteral("\"c.Tab\" \"A.TAB\""));
       static_cast<QDialog&>(d).accept();  // the dialog's own OK
     });
-    const auto paths = dialogs.Open("Файлы MapInfo(*.Tab) |*.Tab", true);
+    const auto paths = dialogs.Open("Файлы регистрации", "Файлы MapInfo(*.Tab) |*.Tab", true);
+    QCOMPARE(title, QStringLiteral("Файлы регистрации"));
     QCOMPARE(listed, (QStringList{"A.TAB", "b.tab", "c.Tab"}));
     QCOMPARE(paths, (std::vector<std::string>{dir.Path("c.Tab"), dir.Path("A.TAB")}));
 
     WhenOpen([](QFileDialog& d) { d.reject(); });
-    QVERIFY(dialogs.Open("Файлы MapInfo(*.Tab) |*.Tab", false).empty());
+    QVERIFY(dialogs.Open("Файлы регистрации", "Файлы MapInfo(*.Tab) |*.Tab", false).empty());
   }
 
   void saveAsksNothingBeforeReplacing() {
@@ -82,18 +85,21 @@ class QtFileDialogTest : public QObject {
     WriteBytes(dir.Path("catalog.txt"), "old");
     QtFileDialog dialogs;
     bool confirms = true;
+    QString title;
     WhenOpen([&](QFileDialog& d) {
+      title = d.windowTitle();
       confirms = !d.testOption(QFileDialog::DontConfirmOverwrite);
       d.setDirectory(QString::fromStdString(dir.path()));
       d.selectFile(QStringLiteral("catalog.txt"));
       static_cast<QDialog&>(d).accept();  // the dialog's own OK
     });
-    QCOMPARE(dialogs.Save("Текст (*.txt)|*.txt"), dir.Path("catalog.txt"));
+    QCOMPARE(dialogs.Save("Каталог", "Текст (*.txt)|*.txt"), dir.Path("catalog.txt"));
+    QCOMPARE(title, QStringLiteral("Каталог"));
     QVERIFY(!confirms);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 
     WhenOpen([](QFileDialog& d) { d.reject(); });
-    QCOMPARE(dialogs.Save("Текст (*.txt)|*.txt"), std::string());
+    QCOMPARE(dialogs.Save("Каталог", "Текст (*.txt)|*.txt"), std::string());
   }
 };
 

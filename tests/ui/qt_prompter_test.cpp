@@ -112,6 +112,44 @@ class QtPrompterTest : public QObject {
     QVERIFY(box->grab().save(QStringLiteral("/tmp/planset-message.png")));
   }
 
+  void eachLineAndTheTitleShownWhole() {
+    struct Case {
+      const char* title;
+      const char* text;
+      int lines;
+    } cases[] = {
+        // Wider than the toolkit's own limit, with tokens it broke inside.
+        {"Сообщение о совпадении координат!",
+         "Совпадение координат у разных растров! Регистрировать? "
+         "(Да/Нет->Пропустить/Отмена->Изменить)",
+         1},
+        // Titles longer than their texts.
+        {"Окончание работы!", "Перезаписано файлов - 3", 1},
+        {"Сообщение о завершении!", "Перезаписано - 2 файлов,\rпропущено - 0 файлов.", 2},
+    };
+    for (const auto& c : cases) {
+      std::unique_ptr<QMessageBox> box(
+          QtPrompter::Build(c.title, c.text, Icon::kQuestion, Buttons::kYesNoCancel, nullptr));
+      box->show();
+      QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      QVERIFY(label != nullptr);
+      const QFontMetrics fm = label->fontMetrics();
+      // As many lines as written, even where a wrapping label would break.
+      const QRect used = fm.boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text());
+      QCOMPARE(used.height() / fm.lineSpacing(), c.lines);
+      for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+        QVERIFY2(label->contentsRect().width() >= fm.horizontalAdvance(line), qPrintable(line));
+      }
+      // The title, in a bold title-bar font, beside the window's icon and
+      // its three buttons.
+      QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+      bold.setBold(true);
+      QVERIFY(box->width() >= QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(c.title)) + 120);
+      box->hide();
+    }
+  }
+
   void answersByButtonEnterEscapeAndCloseBox() {
     QtPrompter prompter;
     WhenOpen([](QMessageBox& box) { ButtonNamed(box, QStringLiteral("Нет"))->click(); });

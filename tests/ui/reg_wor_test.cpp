@@ -207,19 +207,25 @@ void RegWorTest::RoadThroughTheRealWindows() {
   QVERIFY(!editor->isVisible());
   QVERIFY(!dialog->isVisible());
 
-  // A comma in the minimum box ends the program without writing the
-  // settings file.
+  // A comma in the minimum box is its decimal point: nothing ends, and the
+  // scale chosen at the start is still written by Exit.
   regWor->trigger();
   QTRY_VERIFY(dialog->isVisible());
   Click(dialog, "cmdOK");
   QTRY_VERIFY(editor->isVisible());
   QSignalSpy ending(&main, &FrmMain::programEnding);
-  QTest::keyClicks(Get<QLineEdit>(editor, "Text1"), ",");
+  auto* minimum = Get<QLineEdit>(editor, "Text1");
+  minimum->selectAll();
+  QTest::keyClicks(minimum, "0,5");
+  QCOMPARE(minimum->text(), QStringLiteral("0.5"));
+  QCOMPARE(ending.count(), 0);
+  QVERIFY(editor->isVisible());
+  Click(editor, "Command2");
+  QVERIFY(main.isVisible());
+  Click(&main, "Exit");
   QCOMPARE(ending.count(), 1);
-  QCOMPARE(prompter.calls.back().title, std::string("Работа прекращена!"));
-  QVERIFY(!editor->isVisible());
-  QVERIFY(!main.isVisible());
-  QCOMPARE(ReadBytes(main.dirProg()), settingsAtStart);
+  QVERIFY(ReadBytes(main.dirProg()) != settingsAtStart);
+  QCOMPARE(ReadBytes(main.dirProg()).substr(0, 14), std::string("Scale   =500\r\n"));
 }
 
 QTEST_MAIN(RegWorTest)

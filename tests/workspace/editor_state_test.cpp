@@ -175,7 +175,7 @@ TEST_F(EditorStateTest, ApplyingAlternatesTheAction) {
 TEST_F(EditorStateTest, ApplyTakesTheBoxNumbersIntoTheCurrentRange) {
   std::string path = Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"});
   editor.Activate(false, path);
-  editor.MinimumTextChanged("12.5", prompter);
+  editor.MinimumTextChanged("12.5");
   editor.MaximumTextChanged("2000x");
   ZoomRewriteResult r = editor.Apply(path, prompter);
   EXPECT_EQ(editor.currentMinimum, 12.5f);
@@ -211,23 +211,14 @@ TEST_F(EditorStateTest, MalformedZoomLineLeavesTheTitle) {
   EXPECT_EQ(editor.label3, "Установленные пределы отображения растров       ");
 }
 
-TEST_F(EditorStateTest, CommaInTheMinimumEndsTheProgram) {
-  EXPECT_FALSE(editor.MinimumTextChanged("10.5", prompter));
+TEST_F(EditorStateTest, CommaInEitherBoxIsTheDecimalPoint) {
+  editor.MinimumTextChanged("10,5");
+  editor.MaximumTextChanged("2000,25");
+  EXPECT_EQ(editor.text1, "10.5");
+  EXPECT_EQ(editor.text2, "2000.25");
+  editor.MinimumTextChanged("10.5");
+  EXPECT_EQ(editor.text1, "10.5");
   EXPECT_TRUE(prompter.calls.empty());
-  editor.MaximumTextChanged("10,5");
-  EXPECT_TRUE(prompter.calls.empty());
-
-  EXPECT_TRUE(editor.MinimumTextChanged("10,5", prompter));
-  ASSERT_EQ(prompter.calls.size(), 1u);
-  EXPECT_EQ(prompter.calls[0].title, "Работа прекращена!");
-  EXPECT_EQ(prompter.calls[0].text,
-            " Для  корректной  работы  данной программы, а также\r"
-            "и других программ WINDOWS, необходимо установить\r"
-            "из \"ПАНЕЛИ УПРАВЛЕНИЯ\"  в  \"ЯЗЫК И СТАНДАРТЫ\"\r"
-            "разделитель целых и десятичных знаков (.) - точку.\r"
-            "Сейчас установлена по умолчанию (,) - запятая.");
-  EXPECT_EQ(prompter.calls[0].icon, Icon::kError);
-  EXPECT_EQ(prompter.calls[0].buttons, Buttons::kOk);
 }
 
 TEST(WorkspaceHint, ShownOnceWhenHintsAreWanted) {

@@ -216,6 +216,8 @@ TEST_F(RewriteWorkspaceZoomTest, TemporaryNamesThatCannotServeArePassedOver) {
             3);
 }
 
+#ifndef _WIN32
+// POSIX only: a directory made unwritable by its permission bits.
 TEST_F(RewriteWorkspaceZoomTest, FailureBWhenNoTemporaryFileCanBeCreated) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
   std::string before = CrLf(WorkspaceLines({kKmZoom}));
@@ -228,6 +230,8 @@ TEST_F(RewriteWorkspaceZoomTest, FailureBWhenNoTemporaryFileCanBeCreated) {
   EXPECT_FALSE(r.status.ok());
   ExpectCalls(prompter, {kFailureB, CountMessage(0)});
 }
+
+#endif  // _WIN32
 
 TEST_F(RewriteWorkspaceZoomTest, FailureBWhenReadingBreaksOffRemovesTheTemporaryFile) {
   // This process's own memory opens as a file, but reading at its start fails.

@@ -1,0 +1,33 @@
+// What planset-cli does differently on each system: where its arguments come
+// from, how its output reaches the console, and whether it expands
+// wildcards in file arguments itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace planset::cli {
+
+// The program's arguments as UTF-8, the program's name first. On POSIX
+// systems `argv` as it is (file names are bytes, UTF-8 by convention); on
+// Windows the UTF-16 command line of the process (GetCommandLineW), split by
+// the system's rules and converted, `argc` and `argv` being ignored.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Prepares standard output and standard error for UTF-8 text and exact
+// bytes. On Windows both become binary (no LF to CR LF) and, when one is a
+// console, its text is shown through the console's UTF-16 function, so
+// Cyrillic reads right whatever the console's code page; redirected, the
+// UTF-8 bytes go out as they are. Nothing to do on POSIX systems.
+void PrepareStandardStreams();
+
+// True where the shell leaves "*" and "?" in arguments to the program
+// (Windows); false where the shell has expanded them already (POSIX).
+constexpr bool kProgramExpandsWildcards =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+
+}  // namespace planset::cli

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Makes the packages: the Debian package of the whole program (build-deb/,
+# installed under /usr) and the ZIP and NSIS installer of planset-cli for
+# Windows (build-win/, the cross build of scripts/test-windows.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh >/dev/null
+jobs="${PLANSET_JOBS:-$(nproc)}"
+generator=()
+if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+
+if [ ! -f build-deb/CMakeCache.txt ]; then
+  cmake -S . -B build-deb "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX=/usr -DPLANSET_BUILD_TESTS=OFF
+fi
+cmake --build build-deb -j "$jobs"
+(cd build-deb && cpack -G DEB)
+
+if [ ! -f build-win/CMakeCache.txt ]; then
+  cmake -S . -B build-win "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANSET_BUILD_UI=OFF
+fi
+# The Windows build lists its tests under wine: the same prefix as the tests.
+WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all cmake --build build-win -j "$jobs"
+(cd build-win && cpack)
+ls -l build-deb/*.deb build-win/*.zip build-win/*.exe

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Screenshots of the windows as a desktop shows them: under Xvfb with a
+# window manager (openbox), on a Russian desktop (ru_RU.UTF-8), the screen
+# captured at each step of the screenshot tour (tests/ui/tour): the main
+# window, the file selection dialog, the question of coinciding corners, the
+# end of a run, the arbitrary size and the re-registration's open dialog.
+#
+#   scripts/screenshots.sh [OUTDIR [TOUR]]
+#
+# OUTDIR defaults to build/screenshots, TOUR to the tour built in build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build/screenshots}
+tour=${2:-build/tests/ui/planset-screenshot-tour}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+tour=$(cd "$(dirname "$tour")" && pwd)/$(basename "$tour")
+
+work=$(mktemp -d)
+home=$(mktemp -d)
+printf 'Scale   =2000\r\nDpi     =600\r\n6123000\r\n1456000\r\n' >"$work/planset.cfg"
+: >"$work/6123-1456.tif"
+: >"$work/6123-1457.tif"
+
+display=:${SCREENSHOT_DISPLAY:-77}
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wm=""
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work" "$home"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+HOME=$home openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+locale=C.UTF-8
+if locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then locale=ru_RU.UTF-8; fi
+(cd "$work" && HOME=$home LC_ALL=$locale QT_QPA_PLATFORM=xcb "$tour" "$out" "$work")
+echo "Screenshots in $out:"
+ls "$out"

@@ -1,0 +1,179 @@
+// planset-cli on Windows (run under wine in CI): the code page of the run,
+// Cyrillic names, drive letters and backslashes, the read-only attribute,
+// a file another program holds open, wildcards the program expands itself,
+// and standard output as exact bytes.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/textfile.h"
+#include "tests/support/process.h"
+#include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace planset {
+namespace {
+
+using testsupport::CrLf;
+using testsupport::FsPath;
+using testsupport::ReadBytes;
+using testsupport::RunProcess;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+testsupport::ProcessResult Cli(const std::string& cwd, std::vector<std::string> args) {
+  args.insert(args.begin(), PLANSET_CLI);
+  return RunProcess(args, cwd);
+}
+
+// The temporary directory as Windows writes it: drive letter, backslashes.
+std::string NativeDir(const TempDir& dir) {
+  std::u8string s = std::filesystem::absolute(FsPath(dir.path())).make_preferred().u8string();
+  return std::string(s.begin(), s.end());
+}
+
+const std::vector<std::string> kRegister = {"register", "--scale", "2000", "--dpi", "600",
+                                            "--x", "6123000", "--y", "1456000"};
+
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(CliWindows, RunsUnderTheCodePageItWasGiven) {
+  const char* expected = std::getenv("PLANSET_EXPECT_ACP");
+  if (expected == nullptr) GTEST_SKIP() << "no code page named (scripts/test-windows.sh names one)";
+  EXPECT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected)));
+}
+
+TEST(CliWindows, CyrillicDirectoryAndFileNames) {
+  TempDir dir;
+  const std::string sub = NativeDir(dir) + "\\Планшеты";
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(sub)));
+  WriteBytes(sub + "\\Лист-1.tif", "");
+
+  // Relative to the working directory, with a backslash.
+  auto r = Cli(dir.path(), Plus(kRegister, {"Планшеты\\Лист-1.tif"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Планшеты\\Лист-1.TAB\nЗарегистрировано - 1 растров.\n");
+  auto lines = ReadLines(sub + "\\Лист-1.TAB");
+  ASSERT_TRUE(lines.ok());
+  ASSERT_EQ(lines.value().size(), 15u);
+  EXPECT_EQ(lines.value()[5], "File \"\xcb\xe8\xf1\xf2-1.tif\"");  // the name in Windows-1251
+
+  // Rewritten in place by the tools, by its full path.
+  const std::string tab = sub + "\\Лист-1.TAB";
+  r = Cli(dir.path(), {"shift", "--x", "100", "--y", "-50", tab});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = Cli(dir.path(), {"export", tab});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("6124100"), std::string::npos) << r.out;
+  // A missing Cyrillic name is named right in the message.
+  r = Cli(dir.path(), {"shift", "--x", "1", "--y", "1", "Планшеты\\Нет.TAB"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "planset-cli: no such file: Планшеты\\Нет.TAB\n");
+}
+
+TEST(CliWindows, DriveLetterAndBackslashPaths) {
+  TempDir dir;
+  const std::string native = NativeDir(dir);
+  ASSERT_EQ(native.substr(1, 2), ":\\") << native;
+  WriteBytes(dir.Path("6123-1456.tif"), "");
+  auto r = Cli(native.substr(0, 3), Plus(kRegister, {native + "\\6123-1456.tif"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("6123-1456.TAB")), CrLf(testsupport::WrittenTab()));
+  // Forward slashes name the same file.
+  std::string slashed = native;
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  r = Cli(dir.path(), {"retype", "--type", "jpg", slashed + "/6123-1456.TAB"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadBytes(dir.Path("6123-1456.TAB")).find("File \"6123-1456.jpg\""), std::string::npos);
+}
+
+TEST(CliWindows, ReadOnlyAttributeSetWithAttrib) {
+  TempDir dir;
+  WriteBytes(dir.Path("ro.TAB"), CrLf(testsupport::WrittenTab()));
+  wchar_t system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  std::string attrib = testsupport::Utf8Path(std::filesystem::path(system) / "attrib.exe");
+  auto a = RunProcess({attrib, "+r", NativeDir(dir) + "\\ro.TAB"}, dir.path());
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  ASSERT_TRUE(GetFileAttributesW(FsPath(dir.Path("ro.TAB")).c_str()) & FILE_ATTRIBUTE_READONLY);
+
+  auto r = Cli(dir.path(), {"shift", "--x", "100", "--y", "0", "ro.TAB"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("ro.TAB")), CrLf(testsupport::WrittenTab()));
+}
+
+TEST(CliWindows, FileHeldOpenByAnotherProgram) {
+  TempDir dir;
+  WriteBytes(dir.Path("a.TAB"), CrLf(testsupport::WrittenTab()));
+  WriteBytes(dir.Path("ws.wor"), CrLf({"  Layer 1", "    Zoom (0, 5) Units \"km\""}));
+  // This test's process is the other program: it holds both files open
+  // without sharing them, as an editor may.
+  HANDLE tab = CreateFileW(FsPath(dir.Path("a.TAB")).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(tab, INVALID_HANDLE_VALUE);
+  auto shift = Cli(dir.path(), {"shift", "--x", "100", "--y", "0", "a.TAB"});
+  auto zoom = Cli(dir.path(), {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"});
+  CloseHandle(tab);
+  EXPECT_EQ(shift.status, 1);
+  EXPECT_NE(shift.err.find("file is in use by another program"), std::string::npos) << shift.err;
+  EXPECT_EQ(shift.err.find("read-only"), std::string::npos) << shift.err;
+  EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), CrLf(testsupport::WrittenTab()));
+  EXPECT_EQ(zoom.status, 0) << zoom.err;  // the other file was free
+
+  HANDLE ws = CreateFileW(FsPath(dir.Path("ws.wor")).c_str(), GENERIC_READ, 0, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(ws, INVALID_HANDLE_VALUE);
+  zoom = Cli(dir.path(), {"zoom", "--min", "0", "--max", "10", "--off", "ws.wor"});
+  CloseHandle(ws);
+  EXPECT_EQ(zoom.status, 1);
+  EXPECT_EQ(ReadBytes(dir.Path("ws.wor")), CrLf({"  Layer 1", "    Zoom (0, 2000) Units \"m\""}));
+}
+
+TEST(CliWindows, WildcardsInFileArgumentsOnly) {
+  TempDir dir;
+  for (const char* n : {"10.tif", "2.tif", "1.TIF", "skip.pcx"}) WriteBytes(dir.Path(n), "");
+  // cmd.exe hands "*.tif" over as it is; the corners go by the file
+  // selection window's order (1, 2, 10), and --pattern keeps its value.
+  auto r = Cli(dir.path(), Plus(kRegister, {"--step", "y", "--pattern", "*.tif", "*.tif"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1.TAB\n2.TAB\n10.TAB\nЗарегистрировано - 3 растров.\n");
+  auto ten = ReadLines(dir.Path("10.TAB"));
+  ASSERT_TRUE(ten.ok());
+  EXPECT_EQ(ten.value()[5], "File \"10.tif\"");
+  EXPECT_EQ(ten.value()[7], "(1458000,6124000) (0,0) Label \"Point 1\",");
+  EXPECT_FALSE(std::filesystem::exists(FsPath(dir.Path("skip.TAB"))));
+
+  // In a directory part as written, and "?" too.
+  r = Cli(dir.path(), {"export", ".\\?.TAB", "1*.TAB"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("1.tif"), 0u) << r.out;
+  // Nothing matches: the argument stays and is refused as a file.
+  r = Cli(dir.path(), {"shift", "--x", "1", "--y", "1", "*.WOR"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "planset-cli: no such file: *.WOR\n");
+}
+
+TEST(CliWindows, CatalogOnRedirectedStandardOutputByteForByte) {
+  TempDir dir;
+  WriteBytes(dir.Path("a.TAB"), CrLf(testsupport::WrittenTab()));
+  auto toFile = Cli(dir.path(), {"export", "-o", "cat.txt", "a.TAB"});
+  ASSERT_EQ(toFile.status, 0) << toFile.err;
+  auto toOut = Cli(dir.path(), {"export", "a.TAB"});
+  ASSERT_EQ(toOut.status, 0) << toOut.err;
+  EXPECT_EQ(toOut.out, ReadBytes(dir.Path("cat.txt")));
+  EXPECT_EQ(toOut.out.find("\r\r"), std::string::npos);
+  EXPECT_NE(toOut.out.find("\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace planset
+#endif  // _WIN32

@@ -1,0 +1,202 @@
+// The Windows half of the file layer on real files: exact bytes, the
+// replace over an existing file, the read-only attribute, a file that
+// another program holds open, and UTF-16 names.
+#include "core/file/file.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <future>
+
+#include "tests/support/temp_dir.h"
+
+namespace planset {
+namespace {
+
+using testsupport::CrLf;
+using testsupport::FsPath;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+std::wstring W(const std::string& utf8) { return FsPath(utf8).wstring(); }
+
+FileSystem& Fs() { return FileSystem::Default(); }
+
+TEST(WindowsFiles, BytesWrittenAsTheyAreOverAnExistingFile) {
+  TempDir dir;
+  const std::string path = dir.Path("a.TAB");
+  WriteBytes(path, "old\r\n");
+  ASSERT_TRUE(WriteLinesAtomically(path, {"one", "two"}).ok());
+  EXPECT_EQ(ReadBytes(path), "one\r\ntwo\r\n");  // no CR CR LF: no text mode
+  ASSERT_TRUE(WriteFileAtomically(path, std::string("a\nb\r\x1a" "c", 6)).ok());
+  EXPECT_EQ(ReadBytes(path), std::string("a\nb\r\x1a" "c", 6));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FsPath(dir.path())),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary file left
+}
+
+TEST(WindowsFiles, ReadOnlyAttributeIsTheReadOnlyTest) {
+  TempDir dir;
+  const std::string path = dir.Path("ro.TAB");
+  WriteBytes(path, "keep\r\n");
+  ASSERT_TRUE(SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  auto info = Fs().Stat(path);
+  ASSERT_TRUE(info.ok());
+  EXPECT_TRUE(info.value().readOnly);
+  EXPECT_EQ(WriteLinesAtomically(path, {"new"}).code(), Status::Code::kReadOnly);
+  EXPECT_EQ(ReadBytes(path), "keep\r\n");
+
+  // Made read-only between the start of a replace and its install: the
+  // copy stays beside it, the file is unchanged.
+  ASSERT_TRUE(SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_NORMAL));
+  auto r = Fs().BeginReplace(path, {});
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r.value()->CreateTemporary().ok());
+  ASSERT_TRUE(r.value()->Write("new\r\n").ok());
+  ASSERT_TRUE(r.value()->Finish().ok());
+  ASSERT_TRUE(SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(r.value()->Install().code(), Status::Code::kReadOnly);
+  const std::string temp = r.value()->tempPath();
+  r.value().reset();
+  EXPECT_EQ(ReadBytes(path), "keep\r\n");
+  EXPECT_EQ(ReadBytes(temp), "new\r\n");
+}
+
+TEST(WindowsFiles, AttributesOfTheTargetAreKept) {
+  TempDir dir;
+  const std::string path = dir.Path("h.TAB");
+  WriteBytes(path, "old\r\n");
+  ASSERT_TRUE(SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(WriteLinesAtomically(path, {"new"}).ok());
+  DWORD a = GetFileAttributesW(W(path).c_str());
+  EXPECT_TRUE(a & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(a & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
+}
+
+TEST(WindowsFiles, AFileHeldOpenByAnotherProgramHasItsOwnMessage) {
+  TempDir dir;
+  const std::string path = dir.Path("open.TAB");
+  WriteBytes(path, "keep\r\n");
+  // Opened the way an editor that keeps others out does: no sharing.
+  HANDLE h = CreateFileW(W(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  Status st = WriteLinesAtomically(path, {"new"});
+  auto read = Fs().OpenForReading(path);
+  CloseHandle(h);
+  EXPECT_EQ(st.code(), Status::Code::kIoError);
+  EXPECT_NE(st.message().find("file is in use by another program"), std::string::npos) << st.message();
+  EXPECT_EQ(st.message().find("read-only"), std::string::npos) << st.message();
+  ASSERT_FALSE(read.ok());
+  EXPECT_NE(read.status().message().find("file is in use by another program"), std::string::npos);
+  EXPECT_EQ(ReadBytes(path), "keep\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FsPath(dir.path())),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(WindowsFiles, CyrillicNamesDriveLettersAndBackslashes) {
+  TempDir dir;
+  // The temporary directory with backslashes and its drive letter.
+  std::string native;
+  {
+    std::u8string s = std::filesystem::absolute(FsPath(dir.path())).make_preferred().u8string();
+    native.assign(s.begin(), s.end());
+  }
+  ASSERT_GE(native.size(), 3u);
+  ASSERT_EQ(native[1], ':');
+  const std::string sub = native + "\\Планшеты";
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(sub)));
+  const std::string path = sub + "\\Лист-1.TAB";
+  ASSERT_TRUE(WriteLinesAtomically(path, {"Лист"}).ok());
+  EXPECT_EQ(ReadBytes(path), "Лист\r\n");
+  ASSERT_TRUE(WriteLinesAtomically(path, {"второй"}).ok());
+  EXPECT_EQ(ReadBytes(path), "второй\r\n");
+
+  auto info = Fs().Stat(path);
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info.value().kind, FileKind::kRegular);
+  EXPECT_EQ(Fs().Stat(sub).value().kind, FileKind::kDirectory);
+  auto listed = Fs().List(sub);
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed.value().size(), 1u);
+  EXPECT_EQ(listed.value()[0].name, "Лист-1.TAB");
+  EXPECT_EQ(listed.value()[0].kind, FileKind::kRegular);
+
+  auto file = Fs().OpenForReading(path);
+  ASSERT_TRUE(file.ok());
+  char buf[64];
+  auto n = file.value()->Read(buf, sizeof buf);
+  ASSERT_TRUE(n.ok());
+  EXPECT_EQ(std::string(buf, n.value()), "второй\r\n");
+
+  // The same file by its forward-slash name is one file.
+  std::string slashed = path;
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  auto distinct = DistinctByIdentity({path, slashed});
+  EXPECT_EQ(distinct.files.size(), 1u);
+  EXPECT_EQ(distinct.repeats.size(), 1u);
+  EXPECT_EQ(Fs().OpenForReading(sub + "\\нет.TAB").status().code(), Status::Code::kNotFound);
+}
+
+TEST(WindowsFiles, PreferredTemporaryNameUsedBesideTheTarget) {
+  TempDir dir;
+  const std::string path = dir.Path("list.TAB");
+  WriteBytes(path, "old\r\n");
+  ReplaceOptions options;
+  options.preferredTemp = dir.Path("list.tmp");
+  auto r = Fs().BeginReplace(path, options);
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r.value()->CreateTemporary().ok());
+  EXPECT_EQ(r.value()->tempPath(), dir.Path("list.tmp"));
+  ASSERT_TRUE(r.value()->Write("new\r\n").ok());
+  ASSERT_TRUE(r.value()->Finish().ok());
+  ASSERT_TRUE(r.value()->Install().ok());
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists(FsPath(dir.Path("list.tmp"))));
+
+  // Taken by another file: a unique name, the other file untouched.
+  WriteBytes(dir.Path("list.tmp"), "theirs");
+  ASSERT_TRUE(WriteLinesAtomically(path, {"again"}, options).ok());
+  EXPECT_EQ(ReadBytes(dir.Path("list.tmp")), "theirs");
+  EXPECT_EQ(ReadBytes(path), "again\r\n");
+}
+
+TEST(WindowsFiles, ASecondReplaceWaitsForTheFirst) {
+  TempDir dir;
+  const std::string path = dir.Path("a.TAB");
+  WriteBytes(path, "0\r\n");
+  auto first = Fs().BeginReplace(path, {});
+  ASSERT_TRUE(first.ok());
+  ReplaceOptions quick;
+  quick.lockWaitMs = 50;
+  // Another thread of the same session asks for the same file.
+  auto busy = std::async(std::launch::async, [&] { return Fs().BeginReplace(path, quick).status(); });
+  EXPECT_EQ(busy.get().code(), Status::Code::kBusy);
+  auto waiting = std::async(std::launch::async, [&] { return WriteLinesAtomically(path, {"2"}); });
+  ASSERT_TRUE(first.value()->CreateTemporary().ok());
+  ASSERT_TRUE(first.value()->Write("1\r\n").ok());
+  ASSERT_TRUE(first.value()->Finish().ok());
+  ASSERT_TRUE(first.value()->Install().ok());
+  EXPECT_TRUE(waiting.get().ok());
+  EXPECT_EQ(ReadBytes(path), "2\r\n");
+}
+
+TEST(WindowsFiles, DirectoriesAndMissingPaths) {
+  TempDir dir;
+  EXPECT_EQ(Fs().Stat(dir.Path("none")).value().kind, FileKind::kMissing);
+  EXPECT_EQ(Fs().Stat(dir.Path("none/deeper")).value().kind, FileKind::kMissing);
+  EXPECT_EQ(Fs().OpenForReading(dir.path()).status().code(), Status::Code::kIoError);
+  EXPECT_EQ(WriteLinesAtomically(dir.path(), {"x"}).code(), Status::Code::kIoError);
+  EXPECT_TRUE(Fs().Remove(dir.Path("none")).ok());
+  EXPECT_FALSE(WriteLinesAtomically(dir.Path("none/x.TAB"), {"x"}).ok());
+  EXPECT_FALSE(Fs().CurrentDirectory().empty());
+}
+
+}  // namespace
+}  // namespace planset
