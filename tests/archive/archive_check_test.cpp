@@ -90,7 +90,7 @@ TEST(ArchiveCheck, TextLinesNameTheFilesAndTheFigures) {
   MakeSheetArchive(dir.path());
   std::vector<std::string> lines = ProblemLines(Check({dir.path()}));
   ASSERT_EQ(lines.size(), 10u);
-  const std::string d = dir.path() + "/";
+  const std::string d = dir.Path("");
   EXPECT_EQ(lines[0], "Нет растра: " + d + "s20.TAB называет \"s20.tif\", такого файла нет");
   EXPECT_EQ(lines[5], "Перекрытие 62500 кв.м: " + d + "m1000.TAB и " + d + "s00.TAB");
   EXPECT_EQ(lines[6], "Угол не на сетке 250 м (масштаб 1:500): " + d + "off.TAB, X=6002050 Y=1400000");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "tests/support/tab_fixtures.h"
 
@@ -94,7 +95,7 @@ TEST(SheetFile, RasterPaths) {
 
 TEST(Geometry, AffineFitOfPointsInsideTheImageAndTurned) {
   // A sheet turned by 30 degrees, 0.1 m a pixel, its points inside the image.
-  const double c = std::cos(M_PI / 6) * 0.1, s = std::sin(M_PI / 6) * 0.1;
+  const double c = std::cos(std::numbers::pi / 6) * 0.1, s = std::sin(std::numbers::pi / 6) * 0.1;
   auto ground = [&](double col, double row) {
     return GroundPoint{1400000 + c * col + s * row, 6000000 + s * col - c * row};
   };

@@ -87,6 +87,9 @@ struct Format {
 };
 
 TEST_F(ArchiveCli, IndexReadBackByOgrinfoInEachFormat) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows build has no GDAL: the index is not available there";
+#endif
   const std::vector<Format> formats = {
       {"out/sheets.mif", {"sheets.mid", "sheets.mif"}},
       {"out/sheets.tab", {"sheets.dat", "sheets.id", "sheets.map", "sheets.tab"}},
