@@ -235,6 +235,14 @@ class PosixReplacement final : public Replacement {
       status_ = IoErrno("cannot write", tempPath_, errno);
       return status_;
     }
+    // Written and given its metadata: only its name is needed from here on,
+    // so a batch of copies holds no descriptor of theirs.
+    if (::close(tempFd_) != 0 && errno != EINTR) {
+      tempFd_ = -1;
+      status_ = IoErrno("cannot write", tempPath_, errno);
+      return status_;
+    }
+    tempFd_ = -1;
     finished_ = true;
     return status_;
   }

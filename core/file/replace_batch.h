@@ -8,8 +8,9 @@
 // its copy's durable data, so a kill or a power loss at any moment leaves
 // each file its old or its complete new content.
 //
-// A batch holds, for each copy, its lock on the file and a few descriptors:
-// memory grows with the batch only by those and by paths.
+// A batch holds, for each copy, its lock on the file and two descriptors
+// (the file's and its directory's): memory grows with the batch only by
+// those and by paths.
 #pragma once
 
 #include <memory>
@@ -21,7 +22,7 @@ namespace planset {
 
 class ReplaceBatch {
  public:
-  static constexpr size_t kDefaultLimit = 128;
+  static constexpr size_t kDefaultLimit = 256;
 
   explicit ReplaceBatch(size_t limit = kDefaultLimit) : limit_(limit == 0 ? 1 : limit) {}
   // Abandons every copy not yet installed: the files stay as they were.
