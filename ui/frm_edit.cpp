@@ -6,15 +6,10 @@
 #include <QShowEvent>
 #include <utility>
 
+#include "ui/utf8_text.h"
 #include "ui_frm_edit.h"
 
 namespace planset::ui {
-
-namespace {
-
-QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 FrmEdit::FrmEdit(Prompter& prompter, FrmEditHost host, QWidget* parent)
     : QWidget(parent, Qt::Window),

@@ -9,18 +9,10 @@
 
 #include "core/about.h"
 #include "ui/sheet_picture.h"
+#include "ui/utf8_text.h"
 #include "ui_frm_rash.h"
 
 namespace planset::ui {
-namespace {
-
-
-QString Caption(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-}  // namespace
-
 FrmRash::FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::FrmRash>()),
@@ -59,7 +51,7 @@ FrmRash::FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidg
   // Room for the longer of Ch1's two captions, so that the fixed window
   // shows either whole.
   for (bool on : {true, false}) {
-    ui_->Ch1->setText(Caption(TransparencyCaption(on)));
+    ui_->Ch1->setText(FromUtf8(TransparencyCaption(on)));
     ui_->Ch1->setMinimumWidth(std::max(ui_->Ch1->minimumWidth(), ui_->Ch1->sizeHint().width()));
   }
   Mirror();
@@ -125,7 +117,7 @@ void FrmRash::Mirror() {
   // choice says which one is.
   for (const auto& [option, code] : options_) option->setChecked(choice_.RasterTypeCode == code);
   ui_->Ch1->setChecked(choice_.Ch1);
-  ui_->Ch1->setText(Caption(TransparencyCaption(choice_.Ch1)));
+  ui_->Ch1->setText(FromUtf8(TransparencyCaption(choice_.Ch1)));
 }
 
 }  // namespace planset::ui
