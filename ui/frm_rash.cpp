@@ -32,8 +32,11 @@ FrmRash::FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidg
   framePalette.setColor(QPalette::WindowText, QColor(0, 0, 192));
   ui_->Frame1->setPalette(framePalette);
 
-  options_ = {{ui_->Tif, 1},     {ui_->Pcx, 2},     {ui_->Option1, 3},
-              {ui_->Option2, 4}, {ui_->Option3, 5}, {ui_->Option4, 6}};
+  for (const RasterType& t : kRasterTypes) {
+    auto* option = findChild<QRadioButton*>(QLatin1String(t.optionName.data(), static_cast<qsizetype>(t.optionName.size())));
+    Q_ASSERT(option != nullptr);
+    options_.emplace_back(option, t.code);
+  }
   for (const auto& [option, code] : options_) {
     QPalette optionPalette = option->palette();
     optionPalette.setColor(QPalette::WindowText, windowText);
