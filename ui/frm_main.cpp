@@ -12,6 +12,7 @@
 #include "core/fs.h"
 #include "core/help_file.h"
 #include "core/version.h"
+#include "raster/registration_run.h"
 #include "ui/coordinate_box.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/help_window.h"
@@ -227,10 +228,10 @@ void FrmMain::StepExtent(QScrollBar* bar, bool alongX) {
 }
 
 void FrmMain::RefreshFromSession() {
-  ui_->lblFileName->setText(FromUtf8(session_.lblFileName));
-  ui_->lblFilRegName->setText(FromUtf8(session_.lblFilRegName));
-  ui_->CmdOk->setEnabled(session_.cmdOkEnabled);
-  ui_->Command3->setEnabled(session_.command3Enabled);
+  ui_->lblFileName->setText(FromUtf8(session_.lblFileName()));
+  ui_->lblFilRegName->setText(FromUtf8(session_.lblFilRegName()));
+  ui_->CmdOk->setEnabled(session_.cmdOkEnabled());
+  ui_->Command3->setEnabled(session_.command3Enabled());
   CheckCurrentRaster();
 }
 
@@ -291,7 +292,7 @@ void FrmMain::SelectRasters() {
 
 void FrmMain::RegisterNext() {
   SessionPrompter prompter(*this);
-  session_.RegisterNext(settings_, Transparent(), prompter, FittedPixels());
+  (void)raster::PressWithPlan(session_, settings_, Transparent(), prompter, CurrentPressPlan());
   RefreshFromSession();
 }
 
