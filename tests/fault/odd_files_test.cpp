@@ -361,7 +361,7 @@ TEST(OddFiles, ZoomRewrite) {
             } else {
               std::string rewritten = ZoomRewritten(c.wor);
               if (rewritten != c.wor) o.changes[t] = rewritten;
-              o.message = ZoomDone(RewriteZoomText(c.wor, "0", "2000", ZoomAction::TurnOn)->count);
+              o.message = ZoomDone(RewriteZoomText(c.wor, "0", "2000", ZoomAction::kTurnOn)->count);
               o.status = 0;
             }
             return o;
