@@ -106,8 +106,8 @@ struct PreparedReregister {
 PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
                                      const CatalogIndex& catalog, bool durable, int lockWaitMs);
 
-// Steps 7 to 11 of the operation over `registrationPaths` and the catalog at
-// `catalogPath` (all UTF-8), with the run's messages:
+// The run over `registrationPaths` and the catalog at `catalogPath` (all
+// UTF-8), once both have been chosen, with the run's messages:
 // - the catalog is read once into a CatalogIndex; when it cannot be read:
 //   "Сообщение об ошибке!" (error icon) with the path and
 //   " - не удалось прочитать каталог координат!", Flag1 set, end;

@@ -373,7 +373,7 @@ void FrmFilDial::Private::Remember() {
   FillRecent();
   if (rememberedFile.empty()) return;
   // A convenience only: a file that cannot be written is not reported.
-  SaveRememberedDirectories(rememberedFile, remembered);
+  (void)SaveRememberedDirectories(rememberedFile, remembered);
 }
 
 void FrmFilDial::Private::ShowDirectory(const QString& path) {

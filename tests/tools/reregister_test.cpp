@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/fs.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
 #include "tools/catalog_export.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/fs.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
 #include "workspace/temp_name.h"
