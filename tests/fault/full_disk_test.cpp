@@ -211,7 +211,7 @@ TEST_F(FullDisk, Reregister) {
     Expectation e;
     for (const auto& [name, bytes] : TabFiles()) {
       ReregisteredLines r = Reregistered(bytes, catalog);
-      ASSERT_EQ(r.kind, ReregisterKind::kRewritten);
+      ASSERT_EQ(r.report.outcome, FileOutcome::kRewritten);
       ASSERT_NE(CrLf(r.lines), bytes) << "the catalog must move a point of " << name;
       e.complete[name] = CrLf(r.lines);
       e.mayLeave.insert(TemporaryPathFor(name));

@@ -335,9 +335,9 @@ TEST(OddFiles, Reregister) {
             ReregisteredLines res = Reregistered(c.tab, kCatalog);
             if (!p.writable) {
               o.message = t + kReregisterTempFailed;
-            } else if (res.kind == ReregisterKind::kFormatError) {
+            } else if (res.report.outcome == FileOutcome::kCatalogError) {
               o.message = kCatalogFormat;
-            } else if (res.kind != ReregisterKind::kRewritten || c.kind == Kind::kReadOnlyFile) {
+            } else if (res.report.outcome != FileOutcome::kRewritten || c.kind == Kind::kReadOnlyFile) {
               o.message = ReregisterDone(0, 1);
             } else {
               o.changes[t] = CrLf(res.lines);
