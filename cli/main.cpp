@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   std::vector<Runner> runners = {
       AddRegisterCommand(app, io),   AddShiftCommand(app, io),      AddRetypeCommand(app, io),
       AddExportCommand(app, io),     AddReregisterCommand(app, io), AddZoomCommand(app, io),
+      AddCheckCommand(app, io),      AddIndexCommand(app, io),
   };
   try {
     // CLI11 takes the arguments without the program's name, last first.

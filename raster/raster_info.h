@@ -8,7 +8,8 @@
 // fails with kUnavailable's text (RasterCheckAvailable() is false).
 //
 // Nothing here writes a file: GDAL's side files (.aux.xml) are switched off.
-// The calls may be made from one thread at a time.
+// The calls may be made from several threads at once: GDAL is set up once,
+// each call opens its own dataset and keeps GDAL's messages to its thread.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the logic library and its tests (core, tools, workspace, raster)
+# Builds the logic library and its tests (core, tools, workspace, raster,
+# archive)
 # with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and
 # runs them; any finding fails the script. Run by scripts/test.sh.
 set -euo pipefail
@@ -14,7 +15,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake -S . -B "$build" -DPLANSET_BUILD_UI=OFF -DPLANSET_SANITIZE=ON -DPLANSET_WERROR=OFF >/dev/null
-tests=(core tools workspace raster)
+tests=(core tools workspace raster archive)
 targets=()
 for t in "${tests[@]}"; do targets+=(--target "planset_${t}_tests"); done
 cmake --build "$build" -j "${PLANSET_JOBS:-$(nproc)}" "${targets[@]}"

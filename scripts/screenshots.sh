@@ -19,8 +19,12 @@ tour=$(cd "$(dirname "$tour")" && pwd)/$(basename "$tour")
 work=$(mktemp -d)
 home=$(mktemp -d)
 printf 'Scale   =2000\r\nDpi     =600\r\n6123000\r\n1456000\r\n' >"$work/planset.cfg"
-: >"$work/6123-1456.tif"
-: >"$work/6123-1457.tif"
+# Scans as the office has them: the first cropped a few pixels off the
+# sheet's 11811 x 11811, the second scanned at 300 dpi instead of 600.
+gdal_create -of GTiff -outsize 11790 11830 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
+  "$work/6123-1456.tif" >/dev/null
+gdal_create -of GTiff -outsize 5906 5906 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
+  "$work/6123-1457.tif" >/dev/null
 
 display=:${SCREENSHOT_DISPLAY:-77}
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &

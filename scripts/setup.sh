@@ -10,12 +10,14 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev           # the window program
+  qt6-svg-dev                      # the sheet map saved as SVG
   qt6-translations-l10n            # the toolkit's own texts in Russian
   locales                          # ru_RU.UTF-8 for the start under a Russian desktop
+  libgdal-dev                      # the raster check; the sheet index (planset-cli index, OGR)
   libgtest-dev libgmock-dev        # logic tests
   libcli11-dev                     # command-line parsing
-  libgdal-dev                      # the raster check: sizes and georeferencing of rasters
-  gdal-bin                         # a second reader of registration files in the tests
+  gdal-bin                         # a second reader of registration files and indexes in the tests
+  acl                              # setfacl: the tests check that a replace keeps an ACL
   xvfb xauth fonts-dejavu-core     # windows without a desktop; Cyrillic glyphs
   clang libclang-rt-14-dev         # fuzzing
   openbox x11-utils imagemagick    # screenshots under Xvfb (scripts/screenshots.sh)

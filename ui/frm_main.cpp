@@ -130,6 +130,7 @@ void FrmMain::ConnectControls() {
   connect(u.Sist, &QAction::triggered, this, &FrmMain::Sist_Sist);
   connect(u.Priv_Text, &QAction::triggered, this, &FrmMain::ExportCatalog);
   connect(u.Iz_Text, &QAction::triggered, this, &FrmMain::ReregisterFromCatalog);
+  connect(u.Karta, &QAction::triggered, this, &FrmMain::OpenSheetMap);
   connect(u.Quit, &QAction::triggered, this, &FrmMain::QuitProgram);
   connect(u.Sod, &QAction::triggered, this, &FrmMain::ShowHelp);
   connect(u.About, &QAction::triggered, this, &FrmMain::ShowAbout);

@@ -35,6 +35,7 @@ namespace planset::ui {
 class FrmEdit;
 class FrmFilDial;
 class FrmRash;
+class FrmSheetMap;
 class HelpWindow;
 
 class FrmMain : public QMainWindow {
@@ -105,6 +106,10 @@ class FrmMain : public QMainWindow {
   void Sist_Sist();              // Sist: shift of rasters
   void ExportCatalog();          // Priv_Text
   void ReregisterFromCatalog();  // Iz_Text
+  // Karta: the sheet map window (ui/frm_main_sheet_map.cpp), created at its
+  // first show.
+  void OpenSheetMap();
+  FrmSheetMap* sheetMap() const { return frmSheetMap_; }
 
   // --- The window's own actions (each as the control or menu entry does) --
 
@@ -188,6 +193,7 @@ class FrmMain : public QMainWindow {
   HelpWindow* helpWindow_ = nullptr;  // child of this window
   FrmEdit* frmEdit_ = nullptr;        // child of this window, created at its first show
   FrmRash* frmRash_ = nullptr;        // child of this window, created at its first show
+  FrmSheetMap* frmSheetMap_ = nullptr;  // child of this window, created at its first show
   bool ending_ = false;
 
   raster::RasterWindowOptions rasterOptions_;

@@ -110,6 +110,14 @@ void FrmMain::ShowRasterLines() {
     }
   }
   if (!nameNote_.empty()) note = QString::fromStdString(nameNote_) + (note.isEmpty() ? "" : "\n" + note);
+  // A line wider than the window goes on under itself after its first
+  // comma (the size, then how it departs), so that it is read whole.
+  QLabel* label = ui_->lblRasterSize;
+  if (label->fontMetrics().horizontalAdvance(sizeLine) > label->width()) {
+    const qsizetype comma = sizeLine.indexOf(QStringLiteral(", "));
+    if (comma > 0) sizeLine = sizeLine.left(comma) + QLatin1Char('\n') + sizeLine.mid(comma + 2);
+  }
+  label->setMinimumHeight(label->fontMetrics().lineSpacing() * (sizeLine.contains(QLatin1Char('\n')) ? 2 : 1));
   ui_->lblRasterSize->setText(sizeLine);
   ui_->lblRasterSize->setProperty("departs", departs);
   ui_->lblRasterSize->setStyleSheet(departs ? QStringLiteral("color: rgb(192, 0, 0);") : QString());

@@ -51,7 +51,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::vector<std::string> MakeRegistrationFiles(const std::string& cli, const std::string& dir,
-                                               int count) {
+                                               int count, bool keepRasters) {
   fs::create_directories(dir);
   constexpr int kRow = 100;
   std::vector<std::string> tabs;
@@ -68,7 +68,9 @@ std::vector<std::string> MakeRegistrationFiles(const std::string& cli, const std
     }
     argv.insert(argv.end(), rasters.begin(), rasters.end());
     RunChildOrDie({argv, dir, {}, false});
-    for (const auto& r : rasters) fs::remove(dir + "/" + r);
+    if (!keepRasters) {
+      for (const auto& r : rasters) fs::remove(dir + "/" + r);
+    }
   }
   for (const auto& t : tabs) {
     if (!fs::is_regular_file(dir + "/" + t)) Die("register did not write " + dir + "/" + t);

@@ -12,10 +12,11 @@ namespace planset::bench {
 // Writes `count` registration files into `dir` (created if need be) with
 // `cli register` itself: empty raster files are created first, then
 // registered 100 to a row (--step y), each row one sheet further north, at
-// 1:500 and 300 dpi; the rasters are removed again. Returns the names of the
-// registration files (relative to `dir`) in the order they were written.
+// 1:500 and 300 dpi; the rasters are removed again unless `keepRasters`.
+// Returns the names of the registration files (relative to `dir`) in the
+// order they were written.
 std::vector<std::string> MakeRegistrationFiles(const std::string& cli, const std::string& dir,
-                                               int count);
+                                               int count, bool keepRasters = false);
 
 // The re-registration catalog: `cli export` of `files` (in `dir`), and on
 // every line two more columns, the new X and Y (the old ones moved by

@@ -9,8 +9,9 @@
 //                 [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]
 //
 // GROUPS is a comma-separated choice of tools, reregister, workspace,
-// longline, startup, dialog, raster (default: all). --quick makes the data ten times smaller,
+// longline, archive, startup, dialog, map, raster (default: all). --quick makes the data ten times smaller,
 // to try the runner out; its figures are not the benchmark's.
+#include <sys/resource.h>
 #include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -44,8 +45,8 @@ struct Options {
   int runs = 11;
   int diskRuns = 3;
   int startRuns = 21;
-  std::set<std::string> groups = {"tools", "reregister", "workspace", "longline", "startup", "dialog",
-                                  "raster"};
+  std::set<std::string> groups = {"tools",   "reregister", "workspace", "longline", "archive",
+                                  "startup", "dialog",     "map",       "raster"};
   std::string tmpfs = "/dev/shm";
   std::string disk = "/var/tmp";
   bool noDisk = false;
@@ -61,13 +62,14 @@ struct Programs {
   std::string startTextFloor = PLANSET_BENCH_START_TEXT_FLOOR;
   std::string filDial = PLANSET_BENCH_FIL_DIAL;
   std::string filDialFloor = PLANSET_BENCH_FIL_DIAL_FLOOR;
+  std::string sheetMap = PLANSET_BENCH_SHEET_MAP;
   std::string raster = PLANSET_BENCH_RASTER;
 };
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: planset_bench [--runs N] [--disk-runs N] [--start-runs N]\n"
-               "                     [--only tools,reregister,workspace,longline,startup,dialog,raster]\n"
+               "                     [--only tools,reregister,workspace,longline,archive,startup,dialog,map,raster]\n"
                "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]\n");
   std::exit(2);
 }
@@ -331,6 +333,38 @@ void WorkspaceGroup(const Programs& p, const Place& place, int layers) {
   Discard(dir);
 }
 
+// The archive check and the sheet index of `n` registration files, each with
+// its (empty) raster, in one directory, beside the export of the same files.
+void ArchiveGroup(const Programs& p, const Place& place, int n) {
+  std::string dir = place.root + "/archive";
+  std::printf("  [%s] %d registration files with their rasters by planset-cli register ...\n",
+              place.label.c_str(), n);
+  std::fflush(stdout);
+  std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n, true);
+  Job exportJob{"planset-cli export -o", Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir)};
+  Job checkDir{"planset-cli check . (raster sizes read)", Spec({p.cli, "check", "."}, dir)};
+  Job checkPlain{"planset-cli check --no-raster-sizes .", Spec({p.cli, "check", "--no-raster-sizes", "."}, dir)};
+  Job checkFiles{"planset-cli check --no-raster-sizes FILE...",
+                 Spec(With({p.cli, "check", "--no-raster-sizes"}, files), dir)};
+  // The index beside the archive, not in it: a MapInfo table there would be
+  // checked as a registration file by the next run.
+  Job index{"planset-cli index . -o ../sheets.gpkg", Spec({p.cli, "index", ".", "-o", "../sheets.gpkg"}, dir)};
+  Job indexTab{"planset-cli index . -o ../sheets.tab", Spec({p.cli, "index", ".", "-o", "../sheets.tab"}, dir)};
+  Measure({&exportJob, &checkDir, &checkPlain, &checkFiles, &index, &indexTab}, place.runs);
+  std::vector<Row> rows = {FileRow(exportJob, n, nullptr)};
+  for (Job* j : {&checkDir, &checkPlain, &checkFiles}) {
+    Row r = FileRow(*j, n, &exportJob);
+    r.target = Target(r.ratio, 1.5);
+    rows.push_back(r);
+  }
+  rows.push_back(FileRow(index, n, &exportJob));
+  rows.push_back(FileRow(indexTab, n, &exportJob));
+  PrintTable("Archive check and sheet index beside the export of the same files, " + place.label +
+                 ", median of " + std::to_string(place.runs) + " runs",
+             rows);
+  Discard(dir);
+}
+
 // A registration file with one line of `megabytes` MB (a note after the
 // control points, as a broken export leaves): the peak memory of the shift
 // and of the re-registration beside the line's size.
@@ -466,6 +500,33 @@ void DialogGroup(const Programs& p, const Place& place, int count, int runs) {
   Discard(dir);
 }
 
+// The sheet map window on `n` sheets: from "Показать" to the drawn map, and
+// one paint after a zoom step and after a pan step.
+void MapGroup(const Programs& p, const Place& place, int n, int runs) {
+  std::string dir = place.root + "/map";
+  std::printf("  [%s] %d sheets for the map window ...\n", place.label.c_str(), n);
+  std::fflush(stdout);
+  MakeRegistrationFiles(p.cli, dir, n, true);
+  Job check{"planset-cli check . (reference)", Spec({p.cli, "check", "."}, dir)};
+  Job map{"sheet map: Показать until drawn", Spec({p.sheetMap, dir}, "", kOffscreen, true)};
+  std::vector<double> zoom, pan;
+  map.figure = [&zoom, &pan](const ChildRun& r) {
+    zoom.push_back(Figure(r, "zoom-paint-seconds"));
+    pan.push_back(Figure(r, "pan-paint-seconds"));
+    return Figure(r, "load-seconds");
+  };
+  Measure({&check, &map}, runs);
+  std::vector<Row> rows = {FileRow(check, n, nullptr), FileRow(map, n, &check)};
+  rows[0].size = rows[1].size = std::to_string(n) + " sheets";
+  rows[0].rateUnit = rows[1].rateUnit = "sheets/s";
+  PrintTable("Sheet map window, " + std::to_string(n) + " sheets (" + place.label +
+                 "), QT_QPA_PLATFORM=offscreen, median of " + std::to_string(runs) + " runs",
+             rows);
+  std::printf("\n  One paint of the whole map: after a zoom step median %s s, after a pan step %s s.\n",
+              Fixed(MedianOf(zoom), 4).c_str(), Fixed(MedianOf(pan), 4).c_str());
+  Discard(dir);
+}
+
 void RasterGroup(const Programs& p, const Place& place, int count, int runs) {
   std::string dir = place.root + "/sizes";
   std::printf("  [%s] %d rasters and a 10000 x 10000 TIFF ...\n", place.label.c_str(), count);
@@ -536,6 +597,14 @@ std::string MakeRoot(const std::string& parent) {
 int main(int argc, char** argv) {
   using namespace planset::bench;
   Options o = ParseOptions(argc, argv);
+  // 100,000 file names on one command line: the argument space is a quarter
+  // of the stack limit at exec, so the children get a larger one.
+  rlimit stack {};
+  if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY &&
+      stack.rlim_cur < (64u << 20)) {
+    stack.rlim_cur = std::min<rlim_t>(64u << 20, stack.rlim_max);
+    ::setrlimit(RLIMIT_STACK, &stack);
+  }
   Programs p;
   keepData = o.keep;
   std::atexit(RemoveRoots);
@@ -575,11 +644,13 @@ int main(int argc, char** argv) {
     if (o.groups.count("tools")) ToolsGroup(p, place, sizes);
     if (o.groups.count("reregister")) ReregisterGroup(p, place, 10000 / scale);
     if (o.groups.count("workspace")) WorkspaceGroup(p, place, 300000 / scale);
+    if (o.groups.count("archive")) ArchiveGroup(p, place, 100000 / scale);
   }
   if (o.groups.count("longline")) LongLineGroup(p, places[0], 200 / scale);
   // The windows touch the disk hardly at all: tmpfs only.
   if (windows && o.groups.count("startup")) StartupGroup(p, places[0], o.startRuns);
   if (windows && o.groups.count("dialog")) DialogGroup(p, places[0], 20000 / scale, o.runs);
+  if (windows && o.groups.count("map")) MapGroup(p, places[0], 10000 / scale, o.runs);
   if (!p.raster.empty() && o.groups.count("raster")) {
     for (const Place& place : places) RasterGroup(p, place, 10000 / scale, place.runs);
   } else if (o.groups.count("raster")) {

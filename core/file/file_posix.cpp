@@ -40,11 +40,26 @@ FileId IdOf(const struct stat& st) {
   return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+// The process's identity, asked once: the bulk runs ask for every file.
+uid_t EffectiveUid() {
+  static const uid_t uid = ::geteuid();
+  return uid;
+}
+gid_t EffectiveGid() {
+  static const gid_t gid = ::getegid();
+  return gid;
+}
+
 // The read-only rule for a file whose status `st` was just read: no write
 // bit for anybody, or the process may not write it. `dirFd`/`name` (or an
 // absolute/relative `path` with AT_FDCWD) name it for the access test.
 bool ReadOnlyGiven(const struct stat& st, int dirFd, const char* name) {
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  // The owner with the owner's write bit, and root with any write bit, may
+  // write the file (a read-only file system aside, where nothing can be
+  // created or renamed anyway): no need to ask the system.
+  const uid_t me = EffectiveUid();
+  if (me == 0 || (me == st.st_uid && (st.st_mode & S_IWUSR) != 0)) return false;
   return ::faccessat(dirFd, name, W_OK, AT_EACCESS) != 0 && errno != ENOENT;
 }
 
@@ -277,9 +292,10 @@ class PosixReplacement final : public Replacement {
   // empty otherwise.
   std::string PreferredName() {
     if (preferredTemp_.empty()) return {};
-    struct stat st {};
+    // The same directory by its text (the usual case) or by its identity.
     std::string dir = DirectoryOf(preferredTemp_);
-    if (::stat(dir.c_str(), &st) != 0 || IdOf(st) != IdOf(dirSt_)) return {};
+    struct stat st {};
+    if (dir != directory_ && (::stat(dir.c_str(), &st) != 0 || IdOf(st) != IdOf(dirSt_))) return {};
     std::string name = NameOf(preferredTemp_);
     if (name.empty() || name == "." || name == ".." || name == name_) return {};
     return name;
@@ -303,9 +319,13 @@ class PosixReplacement final : public Replacement {
   }
 
   Status KeepMetadata() {
+    // A new file is the process's own, in the directory's group when the
+    // directory says so (set-group-ID): only then can it differ.
+    const bool ownAlready = origSt_.st_uid == EffectiveUid() && origSt_.st_gid == EffectiveGid() &&
+                            (dirSt_.st_mode & S_ISGID) == 0;
     struct stat tst {};
-    if (::fstat(tempFd_, &tst) != 0) return IoErrno("cannot examine", tempPath_, errno);
-    if ((tst.st_uid != origSt_.st_uid || tst.st_gid != origSt_.st_gid) &&
+    if (!ownAlready && ::fstat(tempFd_, &tst) != 0) return IoErrno("cannot examine", tempPath_, errno);
+    if (!ownAlready && (tst.st_uid != origSt_.st_uid || tst.st_gid != origSt_.st_gid) &&
         ::fchown(tempFd_, origSt_.st_uid, origSt_.st_gid) != 0) {
       return Status::IoError("cannot keep the owner and group of " + Quoted(target_) + ": " +
                              std::strerror(errno) + "; the file is left unchanged");
@@ -409,8 +429,12 @@ class PosixFileSystem final : public FileSystem {
                                                     const ReplaceOptions& options) override {
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(options.lockWaitMs);
+    // The path is taken as it is until it turns out to be a link (the open
+    // below refuses to follow one): then the file it names is found.
+    bool followLinks = false;
+    int relinked = 0;
     for (;;) {
-      Result<std::string> resolved = ResolveLinks(target);
+      Result<std::string> resolved = followLinks ? ResolveLinks(target) : Result<std::string>(target);
       if (!resolved.ok()) return resolved.status();
       const std::string& path = resolved.value();
       std::string dir = DirectoryOf(path);
@@ -423,7 +447,12 @@ class PosixFileSystem final : public FileSystem {
       int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) {
         int err = errno;
-        if (err == ELOOP) {  // a link was put there meanwhile: resolve again
+        if (err == ELOOP && !followLinks) {  // a link: find the file it names
+          ::close(dirFd);
+          followLinks = true;
+          continue;
+        }
+        if (err == ELOOP && ++relinked < 8) {  // a link was put there meanwhile: resolve again
           ::close(dirFd);
           continue;
         }
@@ -470,9 +499,8 @@ class PosixFileSystem final : public FileSystem {
         ::close(dirFd);
         continue;
       }
-      ::fstat(fd, &st);
       return std::unique_ptr<Replacement>(
-          std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, fd, dirSt, &st));
+          std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, fd, dirSt, &now));
     }
   }
 

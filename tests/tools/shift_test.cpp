@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <filesystem>
+
 #include "core/fs.h"
+#include "core/stop_request.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
@@ -192,6 +196,32 @@ TEST_F(ShiftRunTest, NoEndsTheRun) {
   EXPECT_EQ(ReadBytes(d), CrLf(good));
   EXPECT_EQ(r.files.size(), 3u);
   EXPECT_EQ(r.files[2].outcome, FileOutcome::kFailed);
+}
+
+// A stop request (an interrupt, the session manager's end) while the run is
+// at a file: the files before take their places, the rest are listed as not
+// reached, no temporary file stays and no end-of-run message is shown.
+TEST_F(ShiftRunTest, StopRequestEndsTheRunAtAFilesBorder) {
+  Lines good = testsupport::WrittenTab();
+  Lines shortFile(good.begin(), good.begin() + 6);
+  std::string a = WriteTab("a.TAB", good);
+  std::string bad = WriteTab("bad.TAB", shortFile);
+  std::string c = WriteTab("c.TAB", good);
+  std::string d = WriteTab("d.TAB", good);
+  // The request comes while the question about bad.TAB is open.
+  prompter.onShow = [](const testing::PromptCall&) { RequestStop(SIGTERM); };
+  RunOutcome r = Run({a, bad, c, d});
+  ClearStopRequest();
+  EXPECT_EQ(r.end, RunEnd::kInterrupted);
+  EXPECT_EQ(r.rewritten, 1);
+  EXPECT_EQ(ReadBytes(a), CrLf(Shifted(good)));
+  EXPECT_EQ(ReadBytes(c), CrLf(good));
+  EXPECT_EQ(ReadBytes(d), CrLf(good));
+  EXPECT_EQ(r.notReached, (std::vector<std::string>{c, d}));
+  EXPECT_EQ(prompter.calls.size(), 1u);  // the question only
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            4);
 }
 
 TEST_F(ShiftRunTest, ReadOnlyFileEndsTheRunWithoutSummary) {

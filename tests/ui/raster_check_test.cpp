@@ -55,7 +55,10 @@ class RasterCheckTest : public QObject {
     for (const auto& n : names) dialog_->next.entries.push_back({n, true});
     QTest::mouseClick(Find<QPushButton>("cmdShowFilDial"), Qt::LeftButton);
   }
-  QString SizeLine() { return Find<QLabel>("lblRasterSize")->text(); }
+  // The line as one text: the window breaks a long one after its first comma.
+  QString SizeLine() {
+    return Find<QLabel>("lblRasterSize")->text().replace(QLatin1Char('\n'), QStringLiteral(", "));
+  }
   bool Departs() { return Find<QLabel>("lblRasterSize")->property("departs").toBool(); }
   QString Note() { return Find<QLabel>("lblRasterNote")->text(); }
 

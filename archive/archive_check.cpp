@@ -1,0 +1,327 @@
+#include "archive/archive_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "archive/archive_scan.h"
+#include "archive/cell_hash.h"
+
+namespace planset::archive {
+namespace {
+
+// Threads that read registration files (the reading is mostly the kernel's
+// opening and reading of small files).
+constexpr size_t kReadingThreads = 4;
+
+// The folded, lexically normal form of a path, for telling whether a raster
+// file is the one a registration file names.
+std::string PathKey(const std::string& path) {
+  // Most paths are normal already ("dir/name"): no "." or ".." part, no "//".
+  const bool plain = path.find("/.") == std::string::npos && path.find("//") == std::string::npos &&
+                     path.rfind("./", 0) != 0 && path.rfind("../", 0) != 0;
+  return FoldedName(plain ? path : std::filesystem::path(path).lexically_normal().string());
+}
+
+Problem NewProblem(ProblemKind kind, std::vector<size_t> sheets = {}) {
+  Problem p;
+  p.kind = kind;
+  p.sheets = std::move(sheets);
+  return p;
+}
+
+long long Centimetres(double v) { return std::llround(v / kTolerance); }
+
+bool OnGrid(double v, int side) {
+  const double q = v / side;
+  return std::abs(q - std::round(q)) * side <= kTolerance;
+}
+
+class Checker {
+ public:
+  explicit Checker(ArchiveReport& report) : r_(report) {}
+
+  void Run(const ArchiveFiles& files) {
+    RasterProblems(files);
+    DuplicateCorners();
+    Overlaps();
+    GridProblems();
+    Gaps();
+    RejectedFiles();
+  }
+
+ private:
+  void Add(Problem p) { r_.problems.push_back(std::move(p)); }
+
+  void RasterProblems(const ArchiveFiles& files) {
+    DirectoryNames names;
+    for (const auto& [dir, listed] : files.listings) names.Seed(dir, listed);
+    std::unordered_set<std::string> named;
+    for (const SheetFile& s : r_.rejected) {
+      if (!s.rasterPath.empty()) named.insert(PathKey(s.rasterPath));
+    }
+    for (size_t i = 0; i < r_.sheets.size(); ++i) {
+      const SheetFile& s = r_.sheets[i];
+      named.insert(PathKey(s.rasterPath));
+      std::string actual;
+      switch (names.Look(s.rasterPath, &actual)) {
+        case DirectoryNames::Found::kExact:
+          break;
+        case DirectoryNames::Found::kOtherCase: {
+          Problem p = NewProblem(ProblemKind::kRasterCase, {i});
+          p.detail = actual;
+          Add(std::move(p));
+          break;
+        }
+        case DirectoryNames::Found::kMissing:
+          Add(NewProblem(ProblemKind::kMissingRaster, {i}));
+          break;
+      }
+      if (s.rasterSize) {
+        if (std::abs(s.pointsWidth - static_cast<double>(s.rasterSize->width)) > 0.5 ||
+            std::abs(s.pointsHeight - static_cast<double>(s.rasterSize->height)) > 0.5) {
+          Problem p = NewProblem(ProblemKind::kRasterSize, {i});
+          p.rasterSize = *s.rasterSize;
+          Add(std::move(p));
+        }
+      }
+    }
+    for (const std::string& raster : files.rasters) {
+      if (named.count(PathKey(raster))) continue;
+      Problem p = NewProblem(ProblemKind::kNoRegistration);
+      p.path = raster;
+      Add(std::move(p));
+    }
+  }
+
+  void DuplicateCorners() {
+    std::map<std::pair<long long, long long>, std::vector<size_t>> byCorner;
+    for (size_t i = 0; i < r_.sheets.size(); ++i) {
+      const SheetFile& s = r_.sheets[i];
+      byCorner[{Centimetres(s.cornerX), Centimetres(s.cornerY)}].push_back(i);
+    }
+    for (auto& [key, group] : byCorner) {
+      if (group.size() < 2) continue;
+      for (size_t i : group) sameCorner_[i] = key;
+      Problem p = NewProblem(ProblemKind::kDuplicateCorner, group);
+      p.x = r_.sheets[group[0]].cornerX;
+      p.y = r_.sheets[group[0]].cornerY;
+      Add(std::move(p));
+    }
+  }
+
+  bool SameCorner(size_t a, size_t b) const {
+    auto ia = sameCorner_.find(a), ib = sameCorner_.find(b);
+    return ia != sameCorner_.end() && ib != sameCorner_.end() && ia->second == ib->second;
+  }
+
+  void Overlaps() {
+    hash_ = std::make_unique<CellHash>(r_.sheets);
+    hash_->ForEachMeetingPair([&](size_t a, size_t b) {
+      if (SameCorner(a, b)) return;
+      const SheetFile& sa = r_.sheets[a];
+      const SheetFile& sb = r_.sheets[b];
+      const double area = PolygonArea(ConvexIntersection(sa.footprint, sb.footprint));
+      const double strip =
+          kTolerance * std::max({sa.dx, sa.dy, sb.dx, sb.dy});
+      if (area <= strip) return;
+      Problem p = NewProblem(ProblemKind::kOverlap, {a, b});
+      p.area = area;
+      Add(std::move(p));
+    });
+  }
+
+  void GridProblems() {
+    for (size_t i = 0; i < r_.sheets.size(); ++i) {
+      const SheetFile& s = r_.sheets[i];
+      if (s.standardSide == 0) {
+        Add(NewProblem(ProblemKind::kNonStandardExtent, {i}));
+      } else if (!OnGrid(s.cornerX, s.standardSide) || !OnGrid(s.cornerY, s.standardSide)) {
+        Problem p = NewProblem(ProblemKind::kOffGrid, {i});
+        p.x = s.cornerX;
+        p.y = s.cornerY;
+        p.side = s.standardSide;
+        Add(std::move(p));
+      }
+    }
+  }
+
+  // For each side, the cells of standard sheets on their grid; an empty
+  // cell between them along its row and its column is a gap unless some
+  // footprint covers part of it.
+  void Gaps() {
+    std::map<int, std::vector<std::pair<long long, long long>>> cellsBySide;
+    for (const SheetFile& s : r_.sheets) {
+      if (s.standardSide == 0 || !OnGrid(s.cornerX, s.standardSide) ||
+          !OnGrid(s.cornerY, s.standardSide)) {
+        continue;
+      }
+      cellsBySide[s.standardSide].push_back(
+          {std::llround(s.cornerX / s.standardSide), std::llround(s.cornerY / s.standardSide)});
+    }
+    for (auto& [side, cells] : cellsBySide) {
+      std::sort(cells.begin(), cells.end());
+      cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+      // row (X) -> sorted columns (Y); column -> sorted rows
+      std::unordered_map<long long, std::vector<long long>> rows, columns;
+      for (auto [x, y] : cells) rows[x].push_back(y);
+      for (auto [x, y] : cells) columns[y].push_back(x);
+      for (auto& [y, xs] : columns) std::sort(xs.begin(), xs.end());
+      std::vector<std::pair<long long, long long>> gaps;
+      for (auto& [x, ys] : rows) {
+        for (size_t k = 0; k + 1 < ys.size(); ++k) {
+          for (long long y = ys[k] + 1; y < ys[k + 1]; ++y) {
+            auto col = columns.find(y);
+            if (col == columns.end()) continue;
+            const auto& xs = col->second;
+            auto above = std::upper_bound(xs.begin(), xs.end(), x);
+            if (above == xs.begin() || above == xs.end()) continue;
+            if (*(above - 1) == x) continue;  // occupied: cannot be, but cheap to say
+            gaps.push_back({x, y});
+          }
+        }
+      }
+      std::sort(gaps.begin(), gaps.end());
+      for (auto [x, y] : gaps) {
+        const double cx = static_cast<double>(x) * side;
+        const double cy = static_cast<double>(y) * side;
+        Polygon cell = {{cy, cx}, {cy + side, cx}, {cy + side, cx + side}, {cy, cx + side}};
+        bool covered = false;
+        hash_->ForEachNear(BoundsOf(cell), [&](size_t i) {
+          if (covered) return;
+          const SheetFile& s = r_.sheets[i];
+          covered = PolygonArea(ConvexIntersection(cell, s.footprint)) > kTolerance * side;
+        });
+        if (covered) continue;
+        Problem p = NewProblem(ProblemKind::kGap);
+        p.x = cx;
+        p.y = cy;
+        p.side = side;
+        Add(std::move(p));
+      }
+    }
+  }
+
+  void RejectedFiles() {
+    for (const SheetFile& s : r_.rejected) {
+      Problem p = NewProblem(s.kind == SheetFile::Kind::kRefused ? ProblemKind::kRefused
+                                                                : ProblemKind::kUnreadable);
+      p.path = s.tabPath;
+      p.detail = s.reason;
+      Add(std::move(p));
+    }
+  }
+
+  ArchiveReport& r_;
+  std::unordered_map<size_t, std::pair<long long, long long>> sameCorner_;
+  std::unique_ptr<CellHash> hash_;
+};
+
+// The path a problem is ordered by.
+const std::string& SortPath(const ArchiveReport& r, const Problem& p) {
+  if (!p.sheets.empty()) return r.sheets[p.sheets[0]].tabPath;
+  return p.path;
+}
+
+}  // namespace
+
+const char* ProblemCode(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::kMissingRaster: return "missing_raster";
+    case ProblemKind::kRasterCase: return "raster_case";
+    case ProblemKind::kNoRegistration: return "no_registration";
+    case ProblemKind::kDuplicateCorner: return "duplicate_corner";
+    case ProblemKind::kOverlap: return "overlap";
+    case ProblemKind::kOffGrid: return "off_grid";
+    case ProblemKind::kNonStandardExtent: return "non_standard_extent";
+    case ProblemKind::kGap: return "gap";
+    case ProblemKind::kRefused: return "refused";
+    case ProblemKind::kUnreadable: return "unreadable";
+    case ProblemKind::kRasterSize: return "raster_size";
+  }
+  return "";
+}
+
+Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckControl& control) {
+  Result<ArchiveFiles> found = FindArchiveFiles(request.paths, request.recursive);
+  if (!found.ok()) return found.status();
+  const ArchiveFiles& files = found.value();
+  ArchiveReport report;
+  report.registrationFiles = files.registrationFiles.size();
+  report.rasterFiles = files.rasters.size();
+  const size_t total = files.registrationFiles.size();
+  report.rasterSizesRead = request.rasterSizes && RasterSizeKnown();
+  const bool sizes = report.rasterSizesRead;
+  std::vector<SheetFile> read(total);
+  std::atomic<size_t> next{0}, done{0};
+  std::atomic<bool> stopped{false};
+  // Files are taken in chunks by a few threads, each with its own reader;
+  // every file's outcome lands at its own index, so the order is the paths'.
+  auto work = [&](bool reporting) {
+    LineReader reader;
+    constexpr size_t kChunk = 64;
+    for (;;) {
+      if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {
+        stopped = true;
+        return;
+      }
+      const size_t from = next.fetch_add(kChunk);
+      if (from >= total) return;
+      const size_t to = std::min(total, from + kChunk);
+      for (size_t i = from; i < to; ++i) {
+        SheetFile s = ReadSheetFile(files.registrationFiles[i], reader);
+        if (s.kind == SheetFile::Kind::kSheet && sizes) {
+          s.rasterSize = RasterPixelSize(s.rasterPath);
+          if (s.rasterSize) PlaceSheet(s);
+        }
+        read[i] = std::move(s);
+      }
+      const size_t d = done.fetch_add(to - from) + (to - from);
+      if (reporting && control.progress) control.progress(d, total);
+    }
+  };
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kReadingThreads);
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads && t * 256 < total; ++t) helpers.emplace_back(work, false);
+  if (control.progress) control.progress(0, total);
+  work(true);
+  for (auto& h : helpers) h.join();
+  if (stopped) {
+    ArchiveReport cancelled;
+    cancelled.cancelled = true;
+    return cancelled;
+  }
+  for (SheetFile& s : read) {
+    (s.kind == SheetFile::Kind::kSheet ? report.sheets : report.rejected).push_back(std::move(s));
+  }
+  if (control.progress) control.progress(total, total);
+  auto byPath = [](const SheetFile& a, const SheetFile& b) { return a.tabPath < b.tabPath; };
+  // Sorted already when the paths were one directory or sorted files.
+  if (!std::is_sorted(report.sheets.begin(), report.sheets.end(), byPath)) {
+    std::stable_sort(report.sheets.begin(), report.sheets.end(), byPath);
+  }
+  if (!std::is_sorted(report.rejected.begin(), report.rejected.end(), byPath)) {
+    std::stable_sort(report.rejected.begin(), report.rejected.end(), byPath);
+  }
+
+  Checker(report).Run(files);
+  std::stable_sort(report.problems.begin(), report.problems.end(),
+                   [&](const Problem& a, const Problem& b) {
+                     if (a.kind != b.kind) return a.kind < b.kind;
+                     const std::string& pa = SortPath(report, a);
+                     const std::string& pb = SortPath(report, b);
+                     if (pa != pb) return pa < pb;
+                     return a.sheets < b.sheets;
+                   });
+  report.problemsOfSheet.assign(report.sheets.size(), {});
+  for (size_t k = 0; k < report.problems.size(); ++k) {
+    for (size_t s : report.problems[k].sheets) report.problemsOfSheet[s].push_back(k);
+  }
+  return report;
+}
+
+}  // namespace planset::archive

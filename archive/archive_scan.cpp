@@ -1,0 +1,143 @@
+#include "archive/archive_scan.h"
+
+#include <algorithm>
+
+#include "core/encoding.h"
+#include "core/file/file.h"
+#include "core/paths.h"
+
+namespace planset::archive {
+namespace {
+
+std::string ExtensionFolded(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return {};
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return ext;
+}
+
+// The regular files of `dir` (symbolic links to files included) into `names`,
+// its directories into `subdirs` (not those reached by a symbolic link, which
+// could lead round in a circle). A directory that cannot be listed holds
+// nothing.
+void ListDirectory(const std::string& dir, std::vector<std::string>& names,
+                   std::vector<std::string>* subdirs) {
+  FileSystem& files = FileSystem::Default();
+  Result<std::vector<DirectoryEntry>> entries = files.List(dir);
+  if (!entries.ok()) return;
+  for (DirectoryEntry& e : entries.value()) {
+    if (e.kind == FileKind::kRegular) {
+      names.push_back(std::move(e.name));
+    } else if (subdirs && e.kind == FileKind::kDirectory) {
+      Result<FileInfo> info = files.Stat(JoinPath(dir, e.name));
+      if (info.ok() && !info.value().isLink) subdirs->push_back(std::move(e.name));
+    }
+  }
+}
+
+// The directory part of a path as one key: no trailing separator (but
+// the root's), "." for none.
+std::string DirectoryKey(std::string_view dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  if (dir.empty()) return ".";
+  return std::string(dir);
+}
+
+void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out) {
+  std::vector<std::string> names, subdirs;
+  ListDirectory(dir, names, recursive ? &subdirs : nullptr);
+  std::sort(names.begin(), names.end());
+  for (const auto& n : names) {
+    if (IsRegistrationName(n)) out.registrationFiles.push_back(JoinPath(dir, n));
+    else if (IsRasterName(n)) out.rasters.push_back(JoinPath(dir, n));
+  }
+  out.listings.emplace_back(dir, std::move(names));
+  std::sort(subdirs.begin(), subdirs.end());
+  for (const auto& s : subdirs) ScanDirectory(JoinPath(dir, s), recursive, out);
+}
+
+}  // namespace
+
+std::string FoldedName(const std::string& utf8) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string s = utf8;
+    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return s;
+  }
+  Result<std::string> bytes = Utf8ToCp1251(utf8);
+  if (bytes.ok()) return UpperCp1251(bytes.value());
+  std::string s = utf8;
+  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return s;
+}
+
+bool IsRegistrationName(const std::string& name) { return ExtensionFolded(name) == "TAB"; }
+
+bool IsRasterName(const std::string& name) {
+  const std::string ext = ExtensionFolded(name);
+  return ext == "TIF" || ext == "PCX" || ext == "BMP" || ext == "GIF" || ext == "JPG" || ext == "TGA";
+}
+
+Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive) {
+  // One look at each path: an archive may be named file by file.
+  std::vector<bool> isDirectory(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    Result<FileInfo> info = FileSystem::Default().Stat(paths[i]);
+    if (!info.ok()) return info.status();
+    if (info.value().kind == FileKind::kMissing) {
+      return Status::NotFound("no such file or directory: " + paths[i]);
+    }
+    isDirectory[i] = info.value().kind == FileKind::kDirectory;
+  }
+  ArchiveFiles out;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (isDirectory[i]) {
+      ScanDirectory(paths[i], recursive, out);
+    } else {
+      out.registrationFiles.push_back(paths[i]);
+    }
+  }
+  return out;
+}
+
+DirectoryNames::Found DirectoryNames::Look(const std::string& path, std::string* actual) {
+  std::string_view name = FileNamePart(path);
+  const Listing& l = ListingOf(DirectoryKey(std::string_view(path).substr(0, path.size() - name.size())));
+  std::string n(name);
+  if (l.names.count(n)) return Found::kExact;
+  auto it = l.folded.find(FoldedName(n));
+  if (it == l.folded.end()) return Found::kMissing;
+  if (actual) *actual = it->second;
+  return Found::kOtherCase;
+}
+
+void DirectoryNames::Fill(Listing& l, const std::vector<std::string>& names) {
+  l.names.reserve(names.size());
+  l.folded.reserve(names.size());
+  for (const auto& n : names) {
+    l.folded.emplace(FoldedName(n), n);
+    l.names.insert(n);
+  }
+}
+
+void DirectoryNames::Seed(const std::string& directory, const std::vector<std::string>& names) {
+  auto& slot = listings_[DirectoryKey(directory)];
+  if (slot) return;
+  slot = std::make_unique<Listing>();
+  Fill(*slot, names);
+}
+
+const DirectoryNames::Listing& DirectoryNames::ListingOf(const std::string& directory) {
+  auto& slot = listings_[directory];
+  if (!slot) {
+    slot = std::make_unique<Listing>();
+    std::vector<std::string> names;
+    ListDirectory(directory, names, nullptr);
+    std::sort(names.begin(), names.end());
+    Fill(*slot, names);
+  }
+  return *slot;
+}
+
+}  // namespace planset::archive

@@ -1,0 +1,54 @@
+// Finding the files of an archive: the registration files and rasters of
+// directories, and the names a directory holds, for telling whether a raster
+// named by a registration file is there.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/status.h"
+
+namespace planset::archive {
+
+// A name's letter-case-free form (Windows-1251 upper case where the name
+// can be held in that code page, ASCII upper case otherwise).
+std::string FoldedName(const std::string& utf8);
+
+bool IsRegistrationName(const std::string& name);  // *.TAB, any case
+bool IsRasterName(const std::string& name);        // tif pcx bmp gif jpg tga, any case
+
+struct ArchiveFiles {
+  std::vector<std::string> registrationFiles;  // in the order of the paths, each sorted
+  std::vector<std::string> rasters;            // of the listed directories, sorted
+  // Every listed directory with the names of its files, sorted.
+  std::vector<std::pair<std::string, std::vector<std::string>>> listings;
+};
+
+// The files of `paths` (directories or files; a file is taken as a
+// registration file whatever its name). kNotFound for a path that does not
+// exist.
+Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive);
+
+// The names of directories, each listed once when first asked for.
+class DirectoryNames {
+ public:
+  enum class Found { kExact, kOtherCase, kMissing };
+  // Whether `path` names a file; for kOtherCase `actual` gets the name on disk.
+  Found Look(const std::string& path, std::string* actual);
+  // The names of `directory` as listed already (so it is not listed again).
+  void Seed(const std::string& directory, const std::vector<std::string>& names);
+
+ private:
+  struct Listing {
+    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, std::string> folded;  // folded name -> a name on disk
+  };
+  const Listing& ListingOf(const std::string& directory);
+  static void Fill(Listing& l, const std::vector<std::string>& names);
+  std::unordered_map<std::string, std::unique_ptr<Listing>> listings_;
+};
+
+}  // namespace planset::archive

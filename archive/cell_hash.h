@@ -1,0 +1,50 @@
+// A spatial hash of sheet footprints by grid cell: each footprint is filed
+// under every cell of one size that its bounds cover, so the footprints that
+// may meet a given one are those filed under the same cells.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/sheet_file.h"
+
+namespace planset::archive {
+
+class CellHash {
+ public:
+  // The sheets must outlive the hash. The cell side is the commonest
+  // standard sheet side among them (the median extent when none is
+  // standard); a footprint over very many cells is kept aside and compared
+  // with all.
+  explicit CellHash(const std::vector<SheetFile>& sheets);
+
+  // Calls `fn(a, b)` (a < b) once for each pair of sheets whose bounds,
+  // shrunk by kTolerance, overlap.
+  void ForEachMeetingPair(const std::function<void(size_t, size_t)>& fn) const;
+
+  // Calls `fn(i)` once for each sheet whose bounds may meet `box`.
+  void ForEachNear(const Box& box, const std::function<void(size_t)>& fn) const;
+
+  double cellSide() const { return side_; }
+
+ private:
+  struct Range {
+    long long x0, y0, x1, y1;
+  };
+  Range CellsOf(const Box& shrunk) const;
+  static uint64_t Key(long long x, long long y) {
+    return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
+  }
+
+  const std::vector<SheetFile>& sheets_;
+  double side_ = 1;
+  std::vector<Box> shrunk_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> large_;
+  mutable std::vector<uint32_t> seen_;  // a stamp per sheet for ForEachNear
+  mutable uint32_t stamp_ = 0;
+};
+
+}  // namespace planset::archive

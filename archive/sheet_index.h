@@ -1,0 +1,51 @@
+// The sheet index: the footprint of every sheet of a checked archive as a
+// polygon layer with its attributes, written through GDAL/OGR.
+//
+// The format follows the target's extension (any letter case): .mif MapInfo
+// interchange (MIF and MID), .tab MapInfo table (TAB, DAT, MAP, ID), .geojson
+// or .json GeoJSON, .gpkg GeoPackage. Coordinates are those of the
+// registration files, in their own system (no system is named in the
+// layer; MapInfo's files get NonEarth metres and bounds around the sheets).
+//
+// Attributes of each feature: raster (the File line's name), tab_path,
+// corner_x, corner_y (lower-left corner: northing, easting), dx, dy
+// (extents), m_per_px, px_w, px_h (the size the footprint was taken with),
+// raster_w, raster_h (the raster's own size from the raster-size module;
+// empty without it), problems (the Russian labels of the sheet's problems,
+// joined by "; ") and codes (their ASCII codes, joined by ","). MapInfo's
+// files hold their texts in Windows-1251, the others in UTF-8.
+//
+// OGR writes into a fresh private directory beside the target; each file it
+// made is then put at its final name beside the target through the safe
+// replace (WriteFileAtomically), and the directory is removed. A failure
+// part way through the installing leaves the files installed before it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/archive_check.h"
+#include "core/status.h"
+
+namespace planset::archive {
+
+enum class IndexFormat { kMif, kTab, kGeoJson, kGeoPackage };
+
+// The format for a target path by its extension; none for any other.
+std::optional<IndexFormat> IndexFormatFor(const std::string& path);
+
+// True when this build can write the index (it was built with GDAL).
+bool SheetIndexAvailable();
+
+// Writes the index of `report` to `path` (UTF-8). Returns the paths of the
+// files written. kInvalidInput for an unknown extension or a build without
+// GDAL; kIoError (with OGR's words) when OGR fails or a file cannot be put
+// in place; kReadOnly for a read-only target.
+Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path);
+
+// The attribute texts of a sheet's problems, as the index writes them.
+std::string ProblemLabelsOf(const ArchiveReport& report, size_t sheet);
+std::string ProblemCodesOf(const ArchiveReport& report, size_t sheet);
+
+}  // namespace planset::archive

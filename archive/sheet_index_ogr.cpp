@@ -1,0 +1,231 @@
+// The sheet index written through GDAL/OGR (its C interface, loaded at the
+// first index: archive/gdal_api.h).
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+#include "archive/gdal_api.h"
+#include "archive/sheet_index.h"
+#include "core/file/file.h"
+#include "core/fs.h"
+#include "core/numbers.h"
+#include "core/paths.h"
+
+namespace planset::archive {
+namespace fs = std::filesystem;
+namespace {
+
+const GdalApi* gdal = nullptr;
+
+std::string OgrError(const std::string& what) {
+  std::string msg = gdal->LastErrorMsg();
+  return what + (msg.empty() ? "" : ": " + msg);
+}
+
+// A private directory beside the target (mode 0700), removed with its
+// content when the object goes away.
+class PrivateDirectory {
+ public:
+  explicit PrivateDirectory(const std::string& besideDir) {
+    std::string tmpl = JoinPath(besideDir.empty() ? "." : besideDir, ".planset-index-XXXXXX");
+    if (::mkdtemp(tmpl.data())) path_ = tmpl;
+  }
+  ~PrivateDirectory() {
+    if (path_.empty()) return;
+    FileSystem& files = FileSystem::Default();
+    Result<std::vector<DirectoryEntry>> entries = files.List(path_);
+    if (entries.ok()) {
+      // What cannot be removed stays behind; the directory's removal below
+      // then fails too, which is as far as a clean-up goes.
+      for (const DirectoryEntry& e : entries.value()) (void)files.Remove(JoinPath(path_, e.name));
+    }
+    std::error_code ec;
+    fs::remove(path_, ec);  // the directory, empty now
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A NULL-terminated list of "KEY=VALUE" texts for GDAL.
+class Options {
+ public:
+  void Add(std::string o) { texts_.push_back(std::move(o)); }
+  char** List() {
+    ptrs_.clear();
+    for (auto& t : texts_) ptrs_.push_back(t.data());
+    ptrs_.push_back(nullptr);
+    return ptrs_.data();
+  }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char*> ptrs_;
+};
+
+Result<std::string> ReadBytes(const std::string& path) {
+  Result<std::unique_ptr<ReadableFile>> file = FileSystem::Default().OpenForReading(path);
+  if (!file.ok()) return file.status();
+  std::string bytes;
+  char buf[1 << 16];
+  for (;;) {
+    Result<size_t> n = file.value()->Read(buf, sizeof buf);
+    if (!n.ok()) return n.status();
+    if (n.value() == 0) return bytes;
+    bytes.append(buf, n.value());
+  }
+}
+
+enum Field { kRaster, kTab, kCornerX, kCornerY, kDx, kDy, kMpp, kPxW, kPxH, kRasterW, kRasterH,
+             kProblems, kCodes, kFieldCount };
+
+Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::string& layerName,
+                  IndexFormat format) {
+  Options options;
+  const bool mapinfo = format == IndexFormat::kMif || format == IndexFormat::kTab;
+  if (mapinfo) {
+    // MapInfo keeps coordinates as integers within the layer's bounds: bounds
+    // tight around the sheets keep the centimetres.
+    Box all{0, 0, 1, 1};
+    bool first = true;
+    for (const SheetFile& s : report.sheets) {
+      Box b = BoundsOf(s.footprint);
+      if (first) all = b;
+      all.minX = std::min(all.minX, b.minX);
+      all.minY = std::min(all.minY, b.minY);
+      all.maxX = std::max(all.maxX, b.maxX);
+      all.maxY = std::max(all.maxY, b.maxY);
+      first = false;
+    }
+    const double margin = std::max({all.maxX - all.minX, all.maxY - all.minY, 1000.0}) * 0.01;
+    options.Add("BOUNDS=" + NumberText(all.minX - margin) + "," + NumberText(all.minY - margin) + "," +
+                NumberText(all.maxX + margin) + "," + NumberText(all.maxY + margin));
+    options.Add("ENCODING=CP1251");
+  }
+  // MapInfo's files name their system: NonEarth metres, as the registration
+  // files do (a MIF without one would be read as longitude and latitude).
+  OGRSpatialReferenceH nonEarth =
+      mapinfo ? gdal->NewSpatialReference("LOCAL_CS[\"Nonearth\",UNIT[\"Meter\",1]]") : nullptr;
+  OGRLayerH layer = gdal->CreateLayer(ds, layerName.c_str(), nonEarth, wkbPolygon, options.List());
+  if (nonEarth) gdal->ReleaseSpatialReference(nonEarth);
+  if (!layer) return Status::IoError(OgrError("the layer cannot be made"));
+
+  const int textWidth = mapinfo ? 254 : 0;
+  for (auto [name, type, width] : std::initializer_list<std::tuple<const char*, OGRFieldType, int>>{
+           {"raster", OFTString, textWidth},   {"tab_path", OFTString, textWidth},
+           {"corner_x", OFTReal, 20},          {"corner_y", OFTReal, 20},
+           {"dx", OFTReal, 20},                {"dy", OFTReal, 20},
+           {"m_per_px", OFTReal, 20},          {"px_w", OFTInteger, 0},
+           {"px_h", OFTInteger, 0},            {"raster_w", OFTInteger, 0},
+           {"raster_h", OFTInteger, 0},        {"problems", OFTString, textWidth},
+           {"codes", OFTString, textWidth}}) {
+    OGRFieldDefnH field = gdal->FieldCreate(name, type);
+    if (width) gdal->FieldSetWidth(field, width);
+    if (type == OFTReal) gdal->FieldSetPrecision(field, 6);
+    const OGRErr err = gdal->LayerCreateField(layer, field, TRUE);
+    gdal->FieldDestroy(field);
+    if (err != OGRERR_NONE) return Status::IoError(OgrError("field " + std::string(name)));
+  }
+  OGRFeatureDefnH defn = gdal->LayerGetDefn(layer);
+  if (gdal->DefnFieldCount(defn) != kFieldCount) return Status::IoError("the layer's fields were not made");
+
+  // One transaction for all features where the format has them (GeoPackage).
+  const bool inTransaction = gdal->StartTransaction(ds, FALSE) == OGRERR_NONE;
+  gdal->ErrorReset();
+  for (size_t i = 0; i < report.sheets.size(); ++i) {
+    const SheetFile& s = report.sheets[i];
+    OGRFeatureH f = gdal->FeatureCreate(defn);
+    gdal->SetFieldString(f, kRaster, s.rasterName.c_str());
+    gdal->SetFieldString(f, kTab, s.tabPath.c_str());
+    gdal->SetFieldDouble(f, kCornerX, s.cornerX);
+    gdal->SetFieldDouble(f, kCornerY, s.cornerY);
+    gdal->SetFieldDouble(f, kDx, s.dx);
+    gdal->SetFieldDouble(f, kDy, s.dy);
+    gdal->SetFieldDouble(f, kMpp, s.metresPerPixel);
+    gdal->SetFieldInteger(f, kPxW, static_cast<int>(s.width));
+    gdal->SetFieldInteger(f, kPxH, static_cast<int>(s.height));
+    if (s.rasterSize) {
+      gdal->SetFieldInteger(f, kRasterW, static_cast<int>(s.rasterSize->width));
+      gdal->SetFieldInteger(f, kRasterH, static_cast<int>(s.rasterSize->height));
+    } else {
+      gdal->SetFieldNull(f, kRasterW);
+      gdal->SetFieldNull(f, kRasterH);
+    }
+    gdal->SetFieldString(f, kProblems, ProblemLabelsOf(report, i).c_str());
+    gdal->SetFieldString(f, kCodes, ProblemCodesOf(report, i).c_str());
+    OGRGeometryH ring = gdal->GeometryCreate(wkbLinearRing);
+    for (const GroundPoint& p : s.footprint) gdal->GeometryAddPoint(ring, p.x, p.y);
+    gdal->GeometryAddPoint(ring, s.footprint.front().x, s.footprint.front().y);
+    OGRGeometryH polygon = gdal->GeometryCreate(wkbPolygon);
+    gdal->GeometryAddDirectly(polygon, ring);
+    gdal->SetGeometryDirectly(f, polygon);
+    const OGRErr err = gdal->LayerCreateFeature(layer, f);
+    gdal->FeatureDestroy(f);
+    if (err != OGRERR_NONE) return Status::IoError(OgrError("the sheet " + s.tabPath + " cannot be written"));
+  }
+  if (inTransaction && gdal->CommitTransaction(ds) != OGRERR_NONE) {
+    return Status::IoError(OgrError("the features cannot be committed"));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+bool SheetIndexAvailable() { return LoadGdal(nullptr) != nullptr; }
+
+Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path) {
+  std::optional<IndexFormat> format = IndexFormatFor(path);
+  if (!format) {
+    return Status::InvalidInput("the index format is told by the extension: .mif, .tab, .geojson, "
+                                ".json or .gpkg, not " + path);
+  }
+  if (PathExists(path) && IsReadOnly(path)) return Status::ReadOnly("read-only: " + path);
+  std::string why;
+  gdal = LoadGdal(&why);
+  if (!gdal) return Status::InvalidInput(why);
+  const char* driverName = *format == IndexFormat::kGeoJson      ? "GeoJSON"
+                           : *format == IndexFormat::kGeoPackage ? "GPKG"
+                                                                 : "MapInfo File";
+  GDALDriverH driver = gdal->GetDriverByName(driverName);
+  if (!driver) return Status::IoError(std::string("GDAL has no driver ") + driverName);
+
+  const std::string name(FileNamePart(path));
+  const std::string dir = path.substr(0, path.size() - name.size());
+  PrivateDirectory work(dir);
+  if (work.path().empty()) return Status::IoError("no private directory can be made beside " + path);
+
+  Options dsOptions;
+  if (*format == IndexFormat::kMif) dsOptions.Add("FORMAT=MIF");
+  gdal->ErrorReset();
+  GDALDatasetH ds = gdal->Create(driver, JoinPath(work.path(), name).c_str(), 0, 0, 0, GDT_Unknown, dsOptions.List());
+  if (!ds) return Status::IoError(OgrError("OGR cannot make " + path));
+  std::string layerName = name.substr(0, name.rfind('.'));
+  Status st = WriteLayer(report, ds, layerName, *format);
+  gdal->Close(ds);
+  if (st.ok() && gdal->LastErrorType() >= CE_Failure) st = Status::IoError(OgrError("OGR failed"));
+  if (!st.ok()) return st;
+
+  std::vector<std::string> produced;
+  Result<std::vector<DirectoryEntry>> entries = FileSystem::Default().List(work.path());
+  if (!entries.ok()) return entries.status();
+  for (const DirectoryEntry& e : entries.value()) {
+    if (e.kind == FileKind::kRegular) produced.push_back(e.name);
+  }
+  std::sort(produced.begin(), produced.end());
+  if (produced.empty()) return Status::IoError("OGR wrote no file for " + path);
+  std::vector<std::string> written;
+  for (const std::string& file : produced) {
+    Result<std::string> bytes = ReadBytes(JoinPath(work.path(), file));
+    if (!bytes.ok()) return bytes.status();
+    const std::string target = dir.empty() ? file : JoinPath(dir, file);
+    Status w = WriteFileAtomically(target, bytes.value());
+    if (!w.ok()) return w;
+    written.push_back(target);
+  }
+  return written;
+}
+
+}  // namespace planset::archive

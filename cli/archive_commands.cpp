@@ -1,0 +1,86 @@
+// planset-cli check and index: the archive check over directories and
+// registration files, its problems as text or JSON, and the sheet index.
+
+#include <memory>
+
+#include "archive/archive_check.h"
+#include "archive/sheet_index.h"
+#include "cli/commands.h"
+
+namespace planset::cli {
+namespace {
+
+struct CheckOptions {
+  bool recursive = false;
+  bool noRasterSizes = false;
+  bool json = false;
+  std::vector<std::string> paths;
+};
+
+archive::ArchiveReport Checked(const std::vector<std::string>& paths, bool recursive, bool rasterSizes) {
+  Result<archive::ArchiveReport> report = archive::CheckArchive({paths, recursive, rasterSizes});
+  if (!report.ok()) throw UsageError{report.status().message()};
+  return std::move(report).value();
+}
+
+int RunCheck(const CheckOptions& o, Streams io) {
+  archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  if (o.json) {
+    io.out << archive::ReportJson(report);
+  } else {
+    for (const std::string& line : archive::ProblemLines(report)) io.out << line << '\n';
+  }
+  if (CheckedOutput(io) != kExitDone) return kExitProblems;
+  return report.problems.empty() ? kExitDone : kExitProblems;
+}
+
+struct IndexOptions {
+  bool recursive = false;
+  bool noRasterSizes = false;
+  std::string output;
+  std::vector<std::string> paths;
+};
+
+int RunIndex(const IndexOptions& o, Streams io) {
+  if (!archive::IndexFormatFor(o.output)) {
+    throw UsageError{"-o: the extension tells the format: .mif, .tab, .geojson, .json or .gpkg"};
+  }
+  if (!archive::SheetIndexAvailable()) throw UsageError{"this build has no GDAL: no index"};
+  archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output);
+  if (!written.ok()) {
+    io.err << "planset-cli: the index was not written: " << written.status().message() << '\n';
+    return kExitProblems;
+  }
+  for (const std::string& f : written.value()) io.out << f << '\n';
+  return CheckedOutput(io);
+}
+
+}  // namespace
+
+Runner AddCheckCommand(CLI::App& app, Streams io) {
+  auto o = std::make_shared<CheckOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "check", "Check an archive: missing rasters, duplicate corners, overlaps, gaps, off-grid sheets");
+  cmd->add_flag("-r,--recursive", o->recursive, "Also check every directory below the directories");
+  cmd->add_flag("--json", o->json, "The problems as JSON");
+  cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
+                "Do not read the rasters' own sizes (quicker; no raster-size problems)");
+  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();
+  return [cmd, o, io]() { return cmd->parsed() ? RunCheck(*o, io) : -1; };
+}
+
+Runner AddIndexCommand(CLI::App& app, Streams io) {
+  auto o = std::make_shared<IndexOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "index", "Write every sheet's footprint with its attributes and problems as a polygon layer");
+  cmd->add_flag("-r,--recursive", o->recursive, "Also take every directory below the directories");
+  cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
+                "Do not read the rasters' own sizes (footprints from the registration files alone)");
+  cmd->add_option("-o,--output", o->output, "Layer file: .mif, .tab, .geojson, .json or .gpkg")
+      ->required();
+  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();
+  return [cmd, o, io]() { return cmd->parsed() ? RunIndex(*o, io) : -1; };
+}
+
+}  // namespace planset::cli

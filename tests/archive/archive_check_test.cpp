@@ -1,0 +1,216 @@
+#include "archive/archive_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+#include "tests/support/archive_fixture.h"
+
+namespace planset::archive {
+namespace {
+
+using testsupport::MakeSheetArchive;
+using testsupport::TempDir;
+
+std::string Name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// Each problem as its code and the names of its files, in the report's order.
+std::vector<std::string> Summary(const ArchiveReport& r) {
+  std::vector<std::string> out;
+  for (const Problem& p : r.problems) {
+    std::string s = ProblemCode(p.kind);
+    for (size_t i : p.sheets) s += " " + Name(r.sheets[i].tabPath);
+    if (!p.path.empty()) s += " " + Name(p.path);
+    out.push_back(s);
+  }
+  return out;
+}
+
+ArchiveReport Check(const std::vector<std::string>& paths, bool recursive = false) {
+  Result<ArchiveReport> r = CheckArchive({paths, recursive});
+  EXPECT_TRUE(r.ok()) << r.status().message();
+  return r.ok() ? r.value() : ArchiveReport{};
+}
+
+TEST(ArchiveCheck, FindsExactlyTheProblemsOfTheArchive) {
+  TempDir dir;
+  MakeSheetArchive(dir.path());
+  ArchiveReport r = Check({dir.path()});
+  EXPECT_EQ(r.registrationFiles, 15u);
+  EXPECT_EQ(r.sheets.size(), static_cast<size_t>(testsupport::kArchiveSheets));
+  EXPECT_EQ(Summary(r), (std::vector<std::string>{
+                            "missing_raster s20.TAB",
+                            "raster_case s21.TAB",
+                            "no_registration lonely.PCX",
+                            "no_registration s20-renamed.tif",
+                            "duplicate_corner dup.TAB s23.TAB",
+                            "overlap m1000.TAB s00.TAB",
+                            "off_grid off.TAB",
+                            "gap",
+                            "refused data.TAB",
+                        }));
+  auto find = [&](ProblemKind k) {
+    return *std::find_if(r.problems.begin(), r.problems.end(), [&](const Problem& p) { return p.kind == k; });
+  };
+  EXPECT_EQ(find(ProblemKind::kRasterCase).detail, "S21.TIF");
+  EXPECT_NEAR(find(ProblemKind::kOverlap).area, 62500, 1e-3);
+  const Problem gap = find(ProblemKind::kGap);
+  EXPECT_EQ(gap.x, 6000500);
+  EXPECT_EQ(gap.y, 1400500);
+  EXPECT_EQ(gap.side, 250);
+  const Problem dup = find(ProblemKind::kDuplicateCorner);
+  EXPECT_EQ(dup.x, 6000750);
+  EXPECT_EQ(dup.y, 1401000);
+  EXPECT_EQ(find(ProblemKind::kOffGrid).x, 6002050);
+  EXPECT_EQ(find(ProblemKind::kRefused).detail, "строка 6 не «File ...»; строка 7 не «Type \"RASTER\"»");
+
+  // The MapInfo-style sheet is read like the system's own.
+  auto s12 = std::find_if(r.sheets.begin(), r.sheets.end(),
+                          [](const SheetFile& s) { return Name(s.tabPath) == "s12.TAB"; });
+  ASSERT_NE(s12, r.sheets.end());
+  EXPECT_EQ(s12->rasterName, "s12.jpg");
+  EXPECT_EQ(s12->cornerX, 6000500);
+  EXPECT_EQ(s12->cornerY, 1400750);
+  EXPECT_EQ(s12->standardSide, 250);
+  EXPECT_TRUE(r.problemsOfSheet[static_cast<size_t>(s12 - r.sheets.begin())].empty());
+
+  // Every sheet's problems point back at it.
+  for (size_t k = 0; k < r.problems.size(); ++k) {
+    for (size_t s : r.problems[k].sheets) {
+      const auto& of = r.problemsOfSheet[s];
+      EXPECT_NE(std::find(of.begin(), of.end(), k), of.end());
+    }
+  }
+}
+
+TEST(ArchiveCheck, TextLinesNameTheFilesAndTheFigures) {
+  TempDir dir;
+  MakeSheetArchive(dir.path());
+  std::vector<std::string> lines = ProblemLines(Check({dir.path()}));
+  ASSERT_EQ(lines.size(), 10u);
+  const std::string d = dir.Path("");
+  EXPECT_EQ(lines[0], "Нет растра: " + d + "s20.TAB называет \"s20.tif\", такого файла нет");
+  EXPECT_EQ(lines[5], "Перекрытие 62500 кв.м: " + d + "m1000.TAB и " + d + "s00.TAB");
+  EXPECT_EQ(lines[6], "Угол не на сетке 250 м (масштаб 1:500): " + d + "off.TAB, X=6002050 Y=1400000");
+  EXPECT_EQ(lines[7], "Пропуск: нет планшета 1:500 с левым нижним углом X=6000500 Y=1400500");
+  EXPECT_EQ(lines[9], "Файлов регистрации: 15, планшетов: 14, замечаний: 9.");
+}
+
+TEST(ArchiveCheck, AWholeBlockHasNoProblems) {
+  TempDir dir;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      testsupport::RegisterSheet(dir.path(), "b" + std::to_string(r) + std::to_string(c),
+                                 6000000 + 500 * r, 1400000 + 500 * c, 500);
+    }
+  }
+  ArchiveReport r = Check({dir.path()});
+  EXPECT_EQ(r.sheets.size(), 20u);
+  EXPECT_EQ(Summary(r), std::vector<std::string>{});
+}
+
+TEST(ArchiveCheck, DirectoriesBelowOnlyWhenRecursive) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("sub"));
+  testsupport::RegisterSheet(dir.path(), "a", 6000000, 1400000, 250);
+  testsupport::RegisterSheet(dir.Path("sub"), "b", 6000000, 1400000, 250);
+  EXPECT_EQ(Check({dir.path()}).sheets.size(), 1u);
+  ArchiveReport r = Check({dir.path()}, true);
+  EXPECT_EQ(Summary(r), std::vector<std::string>{"duplicate_corner a.TAB b.TAB"});
+  // A registration file named directly is read whatever its name, and its
+  // raster looked for beside it.
+  ArchiveReport one = Check({dir.Path("sub/b.TAB")});
+  EXPECT_EQ(one.sheets.size(), 1u);
+  EXPECT_TRUE(one.problems.empty());
+}
+
+// A PCX header (ZSoft, version 5, RLE, 8 bits, 1 plane) for `width` x `height`.
+std::string PcxHeader(int width, int height) {
+  std::string h(128, '\0');
+  h[0] = 10;
+  h[1] = 5;
+  h[2] = 1;
+  h[3] = 8;
+  h[8] = static_cast<char>((width - 1) & 0xff);
+  h[9] = static_cast<char>((width - 1) >> 8);
+  h[10] = static_cast<char>((height - 1) & 0xff);
+  h[11] = static_cast<char>((height - 1) >> 8);
+  h[65] = 1;
+  return h;
+}
+
+TEST(ArchiveCheck, ARasterWhoseSizeDepartsFromItsRegistration) {
+  if (!RasterSizeKnown()) GTEST_SKIP() << "no raster reader in this build";
+  TempDir dir;
+  for (auto [stem, y, width] : {std::tuple{"right", 1400000, 5906}, {"narrow", 1400250, 5000}}) {
+    RegistrationFileData d;
+    d.rasterName = std::string(stem) + ".pcx";
+    d.X = 6000000;
+    d.Y = y;
+    d.Dx = d.Dy = 250;
+    d.W = d.H = 5906;
+    ASSERT_TRUE(WriteRegistrationFile(dir.Path(std::string(stem) + ".TAB"), d).ok());
+    testsupport::WriteBytes(dir.Path(std::string(stem) + ".pcx"), PcxHeader(width, 5906));
+  }
+  ArchiveReport r = Check({dir.path()});
+  // The footprint is the raster's own: 5000 columns of 250/5906 m.
+  EXPECT_EQ(Summary(r), (std::vector<std::string>{"non_standard_extent narrow.TAB", "raster_size narrow.TAB"}));
+  const SheetFile& narrow = r.sheets[0];
+  ASSERT_TRUE(narrow.rasterSize);
+  EXPECT_EQ(narrow.rasterSize->width, 5000);
+  EXPECT_NEAR(narrow.dy, 250.0 * 5000 / 5906, 1e-6);
+  EXPECT_EQ(r.problems[1].rasterSize.width, 5000);
+  // Without the sizes, the registration alone.
+  Result<ArchiveReport> plain = CheckArchive({{dir.path()}, false, false});
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(Summary(plain.value()), std::vector<std::string>{});
+  EXPECT_EQ(ProblemText(r, r.problems[1]),
+            "Размер растра не совпадает с регистрацией: " + dir.Path("narrow.TAB") +
+                ", растр 5000x5906, в регистрации 5906x5906");
+}
+
+TEST(ArchiveCheck, AMissingPathIsRefusedBeforeAnythingIsRead) {
+  Result<ArchiveReport> r = CheckArchive({{"/no/such/archive"}, false});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.status().code(), Status::Code::kNotFound);
+}
+
+TEST(ArchiveCheck, CancelEndsTheCheckAndProgressCounts) {
+  TempDir dir;
+  MakeSheetArchive(dir.path());
+  std::atomic<bool> cancel{true};
+  Result<ArchiveReport> stopped = CheckArchive({{dir.path()}, false}, {{}, &cancel});
+  ASSERT_TRUE(stopped.ok());
+  EXPECT_TRUE(stopped.value().cancelled);
+  EXPECT_TRUE(stopped.value().sheets.empty());
+
+  size_t last = 0, total = 0;
+  cancel = false;
+  Result<ArchiveReport> full =
+      CheckArchive({{dir.path()}, false}, {[&](size_t d, size_t t) { last = d, total = t; }, &cancel});
+  ASSERT_TRUE(full.ok());
+  EXPECT_FALSE(full.value().cancelled);
+  EXPECT_EQ(total, 15u);
+  EXPECT_EQ(last, 15u);
+}
+
+TEST(ArchiveCheck, JsonNamesEveryProblem) {
+  TempDir dir;
+  MakeSheetArchive(dir.path());
+  std::string json = ReportJson(Check({dir.path()}));
+  EXPECT_EQ(json.rfind("{\"registration_files\":15,\"sheets\":14,\"rasters\":", 0), 0u);
+  for (const char* kind : {"missing_raster", "raster_case", "no_registration", "duplicate_corner",
+                           "overlap", "off_grid", "gap", "refused"}) {
+    EXPECT_NE(json.find(std::string("\"kind\":\"") + kind + "\""), std::string::npos) << kind;
+  }
+  EXPECT_NE(json.find("\"area\":62500"), std::string::npos);
+  EXPECT_NE(json.find("\"on_disk\":\"S21.TIF\""), std::string::npos);
+  EXPECT_NE(json.find("\"x\":6000500,\"y\":1400500,\"side\":250,\"scale\":500"), std::string::npos);
+  // Quotes in texts are escaped.
+  EXPECT_NE(json.find("«Type \\\"RASTER\\\"»"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace planset::archive

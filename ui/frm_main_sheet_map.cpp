@@ -1,0 +1,25 @@
+// Karta: the sheet map window of the menu "Задачи". It is created at its
+// first show and afterwards shown again with its map; this window stays
+// shown beside it. Its directory is chosen in the file selection dialog in
+// the registration-file mode.
+#include "ui/frm_main.h"
+#include "ui/frm_sheet_map.h"
+
+namespace planset::ui {
+
+void FrmMain::OpenSheetMap() {
+  if (frmSheetMap_ == nullptr) {
+    auto choose = [this]() -> std::optional<std::string> {
+      Wub = DialogMode::kRegistrationFiles;
+      SelectionDialog().Run(DialogMode::kRegistrationFiles, selection_);
+      if (selection_.otmena || selection_.directory.empty()) return std::nullopt;
+      return selection_.directory;
+    };
+    frmSheetMap_ = new FrmSheetMap(prompter_, CommonDialog1(), choose, this);
+  }
+  frmSheetMap_->show();
+  frmSheetMap_->raise();
+  frmSheetMap_->activateWindow();
+}
+
+}  // namespace planset::ui

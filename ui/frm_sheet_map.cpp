@@ -1,0 +1,221 @@
+#include "ui/frm_sheet_map.h"
+
+#include <QListWidgetItem>
+#include <QThread>
+
+#include "core/fs.h"
+#include "core/numbers.h"
+#include "ui/sheet_map_view.h"
+#include "ui_frm_sheet_map.h"
+
+namespace planset::ui {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr char kPictureFilter[] = "Рисунок PNG (*.png) |*.png|Рисунок SVG (*.svg) |*.svg";
+
+bool EndsWithFolded(const std::string& s, const std::string& ext) {
+  if (s.size() < ext.size()) return false;
+  for (size_t i = 0; i < ext.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - ext.size() + i])) != ext[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FrmSheetMap::FrmSheetMap(Prompter& prompter, FileDialog& fileDialog, DirectoryChooser chooseDirectory,
+                         QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      ui_(std::make_unique<Ui::FrmSheetMap>()),
+      prompter_(prompter),
+      fileDialog_(fileDialog),
+      chooseDirectory_(std::move(chooseDirectory)),
+      loader_([](const archive::CheckRequest& r, const archive::CheckControl& c) {
+        return archive::CheckArchive(r, c);
+      }) {
+  ui_->setupUi(this);
+  setObjectName("frmSheetMap");
+  // The map takes two thirds; the list's long lines wrap instead of widening it.
+  ui_->pnlProblems->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  ui_->lstProblems->setMinimumWidth(220);
+  ui_->splMap->setStretchFactor(0, 2);
+  ui_->splMap->setStretchFactor(1, 1);
+  ui_->splMap->setSizes({width() * 2 / 3, width() / 3});
+  ui_->prgLoad->setVisible(false);
+  connect(ui_->cmdLoad, &QPushButton::clicked, this, &FrmSheetMap::OnLoadClicked);
+  connect(ui_->txtPath, &QLineEdit::returnPressed, this, &FrmSheetMap::OnLoadClicked);
+  connect(ui_->cmdStop, &QPushButton::clicked, this, &FrmSheetMap::StopLoading);
+  connect(ui_->cmdBrowse, &QPushButton::clicked, this, &FrmSheetMap::OnBrowse);
+  connect(ui_->cmdSave, &QPushButton::clicked, this, &FrmSheetMap::OnSave);
+  connect(ui_->cmdClose, &QPushButton::clicked, this, &QWidget::hide);
+  connect(ui_->lstProblems, &QListWidget::itemSelectionChanged, this, &FrmSheetMap::OnProblemSelected);
+  connect(ui_->mapView, &SheetMapView::sheetClicked, this, &FrmSheetMap::SelectSheet);
+}
+
+FrmSheetMap::~FrmSheetMap() {
+  if (thread_) {
+    cancel_ = true;
+    thread_->wait();
+    delete thread_;
+  }
+}
+
+void FrmSheetMap::OnLoadClicked() { Load(ui_->txtPath->text().trimmed().toStdString()); }
+
+void FrmSheetMap::OnBrowse() {
+  if (!chooseDirectory_) return;
+  if (std::optional<std::string> dir = chooseDirectory_()) ui_->txtPath->setText(Q(*dir));
+  show();
+  raise();
+}
+
+void FrmSheetMap::SetLoadingState(bool on) {
+  ui_->cmdLoad->setEnabled(!on);
+  ui_->cmdBrowse->setEnabled(!on);
+  ui_->txtPath->setReadOnly(on);
+  ui_->chkRecursive->setEnabled(!on);
+  ui_->cmdStop->setEnabled(on);
+  ui_->prgLoad->setVisible(on);
+  ui_->cmdSave->setEnabled(!on && report_ != nullptr);
+}
+
+void FrmSheetMap::Load(const std::string& directory) {
+  if (thread_) return;
+  if (directory.empty()) {
+    prompter_.Show("Сообщение об ошибке!", "Укажите каталог архива.", Icon::kExclamation, Buttons::kOk);
+    return;
+  }
+  ui_->txtPath->setText(Q(directory));
+  cancel_ = false;
+  ui_->prgLoad->setRange(0, 0);  // busy until the files are counted
+  ui_->prgLoad->setValue(0);
+  ui_->lblSummary->setText("Чтение файлов регистрации...");
+  SetLoadingState(true);
+  archive::CheckRequest request{{directory}, ui_->chkRecursive->isChecked()};
+  Loader loader = loader_;
+  thread_ = QThread::create([this, request, loader] {
+    archive::CheckControl control;
+    control.cancel = &cancel_;
+    control.progress = [this](size_t done, size_t total) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, done, total] {
+            ui_->prgLoad->setRange(0, static_cast<int>(total));
+            ui_->prgLoad->setValue(static_cast<int>(done));
+          },
+          Qt::QueuedConnection);
+    };
+    auto result = std::make_shared<Result<archive::ArchiveReport>>(loader(request, control));
+    QMetaObject::invokeMethod(this, [this, result] { OnFinished(result); }, Qt::QueuedConnection);
+  });
+  thread_->start();
+}
+
+void FrmSheetMap::StopLoading() {
+  if (!thread_) return;
+  cancel_ = true;
+  ui_->cmdStop->setEnabled(false);
+  ui_->lblSummary->setText("Прерывание...");
+}
+
+void FrmSheetMap::OnFinished(std::shared_ptr<Result<archive::ArchiveReport>> result) {
+  thread_->wait();
+  delete thread_;
+  thread_ = nullptr;
+  if (!result->ok()) {
+    SetLoadingState(false);
+    ui_->lblSummary->setText("");
+    prompter_.Show("Сообщение об ошибке!", "Нет такого каталога: " + ui_->txtPath->text().toStdString(),
+                   Icon::kExclamation, Buttons::kOk);
+  } else if (result->value().cancelled) {
+    SetLoadingState(false);
+    ui_->lblSummary->setText("Загрузка прервана.");
+  } else {
+    // The list and the map refer to the report: both go before it does.
+    ui_->lstProblems->clear();
+    ui_->mapView->Clear();
+    report_ = std::make_unique<archive::ArchiveReport>(std::move(*result).value());
+    ShowReport();
+    SetLoadingState(false);
+  }
+  emit loadFinished();
+}
+
+void FrmSheetMap::ShowReport() {
+  currentSheet_.reset();
+  ui_->lblFiles->clear();
+  ui_->lstProblems->setUpdatesEnabled(false);
+  for (size_t k = 0; k < report_->problems.size(); ++k) {
+    auto* item = new QListWidgetItem(Q(archive::ProblemText(*report_, report_->problems[k])));
+    item->setData(Qt::UserRole, static_cast<qulonglong>(k));
+    ui_->lstProblems->addItem(item);
+  }
+  ui_->lstProblems->setUpdatesEnabled(true);
+  ui_->mapView->Show(*report_);
+  ui_->lblSummary->setText(Q(archive::ProblemLines(*report_).back()));
+}
+
+void FrmSheetMap::OnProblemSelected() {
+  if (syncing_ || !report_) return;
+  QList<QListWidgetItem*> items = ui_->lstProblems->selectedItems();
+  if (items.isEmpty()) return;
+  const size_t k = items.front()->data(Qt::UserRole).toULongLong();
+  const archive::Problem& p = report_->problems[k];
+  ui_->mapView->Select(p.sheets, p.kind == archive::ProblemKind::kGap ? std::optional<size_t>(k)
+                                                                       : std::nullopt);
+  currentSheet_ = p.sheets.empty() ? std::nullopt : std::optional<size_t>(p.sheets.front());
+  ShowFiles(currentSheet_, k);
+}
+
+void FrmSheetMap::SelectSheet(std::optional<size_t> sheet) {
+  if (!report_ || (sheet && *sheet >= report_->sheets.size())) return;
+  currentSheet_ = sheet;
+  ui_->mapView->Select(sheet ? std::vector<size_t>{*sheet} : std::vector<size_t>{});
+  std::optional<size_t> problem;
+  if (sheet && !report_->problemsOfSheet[*sheet].empty()) problem = report_->problemsOfSheet[*sheet].front();
+  syncing_ = true;
+  ui_->lstProblems->clearSelection();
+  if (problem) {
+    QListWidgetItem* item = ui_->lstProblems->item(static_cast<int>(*problem));
+    item->setSelected(true);
+    ui_->lstProblems->scrollToItem(item);
+  }
+  syncing_ = false;
+  ShowFiles(sheet, problem);
+}
+
+void FrmSheetMap::ShowFiles(std::optional<size_t> sheet, std::optional<size_t> problem) {
+  QStringList lines;
+  if (sheet) {
+    const archive::SheetFile& s = report_->sheets[*sheet];
+    lines << "Файл регистрации: " + Q(s.tabPath) << "Растр: " + Q(s.rasterPath);
+    lines << Q("Угол X=" + NumberText(s.cornerX) + " Y=" + NumberText(s.cornerY) + ", Dx=" +
+               NumberText(s.dx) + " Dy=" + NumberText(s.dy) + ", " + NumberText(s.metresPerPixel) +
+               " м на пиксел");
+    for (size_t k : report_->problemsOfSheet[*sheet]) {
+      lines << Q(archive::ProblemLabel(report_->problems[k].kind));
+    }
+  } else if (problem) {
+    lines << Q(archive::ProblemText(*report_, report_->problems[*problem]));
+  }
+  ui_->lblFiles->setText(lines.join("\n"));
+}
+
+Status FrmSheetMap::SavePicture(const std::string& path) {
+  const QByteArray bytes = EndsWithFolded(path, ".svg") ? ui_->mapView->RenderSvg() : ui_->mapView->RenderPng();
+  return WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+void FrmSheetMap::OnSave() {
+  std::string path = fileDialog_.Save("Сохранить карту планшетов", kPictureFilter);
+  if (path.empty()) return;
+  if (!EndsWithFolded(path, ".svg") && !EndsWithFolded(path, ".png")) path += ".png";
+  Status st = SavePicture(path);
+  if (!st.ok()) {
+    prompter_.Show("Ошибка записи на диск!", "Рисунок не сохранён: " + path, Icon::kError, Buttons::kOk);
+  }
+}
+
+}  // namespace planset::ui

@@ -1,0 +1,92 @@
+// The window "Карта планшетов": every sheet of an archive on one map, with
+// what is wrong with it.
+//
+// The operator gives a directory (typed into the path box or chosen in the
+// system's own file selection dialog) and presses "Показать": the archive
+// check runs in a thread of its own while a progress bar shows how far it
+// is and "Прервать" stops it; the window stays responsive. Then every
+// sheet's footprint is drawn to scale with its raster's name, coloured by
+// its problems, empty cells dashed in red; the problems stand in the list
+// beside the map. A click on a sheet or on a list entry selects both and
+// shows the files. The picture is saved as PNG or SVG through the safe
+// replace.
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "archive/archive_check.h"
+#include "core/prompter.h"
+
+class QThread;
+
+namespace Ui {
+class FrmSheetMap;
+}
+
+namespace planset::ui {
+
+class FrmSheetMap : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The check itself; tests put a slower one in its place.
+  using Loader =
+      std::function<Result<archive::ArchiveReport>(const archive::CheckRequest&, const archive::CheckControl&)>;
+  // Opens a directory chooser; none when the operator cancelled.
+  using DirectoryChooser = std::function<std::optional<std::string>()>;
+
+  // `prompter` and `fileDialog` (the save dialog) must outlive the window.
+  FrmSheetMap(Prompter& prompter, FileDialog& fileDialog, DirectoryChooser chooseDirectory,
+              QWidget* parent = nullptr);
+  ~FrmSheetMap() override;  // stops and waits for a running check
+
+  // Starts the check of `directory` (as "Показать" does with the path box).
+  void Load(const std::string& directory);
+  // Stops a running check ("Прервать").
+  void StopLoading();
+  bool loading() const { return thread_ != nullptr; }
+
+  // The report shown, none before the first complete load.
+  const archive::ArchiveReport* report() const { return report_.get(); }
+  // The selected sheet, if one is.
+  std::optional<size_t> currentSheet() const { return currentSheet_; }
+
+  // Selects a sheet, in the map and in the list, as a click on it does.
+  void SelectSheet(std::optional<size_t> sheet);
+  // Saves the picture (as "Сохранить рисунок..." after the save dialog).
+  Status SavePicture(const std::string& path);
+
+  void SetLoader(Loader loader) { loader_ = std::move(loader); }
+
+ signals:
+  // The check ended: shown, stopped or failed.
+  void loadFinished();
+
+ private:
+  void OnLoadClicked();
+  void OnBrowse();
+  void OnSave();
+  void OnProblemSelected();
+  void OnFinished(std::shared_ptr<Result<archive::ArchiveReport>> result);
+  void ShowReport();
+  void ShowFiles(std::optional<size_t> sheet, std::optional<size_t> problem);
+  void SetLoadingState(bool on);
+
+  std::unique_ptr<Ui::FrmSheetMap> ui_;
+  Prompter& prompter_;
+  FileDialog& fileDialog_;
+  DirectoryChooser chooseDirectory_;
+  Loader loader_;
+  std::unique_ptr<archive::ArchiveReport> report_;
+  std::optional<size_t> currentSheet_;
+  QThread* thread_ = nullptr;
+  std::atomic<bool> cancel_{false};
+  bool syncing_ = false;  // a selection being copied from the map to the list
+};
+
+}  // namespace planset::ui

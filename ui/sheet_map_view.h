@@ -1,0 +1,64 @@
+// The drawing of the sheet map: every sheet's footprint to scale with its
+// name, problems in colour, zoom with the wheel or + and -, pan by dragging
+// or with the arrow keys, a click selects a sheet.
+//
+// Scene coordinates are ground metres from the map's origin (the lower-left
+// corner of all footprints): x the easting, y the northing downwards
+// (negated), so that north is up.
+#pragma once
+
+#include <QGraphicsView>
+#include <optional>
+
+#include "archive/archive_check.h"
+
+namespace planset::ui {
+
+class SheetMapView : public QGraphicsView {
+  Q_OBJECT
+
+ public:
+  explicit SheetMapView(QWidget* parent = nullptr);
+
+  // Draws the report's sheets and gaps (the report must outlive the
+  // drawing, or be replaced by Clear or another Show) and fits them in.
+  void Show(const archive::ArchiveReport& report);
+  void Clear();
+
+  // Marks the sheets (indices into the report's sheets) and the gap cell of
+  // `gapProblem` (an index into its problems) as selected, and brings the
+  // first into view. Emits nothing.
+  void Select(const std::vector<size_t>& sheets, std::optional<size_t> gapProblem = std::nullopt);
+
+  // The point of the viewport where a sheet's centre is drawn, for a click.
+  QPoint SheetCentre(size_t sheet) const;
+  // Zooms by `factor` about the viewport's centre.
+  void Zoom(double factor);
+
+  // The whole map rendered as PNG or SVG bytes, in memory.
+  QByteArray RenderPng() const;
+  QByteArray RenderSvg() const;
+
+ signals:
+  // The operator clicked a sheet (its index) or the empty map (none).
+  void sheetClicked(std::optional<size_t> sheet);
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QPointF ScenePoint(const archive::GroundPoint& p) const;
+  void RenderTo(QPaintDevice& device, QSize size) const;
+
+  const archive::ArchiveReport* report_ = nullptr;
+  archive::GroundPoint origin_;
+  std::vector<QGraphicsItem*> sheetItems_;
+  std::vector<std::pair<size_t, QGraphicsItem*>> gapItems_;  // problem index, item
+  std::vector<QGraphicsItem*> marked_;                       // the selected sheets' items
+  QPoint pressAt_;
+};
+
+}  // namespace planset::ui
