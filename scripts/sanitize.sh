@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the logic library and its tests (core, tools, workspace, raster,
-# archive)
-# with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and
-# runs them; any finding fails the script. Run by scripts/test.sh.
+# archive) with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ and runs them; any finding fails the script. Run by scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${PLANSET_ASAN_BUILD:-build-asan}"
