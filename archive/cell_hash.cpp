@@ -1,6 +1,7 @@
 #include "archive/cell_hash.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <map>
 
@@ -36,7 +37,8 @@ CellHash::CellHash(const std::vector<SheetFile>& sheets) : sheets_(sheets) {
                              [](auto& a, auto& b) { return a.second < b.second; })
                 ->first;
   } else if (!extents.empty()) {
-    std::nth_element(extents.begin(), extents.begin() + extents.size() / 2, extents.end());
+    std::nth_element(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2),
+                     extents.end());
     side_ = std::max(1.0, extents[extents.size() / 2]);
   }
   shrunk_.reserve(sheets.size());

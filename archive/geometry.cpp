@@ -22,9 +22,9 @@ std::optional<std::array<double, 3>> Solve3(const std::array<std::array<double, 
   }
   if (scale == 0 || std::abs(d) <= 1e-12 * scale * scale * scale) return std::nullopt;
   std::array<double, 3> v{};
-  for (int c = 0; c < 3; ++c) {
+  for (size_t c = 0; c < 3; ++c) {
     auto mc = m;
-    for (int r2 = 0; r2 < 3; ++r2) mc[r2][c] = r[r2];
+    for (size_t r2 = 0; r2 < 3; ++r2) mc[r2][c] = r[r2];
     v[c] = det(mc) / d;
   }
   return v;
@@ -59,8 +59,8 @@ std::optional<Affine> FitAffine(std::span<const ControlPair> points) {
     const double u[3] = {1, p.column - o.column, p.row - o.row};
     const double gx = p.ground.x - o.ground.x;
     const double gy = p.ground.y - o.ground.y;
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) m[i][j] += u[i] * u[j];
+    for (size_t i = 0; i < 3; ++i) {
+      for (size_t j = 0; j < 3; ++j) m[i][j] += u[i] * u[j];
       rx[i] += u[i] * gx;
       ry[i] += u[i] * gy;
     }

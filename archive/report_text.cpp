@@ -22,7 +22,8 @@ std::string Scale(int side) { return "1:" + std::to_string(ScaleOfSide(side)); }
 
 void JsonString(std::string& out, std::string_view s) {
   out += '"';
-  for (unsigned char c : s) {
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

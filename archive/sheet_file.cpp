@@ -1,6 +1,7 @@
 #include "archive/sheet_file.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <array>
 #include <cmath>
 
@@ -210,7 +211,8 @@ SheetFile ReadSheetFile(const std::string& tabPath, LineReader& reader) {
 
 SheetFile SheetFromLines(const std::string& tabPath, const std::vector<std::string>& lines) {
   SheetBuilder builder(tabPath);
-  std::vector<std::string> header(lines.begin(), lines.begin() + std::min<size_t>(7, lines.size()));
+  std::vector<std::string> header(lines.begin(),
+                                  lines.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(7, lines.size())));
   bool go = builder.Header(header);
   for (size_t i = header.size(); go && i < lines.size(); ++i) go = builder.Line(lines[i]);
   return builder.Finish();

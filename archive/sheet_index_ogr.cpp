@@ -37,7 +37,9 @@ class PrivateDirectory {
     FileSystem& files = FileSystem::Default();
     Result<std::vector<DirectoryEntry>> entries = files.List(path_);
     if (entries.ok()) {
-      for (const DirectoryEntry& e : entries.value()) files.Remove(JoinPath(path_, e.name));
+      // What cannot be removed stays behind; the directory's removal below
+      // then fails too, which is as far as a clean-up goes.
+      for (const DirectoryEntry& e : entries.value()) (void)files.Remove(JoinPath(path_, e.name));
     }
     std::error_code ec;
     fs::remove(path_, ec);  // the directory, empty now

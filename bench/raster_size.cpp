@@ -72,7 +72,7 @@ void Make(const std::string& dir, int count) {
   for (int y = 0; y < 10000; y += 512) {
     const int rows = std::min(512, 10000 - y);
     for (int r = 0; r < rows; ++r) {
-      for (int x = 0; x < 10000; ++x) band[static_cast<size_t>(r) * 10000 + x] = static_cast<unsigned char>(((x / 7) ^ ((y + r) / 5)) * 37);
+      for (int x = 0; x < 10000; ++x) band[static_cast<size_t>(r) * 10000 + static_cast<size_t>(x)] = static_cast<unsigned char>(((x / 7) ^ ((y + r) / 5)) * 37);
     }
     if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, y, 10000, rows, band.data(), 10000, rows, GDT_Byte, 0, 0) !=
         CE_None) {

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   int status = 0;
   QObject::connect(&window, &FrmSheetMap::loadFinished, [&] {
     view->viewport()->repaint();
-    const double load = clock.nsecsElapsed() / 1e9;
+    const double load = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     if (!window.report()) {
       status = 1;
       app.quit();
@@ -67,14 +67,14 @@ int main(int argc, char** argv) {
       t.start();
       view->Zoom(i < 5 ? 1.6 : 1 / 1.6);
       view->viewport()->repaint();
-      zoom.push_back(t.nsecsElapsed() / 1e9);
+      zoom.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
     }
     for (int i = 0; i < 10; ++i) {
       QElapsedTimer t;
       t.start();
       view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + (i < 5 ? 40 : -40));
       view->viewport()->repaint();
-      pan.push_back(t.nsecsElapsed() / 1e9);
+      pan.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
     }
     std::printf("load-seconds %.6f\nsheets %zu\nzoom-paint-seconds %.6f\npan-paint-seconds %.6f\n", load,
                 window.report()->sheets.size(), MedianOf(zoom), MedianOf(pan));
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
       window.grab().save(&buffer, "PNG");
-      planset::Status st = planset::WriteFileAtomically(argv[2], std::string_view(bytes.constData(), bytes.size()));
+      planset::Status st = planset::WriteFileAtomically(argv[2], std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
       if (!st.ok()) status = 1;
     }
     app.quit();

@@ -23,7 +23,6 @@ Answer ConsolePrompter::Show(const std::string& title, const std::string& text, 
                              Buttons buttons) {
   bool toOut = buttons == Buttons::kOk && (icon == Icon::kInformation || icon == Icon::kNone);
   std::ostream& os = toOut ? out_ : err_;
-  if (!toOut) ++problems_;
   if (toOut && held_) {
     kept_ += PlainLines(text) + '\n';
   } else {

@@ -32,14 +32,10 @@ class ConsolePrompter : public Prompter {
   void Hold() { held_ = true; }
   void Release();
 
-  // Messages printed to standard error so far.
-  int problems() const { return problems_; }
-
  private:
   std::ostream& out_;
   std::ostream& err_;
   Policy policy_;
-  int problems_ = 0;
   bool held_ = false;
   std::string kept_;
 };

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/platform.h"
 #include "core/stop_request.h"
+#include "core/version.h"
 
 int main(int argc, char** argv) {
   using namespace planset::cli;
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = ProgramArguments(argc, argv);
   Streams io{std::cout, std::cerr};
   CLI::App app{"Planset: registration files for scanned survey sheets", "planset-cli"};
-  app.set_version_flag("--version", "planset-cli 2.21");
+  app.set_version_flag("--version", std::string("planset-cli ") + planset::kVersionText);
   app.require_subcommand(1);
   std::vector<Runner> runners = {
       AddRegisterCommand(app, io),   AddShiftCommand(app, io),      AddRetypeCommand(app, io),

@@ -1,23 +1,16 @@
 // planset-cli register: the registration run of the main window for rasters
 // named on the command line.
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
 #include "cli/wildcards.h"
-#include "core/coordinate_entry.h"
-#include "core/numbers.h"
-#include "core/paths.h"
-#include "core/registration_session.h"
-#include "core/sheet_settings.h"
 #include "core/stop_request.h"
 #include "raster/corner_list.h"
 #include "raster/name_pattern.h"
-#include "raster/raster_press.h"
+#include "raster/registration_run.h"
 
 namespace planset::cli {
 namespace {
@@ -36,28 +29,6 @@ struct RegisterOptions {
   std::string list;
   std::vector<std::string> rasters;
 };
-
-// "*." and the raster's own extension in lower case ("*." alone without one).
-std::string DefaultPattern(const std::string& raster) {
-  std::string_view name = FileNamePart(raster);
-  size_t dot = name.rfind('.');
-  std::string ext = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return "*." + ext;
-}
-
-// The sheet settings of one raster: scale, resolution and, when given (on
-// the command line or the raster's line of the list), the extents.
-void Configure(SheetSettings& settings, const RegisterOptions& o, const std::string& dx,
-               const std::string& dy) {
-  settings.ClickResolution(o.dpi);
-  settings.ClickScale(o.scale);
-  if (!dx.empty() || !dy.empty()) {
-    settings.SetArbitrarySize(true);
-    if (!dx.empty()) settings.SetDx(dx);
-    if (!dy.empty()) settings.SetDy(dy);
-  }
-}
 
 int Run(const RegisterOptions& o, Streams io) {
   if (o.x.empty() != o.y.empty()) throw UsageError{"--x and --y go together"};
@@ -96,95 +67,57 @@ int Run(const RegisterOptions& o, Streams io) {
     rasters.clear();
     for (const auto& e : listed) rasters.push_back(e.raster);
   }
-  const raster::RasterCheckOptions check{o.fitRaster, o.strictSize};
+  raster::RegisterRunOptions run;
+  run.scale = o.scale;
+  run.dpi = o.dpi;
+  run.x = o.x;
+  run.y = o.y;
+  run.dx = o.dx;
+  run.dy = o.dy;
+  run.transparent = !o.opaque;
+  run.pattern = o.pattern;
+  run.step = o.step == "x" ? raster::CornerStepAxis::kX
+             : o.step == "y" ? raster::CornerStepAxis::kY
+                             : raster::CornerStepAxis::kNone;
+  run.cornerFromName = std::move(pattern);
+  run.check = {o.fitRaster, o.strictSize};
+  std::vector<raster::RasterToRegister> toRegister;
+  for (size_t i = 0; i < rasters.size(); ++i) {
+    toRegister.push_back({rasters[i], listed.empty() ? std::nullopt : std::optional(listed[i])});
+  }
 
   // A raster whose corner another raster of the run already got: --force
   // registers it all the same (Yes), otherwise it is skipped (No).
   ConsolePrompter prompter(io.out, io.err, [&](const std::string&, const std::string&, Buttons) {
     return o.force ? Answer::kYes : Answer::kNo;
   });
-
-  // One run over all rasters, each entry its own path, so rasters from
-  // several directories are checked against one another.
-  std::vector<FileEntry> entries;
-  for (const auto& r : rasters) entries.push_back({r, true});
-  RegistrationSession session;
-  session.BeginRun("", entries, o.pattern);
-
-  // The corner as it stands: given, taken from a name or a line, stepped.
-  std::string cornerX = o.x, cornerY = o.y;
-  prompter.Hold();
-  while (session.currentIndex) {
-    if (StopRequested()) {
-      prompter.Release();
-      io.out.flush();
-      io.err << "planset-cli: interrupted; not registered:";
-      for (size_t i = *session.currentIndex; i < session.workEntries.size(); ++i) {
-        io.err << "\n  " << session.workEntries[i].name;
-      }
-      io.err << '\n';
-      return StopExitStatus();
-    }
-    const size_t at = *session.currentIndex;
-    const std::string raster = session.workEntries[at].name;
-    const std::string tab = session.Filreg;
-    const raster::CornerListEntry* line = listed.empty() ? nullptr : &listed[at];
-    // A raster that is not registered leaves its turn to the next one.
-    auto passOver = [&] {
-      allWritten = false;
-      if (at + 1 == session.workEntries.size()) return false;
-      session.SetCurrentRaster(at + 1);
-      return true;
-    };
-
-    SheetSettings settings;
-    Configure(settings, o, line && line->dx ? *line->dx : o.dx, line && line->dy ? *line->dy : o.dy);
-    settings.SetX(cornerX);
-    settings.SetY(cornerY);
-    if (line) {
-      settings.SetX(line->x);
-      settings.SetY(line->y);
-    } else if (pattern) {
-      if (auto corner = pattern->Match(raster)) {
-        raster::SetCornerAsTyped(settings, *corner);
-      } else if (cornerX.empty()) {
-        io.err << "not registered: " << raster << " (its name does not match " << pattern->text()
-               << " and no corner was given)\n";
-        if (!passOver()) break;
-        continue;
-      } else {
-        io.err << raster << ": the name does not match " << pattern->text() << "; the corner stays "
-               << settings.X() << ", " << settings.Y() << '\n';
-      }
-    }
-    cornerX = settings.X();
-    cornerY = settings.Y();
-
-    if (o.pattern.empty()) session.workPattern = DefaultPattern(raster);
-    const raster::RasterPressPlan plan = raster::PlanRasterPress(raster, settings, check);
-    for (const auto& note : plan.notes) io.err << note << '\n';
-    PressOutcome outcome = PressOutcome::kWriteFailed;
-    if (!plan.refused) {
-      PressResult pressed = session.RegisterNext(settings, !o.opaque, prompter, plan.pixels);
-      outcome = pressed.outcome;
-      for (const auto& w : pressed.warnings) io.err << "note: " << w << '\n';
-      if (outcome == PressOutcome::kWritten) {
+  raster::RegisterRunLog log;
+  log.note = [&](const std::string& line) { io.err << line << '\n'; };
+  log.done = [&](const FileReport& r, const std::string& tab) {
+    for (const auto& w : r.warnings) io.err << "note: " << w << '\n';
+    switch (r.outcome) {
+      case FileOutcome::kRewritten:
         io.out << tab << '\n';
-      } else {
-        allWritten = false;
-        io.err << (outcome == PressOutcome::kSkipped ? "skipped: " : "not written: ") << raster;
-        if (!pressed.status.ok()) io.err << " (" << pressed.status.message() << ")";
+        return;
+      case FileOutcome::kRefused:  // the run's note said why
+        return;
+      default:
+        io.err << (r.outcome == FileOutcome::kSkipped ? "skipped: " : "not written: ") << r.path;
+        if (!r.status.ok()) io.err << " (" << r.status.message() << ")";
         io.err << '\n';
-      }
     }
-    // A failed write or a refusal leaves its raster current; the run goes on
-    // with the next.
-    if (outcome == PressOutcome::kWriteFailed && !passOver()) break;
-    // One sheet further: the upper arrow of VS1 or VS2, by one extent.
-    if (o.step == "x") cornerX = *SteppedCorner(kStepperMinimum, cornerX, ReadNumber(settings.Dx()));
-    if (o.step == "y") cornerY = *SteppedCorner(kStepperMinimum, cornerY, ReadNumber(settings.Dy()));
-  }
+  };
+  prompter.Hold();
+  const RunOutcome done = raster::RegisterRasters(toRegister, run, prompter, log);
   prompter.Release();
+  if (done.end == RunEnd::kInterrupted) {
+    io.out.flush();
+    io.err << "planset-cli: interrupted; not registered:";
+    for (const auto& r : done.notReached) io.err << "\n  " << r;
+    io.err << '\n';
+    return StopExitStatus();
+  }
+  for (const auto& f : done.files) allWritten = allWritten && f.outcome == FileOutcome::kRewritten;
   int status = CheckedOutput(io);
   return allWritten ? status : kExitProblems;
 }

@@ -1,7 +1,6 @@
 // planset-cli shift, retype, export and reregister: the registration-file
 // tools of the main window's menu, over files named on the command line.
 
-#include <map>
 #include <memory>
 
 #include "cli/commands.h"
@@ -108,10 +107,8 @@ int RunShift(const ShiftOptions& o, Streams io) {
   ConsolePrompter prompter(io.out, io.err, [&](const std::string&, const std::string&, Buttons) {
     return o.stopOnRefusal ? Answer::kNo : Answer::kYes;
   });
-  ToolFlags flags;
-  flags.shiftHintShown = true;  // the instructions are for the window
   FixedPathsPicker picker(o.files);
-  return Finish(ShiftRasters(flags, o.x, o.y, prompter, picker), o.doneList, io);
+  return Finish(ShiftPickedFiles(o.x, o.y, prompter, picker), o.doneList, io);
 }
 
 struct RetypeOptions {
@@ -123,10 +120,8 @@ struct RetypeOptions {
 
 int RunRetype(const RetypeOptions& o, Streams io) {
   RequireFiles(o.files);
-  static const std::map<std::string, uint8_t> kCodes = {{"tif", 1}, {"pcx", 2}, {"bmp", 3},
-                                                        {"gif", 4}, {"jpg", 5}, {"tga", 6}};
   RasterTypeChoice choice;
-  choice.RasterTypeCode = o.type.empty() ? 0 : kCodes.at(o.type);
+  choice.RasterTypeCode = RasterTypeCode(o.type);
   choice.Ch1 = !o.opaque;
   ConsolePrompter prompter(io.out, io.err, {});
   return Finish(ChangeRasterType(o.files, choice, prompter), o.doneList, io);
@@ -217,10 +212,17 @@ int RunReregister(const ReregisterOptions& o, Streams io) {
   RequireFiles({o.catalog});
   RequireFiles(o.files);
   ConsolePrompter prompter(io.out, io.err, {});
+  // The flags of the window's menu entry; the run only sets them.
   ToolFlags flags;
-  flags.Flag2 = true;  // the information message is for the window
   RunOutcome run = ReregisterFiles(o.files, o.catalog, flags, prompter);
   return Finish(run, o.doneList, io);
+}
+
+// The extensions --type takes, from the raster type table.
+std::vector<std::string> RasterTypeExtensions() {
+  std::vector<std::string> out;
+  for (const RasterType& t : kRasterTypes) out.emplace_back(t.extension);
+  return out;
 }
 
 void AddDoneListOption(CLI::App* cmd, std::string& path) {
@@ -251,7 +253,7 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<RetypeOptions>();
   CLI::App* cmd = app.add_subcommand("retype", "Change the raster type and transparency");
   cmd->add_option("--type", o->type, "New raster extension (default: File lines stay)")
-      ->check(CLI::IsMember({"tif", "pcx", "bmp", "gif", "jpg", "tga"}));
+      ->check(CLI::IsMember(RasterTypeExtensions()));
   cmd->add_flag("--opaque", o->opaque, "Remove the transparency lines (default: transparent)");
   AddDoneListOption(cmd, o->doneList);
   cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();

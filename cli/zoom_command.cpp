@@ -43,14 +43,14 @@ int RunZoom(const ZoomOptions& o, Streams io) {
   }
   ConsolePrompter prompter(io.out, io.err, {});
   ZoomRewriteResult r = RewriteWorkspaceZoom(o.workspace, temp, o.min, o.max,
-                                             o.on ? ZoomAction::TurnOn : ZoomAction::TurnOff, prompter);
+                                             o.on ? ZoomAction::kTurnOn : ZoomAction::kTurnOff, prompter);
   for (const auto& w : r.warnings) io.err << "note: " << w << '\n';
   // A rewrite is one file: an interrupt during it lets it finish first.
   if (StopRequested()) {
     CheckedOutput(io);
     return StopExitStatus();
   }
-  if (r.outcome != ZoomRewriteOutcome::Replaced) {
+  if (r.outcome != ZoomRewriteOutcome::kReplaced) {
     io.err << "not rewritten: " << o.workspace << " (" << r.status.message() << ")\n";
     CheckedOutput(io);
     return kExitProblems;

@@ -20,7 +20,7 @@ endif()
 if(PLANSET_BUILD_TESTS AND EXISTS ${PLANSET_GTEST_SOURCE}/CMakeLists.txt AND NOT TARGET GTest::gtest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-  add_subdirectory(${PLANSET_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL)
+  add_subdirectory(${PLANSET_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL SYSTEM)
   # googletest 1.12 names its targets GTest::gtest, GTest::gtest_main and
   # GTest::gmock itself.
   foreach(t gtest gtest_main gmock gmock_main)

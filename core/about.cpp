@@ -1,9 +1,11 @@
 #include "core/about.h"
 
+#include "core/version.h"
+
 namespace planset {
 namespace {
 
-constexpr char kVersion[] = "Регистрация растров в MapInfo. Версия 2.21";
+const std::string kVersion = std::string("Регистрация растров в MapInfo. Версия ") + kVersionText;
 constexpr char kContact1[] = "Служба сопровождения картографического отдела";
 constexpr char kContact2[] = "эл. почта: planset-support@example.org";
 constexpr char kContact3[] = "сайт: https://planset.example.org";
@@ -11,12 +13,12 @@ constexpr char kContact3[] = "сайт: https://planset.example.org";
 }  // namespace
 
 std::string MainWindowAboutText() {
-  return std::string(kVersion) + "\r" + std::string(8, ' ') + kContact1 + "\r" + std::string(9, ' ') +
+  return kVersion + "\r" + std::string(8, ' ') + kContact1 + "\r" + std::string(9, ' ') +
          kContact2;
 }
 
 std::string RasterTypeAboutText() {
-  return std::string(kVersion) + "\r" + kContact1 + "\r" + kContact2 + "\r" + kContact3;
+  return kVersion + "\r" + kContact1 + "\r" + kContact2 + "\r" + kContact3;
 }
 
 void ShowAbout(Prompter& prompter, const std::string& text) {

@@ -92,9 +92,13 @@ double CornerStep(bool arbitrarySize, std::string_view extent, int gridStep) {
 }
 
 std::optional<std::string> SteppedCorner(int value, std::string_view corner, double step) {
-  if (value == kStepperMinimum) return NumberText(ReadNumber(corner) + step);
+  if (value == kStepperMinimum) return CornerStepUp(corner, step);
   if (value == kStepperMaximum) return NumberText(ReadNumber(corner) - step);
   return std::nullopt;
+}
+
+std::string CornerStepUp(std::string_view corner, double step) {
+  return NumberText(ReadNumber(corner) + step);
 }
 
 std::optional<std::string> SteppedExtent(int value, std::string_view extent, int gridStep) {

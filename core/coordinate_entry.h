@@ -75,6 +75,10 @@ double CornerStep(bool arbitrarySize, std::string_view extent, int gridStep);
 // rest value (and any other value): the box stays as it is.
 std::optional<std::string> SteppedCorner(int value, std::string_view corner, double step);
 
+// The corner one sheet further up, as the upper arrow of VS1 or VS2 moves it:
+// its number plus `step`, written with NumberText.
+std::string CornerStepUp(std::string_view corner, double step);
+
 // The extent box's new text for a value of VS3 (Dx) or VS4 (Dy): its number
 // plus `gridStep` at 0; at 2 its number minus `gridStep`, or `gridStep` as
 // integer text when the result is not greater than `gridStep`, so that

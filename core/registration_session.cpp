@@ -8,18 +8,18 @@ namespace planset {
 
 void RegistrationSession::SelectRasters(FileSelectionDialog& dialog, FileSelection& selection,
                                         Prompter& prompter, bool podsk) {
-  if (podsk && !selectionHintShown) {
+  if (podsk && !selectionHintShown_) {
     prompter.Show("Выбор растров",
                   "          Для регистрации растров укажите директорию. \r\n"
                   "Выбор растров производите используя клавиши Shift и Ctrl.",
                   Icon::kInformation, Buttons::kOk);
-    selectionHintShown = true;
+    selectionHintShown_ = true;
   }
   dialog.Run(DialogMode::kRasters, selection);
   if (selection.confirmedPath.empty()) {
-    lblFileName = kNoRasters;
-    cmdOkEnabled = false;
-    currentIndex.reset();
+    lblFileName_ = kNoRasters;
+    cmdOkEnabled_ = false;
+    currentIndex_.reset();
     return;
   }
   BeginRun(selection.directory, selection.entries, selection.A);
@@ -27,46 +27,57 @@ void RegistrationSession::SelectRasters(FileSelectionDialog& dialog, FileSelecti
 
 void RegistrationSession::BeginRun(std::string directory, std::vector<FileEntry> entries,
                                    std::string pattern) {
-  workDirectory = std::move(directory);
-  workEntries = std::move(entries);
-  workPattern = std::move(pattern);
-  registeredCount = 0;
+  workDirectory_ = std::move(directory);
+  workEntries_ = std::move(entries);
+  workPattern_ = std::move(pattern);
+  registeredCount_ = 0;
   SelectFirst();
 }
 
 void RegistrationSession::SelectFirst() {
-  for (size_t i = 0; i < workEntries.size(); ++i) {
-    if (workEntries[i].selected) {
+  for (size_t i = 0; i < workEntries_.size(); ++i) {
+    if (workEntries_[i].selected) {
       SetCurrentRaster(i);
-      cmdOkEnabled = true;
+      cmdOkEnabled_ = true;
       return;
     }
   }
-  currentIndex.reset();
-  cmdOkEnabled = false;
+  currentIndex_.reset();
+  cmdOkEnabled_ = false;
 }
 
 void RegistrationSession::SetCurrentRaster(size_t p) {
-  currentIndex = p;
-  lblFileName = RasterPath(workDirectory, workEntries[p].name);
-  Filreg = TabPathFor(lblFileName);
-  lblFilRegName = Filreg;
+  currentIndex_ = p;
+  lblFileName_ = RasterPath(workDirectory_, workEntries_[p].name);
+  Filreg_ = TabPathFor(lblFileName_);
+  lblFilRegName_ = Filreg_;
+}
+
+bool RegistrationSession::PassOverCurrent() {
+  if (!currentIndex_) return false;
+  for (size_t i = *currentIndex_ + 1; i < workEntries_.size(); ++i) {
+    if (workEntries_[i].selected) {
+      SetCurrentRaster(i);
+      return true;
+    }
+  }
+  return false;
 }
 
 PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, bool transparent,
                                               Prompter& prompter, std::optional<RasterPixels> pixels) {
-  if (!currentIndex) return {PressOutcome::kNoRaster, {}, {}};
+  if (!currentIndex_) return {PressOutcome::kNoRaster, {}, {}};
 
   // What a failed write takes back, so that a retry is not asked about a
   // file that was never written.
-  const int32_t countBefore = registeredCount;
-  const bool stayBefore = stayOnRaster;
-  const std::vector<ProcessedRaster> processedBefore = processed;
+  const int32_t countBefore = registeredCount_;
+  const bool stayBefore = stayOnRaster_;
+  const std::vector<ProcessedRaster> processedBefore = processed_;
 
-  if (!stayOnRaster) {
-    ++registeredCount;
+  if (!stayOnRaster_) {
+    ++registeredCount_;
   } else {
-    stayOnRaster = false;
+    stayOnRaster_ = false;
   }
 
   const std::string cY = CoordText(ReadNumber(settings.Y()));
@@ -74,9 +85,9 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
 
   enum class Step { kWrite, kSkip, kStay };
   std::optional<Step> step;
-  for (const auto& e : processed) {
+  for (const auto& e : processed_) {
     if (e.cornerY != cY || e.cornerX != cX) continue;
-    if (e.tabPath == Filreg) {
+    if (e.tabPath == Filreg_) {
       Answer a = prompter.Show("Повторная регистрация!",
                                "Повтор растра с прежними координатами! Регистрировать? "
                                "(Да/Нет->Пропустить)",
@@ -92,8 +103,8 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
     break;
   }
   if (!step) {
-    for (auto& e : processed) {
-      if (e.tabPath != Filreg) continue;
+    for (auto& e : processed_) {
+      if (e.tabPath != Filreg_) continue;
       Answer a = prompter.Show("Повторная регистрация растра!",
                                "Изменить координаты? (Да/Нет->Пропустить/Отмена->Изменить)",
                                Icon::kQuestion, Buttons::kYesNoCancel);
@@ -106,18 +117,18 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
     }
   }
   if (!step) {
-    processed.push_back({Filreg, cY, cX});
+    processed_.push_back({Filreg_, cY, cX});
     step = Step::kWrite;
   }
 
   PressResult result{PressOutcome::kWritten, {}, {}};
   if (*step == Step::kStay) {
-    stayOnRaster = true;
+    stayOnRaster_ = true;
     return {PressOutcome::kStayed, {}, {}};
   }
   if (*step == Step::kWrite) {
     RegistrationFileData data;
-    data.rasterName = RasterNameForFile(Filreg, workPattern);
+    data.rasterName = RasterNameForFile(Filreg_, workPattern_);
     data.X = ReadNumber(settings.X());
     data.Y = ReadNumber(settings.Y());
     data.Dx = ReadNumber(settings.Dx());
@@ -125,11 +136,11 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
     data.W = pixels ? static_cast<double>(pixels->width) : ReadNumber(settings.YDpi());
     data.H = pixels ? static_cast<double>(pixels->height) : ReadNumber(settings.XDpi());
     data.transparent = transparent;
-    Status st = WriteRegistrationFile(Filreg, data, &result.warnings);
+    Status st = WriteRegistrationFile(Filreg_, data, &result.warnings);
     if (!st.ok()) {
-      registeredCount = countBefore;
-      stayOnRaster = stayBefore;
-      processed = processedBefore;
+      registeredCount_ = countBefore;
+      stayOnRaster_ = stayBefore;
+      processed_ = processedBefore;
       if (st.code() == Status::Code::kInvalidInput) {
         prompter.Show("Сообщение об ошибке!",
                       "Имя растра " + data.rasterName +
@@ -145,13 +156,13 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
       return {PressOutcome::kWriteFailed, st, {}};
     }
   } else {
-    --registeredCount;
+    --registeredCount_;
     result.outcome = PressOutcome::kSkipped;
   }
 
-  command3Enabled = true;
-  for (size_t i = *currentIndex + 1; i < workEntries.size(); ++i) {
-    if (workEntries[i].selected) {
+  command3Enabled_ = true;
+  for (size_t i = *currentIndex_ + 1; i < workEntries_.size(); ++i) {
+    if (workEntries_[i].selected) {
       SetCurrentRaster(i);
       return result;
     }
@@ -161,22 +172,22 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
 }
 
 void RegistrationSession::EndRun(Prompter& prompter) {
-  cmdOkEnabled = false;
+  cmdOkEnabled_ = false;
   prompter.Show("Конец регистрации!",
-                "Зарегистрировано - " + IntText(registeredCount) + " растров.",
+                "Зарегистрировано - " + IntText(registeredCount_) + " растров.",
                 Icon::kInformation, Buttons::kOk);
-  currentIndex.reset();
-  lblFileName = kNoRasters;
-  lblFilRegName = kNoRaster;
+  currentIndex_.reset();
+  lblFileName_ = kNoRasters;
+  lblFilRegName_ = kNoRaster;
 }
 
 void RegistrationSession::ResetProcessedList() {
-  processed.clear();
-  command3Enabled = false;
+  processed_.clear();
+  command3Enabled_ = false;
 }
 
 void RegistrationSession::CornerChanged(bool fileYes) {
-  if (fileYes) cmdOkEnabled = true;
+  if (fileYes) cmdOkEnabled_ = true;
 }
 
 }  // namespace planset

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_selection.h"
@@ -60,6 +61,11 @@ class RegistrationSession {
   void BeginRun(std::string directory, std::vector<FileEntry> entries, std::string pattern);
   // Makes entry `p` of the work list the current raster.
   void SetCurrentRaster(size_t p);
+  // Leaves the current raster unregistered and makes the next selected entry
+  // current: false (the current one stays) when there is none.
+  bool PassOverCurrent();
+  // The type pattern of the File line for the presses from now on.
+  void SetWorkPattern(std::string pattern) { workPattern_ = std::move(pattern); }
   // The press of the registration button. The file's pixel positions are
   // YDpi (width) and XDpi (height) of `settings`, or `pixels` when given.
   PressResult RegisterNext(const SheetSettings& settings, bool transparent, Prompter& prompter,
@@ -71,23 +77,39 @@ class RegistrationSession {
   void CornerChanged(bool fileYes);
 
   // State, read by the window.
-  std::string workDirectory;
-  std::vector<FileEntry> workEntries;
-  std::string workPattern;
-  std::optional<size_t> currentIndex;
-  std::string Filreg;
-  std::vector<ProcessedRaster> processed;
-  int32_t registeredCount = 0;
-  bool stayOnRaster = false;
-  bool selectionHintShown = false;
-  std::string lblFileName = kNoRasters;
-  std::string lblFilRegName = kNoRaster;
-  bool cmdOkEnabled = false;
-  bool command3Enabled = false;
+  const std::string& workDirectory() const { return workDirectory_; }
+  const std::vector<FileEntry>& workEntries() const { return workEntries_; }
+  const std::string& workPattern() const { return workPattern_; }
+  // The work list's entry that is current; none between runs.
+  const std::optional<size_t>& currentIndex() const { return currentIndex_; }
+  // The current raster's registration file.
+  const std::string& Filreg() const { return Filreg_; }
+  const std::vector<ProcessedRaster>& processed() const { return processed_; }
+  int32_t registeredCount() const { return registeredCount_; }
+  bool stayOnRaster() const { return stayOnRaster_; }
+  bool selectionHintShown() const { return selectionHintShown_; }
+  const std::string& lblFileName() const { return lblFileName_; }
+  const std::string& lblFilRegName() const { return lblFilRegName_; }
+  bool cmdOkEnabled() const { return cmdOkEnabled_; }
+  bool command3Enabled() const { return command3Enabled_; }
 
  private:
   void SelectFirst();
   void EndRun(Prompter& prompter);
+
+  std::string workDirectory_;
+  std::vector<FileEntry> workEntries_;
+  std::string workPattern_;
+  std::optional<size_t> currentIndex_;
+  std::string Filreg_;
+  std::vector<ProcessedRaster> processed_;
+  int32_t registeredCount_ = 0;
+  bool stayOnRaster_ = false;
+  bool selectionHintShown_ = false;
+  std::string lblFileName_ = kNoRasters;
+  std::string lblFilRegName_ = kNoRaster;
+  bool cmdOkEnabled_ = false;
+  bool command3Enabled_ = false;
 };
 
 }  // namespace planset

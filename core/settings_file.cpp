@@ -67,7 +67,8 @@ LoadOutcome LoadSettings(SheetSettings& settings, const std::string& dirProg,
     // holds, then read it back. When it cannot be created, the same values
     // are used without it.
     std::vector<std::string> defaults = FileLines("2000", "300", settings.X(), settings.Y());
-    WriteLinesAtomically(dirProg, defaults);
+    // A failure shows as the read-back failing: the defaults serve then.
+    (void)WriteLinesAtomically(dirProg, defaults);
     auto again = ReadLines(dirProg);
     stored = Parse(again.ok() && again.value().size() >= 4 ? again.value() : defaults);
   }

@@ -47,12 +47,30 @@ class SheetSettings {
   void SetDx(std::string text);  // runs ApplyExtentX when the text changes
   void SetDy(std::string text);  // runs ApplyExtentY when the text changes
 
-  // Operations.
+  // Operations. Each needs nothing but the state it is called on, fails in
+  // no way (a value it does not know is ignored) and reports every text or
+  // flag it changes to the observer.
+  //
+  // XDpi and YDpi become PixelCount of Dx and Dy.
   void RecountPixels();
+  // X and Y are moved towards zero onto the grid of Dx and Dy (the integer
+  // part of corner / extent, times the extent); an axis whose corner or
+  // extent does not round into 32 bits, or whose extent rounds to 0, stays.
   void SnapCorner();
-  void SelectScale(int denominator);  // 500, 1000, 2000 or 5000; others ignored
-  void SelectResolution(int dpi);     // 200, 300, 600 or 800; others ignored
+  // 500, 1000, 2000 or 5000 (others ignored): the scale's sheet metres,
+  // size divisor, grid step and caption; Dx and Dy its standard extent,
+  // XDpi and YDpi recounted, the corner snapped (every scale snaps) and the
+  // scale text for the settings file.
+  void SelectScale(int denominator);
+  // 200, 300, 600 or 800 (others ignored, and every value while loading):
+  // the sheet's pixels, XDpi and YDpi recounted, the resolution text.
+  void SelectResolution(int dpi);
+  // On: the arbitrary-size caption and tooltip (Dx and Dy stay). Off: the
+  // standard caption and tooltip, Dx and Dy the standard extent, the corner
+  // snapped. Either way XDpi and YDpi recounted.
   void SetArbitrarySize(bool on);
+  // Dx (ApplyExtentX) or Dy (ApplyExtentY) not above 0 becomes the grid step;
+  // then its pixel count is recounted.
   void ApplyExtentX();
   void ApplyExtentY();
   // Pixels across an extent: floor(sheetPixels / sheetMetres * E / sizeDivisor)

@@ -31,22 +31,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> in(all.begin() + n, all.end());
   CatalogIndex catalog = CatalogIndex::FromLines(catalogLines);
 
+  auto rewritten = [](const ReregisteredLines& r) { return r.report.outcome == FileOutcome::kRewritten; };
+  auto tooShort = [](const ReregisteredLines& r) {
+    return r.report.outcome == FileOutcome::kSkipped && r.report.status.message() == "has fewer than seven lines";
+  };
+  auto notRaster = [](const ReregisteredLines& r) {
+    return r.report.outcome == FileOutcome::kSkipped && r.report.status.ok();
+  };
+  auto badPointLine = [](const ReregisteredLines& r) {
+    return r.report.outcome == FileOutcome::kSkipped &&
+           r.report.status.message() == "holds a point line that cannot be taken apart";
+  };
+  auto catalogError = [](const ReregisteredLines& r) { return r.report.outcome == FileOutcome::kCatalogError; };
+
   ReregisteredLines out = ReregisterTabLines(in, catalog);
   if (in.size() < 7) {
-    FUZZ_CHECK(out.kind == ReregisterKind::kTooShort);
+    FUZZ_CHECK(tooShort(out));
     return 0;
   }
   if (!IsRasterLine7(in[6])) {
-    FUZZ_CHECK(out.kind == ReregisterKind::kNotRaster);
+    FUZZ_CHECK(notRaster(out));
     return 0;
   }
-  FUZZ_CHECK(out.kind != ReregisterKind::kTooShort && out.kind != ReregisterKind::kNotRaster &&
-             out.kind != ReregisterKind::kReadError);
+  // Neither too short, nor no raster table, nor a read error.
+  FUZZ_CHECK(rewritten(out) || badPointLine(out) || catalogError(out));
 
   // Lines 1 to 7 are copied first, then one line out for each line in.
   FUZZ_CHECK(out.lines.size() >= 7 && out.lines.size() <= in.size());
   for (size_t i = 0; i < 7; ++i) FUZZ_CHECK(out.lines[i] == in[i]);
-  if (out.kind == ReregisterKind::kRewritten) FUZZ_CHECK(out.lines.size() == in.size());
+  if (rewritten(out)) FUZZ_CHECK(out.lines.size() == in.size());
 
   // Each line either stays, becomes the plan coordinate system line, or is a
   // point with new coordinates: two blanks, "(", and the trimmed line from
@@ -65,15 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Without a catalog no point changes: only coordinate system lines do, and
   // a catalog format error cannot happen.
   ReregisteredLines plain = ReregisterTabLines(in, CatalogIndex());
-  FUZZ_CHECK(plain.kind != ReregisterKind::kFormatError);
+  FUZZ_CHECK(!catalogError(plain));
   for (size_t i = 7; i < plain.lines.size(); ++i) {
     FUZZ_CHECK(plain.lines[i] == in[i] || plain.lines[i] == kPlanLine);
   }
   // The catalog can only stop a file that the empty catalog lets through.
-  if (out.kind == ReregisterKind::kRewritten) FUZZ_CHECK(plain.kind == ReregisterKind::kRewritten);
-  if (plain.kind == ReregisterKind::kRewritten) {
-    FUZZ_CHECK(out.kind == ReregisterKind::kRewritten || out.kind == ReregisterKind::kFormatError ||
-               out.kind == ReregisterKind::kBadPointLine);
-  }
+  if (rewritten(out)) FUZZ_CHECK(rewritten(plain));
+  if (rewritten(plain)) FUZZ_CHECK(rewritten(out) || catalogError(out) || badPointLine(out));
   return 0;
 }

@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FirstLine first = fuzz::CutFirstLine(fuzz::AsText(data, size));
   auto [actionText, texts] = fuzz::CutAt(first.line, ';');
   auto [minimum, maximum] = fuzz::CutAt(texts, ';');
-  ZoomAction action = actionText == "0"   ? ZoomAction::None
-                      : actionText == "2" ? ZoomAction::TurnOff
-                                          : ZoomAction::TurnOn;
+  ZoomAction action = actionText == "0"   ? ZoomAction::kNone
+                      : actionText == "2" ? ZoomAction::kTurnOff
+                                          : ZoomAction::kTurnOn;
   std::string_view workspace = first.rest;
 
   std::optional<ZoomTextRewrite> out = RewriteZoomText(workspace, minimum, maximum, action);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> written = SplitLines(out->text);
   FUZZ_CHECK(written.size() == in.size());
   FUZZ_CHECK(out->text.empty() || out->text.ends_with("\r\n"));
-  std::string zoom = NewZoomLine(minimum, maximum, action == ZoomAction::TurnOff);
+  std::string zoom = NewZoomLine(minimum, maximum, action == ZoomAction::kTurnOff);
   int zoomLines = 0;
   for (size_t i = 0; i < in.size(); ++i) {
     if (!IsZoomLine(in[i])) {
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     ++zoomLines;
-    FUZZ_CHECK(written[i] == (action == ZoomAction::None ? in[i] : zoom));
+    FUZZ_CHECK(written[i] == (action == ZoomAction::kNone ? in[i] : zoom));
   }
   FUZZ_CHECK(out->count == zoomLines);
   size_t terminators = 0;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(terminators == in.size());
 
-  if (action == ZoomAction::None) return 0;
+  if (action == ZoomAction::kNone) return 0;
   // The rewritten workspace reads back as the new range, and a second
   // rewrite with the same texts leaves it as it is.
   ZoomScan scan = ScanZoomText(out->text);
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(scan.range.has_value());
     FUZZ_CHECK(fuzz::SameBits(scan.range->minimum, static_cast<float>(ReadNumber(minimum))));
     FUZZ_CHECK(fuzz::SameBits(scan.range->maximum, static_cast<float>(ReadNumber(maximum))));
-    FUZZ_CHECK(scan.range->off == (action == ZoomAction::TurnOff));
+    FUZZ_CHECK(scan.range->off == (action == ZoomAction::kTurnOff));
   } else {
     FUZZ_CHECK(!scan.range.has_value());
   }

@@ -130,11 +130,11 @@ Result<RasterInfo> ReadWithGdal(const std::string& path) {
   const char* const tiffOptions[] = {"GEOREF_SOURCES=INTERNAL", nullptr};
   GDALDatasetH ds = g->OpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kDrivers, tiffOptions, nullptr);
   if (ds == nullptr) {
-    std::string why = errors.Last();
-    if (why.empty() || why.find("not recognized as") != std::string::npos) {
+    const std::string reason = errors.Last();
+    if (reason.empty() || reason.find("not recognized as") != std::string::npos) {
       return Status::Format("\"" + path + "\" is no TIFF, JPEG, GIF, TGA or BMP raster");
     }
-    return Status::Format("\"" + path + "\" cannot be read: " + why);
+    return Status::Format("\"" + path + "\" cannot be read: " + reason);
   }
   const std::string name = g->GetDriverShortName(g->GetDatasetDriver(ds));
   RasterInfo info;

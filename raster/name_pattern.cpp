@@ -79,7 +79,7 @@ std::optional<NamePattern::Corner> NamePattern::Match(std::string_view rasterPat
   std::smatch m;
   if (!std::regex_match(stem, m, regex_)) return std::nullopt;
   auto value = [&](int group, double factor) {
-    std::string digits = m[group].str();
+    std::string digits = m[static_cast<std::smatch::size_type>(group)].str();
     for (char& c : digits) {
       if (c == ',') c = '.';
     }

@@ -18,9 +18,9 @@ for p in cmake ninja-build g++ qt6-base-dev libgl-dev libcli11-dev; do
 done
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLANSET_BUILD_TESTS=OFF
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLANSET_BUILD_TESTS=OFF -DPLANSET_BUILD_BENCH=ON
 else
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPLANSET_BUILD_BENCH=ON >/dev/null
 fi
 cmake --build "$build" --target planset_bench -j "$(nproc)"
 exec "$build/bench/planset_bench" "$@"

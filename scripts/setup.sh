@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12 packages) and builds the project
 # into build/. Shared by scripts/run.sh and scripts/test.sh.
+#   scripts/setup.sh [TARGET...]   # the targets to build (none: everything)
+# PLANSET_CONFIGURE holds further configure options (scripts/test.sh:
+# -DPLANSET_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +20,6 @@ packages=(
   acl                              # setfacl: the tests check that a replace keeps an ACL
   xvfb xauth fonts-dejavu-core     # windows without a desktop; Cyrillic glyphs
   clang libclang-rt-14-dev         # fuzzing
-  hyperfine time                   # benchmarks
   openbox x11-utils imagemagick    # screenshots under Xvfb (scripts/screenshots.sh)
   g++-mingw-w64-x86-64-posix       # the Windows cross build (scripts/test-windows.sh)
   googletest                       # its tests: googletest built from source
@@ -54,7 +56,12 @@ fi
 
 generator=()
 if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+read -r -a configure <<<"${PLANSET_CONFIGURE:-}"
 if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}"
+elif ((${#configure[@]})); then
+  cmake -S . -B build "${configure[@]}" >/dev/null
 fi
-cmake --build build -j "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build -j "$(nproc)" "${targets[@]}"

@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+# The project's own warnings are errors here (cmake/warnings.cmake).
+PLANSET_CONFIGURE="-DPLANSET_WERROR=ON" scripts/setup.sh
 # The short fuzz run (about a minute in all), when clang++ is there; a crash
 # fails the script.
 if command -v clang++ >/dev/null; then
@@ -10,6 +11,10 @@ if command -v clang++ >/dev/null; then
 fi
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The logic tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer: the logic library and its tests only, in
+# build-asan/.
+scripts/sanitize.sh
 # The logic library, planset-cli and their tests built for Windows and run
 # under wine, under the Western and the Russian code page (build-win/).
 scripts/test-windows.sh

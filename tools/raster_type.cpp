@@ -14,8 +14,17 @@ std::string_view TransparencyCaption(bool ch1) {
 }
 
 std::string_view RasterTypeExtension(uint8_t code) {
-  static constexpr std::string_view kExtensions[] = {"", "tif", "pcx", "bmp", "gif", "jpg", "tga"};
-  return code < std::size(kExtensions) ? kExtensions[code] : std::string_view();
+  for (const RasterType& t : kRasterTypes) {
+    if (t.code == code) return t.extension;
+  }
+  return {};
+}
+
+uint8_t RasterTypeCode(std::string_view extension) {
+  for (const RasterType& t : kRasterTypes) {
+    if (t.extension == extension) return t.code;
+  }
+  return 0;
 }
 
 std::string ReplaceRasterExtension(std::string_view fileLine, std::string_view extension) {

@@ -28,6 +28,18 @@ struct RasterTypeChoice {
   bool Ch1 = true;
 };
 
+// The raster types the change offers, in the order of frmRash's options:
+// the code, the extension written and the objectName of its option.
+struct RasterType {
+  uint8_t code;
+  std::string_view extension;
+  std::string_view optionName;
+};
+inline constexpr RasterType kRasterTypes[] = {
+    {1, "tif", "Tif"},     {2, "pcx", "Pcx"},     {3, "bmp", "Option1"},
+    {4, "gif", "Option2"}, {5, "jpg", "Option3"}, {6, "tga", "Option4"},
+};
+
 // The caption of the check box Ch1 for its state: "Прозрачный растр" when on,
 // "Не прозрачный растр" when off.
 std::string_view TransparencyCaption(bool ch1);
@@ -35,6 +47,9 @@ std::string_view TransparencyCaption(bool ch1);
 // The extension written for a code ("tif" ... "tga"); empty for 0 and any
 // code outside 1 to 6.
 std::string_view RasterTypeExtension(uint8_t code);
+
+// The code of an extension of kRasterTypes (exact case); 0 for any other.
+uint8_t RasterTypeCode(std::string_view extension);
 
 // The File line with the raster name's extension replaced by `extension`:
 // the characters after the last "." of the name between the line's first

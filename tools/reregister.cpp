@@ -59,11 +59,8 @@ bool IsRasterTypeLine(std::string_view line7) {
   return line7.size() >= 7 && UpperEquals(line7.substr(line7.size() - 7), "RASTER\"");
 }
 
-ReregisterFileResult FileResult(ReregisterFileResult::Kind kind, Status status) {
-  ReregisterFileResult r;
-  r.kind = kind;
-  r.status = std::move(status);
-  return r;
+FileReport Report(const std::string& path, FileOutcome outcome, Status status) {
+  return {path, outcome, std::move(status), {}};
 }
 
 }  // namespace
@@ -79,27 +76,26 @@ namespace {
 // ReregisterLine without a copy of a line that stays as it is: `changed`
 // tells whether `out` holds the line to write instead.
 struct LineStep {
-  ReregisteredLine::Kind kind = ReregisteredLine::Kind::kOk;
+  FileOutcome outcome = FileOutcome::kRewritten;
   bool changed = false;
 };
 
 LineStep RewriteLine(std::string_view line, const CatalogIndex& catalog, std::string& out) {
-  using Kind = ReregisteredLine::Kind;
   LineStep step;
   std::string_view t = Trim(line);
   if (t.find('(') != std::string_view::npos) {
     size_t comma = t.find(',');
-    if (comma == std::string_view::npos) return {Kind::kBadPointLine, false};
+    if (comma == std::string_view::npos) return {FileOutcome::kSkipped, false};
     std::string_view easting = Trim(comma >= 1 ? t.substr(1, comma - 1) : std::string_view());
     std::string_view rest = Trim(t.substr(comma + 1));
     size_t close = rest.find(')');
-    if (close == std::string_view::npos) return {Kind::kBadPointLine, false};
+    if (close == std::string_view::npos) return {FileOutcome::kSkipped, false};
     std::string_view northing = Trim(rest.substr(0, close));
     CatalogMatch match = catalog.Find(ReadNumber(northing), ReadNumber(easting));
-    if (match.kind == CatalogMatch::Kind::kFormatError) return {Kind::kFormatError, false};
+    if (match.kind == CatalogMatch::Kind::kFormatError) return {FileOutcome::kCatalogError, false};
     if (match.kind == CatalogMatch::Kind::kFound) {
       size_t blank = t.find(' ');
-      if (blank == std::string_view::npos) return {Kind::kBadPointLine, false};
+      if (blank == std::string_view::npos) return {FileOutcome::kSkipped, false};
       out = "  (";
       out += match.newY;
       out += ',';
@@ -123,17 +119,25 @@ ReregisteredLine ReregisterLine(std::string_view line, const CatalogIndex& catal
   ReregisteredLine r;
   std::string out;
   LineStep step = RewriteLine(line, catalog, out);
-  r.kind = step.kind;
+  r.outcome = step.outcome;
   r.text = step.changed ? std::move(out) : std::string(line);
   return r;
 }
 
-ReregisterKind ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& catalog) {
+FileReport ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& catalog) {
+  const FileReport rewritten = Report("", FileOutcome::kRewritten, Status::Ok());
+  auto readFault = [&] {
+    return Report("", FileOutcome::kSkipped, in.status());
+  };
   std::vector<std::string> head(7);
   for (auto& line : head) {
-    if (!in.Next(line)) return in.status().ok() ? ReregisterKind::kTooShort : ReregisterKind::kReadError;
+    if (!in.Next(line)) {
+      return in.status().ok()
+                 ? Report("", FileOutcome::kSkipped, Status::Format("has fewer than seven lines"))
+                 : readFault();
+    }
   }
-  if (!IsRasterTypeLine(head[6])) return ReregisterKind::kNotRaster;
+  if (!IsRasterTypeLine(head[6])) return Report("", FileOutcome::kSkipped, Status::Ok());
   for (const auto& line : head) out.Put(line);
   // Each line is a view into the reader's buffer; one that stays as it is
   // goes out without a copy.
@@ -141,17 +145,18 @@ ReregisterKind ReregisterStream(LineSource& in, LineSink& out, const CatalogInde
   std::string changed;
   while (in.NextView(line)) {
     LineStep step = RewriteLine(line, catalog, changed);
-    switch (step.kind) {
-      case ReregisteredLine::Kind::kOk:
+    switch (step.outcome) {
+      case FileOutcome::kRewritten:
         out.Put(step.changed ? std::string_view(changed) : line);
         continue;
-      case ReregisteredLine::Kind::kBadPointLine:
-        return ReregisterKind::kBadPointLine;
-      case ReregisteredLine::Kind::kFormatError:
-        return ReregisterKind::kFormatError;
+      case FileOutcome::kCatalogError:
+        return Report("", FileOutcome::kCatalogError, Status::Format("catalog format error"));
+      default:
+        return Report("", FileOutcome::kSkipped,
+                      Status::Format("holds a point line that cannot be taken apart"));
     }
   }
-  return in.status().ok() ? ReregisterKind::kRewritten : ReregisterKind::kReadError;
+  return in.status().ok() ? rewritten : readFault();
 }
 
 ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
@@ -159,16 +164,15 @@ ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
   ReregisteredLines out;
   VectorSource source(lines);
   VectorSink sink(out.lines);
-  out.kind = ReregisterStream(source, sink, catalog);
+  out.report = ReregisterStream(source, sink, catalog);
   return out;
 }
 
 PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
                                      const CatalogIndex& catalog, bool durable, int lockWaitMs) {
-  using Kind = ReregisterFileResult::Kind;
   PreparedReregister prepared;
-  auto done = [&](Kind kind, Status status) {
-    prepared.result = FileResult(kind, std::move(status));
+  auto done = [&](FileOutcome outcome, Status status) {
+    prepared.report = Report(path, outcome, std::move(status));
     return std::move(prepared);
   };
   // The run's temporary name serves when it is free and beside the file;
@@ -177,58 +181,49 @@ PreparedReregister PrepareReregister(const std::string& path, const std::string&
   options.preferredTemp = tempPath;
   options.lockWaitMs = lockWaitMs;
   auto begun = FileSystem::Default().BeginReplace(path, options);
-  if (!begun.ok()) return done(Kind::kSkipped, begun.status());
+  if (!begun.ok()) return done(FileOutcome::kSkipped, begun.status());
   Replacement& replacement = *begun.value();
   if (replacement.original() == nullptr) {
-    return done(Kind::kSkipped, Status::NotFound("cannot open \"" + path + "\": no such file"));
+    return done(FileOutcome::kSkipped, Status::NotFound("cannot open \"" + path + "\": no such file"));
   }
   Status st = replacement.CreateTemporary();
-  if (!st.ok()) return done(Kind::kTempFailed, st);
+  if (!st.ok()) return done(FileOutcome::kFailed, st);
   // A read-only file is passed over as skipped; its copy is not kept.
   if (replacement.targetInfo().readOnly) {
-    return done(Kind::kSkipped, Status::ReadOnly("\"" + path + "\" is read-only"));
+    return done(FileOutcome::kSkipped, Status::ReadOnly("\"" + path + "\" is read-only"));
   }
   LineReader reader;
   reader.Attach(*replacement.original());
   ReaderSource source(reader);
   LineWriter writer(replacement);
   WriterSink sink(writer);
-  ReregisterKind kind = ReregisterStream(source, sink, catalog);
-  switch (kind) {
-    case ReregisterKind::kRewritten:
-      break;
-    case ReregisterKind::kFormatError:
-      return done(Kind::kFormatError, Status::Format("catalog format error"));
-    case ReregisterKind::kNotRaster:
-      return done(Kind::kSkipped, Status::Ok());
-    case ReregisterKind::kTooShort:
-      return done(Kind::kSkipped, Status::Format("\"" + path + "\" has fewer than seven lines"));
-    case ReregisterKind::kBadPointLine:
-      return done(Kind::kSkipped,
-                  Status::Format("\"" + path + "\" holds a point line that cannot be taken apart"));
-    case ReregisterKind::kReadError:
-      return done(Kind::kSkipped, reader.status());
+  FileReport streamed = ReregisterStream(source, sink, catalog);
+  if (streamed.outcome != FileOutcome::kRewritten) {
+    // The file's own faults name it.
+    if (streamed.outcome == FileOutcome::kSkipped && streamed.status.code() == Status::Code::kFormat) {
+      return done(FileOutcome::kSkipped, Status::Format("\"" + path + "\" " + streamed.status.message()));
+    }
+    return done(streamed.outcome, streamed.status);
   }
   st = writer.Flush();
   if (st.ok()) st = replacement.Finish(durable);
   // A copy that cannot be written or finished (a full disk, an owner that
   // cannot be kept) is the run's failure.
-  if (!st.ok()) return done(Kind::kTempFailed, st);
-  prepared.result = FileResult(Kind::kRewritten, Status::Ok());
+  if (!st.ok()) return done(FileOutcome::kFailed, st);
+  prepared.report = Report(path, FileOutcome::kRewritten, Status::Ok());
   prepared.pending = std::move(begun.value());
   return prepared;
 }
 
-ReregisterFileResult ReregisterFile(const std::string& path, const std::string& tempPath,
-                                    const CatalogIndex& catalog) {
-  using Kind = ReregisterFileResult::Kind;
+FileReport ReregisterFile(const std::string& path, const std::string& tempPath,
+                          const CatalogIndex& catalog) {
   PreparedReregister prepared =
       PrepareReregister(path, tempPath, catalog, /*durable=*/true, RunBatch::kLockWaitMs);
-  if (!prepared.pending) return prepared.result;
+  if (!prepared.pending) return prepared.report;
   Status st = prepared.pending->Install();
-  if (st.code() == Status::Code::kReadOnly) return FileResult(Kind::kSkipped, st);
-  if (!st.ok()) return FileResult(Kind::kTempFailed, st);
-  ReregisterFileResult r = FileResult(Kind::kRewritten, Status::Ok());
+  if (st.code() == Status::Code::kReadOnly) return Report(path, FileOutcome::kSkipped, st);
+  if (!st.ok()) return Report(path, FileOutcome::kFailed, st);
+  FileReport r = Report(path, FileOutcome::kRewritten, Status::Ok());
   r.warnings = prepared.pending->warnings();
   return r;
 }
@@ -285,7 +280,7 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
       return batch.Commit() ? end(RunEnd::kInterrupted, i) : end(RunEnd::kStopped, i);
     }
     PreparedReregister r = prepare(path);
-    if (r.result.status.code() == Status::Code::kBusy && !batch.empty()) {
+    if (r.report.status.code() == Status::Code::kBusy && !batch.empty()) {
       if (!batch.Commit()) return end(RunEnd::kStopped, i);
       r = prepare(path);
     }
@@ -294,23 +289,23 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
       continue;
     }
     bool stop = false;
-    switch (r.result.kind) {
-      case ReregisterFileResult::Kind::kRewritten:
+    switch (r.report.outcome) {
+      case FileOutcome::kSkipped:
+        out.files.push_back(std::move(r.report));
         break;
-      case ReregisterFileResult::Kind::kSkipped:
-        out.files.push_back({path, FileOutcome::kSkipped, r.result.status, {}});
-        break;
-      case ReregisterFileResult::Kind::kFormatError:
+      case FileOutcome::kCatalogError:
         if (!batch.Commit()) return end(RunEnd::kStopped, i);
-        out.files.push_back({path, FileOutcome::kCatalogError, r.result.status, {}});
+        out.files.push_back(std::move(r.report));
         ShowFormatError(prompter);
         stop = true;
         break;
-      case ReregisterFileResult::Kind::kTempFailed:
+      case FileOutcome::kFailed:
         if (!batch.Commit()) return end(RunEnd::kStopped, i);
-        out.files.push_back({path, FileOutcome::kFailed, r.result.status, {}});
+        out.files.push_back(std::move(r.report));
         ShowTempFailure(prompter, path);
         stop = true;
+        break;
+      default:  // kRewritten comes with its pending copy, queued above
         break;
     }
     if (stop) {

@@ -35,7 +35,7 @@ namespace planset {
 // kat.Tmp, D:\kat.old\new.txt gives D:\kat.Tmp); "Tmp" when there is none.
 std::string CatalogTempPath(std::string_view catalogPath);
 
-// What becomes of one line after line 7:
+// What becomes of one line after line 7, and what it does to its file:
 // - a trimmed line holding "(" is a control point: its easting E is the
 //   text from the second character to the first "," and its northing N the
 //   text after that comma up to the next ")", both trimmed; when the catalog
@@ -43,71 +43,61 @@ std::string CatalogTempPath(std::string_view catalogPath);
 //   "(", new Y, ",", new X, ")" and the trimmed line from its first blank on;
 // - then a line whose first 27 characters, trimmed, are
 //   "CoordSys Earth Projection" becomes `CoordSys NonEarth Units "m"`.
+// `outcome` is kRewritten (`text` is the line to write, changed or not),
+// kSkipped (a line with "(" lacks the "," or the ")" after it, or, when the
+// catalog applies, holds no blank: the file is passed over) or
+// kCatalogError (the catalog's format stopped the lookup).
 struct ReregisteredLine {
-  enum class Kind {
-    kOk,            // `text` is the line to write (changed or not)
-    kBadPointLine,  // a line with "(" lacks the "," or the ")" after it, or,
-                    // when the catalog applies, holds no blank
-    kFormatError,   // the catalog's format stopped the lookup
-  };
-  Kind kind = Kind::kOk;
+  FileOutcome outcome = FileOutcome::kRewritten;
   std::string text;
 };
 ReregisteredLine ReregisterLine(std::string_view line, const CatalogIndex& catalog);
 
-enum class ReregisterKind {
-  kRewritten,     // written completely
-  kNotRaster,     // line 7, upper-cased, does not end in RASTER"
-  kTooShort,      // fewer than seven lines
-  kBadPointLine,  // see ReregisteredLine
-  kFormatError,   // catalog format error
-  kReadError,     // the registration file could not be read to its end
-};
-
 // Lines 1 to 7 written as they are (after the line 7 test), every further
-// line as ReregisterLine says. On anything but kRewritten the lines put into
-// `out` before the fault stay there.
-ReregisterKind ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& catalog);
+// line as ReregisterLine says. The report (its path left empty) says how the
+// file ends:
+// - kRewritten: written completely;
+// - kSkipped with an ok status: line 7, upper-cased, does not end in RASTER";
+// - kSkipped with a kFormat status: fewer than seven lines ("has fewer than
+//   seven lines"), or a point line that cannot be taken apart ("holds a
+//   point line that cannot be taken apart");
+// - kSkipped with the reader's status: the file could not be read to its end;
+// - kCatalogError: the catalog's format error.
+// On anything but kRewritten the lines put into `out` before the fault stay
+// there.
+FileReport ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& catalog);
 
-// The same for a file in memory: `lines` holds the new content for
-// kRewritten.
+// The same for a file in memory: `lines` holds the new content when the
+// report says kRewritten.
 struct ReregisteredLines {
-  ReregisterKind kind = ReregisterKind::kReadError;
+  FileReport report;
   std::vector<std::string> lines;
 };
 ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
                                      const CatalogIndex& catalog);
 
-// One registration file (the step behind each path of a run).
-struct ReregisterFileResult {
-  enum class Kind {
-    kRewritten,
-    kSkipped,       // unchanged: no raster table, fewer than seven lines, a
-                    // point line that cannot be taken apart, a file that
-                    // cannot be opened or read, a read-only file, a file that
-                    // could not be replaced
-    kFormatError,   // unchanged: the catalog's format error
-    kTempFailed,    // unchanged: no temporary file could be written
-  };
-  Kind kind = Kind::kSkipped;
-  Status status;  // why, for anything but kRewritten (English, for logs)
-  std::vector<std::string> warnings;  // kRewritten: see Replacement::warnings()
-};
-ReregisterFileResult ReregisterFile(const std::string& path, const std::string& tempPath,
-                                    const CatalogIndex& catalog);
+// One registration file (the step behind each path of a run). Its report:
+// kRewritten; kSkipped, unchanged (no raster table, fewer than seven lines,
+// a point line that cannot be taken apart, a file that cannot be opened or
+// read, a read-only file, a file that could not be replaced); kCatalogError,
+// unchanged; kFailed, unchanged: no temporary file could be written. The
+// status says why for anything but kRewritten (English, for logs; ok for a
+// file that is no raster table).
+FileReport ReregisterFile(const std::string& path, const std::string& tempPath,
+                          const CatalogIndex& catalog);
 
 // ReregisterFile up to its last step, for a run that installs many files at
 // once: on kRewritten the finished copy is in `pending` (synced only when
 // `durable`), the file locked and unchanged until it is installed.
 struct PreparedReregister {
-  ReregisterFileResult result;
+  FileReport report;
   std::unique_ptr<Replacement> pending;
 };
 PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
                                      const CatalogIndex& catalog, bool durable, int lockWaitMs);
 
-// Steps 7 to 11 of the operation over `registrationPaths` and the catalog at
-// `catalogPath` (all UTF-8), with the run's messages:
+// The run over `registrationPaths` and the catalog at `catalogPath` (all
+// UTF-8), once both have been chosen, with the run's messages:
 // - the catalog is read once into a CatalogIndex; when it cannot be read:
 //   "Сообщение об ошибке!" (error icon) with the path and
 //   " - не удалось прочитать каталог координат!", Flag1 set, end;

@@ -165,6 +165,11 @@ RunOutcome ShiftRasters(ToolFlags& flags, std::string_view xText, std::string_vi
     flags.shiftHintShown = true;
     return RunOutcome{};
   }
+  return ShiftPickedFiles(xText, yText, prompter, picker);
+}
+
+RunOutcome ShiftPickedFiles(std::string_view xText, std::string_view yText, Prompter& prompter,
+                            RegistrationFilePicker& picker) {
   ShiftOffsets offsets = ShiftOffsetsFrom(xText, yText);
   if (offsets.dX == 0 && offsets.dY == 0) {
     prompter.Show(std::string(kErrorTitle), NoOffsetText(), Icon::kError, Buttons::kOk);

@@ -2,7 +2,8 @@
 // registration files moves by one constant offset.
 //
 // The main window's menu entry runs ShiftRasters with the texts of its X and
-// Y boxes; the command-line program runs ShiftFiles on its paths. The whole
+// Y boxes; the command-line program runs ShiftPickedFiles (the same without
+// the window's once-a-run instructions) with a picker that gives its paths. The whole
 // rewrite of one file is ShiftTabLines (in memory) or TabRewrite with a
 // ShiftTransform (on disk): the same code.
 #pragma once
@@ -62,15 +63,18 @@ TransformedLines ShiftTabLines(const std::vector<std::string>& lines, ShiftOffse
 RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offsets,
                       Prompter& prompter);
 
+// The shift with the offsets of the X and Y box texts: both 0: the
+// no-offset message, and end; otherwise `picker` asks for the files (the
+// window hides itself meanwhile), cancelled: end; then ShiftFiles over the
+// chosen paths. The result's `end` is kNotStarted when it ended before
+// ShiftFiles.
+RunOutcome ShiftPickedFiles(std::string_view xText, std::string_view yText, Prompter& prompter,
+                            RegistrationFilePicker& picker);
+
 // The whole operation behind the menu entry `Sist` (the main window's
-// Sist_Sist):
-// 1. on the first call of the program run (flags.shiftHintShown false): the
-//    instructions message; shiftHintShown becomes true; nothing else;
-// 2. offsets from the box texts; both 0: the no-offset message, and end;
-// 3. `picker` asks for the files (the window hides itself meanwhile);
-//    cancelled: end;
-// 4. ShiftFiles over the chosen paths.
-// The result's `end` is kNotStarted when steps 1 to 3 ended the operation.
+// Sist_Sist): on the first call of the program run (flags.shiftHintShown
+// false) the instructions message, shiftHintShown becomes true, and nothing
+// else (end kNotStarted); on every later call ShiftPickedFiles.
 RunOutcome ShiftRasters(ToolFlags& flags, std::string_view xText, std::string_view yText,
                         Prompter& prompter, RegistrationFilePicker& picker);
 

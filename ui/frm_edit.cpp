@@ -6,15 +6,10 @@
 #include <QShowEvent>
 #include <utility>
 
+#include "ui/utf8_text.h"
 #include "ui_frm_edit.h"
 
 namespace planset::ui {
-
-namespace {
-
-QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 FrmEdit::FrmEdit(Prompter& prompter, FrmEditHost host, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -30,13 +25,13 @@ FrmEdit::FrmEdit(Prompter& prompter, FrmEditHost host, QWidget* parent)
   setFixedSize(size());
 
   connect(ui_->VS1, &QScrollBar::valueChanged, this,
-          [this](int v) { Step(ZoomBox::Minimum, ui_->VS1, v); });
+          [this](int v) { Step(ZoomBox::kMinimum, ui_->VS1, v); });
   connect(ui_->VS2, &QScrollBar::valueChanged, this,
-          [this](int v) { Step(ZoomBox::Maximum, ui_->VS2, v); });
+          [this](int v) { Step(ZoomBox::kMaximum, ui_->VS2, v); });
   connect(ui_->Text1, &QLineEdit::textChanged, this,
-          [this](const QString& t) { BoxChanged(ZoomBox::Minimum, t); });
+          [this](const QString& t) { BoxChanged(ZoomBox::kMinimum, t); });
   connect(ui_->Text2, &QLineEdit::textChanged, this,
-          [this](const QString& t) { BoxChanged(ZoomBox::Maximum, t); });
+          [this](const QString& t) { BoxChanged(ZoomBox::kMaximum, t); });
   connect(ui_->Command8, &QPushButton::clicked, this, &FrmEdit::Restore);
   connect(ui_->Command3, &QPushButton::clicked, this, &FrmEdit::Apply);
   connect(ui_->Command1, &QPushButton::clicked, this, &FrmEdit::OpenWorkspace);
@@ -79,10 +74,10 @@ void FrmEdit::Step(ZoomBox box, QScrollBar* bar, int value) {
 }
 
 void FrmEdit::BoxChanged(ZoomBox box, const QString& text) {
-  QLineEdit* edit = box == ZoomBox::Minimum ? ui_->Text1 : ui_->Text2;
-  box == ZoomBox::Minimum ? state_.MinimumTextChanged(text.toStdString())
+  QLineEdit* edit = box == ZoomBox::kMinimum ? ui_->Text1 : ui_->Text2;
+  box == ZoomBox::kMinimum ? state_.MinimumTextChanged(text.toStdString())
                           : state_.MaximumTextChanged(text.toStdString());
-  const QString held = FromUtf8(box == ZoomBox::Minimum ? state_.text1 : state_.text2);
+  const QString held = FromUtf8(box == ZoomBox::kMinimum ? state_.text1 : state_.text2);
   if (held == text) return;
   // The same length, one character changed: the cursor stays where it was.
   const int cursor = edit->cursorPosition();

@@ -19,13 +19,12 @@
 
 #include "core/file_dialog_rules.h"
 #include "core/remembered_directories.h"
+#include "ui/utf8_text.h"
 #include "ui_frm_fil_dial.h"
 
 namespace planset::ui {
 
 namespace {
-
-QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 // Directories are kept in Qt's form ("/" separators, no trailing separator
 // except at a root) and shown and handed on with the system's separators.
@@ -374,7 +373,7 @@ void FrmFilDial::Private::Remember() {
   FillRecent();
   if (rememberedFile.empty()) return;
   // A convenience only: a file that cannot be written is not reported.
-  SaveRememberedDirectories(rememberedFile, remembered);
+  (void)SaveRememberedDirectories(rememberedFile, remembered);
 }
 
 void FrmFilDial::Private::ShowDirectory(const QString& path) {

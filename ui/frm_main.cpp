@@ -11,22 +11,23 @@
 #include "core/coordinate_entry.h"
 #include "core/fs.h"
 #include "core/help_file.h"
+#include "core/version.h"
+#include "raster/registration_run.h"
 #include "ui/coordinate_box.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/help_window.h"
 #include "ui/qt_file_dialog.h"
 #include "ui/sheet_picture.h"
+#include "ui/utf8_text.h"
 #include "ui/ui_frm_main.h"
 
 namespace planset::ui {
 namespace {
 
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // Copies a model text into a box unless it already shows it, so that the
 // box's own change handling is not run for nothing.
 void ShowText(QLineEdit* box, const std::string& text) {
-  const QString q = Q(text);
+  const QString q = FromUtf8(text);
   if (box->text() != q) box->setText(q);
 }
 
@@ -41,6 +42,7 @@ FrmMain::FrmMain(Prompter& prompter, std::string dirProg, QWidget* parent)
       prompter_(prompter),
       dirProg_(std::move(dirProg)) {
   ui_->setupUi(this);
+  setWindowTitle(QStringLiteral("Регистрация растров в MapInfo. V") + QLatin1String(kVersionText));
   setWindowIcon(SurveySheetIcon());
 
   ui_->X->SetBox(EntryBox::kX);
@@ -158,15 +160,15 @@ void FrmMain::OnSettingsChanged(SheetField field) {
       ShowRasterLines();
       break;
     case SheetField::kXDpi:
-      u.XDpi->setText(Q(settings_.XDpi()));
+      u.XDpi->setText(FromUtf8(settings_.XDpi()));
       ShowRasterLines();
       break;
     case SheetField::kYDpi:
-      u.YDpi->setText(Q(settings_.YDpi()));
+      u.YDpi->setText(FromUtf8(settings_.YDpi()));
       ShowRasterLines();
       break;
-    case SheetField::kSizeCaption: u.Kontrol->setText(Q(settings_.sizeCaption())); break;
-    case SheetField::kSizeTooltip: u.Kontrol->setToolTip(Q(settings_.sizeTooltip())); break;
+    case SheetField::kSizeCaption: u.Kontrol->setText(FromUtf8(settings_.sizeCaption())); break;
+    case SheetField::kSizeTooltip: u.Kontrol->setToolTip(FromUtf8(settings_.sizeTooltip())); break;
     case SheetField::kScaleChoice: {
       const int s = settings_.chosenScale();
       (s == 500 ? u.M1 : s == 1000 ? u.M2 : s == 5000 ? u.M4 : u.M3)->setChecked(true);
@@ -227,10 +229,10 @@ void FrmMain::StepExtent(QScrollBar* bar, bool alongX) {
 }
 
 void FrmMain::RefreshFromSession() {
-  ui_->lblFileName->setText(Q(session_.lblFileName));
-  ui_->lblFilRegName->setText(Q(session_.lblFilRegName));
-  ui_->CmdOk->setEnabled(session_.cmdOkEnabled);
-  ui_->Command3->setEnabled(session_.command3Enabled);
+  ui_->lblFileName->setText(FromUtf8(session_.lblFileName()));
+  ui_->lblFilRegName->setText(FromUtf8(session_.lblFilRegName()));
+  ui_->CmdOk->setEnabled(session_.cmdOkEnabled());
+  ui_->Command3->setEnabled(session_.command3Enabled());
   CheckCurrentRaster();
 }
 
@@ -291,7 +293,7 @@ void FrmMain::SelectRasters() {
 
 void FrmMain::RegisterNext() {
   SessionPrompter prompter(*this);
-  session_.RegisterNext(settings_, Transparent(), prompter, FittedPixels());
+  (void)raster::PressWithPlan(session_, settings_, Transparent(), prompter, CurrentPressPlan());
   RefreshFromSession();
 }
 

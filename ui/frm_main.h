@@ -21,6 +21,7 @@
 #include "core/sheet_settings.h"
 #include "raster/raster_info.h"
 #include "raster/raster_options.h"
+#include "raster/raster_press.h"
 #include "tools/tool_flags.h"
 
 class QScrollBar;
@@ -171,7 +172,9 @@ class FrmMain : public QMainWindow {
   void CheckCurrentRaster();
   void ApplyNameCorner();
   void ShowRasterLines();
-  std::optional<RasterPixels> FittedPixels() const;
+  // The press plan of the current raster: its reading and chkFitRaster
+  // (the window never refuses a raster).
+  raster::RasterPressPlan CurrentPressPlan() const;
 
   std::unique_ptr<Ui::FrmMain> ui_;
   Prompter& prompter_;

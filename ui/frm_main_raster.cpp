@@ -54,7 +54,7 @@ void FrmMain::RasterOptionsChanged() {
 }
 
 void FrmMain::CheckCurrentRaster() {
-  const std::string path = session_.currentIndex ? session_.lblFileName : std::string();
+  const std::string path = session_.currentIndex() ? session_.lblFileName() : std::string();
   if (path == checkedRaster_) {
     ShowRasterLines();
     return;
@@ -86,10 +86,10 @@ void FrmMain::ApplyNameCorner() {
   }
 }
 
-std::optional<RasterPixels> FrmMain::FittedPixels() const {
-  if (!ui_->chkFitRaster->isChecked() || !rasterInfo_ || !rasterInfo_->ok()) return std::nullopt;
-  const raster::RasterSize& size = rasterInfo_->value().size;
-  return RasterPixels{size.width, size.height};
+raster::RasterPressPlan FrmMain::CurrentPressPlan() const {
+  if (!rasterInfo_) return {};
+  return raster::PlanRasterPress(checkedRaster_, *rasterInfo_, settings_,
+                                 {ui_->chkFitRaster->isChecked(), /*strictSize=*/false});
 }
 
 void FrmMain::ShowRasterLines() {

@@ -9,18 +9,10 @@
 
 #include "core/about.h"
 #include "ui/sheet_picture.h"
+#include "ui/utf8_text.h"
 #include "ui_frm_rash.h"
 
 namespace planset::ui {
-namespace {
-
-
-QString Caption(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-}  // namespace
-
 FrmRash::FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::FrmRash>()),
@@ -40,8 +32,11 @@ FrmRash::FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidg
   framePalette.setColor(QPalette::WindowText, QColor(0, 0, 192));
   ui_->Frame1->setPalette(framePalette);
 
-  options_ = {{ui_->Tif, 1},     {ui_->Pcx, 2},     {ui_->Option1, 3},
-              {ui_->Option2, 4}, {ui_->Option3, 5}, {ui_->Option4, 6}};
+  for (const RasterType& t : kRasterTypes) {
+    auto* option = findChild<QRadioButton*>(QLatin1String(t.optionName.data(), static_cast<qsizetype>(t.optionName.size())));
+    Q_ASSERT(option != nullptr);
+    options_.emplace_back(option, t.code);
+  }
   for (const auto& [option, code] : options_) {
     QPalette optionPalette = option->palette();
     optionPalette.setColor(QPalette::WindowText, windowText);
@@ -59,7 +54,7 @@ FrmRash::FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidg
   // Room for the longer of Ch1's two captions, so that the fixed window
   // shows either whole.
   for (bool on : {true, false}) {
-    ui_->Ch1->setText(Caption(TransparencyCaption(on)));
+    ui_->Ch1->setText(FromUtf8(TransparencyCaption(on)));
     ui_->Ch1->setMinimumWidth(std::max(ui_->Ch1->minimumWidth(), ui_->Ch1->sizeHint().width()));
   }
   Mirror();
@@ -125,7 +120,7 @@ void FrmRash::Mirror() {
   // choice says which one is.
   for (const auto& [option, code] : options_) option->setChecked(choice_.RasterTypeCode == code);
   ui_->Ch1->setChecked(choice_.Ch1);
-  ui_->Ch1->setText(Caption(TransparencyCaption(choice_.Ch1)));
+  ui_->Ch1->setText(FromUtf8(TransparencyCaption(choice_.Ch1)));
 }
 
 }  // namespace planset::ui

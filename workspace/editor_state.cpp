@@ -10,12 +10,12 @@ namespace {
 
 constexpr char kShowWithin[] = "\"Показывать в пределах.\"";
 
-double StepOf(ZoomBox box) { return box == ZoomBox::Minimum ? 0.1 : 1.0; }
+double StepOf(ZoomBox box) { return box == ZoomBox::kMinimum ? 0.1 : 1.0; }
 
 }  // namespace
 
 std::string Command3Caption(ZoomAction action) {
-  return std::string(action == ZoomAction::TurnOff ? "Отменить: " : "Установить: ") + kShowWithin;
+  return std::string(action == ZoomAction::kTurnOff ? "Отменить: " : "Установить: ") + kShowWithin;
 }
 
 void WorkspaceEditorState::Activate(bool dialogCancelled, const std::string& dialogPath) {
@@ -40,18 +40,18 @@ void WorkspaceEditorState::Activate(bool dialogCancelled, const std::string& dia
     text2 = NumberText(scan.range->maximum);
     loadedMinimum = currentMinimum = scan.range->minimum;
     loadedMaximum = currentMaximum = scan.range->maximum;
-    action = scan.range->off ? ZoomAction::TurnOn : ZoomAction::TurnOff;
+    action = scan.range->off ? ZoomAction::kTurnOn : ZoomAction::kTurnOff;
     command3Caption = Command3Caption(action);
   }
   if (scan.reachedEnd) label3 = kEstablishedLimitsTitle;
 }
 
 void WorkspaceEditorState::ScrollChanged(ZoomBox box, int value) {
-  std::string& text = box == ZoomBox::Minimum ? text1 : text2;
+  std::string& text = box == ZoomBox::kMinimum ? text1 : text2;
   if (value == 0) text = NumberText(ReadNumber(text) + StepOf(box));
   if (value == 2) text = NumberText(ReadNumber(text) - StepOf(box));
   float number = static_cast<float>(ReadNumber(text));
-  (box == ZoomBox::Minimum ? currentMinimum : currentMaximum) = number;
+  (box == ZoomBox::kMinimum ? currentMinimum : currentMaximum) = number;
   bool changed = currentMinimum != loadedMinimum || currentMaximum != loadedMaximum;
   label3 = changed ? kNewLimitsTitle : kEstablishedLimitsTitle;
 }

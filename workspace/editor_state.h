@@ -30,12 +30,12 @@ inline constexpr std::string_view kNoWorkspaceLabel = "Не выбран!";
 inline constexpr std::string_view kNoTempLabel = "Нет!";
 
 // The caption of Command3 for an action: "Установить: " or "Отменить: "
-// followed by "Показывать в пределах." in double quotes. None (no zoom line
-// read yet) has the TurnOn caption, which is also the design caption.
+// followed by "Показывать в пределах." in double quotes. kNone (no zoom line
+// read yet) has the kTurnOn caption, which is also the design caption.
 std::string Command3Caption(ZoomAction action);
 
 // The box a scroll bar steps: VS1 steps Text1 by 0.1, VS2 steps Text2 by 1.
-enum class ZoomBox { Minimum, Maximum };
+enum class ZoomBox { kMinimum, kMaximum };
 
 // The resting value of VS1 and VS2 (range 0 to 2). The upper arrow moves the
 // bar to 0 and increases the number, the lower arrow moves it to 2 and
@@ -49,38 +49,36 @@ struct WorkspaceEditorState {
   std::string text1; // the minimum box
   std::string text2; // the maximum box
   std::string label3 = std::string(kDesignLimitsTitle);
-  std::string command3Caption = Command3Caption(ZoomAction::TurnOn);
+  std::string command3Caption = Command3Caption(ZoomAction::kTurnOn);
   bool command3Enabled = true;
 
   // Held for the next operations.
   std::string workspacePath;
   std::string tempPath;  // WorkspaceTempName(workspacePath), also when lb2 says kNoTempLabel
-  ZoomAction action = ZoomAction::None;
+  ZoomAction action = ZoomAction::kNone;
   float loadedMinimum = 0;  // the range read at the last activation that found one
   float loadedMaximum = 0;
   float currentMinimum = 0;  // the range last stepped or applied
   float currentMaximum = 0;
 
-  // Each time the window becomes active, the first show included.
-  // `dialogCancelled` is the file selection dialog's otmena, `dialogPath` its
-  // path label text. The workspace path becomes lb1's text after a Cancel and
-  // the dialog's path otherwise (then also shown in lb1); the temporary path
-  // follows from it and Command3 is enabled, unless the path holds no "." (at
-  // or after its second character): then lb1 and lb2 say so and Command3 is
-  // disabled. Then the workspace is scanned: a range found fills the boxes
-  // (single-precision text), the loaded and the current range, and sets the
-  // action (TurnOn for a range that is off, TurnOff for one that is on) with
-  // its caption; no range found keeps all of these. When the scan went through
-  // to the end of the file Label3 gets kEstablishedLimitsTitle. No message.
+  // Each time the window becomes active, the first show included, with the
+  // file selection dialog's outcome (`dialogCancelled`: its otmena;
+  // `dialogPath`: its path label text). Needs nothing else; shows no message.
+  // Gives: the workspace path (lb1's text after a Cancel, else the dialog's
+  // path, then shown in lb1) and its temporary path; Command3 disabled with
+  // lb1 and lb2 saying so when the path holds no "." at or after its second
+  // character; the boxes, the loaded and current range and the action (and
+  // caption: kTurnOn for a range that is off, kTurnOff for one in force) from
+  // the workspace's zoom lines when it has any, all kept otherwise; Label3
+  // kEstablishedLimitsTitle when the whole workspace was read.
   void Activate(bool dialogCancelled, const std::string& dialogPath);
 
-  // A change of VS1 or VS2 to `value`. At 0 the box gets NumberText of its
-  // number (ReadNumber, so a box without a number starts from 0) plus the
-  // step, at 2 minus the step, in double precision; at any value the current
-  // minimum or maximum becomes the box's number in single precision and Label3
-  // becomes kNewLimitsTitle when the current range differs from the loaded
-  // one, kEstablishedLimitsTitle otherwise. The window sets the bar back to
-  // kScrollRest afterwards; the change that raises does no harm.
+  // A change of VS1 or VS2 to `value` (0: up, 2: down, kScrollRest: no
+  // step; the window sets the bar back to kScrollRest afterwards). Gives the
+  // box stepped by its step (a box without a number counts as 0), the
+  // current minimum or maximum its number, and Label3 kNewLimitsTitle when
+  // the current range departs from the loaded one, kEstablishedLimitsTitle
+  // otherwise.
   void ScrollChanged(ZoomBox box, int value);
 
   // A change of Text1 or Text2 to `text`: taken with a decimal comma as the

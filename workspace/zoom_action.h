@@ -7,22 +7,22 @@ namespace planset {
 // returns the action for the next one. The numbers are the ones the editor
 // has always used.
 enum class ZoomAction {
-  None = 0,     // no zoom line has been read yet
-  TurnOn = 1,   // zoom lines are written without " Off": the range is in force
-  TurnOff = 2,  // zoom lines are written with " Off": the range is switched off
+  kNone = 0,    // no zoom line has been read yet
+  kTurnOn = 1,  // zoom lines are written without " Off": the range is in force
+  kTurnOff = 2,  // zoom lines are written with " Off": the range is switched off
 };
 
-// The action after a successful rewrite: TurnOn and TurnOff swap, None stays.
+// The action after a successful rewrite: kTurnOn and kTurnOff swap, kNone stays.
 constexpr ZoomAction ToggledAction(ZoomAction action) {
   switch (action) {
-    case ZoomAction::TurnOn:
-      return ZoomAction::TurnOff;
-    case ZoomAction::TurnOff:
-      return ZoomAction::TurnOn;
-    case ZoomAction::None:
+    case ZoomAction::kTurnOn:
+      return ZoomAction::kTurnOff;
+    case ZoomAction::kTurnOff:
+      return ZoomAction::kTurnOn;
+    case ZoomAction::kNone:
       break;
   }
-  return ZoomAction::None;
+  return ZoomAction::kNone;
 }
 
 }  // namespace planset

@@ -45,8 +45,8 @@ void ShowCount(Prompter& prompter, int count) {
 
 ZoomLineRewriter::ZoomLineRewriter(std::string_view minimumText, std::string_view maximumText,
                                    ZoomAction action)
-    : newLine_(NewZoomLine(minimumText, maximumText, action == ZoomAction::TurnOff)),
-      replace_(action != ZoomAction::None) {}
+    : newLine_(NewZoomLine(minimumText, maximumText, action == ZoomAction::kTurnOff)),
+      replace_(action != ZoomAction::kNone) {}
 
 std::string_view ZoomLineRewriter::Rewrite(std::string_view line) {
   if (!IsZoomLine(line)) return line;
@@ -78,35 +78,35 @@ ZoomRewriteResult RewriteWorkspaceZoom(const std::string& workspacePath,
   auto fail = [&](ZoomRewriteOutcome outcome, Status status) {
     result.outcome = outcome;
     result.status = std::move(status);
-    if (outcome == ZoomRewriteOutcome::BadInput) {
+    if (outcome == ZoomRewriteOutcome::kBadInput) {
       ShowBadInput(prompter);
       return result;
     }
-    if (outcome == ZoomRewriteOutcome::TempNotWritten) ShowTempNotWritten(prompter);
-    if (outcome == ZoomRewriteOutcome::NotReplaced) ShowNotReplaced(prompter, result.tempPath);
+    if (outcome == ZoomRewriteOutcome::kTempNotWritten) ShowTempNotWritten(prompter);
+    if (outcome == ZoomRewriteOutcome::kNotReplaced) ShowNotReplaced(prompter, result.tempPath);
     ShowCount(prompter, result.count);
     return result;
   };
 
   if (!TextsAreNumbers(minimumText, maximumText)) {
-    return fail(ZoomRewriteOutcome::BadInput, Status::InvalidInput("a zoom range is not a number"));
+    return fail(ZoomRewriteOutcome::kBadInput, Status::InvalidInput("a zoom range is not a number"));
   }
   // The workspace stays locked against other runs from its first line read
   // to its replacement. The temporary name is the editor's when that is
   // free and beside the workspace, a unique name beside it otherwise.
   auto begun = FileSystem::Default().BeginReplace(workspacePath, {tempPath});
   if (!begun.ok()) {
-    return fail(begun.status().code() == Status::Code::kBusy ? ZoomRewriteOutcome::TempNotWritten
-                                                             : ZoomRewriteOutcome::BadInput,
+    return fail(begun.status().code() == Status::Code::kBusy ? ZoomRewriteOutcome::kTempNotWritten
+                                                             : ZoomRewriteOutcome::kBadInput,
                 begun.status());
   }
   Replacement& replacement = *begun.value();
   if (replacement.original() == nullptr) {
-    return fail(ZoomRewriteOutcome::BadInput,
+    return fail(ZoomRewriteOutcome::kBadInput,
                 Status::NotFound("cannot open \"" + workspacePath + "\": no such file"));
   }
   Status st = replacement.CreateTemporary();
-  if (!st.ok()) return fail(ZoomRewriteOutcome::TempNotWritten, st);
+  if (!st.ok()) return fail(ZoomRewriteOutcome::kTempNotWritten, st);
 
   LineReader reader;
   reader.Attach(*replacement.original());
@@ -120,14 +120,14 @@ ZoomRewriteResult RewriteWorkspaceZoom(const std::string& workspacePath,
   if (st.ok()) st = writer.Flush();
   // The copy is forced to the disk before it may take the workspace's place.
   if (st.ok()) st = replacement.Finish();
-  if (!st.ok()) return fail(ZoomRewriteOutcome::TempNotWritten, st);
+  if (!st.ok()) return fail(ZoomRewriteOutcome::kTempNotWritten, st);
 
   st = replacement.Install();
   if (!st.ok()) {
     result.tempPath = replacement.tempPath();
-    return fail(ZoomRewriteOutcome::NotReplaced, st);
+    return fail(ZoomRewriteOutcome::kNotReplaced, st);
   }
-  result.outcome = ZoomRewriteOutcome::Replaced;
+  result.outcome = ZoomRewriteOutcome::kReplaced;
   result.action = ToggledAction(action);
   result.warnings = replacement.warnings();
   ShowCount(prompter, result.count);

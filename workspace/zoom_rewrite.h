@@ -19,8 +19,8 @@
 namespace planset {
 
 // The one place that decides what becomes of a line. Zoom lines are counted;
-// with TurnOn or TurnOff each is replaced by the new zoom line (with " Off"
-// for TurnOff); with None it is kept as it is. Other lines are kept.
+// with kTurnOn or kTurnOff each is replaced by the new zoom line (with " Off"
+// for kTurnOff); with kNone it is kept as it is. Other lines are kept.
 class ZoomLineRewriter {
  public:
   // The texts must be numbers (IsPlainNumber); they are written as given.
@@ -53,23 +53,23 @@ std::optional<ZoomTextRewrite> RewriteZoomText(std::string_view workspace,
 
 // How a file rewrite ended; each outcome has told the operator already.
 enum class ZoomRewriteOutcome {
-  Replaced,        // the workspace holds the rewritten text
-  BadInput,        // a text is not a number or the workspace cannot be opened;
+  kReplaced,        // the workspace holds the rewritten text
+  kBadInput,        // a text is not a number or the workspace cannot be opened;
                    // nothing was written
-  TempNotWritten,  // the temporary file could not be created or written (or
+  kTempNotWritten,  // the temporary file could not be created or written (or
                    // the workspace not read to its end); the workspace is
                    // untouched and the temporary file is removed
-  NotReplaced,     // the workspace is read-only or could not be replaced; it
+  kNotReplaced,     // the workspace is read-only or could not be replaced; it
                    // is untouched and the temporary file holds the new text
 };
 
 struct ZoomRewriteResult {
-  ZoomAction action = ZoomAction::None;  // the action for the next rewrite
+  ZoomAction action = ZoomAction::kNone;  // the action for the next rewrite
   int count = 0;                         // zoom lines met
-  ZoomRewriteOutcome outcome = ZoomRewriteOutcome::BadInput;
-  Status status;         // why, for anything but Replaced (English, for logs)
-  std::string tempPath;  // NotReplaced: the temporary file that holds the new text
-  std::vector<std::string> warnings;  // Replaced: see Replacement::warnings()
+  ZoomRewriteOutcome outcome = ZoomRewriteOutcome::kBadInput;
+  Status status;         // why, for anything but kReplaced (English, for logs)
+  std::string tempPath;  // kNotReplaced: the temporary file that holds the new text
+  std::vector<std::string> warnings;  // kReplaced: see Replacement::warnings()
 };
 
 // Rewrites the workspace at `workspacePath` through `tempPath` (both UTF-8;

@@ -27,7 +27,7 @@ std::string Num(double v) {
 
 std::string Pad(int v, int width) {
   std::string s = std::to_string(v);
-  return std::string(width > static_cast<int>(s.size()) ? width - s.size() : 0, '0') + s;
+  return std::string(width > static_cast<int>(s.size()) ? static_cast<size_t>(width) - s.size() : 0, '0') + s;
 }
 
 // "Планшет" in Windows-1251.

@@ -254,9 +254,9 @@ void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& s
     std::printf("\nPeak memory by number of files (%s):\n", place.label.c_str());
     for (const auto& pk : peaks) {
       std::string line = "  " + pk.what + ":";
-      for (auto [n, kib] : pk.byFiles) line += "  " + std::to_string(n) + " files " + Fixed(kib / 1024.0, 1) + " MiB";
+      for (auto [n, kib] : pk.byFiles) line += "  " + std::to_string(n) + " files " + Fixed(static_cast<double>(kib) / 1024.0, 1) + " MiB";
       long lo = pk.byFiles.front().second, hi = pk.byFiles.back().second;
-      line += std::string("  (") + (hi >= lo ? "+" : "") + Fixed((hi - lo) / 1024.0, 1) + " MiB)";
+      line += std::string("  (") + (hi >= lo ? "+" : "") + Fixed(static_cast<double>(hi - lo) / 1024.0, 1) + " MiB)";
       std::printf("%s\n", line.c_str());
     }
   }

@@ -28,7 +28,7 @@ void PrintTable(const std::string& title, const std::vector<Row>& rows) {
   std::vector<std::vector<std::string>> cells;
   for (const Row& r : rows) {
     cells.push_back({r.what, r.size, Seconds(r.seconds), Seconds(r.fastest), Rate(r),
-                     Fixed(r.peakKiB / 1024.0, 1),
+                     Fixed(static_cast<double>(r.peakKiB) / 1024.0, 1),
                      r.baseline.empty() ? "-" : r.baseline,
                      r.baseline.empty() ? "-" : Fixed(r.ratio, 2) + "x",
                      r.target.empty() ? "-" : r.target});

@@ -24,8 +24,9 @@ Status ReplaceWith(const std::string& path, const ReplaceOptions& options,
   st = r.Install(/*syncDirectory=*/true);
   if (warnings != nullptr) *warnings = r.warnings();
   if (!st.ok() && st.code() == Status::Code::kReadOnly) {
-    // Made read-only since Begin: the copy is not wanted here.
-    FileSystem::Default().Remove(r.tempPath());
+    // Made read-only since Begin: the copy is not wanted here. One that
+    // cannot be removed stays; the outcome is the read-only file's anyway.
+    (void)FileSystem::Default().Remove(r.tempPath());
   }
   return st;
 }

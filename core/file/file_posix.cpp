@@ -218,7 +218,7 @@ class PosixReplacement final : public Replacement {
 
   Status Finish(bool sync) override {
     if (!status_.ok()) return status_;
-    if (tempFd_ < 0) CreateTemporary();
+    if (tempFd_ < 0) (void)CreateTemporary();  // its failure is kept in status_
     if (!status_.ok()) return status_;
     if (info_.kind == FileKind::kRegular) {
       status_ = KeepMetadata();

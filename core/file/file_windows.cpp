@@ -341,7 +341,7 @@ class WindowsReplacement final : public Replacement {
   // SyncFileSystemOf): every copy is forced to the disk here, `sync` or not.
   Status Finish(bool /*sync*/) override {
     if (!status_.ok()) return status_;
-    if (temp_ == INVALID_HANDLE_VALUE) CreateTemporary();
+    if (temp_ == INVALID_HANDLE_VALUE) (void)CreateTemporary();  // its failure is kept in status_
     if (!status_.ok()) return status_;
     if (info_.kind == FileKind::kRegular) KeepMetadata();
     if (info_.kind == FileKind::kRegular && info_.links > 1) {

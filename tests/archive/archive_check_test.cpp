@@ -74,7 +74,7 @@ TEST(ArchiveCheck, FindsExactlyTheProblemsOfTheArchive) {
   EXPECT_EQ(s12->cornerX, 6000500);
   EXPECT_EQ(s12->cornerY, 1400750);
   EXPECT_EQ(s12->standardSide, 250);
-  EXPECT_TRUE(r.problemsOfSheet[s12 - r.sheets.begin()].empty());
+  EXPECT_TRUE(r.problemsOfSheet[static_cast<size_t>(s12 - r.sheets.begin())].empty());
 
   // Every sheet's problems point back at it.
   for (size_t k = 0; k < r.problems.size(); ++k) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/archive_fixture.h"
+#include "tests/support/cli.h"
 #include "tests/support/process.h"
 
 namespace planset {
@@ -26,10 +27,7 @@ class ArchiveCli : public ::testing::Test {
     std::filesystem::create_directory(dir.Path("arch"));
     testsupport::MakeSheetArchive(dir.Path("arch"));
   }
-  ProcessResult Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), PLANSET_CLI);
-    return RunProcess(args, dir.path());
-  }
+  ProcessResult Cli(std::vector<std::string> args) { return testsupport::Cli(dir, std::move(args)); }
   TempDir dir;
 };
 

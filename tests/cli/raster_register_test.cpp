@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "core/fs.h"
+#include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/rasters.h"
 #include "tests/support/temp_dir.h"
@@ -17,14 +18,10 @@ namespace {
 
 using testsupport::CrLf;
 using testsupport::ReadBytes;
+using testsupport::Cli;
 using testsupport::RunProcess;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
-
-testsupport::ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), PLANSET_CLI);
-  return RunProcess(args, dir.path());
-}
 
 std::vector<std::string> Tab(const std::string& raster, const std::string& p1, const std::string& p2,
                              const std::string& p3, const std::string& p4) {

@@ -10,6 +10,7 @@
 #include "core/fs.h"
 #include "core/numbers.h"
 #include "core/textfile.h"
+#include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,14 +18,10 @@ namespace planset {
 namespace {
 
 using testsupport::ReadBytes;
+using testsupport::Cli;
 using testsupport::RunProcess;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
-
-testsupport::ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), PLANSET_CLI);
-  return RunProcess(args, dir.path());
-}
 
 TEST(CliRegister, WritesTheRegistrationFileByteForByte) {
   TempDir dir;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -17,14 +18,9 @@ namespace {
 
 using testsupport::CrLf;
 using testsupport::ReadBytes;
-using testsupport::RunProcess;
+using testsupport::Cli;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
-
-testsupport::ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), PLANSET_CLI);
-  return RunProcess(args, dir.path());
-}
 
 const std::string kTab = CrLf(testsupport::WrittenTab());
 

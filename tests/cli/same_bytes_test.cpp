@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using testsupport::CrLf;
 using testsupport::ReadBytes;
-using testsupport::RunProcess;
+using testsupport::Cli;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -31,8 +32,7 @@ std::string Record() {
   };
   auto run = [&](const std::string& step, std::vector<std::string> args,
                  const std::vector<std::string>& files) {
-    args.insert(args.begin(), PLANSET_CLI);
-    auto r = RunProcess(args, dir.path());
+    auto r = Cli(dir, std::move(args));
     add(step + " status " + std::to_string(r.status) + " out", r.out);
     EXPECT_EQ(r.status, 0) << step << ": " << r.err;
     for (const auto& f : files) add(step + " " + f, ReadBytes(dir.Path(f)));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -15,15 +16,10 @@ namespace {
 
 using testsupport::CrLf;
 using testsupport::ReadBytes;
-using testsupport::RunProcess;
+using testsupport::Cli;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;
-
-testsupport::ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), PLANSET_CLI);
-  return RunProcess(args, dir.path());
-}
 
 std::vector<std::string> Names(const TempDir& dir) {
   std::vector<std::string> names;

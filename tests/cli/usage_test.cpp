@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -13,14 +14,10 @@ namespace {
 
 using testsupport::CrLf;
 using testsupport::ReadBytes;
+using testsupport::Cli;
 using testsupport::RunProcess;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
-
-testsupport::ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), PLANSET_CLI);
-  return RunProcess(args, dir.path());
-}
 
 // Every file of the directory with its bytes.
 std::map<std::string, std::string> Snapshot(const TempDir& dir) {

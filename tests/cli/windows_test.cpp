@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/textfile.h"
+#include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -20,14 +21,10 @@ namespace {
 using testsupport::CrLf;
 using testsupport::FsPath;
 using testsupport::ReadBytes;
+using testsupport::Cli;
 using testsupport::RunProcess;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
-
-testsupport::ProcessResult Cli(const std::string& cwd, std::vector<std::string> args) {
-  args.insert(args.begin(), PLANSET_CLI);
-  return RunProcess(args, cwd);
-}
 
 // The temporary directory as Windows writes it: drive letter, backslashes.
 std::string NativeDir(const TempDir& dir) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -12,15 +13,10 @@ namespace {
 
 using testsupport::CrLf;
 using testsupport::ReadBytes;
-using testsupport::RunProcess;
+using testsupport::Cli;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;
-
-testsupport::ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), PLANSET_CLI);
-  return RunProcess(args, dir.path());
-}
 
 // A workspace of three raster layers; `zoom` is each layer's zoom line.
 Lines Workspace(const std::string& zoom) {

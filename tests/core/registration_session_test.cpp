@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/fs.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 
 namespace planset {
@@ -53,9 +53,9 @@ class RegistrationRun : public ::testing::Test {
 TEST_F(RegistrationRun, ThreeRastersThenTheEndMessage) {
   Pick({"a.tif", "b.tif", "c.tif"}, {0, 1, 2});
   EXPECT_EQ(dialog.mode, DialogMode::kRasters);
-  EXPECT_TRUE(session.cmdOkEnabled);
-  EXPECT_EQ(session.lblFileName, dir.Path("a.tif"));
-  EXPECT_EQ(session.lblFilRegName, dir.Path("a.TAB"));
+  EXPECT_TRUE(session.cmdOkEnabled());
+  EXPECT_EQ(session.lblFileName(), dir.Path("a.tif"));
+  EXPECT_EQ(session.lblFilRegName(), dir.Path("a.TAB"));
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
     StepX();
@@ -66,11 +66,11 @@ TEST_F(RegistrationRun, ThreeRastersThenTheEndMessage) {
   EXPECT_EQ(prompter.calls[0].title, kEnd);
   EXPECT_EQ(prompter.calls[0].text, "Зарегистрировано - 3 растров.");
   EXPECT_EQ(prompter.calls[0].icon, Icon::kInformation);
-  EXPECT_EQ(session.lblFileName, "Нет выбранных растров!");
-  EXPECT_EQ(session.lblFilRegName, "Не выбран растр!");
-  EXPECT_FALSE(session.cmdOkEnabled);
-  EXPECT_TRUE(session.command3Enabled);
-  EXPECT_EQ(session.processed.size(), 3u);
+  EXPECT_EQ(session.lblFileName(), "Нет выбранных растров!");
+  EXPECT_EQ(session.lblFilRegName(), "Не выбран растр!");
+  EXPECT_FALSE(session.cmdOkEnabled());
+  EXPECT_TRUE(session.command3Enabled());
+  EXPECT_EQ(session.processed().size(), 3u);
   // Nothing is current any more: a press writes nothing.
   EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kNoRaster);
 }
@@ -97,7 +97,7 @@ TEST_F(RegistrationRun, SameRasterSameCornerAsksQuestionOne) {
   EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   EXPECT_NE(ReadBytes(dir.Path("a.TAB")), "kept");
   EXPECT_EQ(prompter.calls.back().text, "Зарегистрировано - 1 растров.");
-  EXPECT_EQ(session.processed.size(), 1u);
+  EXPECT_EQ(session.processed().size(), 1u);
 }
 
 TEST_F(RegistrationRun, SecondRasterOnTheSameCornerAsksQuestionTwo) {
@@ -114,7 +114,7 @@ TEST_F(RegistrationRun, SecondRasterOnTheSameCornerAsksQuestionTwo) {
             "(Да/Нет->Пропустить/Отмена->Изменить)");
   EXPECT_EQ(prompter.calls[0].icon, Icon::kQuestion);
   EXPECT_EQ(prompter.calls[0].buttons, Buttons::kYesNoCancel);
-  EXPECT_EQ(session.lblFileName, dir.Path("b.tif"));
+  EXPECT_EQ(session.lblFileName(), dir.Path("b.tif"));
   EXPECT_FALSE(PathExists(dir.Path("b.TAB")));
   StepX();
   EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
@@ -123,7 +123,7 @@ TEST_F(RegistrationRun, SecondRasterOnTheSameCornerAsksQuestionTwo) {
   prompter.Then(Answer::kYes);
   EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   EXPECT_TRUE(PathExists(dir.Path("c.TAB")));
-  EXPECT_EQ(session.processed.size(), 2u);
+  EXPECT_EQ(session.processed().size(), 2u);
   EXPECT_EQ(prompter.calls.back().text, "Зарегистрировано - 3 растров.");
 }
 
@@ -148,13 +148,13 @@ TEST_F(RegistrationRun, SameRasterAnotherCornerAsksQuestionThree) {
               "Повторная регистрация растра!");
     if (a == Answer::kCancel) {
       EXPECT_EQ(o, PressOutcome::kStayed);
-      EXPECT_EQ(session.processed[0].cornerX, "6123000");
+      EXPECT_EQ(session.processed()[0].cornerX, "6123000");
     } else if (a == Answer::kNo) {
       EXPECT_EQ(o, PressOutcome::kSkipped);
-      EXPECT_EQ(session.processed[0].cornerX, "6123000");
+      EXPECT_EQ(session.processed()[0].cornerX, "6123000");
     } else {
       EXPECT_EQ(o, PressOutcome::kWritten);
-      EXPECT_EQ(session.processed[0].cornerX, settings.X());
+      EXPECT_EQ(session.processed()[0].cornerX, settings.X());
     }
   }
   const auto& q3 = prompter.calls[1];
@@ -169,8 +169,8 @@ TEST_F(RegistrationRun, ResetForgetsTheProcessedRasters) {
   StepX();
   session.RegisterNext(settings, true, prompter).outcome;
   session.ResetProcessedList();
-  EXPECT_TRUE(session.processed.empty());
-  EXPECT_FALSE(session.command3Enabled);
+  EXPECT_TRUE(session.processed().empty());
+  EXPECT_FALSE(session.command3Enabled());
   settings.SetX("6123000");
   Pick({"a.tif", "b.tif"}, {0, 1});
   session.RegisterNext(settings, true, prompter).outcome;
@@ -183,8 +183,8 @@ TEST_F(RegistrationRun, VisitsSelectedEntriesInListOrder) {
   // Entries 2, 5 and 3 (1-based) picked, in any click order; unselected tail.
   Pick({"1.tif", "2.tif", "3.tif", "4.tif", "5.tif", "6.tif", "7.tif"}, {4, 1, 2});
   std::vector<std::string> visited;
-  while (session.currentIndex) {
-    visited.push_back(session.lblFileName);
+  while (session.currentIndex()) {
+    visited.push_back(session.lblFileName());
     session.RegisterNext(settings, true, prompter).outcome;
     StepX();
   }
@@ -194,8 +194,8 @@ TEST_F(RegistrationRun, VisitsSelectedEntriesInListOrder) {
 
 TEST_F(RegistrationRun, SelectionWithoutSelectedEntriesAllowsNoRegistration) {
   Pick({"a.tif", "b.tif"}, {});
-  EXPECT_FALSE(session.cmdOkEnabled);
-  EXPECT_FALSE(session.currentIndex.has_value());
+  EXPECT_FALSE(session.cmdOkEnabled());
+  EXPECT_FALSE(session.currentIndex().has_value());
   EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kNoRaster);
   EXPECT_TRUE(prompter.calls.empty());
 }
@@ -205,10 +205,10 @@ TEST_F(RegistrationRun, CancelKeepsListAndLabelButAllowsNothing) {
   session.RegisterNext(settings, true, prompter).outcome;
   dialog.cancel = true;
   session.SelectRasters(dialog, selection, prompter, false);
-  EXPECT_EQ(session.lblFileName, "Нет выбранных растров!");
-  EXPECT_EQ(session.lblFilRegName, dir.Path("b.TAB"));
-  EXPECT_EQ(session.processed.size(), 1u);
-  EXPECT_FALSE(session.cmdOkEnabled);
+  EXPECT_EQ(session.lblFileName(), "Нет выбранных растров!");
+  EXPECT_EQ(session.lblFilRegName(), dir.Path("b.TAB"));
+  EXPECT_EQ(session.processed().size(), 1u);
+  EXPECT_FALSE(session.cmdOkEnabled());
   EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kNoRaster);
 }
 
@@ -238,10 +238,10 @@ TEST_F(RegistrationRun, FailedWriteIsTakenBack) {
   EXPECT_EQ(prompter.calls[0].text,
             "Невозможно записать файл по указаному пути. Или это CD-диск,\r"
             "или диск защищен от записи");
-  EXPECT_EQ(session.registeredCount, 0);
-  EXPECT_TRUE(session.processed.empty());
-  EXPECT_EQ(session.lblFileName, dir.Path("a.tif"));
-  EXPECT_FALSE(session.command3Enabled);
+  EXPECT_EQ(session.registeredCount(), 0);
+  EXPECT_TRUE(session.processed().empty());
+  EXPECT_EQ(session.lblFileName(), dir.Path("a.tif"));
+  EXPECT_FALSE(session.command3Enabled());
   // The retry after the operator fixed the file asks no duplicate question.
   ::chmod(dir.path().c_str(), 0755);
   ::chmod(dir.Path("a.TAB").c_str(), 0644);
@@ -256,16 +256,16 @@ TEST_F(RegistrationRun, RasterNameOutsideTheCodePageIsReportedNotWritten) {
   EXPECT_EQ(prompter.calls[0].title, "Сообщение об ошибке!");
   EXPECT_NE(prompter.calls[0].text.find("写真.tif"), std::string::npos);
   EXPECT_FALSE(PathExists(dir.Path("写真.TAB")));
-  EXPECT_EQ(session.registeredCount, 0);
+  EXPECT_EQ(session.registeredCount(), 0);
 }
 
 TEST(RegistrationPaths, DriveRootAndDottedDirectory) {
   RegistrationSession s;
   s.BeginRun("C:\\", {{"1.tif", true}}, "*.tif");
-  EXPECT_EQ(s.lblFileName, "C:\\1.tif");
-  EXPECT_EQ(s.lblFilRegName, "C:\\1.TAB");
+  EXPECT_EQ(s.lblFileName(), "C:\\1.tif");
+  EXPECT_EQ(s.lblFilRegName(), "C:\\1.TAB");
   s.BeginRun("D:\\Scans.2006", {{"1234.tif", true}}, "*.tif");
-  EXPECT_EQ(s.Filreg, "D:\\Scans.2006\\1234.TAB");
+  EXPECT_EQ(s.Filreg(), "D:\\Scans.2006\\1234.TAB");
 }
 
 }  // namespace

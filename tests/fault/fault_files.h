@@ -105,7 +105,7 @@ inline ReregisteredLines Reregistered(const std::string& bytes, const std::strin
   return ReregisterTabLines(SplitLines(bytes), CatalogIndex::FromLines(SplitLines(catalog)));
 }
 inline std::string ZoomRewritten(const std::string& bytes) {
-  return RewriteZoomText(bytes, "0", "2000", ZoomAction::TurnOn)->text;
+  return RewriteZoomText(bytes, "0", "2000", ZoomAction::kTurnOn)->text;
 }
 inline CatalogLinesResult Exported(const std::string& bytes) {
   return CatalogLinesOf(SplitLines(bytes));

@@ -144,40 +144,37 @@ std::vector<std::string> WithTabNames(std::vector<std::string> args) {
   return args;
 }
 
-TEST_F(FullDisk, Shift) {
-  Tally tally;
-  for (long room : kRoom) {
-    if (!Mount()) GTEST_SKIP() << disk_->error();
-    WriteTabFiles(dir());
-    FillDisk(dir(), room);
-    Expectation e;
-    for (const auto& [name, bytes] : TabFiles()) {
-      e.complete[name] = Shifted(bytes);
-      e.mayLeave.insert(TemporaryPathFor(name));
+// The shift and the raster type change: each file ends original or
+// completely rewritten, whatever room the disk has left.
+TEST_F(FullDisk, ShiftAndRetype) {
+  struct Tool {
+    std::string name;
+    std::vector<std::string> args;
+    std::optional<std::string> (*complete)(const std::string& bytes);
+    std::string failure;  // the run's message when a copy cannot be written
+  };
+  const Tool tools[] = {
+      {"shift", ShiftArgs(), Shifted, kUnknownType},
+      {"retype", RetypeArgs(), Retyped, kReadOnlyHint},
+  };
+  for (const Tool& tool : tools) {
+    SCOPED_TRACE(tool.name);
+    Tally tally;
+    for (long room : kRoom) {
+      if (!Mount()) GTEST_SKIP() << disk_->error();
+      WriteTabFiles(dir());
+      FillDisk(dir(), room);
+      Expectation e;
+      for (const auto& [name, bytes] : TabFiles()) {
+        e.complete[name] = tool.complete(bytes);
+        e.mayLeave.insert(TemporaryPathFor(name));
+      }
+      e.failure = tool.failure;
+      e.done = EndOfRun(3);
+      CheckRun("room " + std::to_string(room), dir(), WithTabNames(tool.args), e, tally);
     }
-    e.failure = kUnknownType;
-    e.done = EndOfRun(3);
-    CheckRun("room " + std::to_string(room), dir(), WithTabNames(ShiftArgs()), e, tally);
+    PrintSummary("full disk, " + tool.name, tally.cases, tally.checked, tally.lost);
   }
-  PrintSummary("full disk, shift", tally.cases, tally.checked, tally.lost);
-}
-
-TEST_F(FullDisk, Retype) {
-  Tally tally;
-  for (long room : kRoom) {
-    if (!Mount()) GTEST_SKIP() << disk_->error();
-    WriteTabFiles(dir());
-    FillDisk(dir(), room);
-    Expectation e;
-    for (const auto& [name, bytes] : TabFiles()) {
-      e.complete[name] = Retyped(bytes);
-      e.mayLeave.insert(TemporaryPathFor(name));
-    }
-    e.failure = kReadOnlyHint;
-    e.done = EndOfRun(3);
-    CheckRun("room " + std::to_string(room), dir(), WithTabNames(RetypeArgs()), e, tally);
-  }
-  PrintSummary("full disk, retype", tally.cases, tally.checked, tally.lost);
 }
 
 TEST_F(FullDisk, ExportToFile) {
@@ -214,7 +211,7 @@ TEST_F(FullDisk, Reregister) {
     Expectation e;
     for (const auto& [name, bytes] : TabFiles()) {
       ReregisteredLines r = Reregistered(bytes, catalog);
-      ASSERT_EQ(r.kind, ReregisterKind::kRewritten);
+      ASSERT_EQ(r.report.outcome, FileOutcome::kRewritten);
       ASSERT_NE(CrLf(r.lines), bytes) << "the catalog must move a point of " << name;
       e.complete[name] = CrLf(r.lines);
       e.mayLeave.insert(TemporaryPathFor(name));

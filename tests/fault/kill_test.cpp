@@ -79,12 +79,13 @@ TEST(Kill, ShiftKilledAtRandomMomentsLeavesEveryFileWholeAndARerunFinishes) {
   std::vector<std::string> original(kFiles), shifted(kFiles);
   std::set<std::string> names;
   for (int i = 0; i < kFiles; ++i) {
-    original[i] = SheetBytes(i, rng);
-    TransformedLines t = ShiftTabLines(SplitLines(original[i]), offsets);
+    const size_t at = static_cast<size_t>(i);
+    original[at] = SheetBytes(i, rng);
+    TransformedLines t = ShiftTabLines(SplitLines(original[at]), offsets);
     ASSERT_EQ(t.result, RewriteResult::kRewritten) << Name(i);
-    shifted[i] = testsupport::CrLf(t.lines);
-    ASSERT_NE(shifted[i], original[i]);
-    WriteBytes(dir.Path(Name(i)), original[i]);
+    shifted[at] = testsupport::CrLf(t.lines);
+    ASSERT_NE(shifted[at], original[at]);
+    WriteBytes(dir.Path(Name(i)), original[at]);
     names.insert(Name(i));
   }
 
@@ -94,7 +95,7 @@ TEST(Kill, ShiftKilledAtRandomMomentsLeavesEveryFileWholeAndARerunFinishes) {
   // rerun takes: so the rerun always has files to finish, however far the
   // killed runs got.
   std::vector<int> pending(kFiles - kHeldBack);
-  for (int i = 0; i < kFiles - kHeldBack; ++i) pending[i] = i;
+  for (int i = 0; i < kFiles - kHeldBack; ++i) pending[static_cast<size_t>(i)] = i;
 
   // Every file is its original or its shifted self; the only other names are
   // leftover temporary files (*.tmp), never a registration file's name.
@@ -103,9 +104,9 @@ TEST(Kill, ShiftKilledAtRandomMomentsLeavesEveryFileWholeAndARerunFinishes) {
     for (int i = 0; i < kFiles; ++i) {
       ++filesChecked;
       std::string bytes = ReadBytes(dir.Path(Name(i)));
-      if (bytes == original[i]) {
+      if (bytes == original[static_cast<size_t>(i)]) {
         still.push_back(i);
-      } else if (bytes != shifted[i] && lost.insert(i).second) {
+      } else if (bytes != shifted[static_cast<size_t>(i)] && lost.insert(i).second) {
         ADD_FAILURE() << when << ": " << Name(i) << " is neither original nor shifted ("
                       << bytes.size() << " bytes)";
       }

@@ -335,9 +335,9 @@ TEST(OddFiles, Reregister) {
             ReregisteredLines res = Reregistered(c.tab, kCatalog);
             if (!p.writable) {
               o.message = t + kReregisterTempFailed;
-            } else if (res.kind == ReregisterKind::kFormatError) {
+            } else if (res.report.outcome == FileOutcome::kCatalogError) {
               o.message = kCatalogFormat;
-            } else if (res.kind != ReregisterKind::kRewritten || c.kind == Kind::kReadOnlyFile) {
+            } else if (res.report.outcome != FileOutcome::kRewritten || c.kind == Kind::kReadOnlyFile) {
               o.message = ReregisterDone(0, 1);
             } else {
               o.changes[t] = CrLf(res.lines);
@@ -361,7 +361,7 @@ TEST(OddFiles, ZoomRewrite) {
             } else {
               std::string rewritten = ZoomRewritten(c.wor);
               if (rewritten != c.wor) o.changes[t] = rewritten;
-              o.message = ZoomDone(RewriteZoomText(c.wor, "0", "2000", ZoomAction::TurnOn)->count);
+              o.message = ZoomDone(RewriteZoomText(c.wor, "0", "2000", ZoomAction::kTurnOn)->count);
               o.status = 0;
             }
             return o;

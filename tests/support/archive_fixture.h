@@ -43,7 +43,8 @@ inline void RegisterSheet(const std::string& dir, const std::string& stem, doubl
   d.Dy = side;
   d.W = 5906;
   d.H = 5906;
-  WriteRegistrationFile(dir + "/" + stem + ".TAB", d);
+  // A file not written shows in the checks of the archive it belongs to.
+  (void)WriteRegistrationFile(dir + "/" + stem + ".TAB", d);
   if (raster) WriteBytes(dir + "/" + stem + ".tif", "");
 }
 

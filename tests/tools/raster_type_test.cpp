@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/fs.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/fs.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
 #include "tools/catalog_export.h"
@@ -75,7 +75,7 @@ TEST(ReregisterTabLines, ExportedCatalogMovesEveryPoint) {
   ASSERT_EQ(exported.lines.size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(kCatalog[i].rfind(exported.lines[i], 0), 0u);
   ReregisteredLines r = ReregisterTabLines(testsupport::WrittenTab(), CatalogIndex::FromLines(kCatalog));
-  ASSERT_EQ(r.kind, ReregisterKind::kRewritten);
+  ASSERT_EQ(r.report.outcome, FileOutcome::kRewritten);
   EXPECT_EQ(r.lines, Moved());
 }
 
@@ -84,45 +84,45 @@ TEST(ReregisterLine, LineRules) {
       {"a 6000 2500 16000.0 12500.00", "b 6000 2500 1 1", "c 7000 1 2", "d 8000 300 5 6"});
   struct Case {
     std::string line;
-    ReregisteredLine::Kind kind;
+    FileOutcome outcome;
     std::string text;
   } cases[] = {
-      {"(2500,6000) (0,0) Label \"Point 1\",", ReregisteredLine::Kind::kOk,
+      {"(2500,6000) (0,0) Label \"Point 1\",", FileOutcome::kRewritten,
        "  (12500.00,16000.0) (0,0) Label \"Point 1\","},
       // Texts compared by value; the tail begins at the first blank of the
       // trimmed line, wherever it stands.
-      {"    (2500.0,+6000)(0,0) Label \"P\"", ReregisteredLine::Kind::kOk,
+      {"    (2500.0,+6000)(0,0) Label \"P\"", FileOutcome::kRewritten,
        "  (12500.00,16000.0) Label \"P\""},
-      {"( 2500 , 6000 ) (0,0)", ReregisteredLine::Kind::kOk,
+      {"( 2500 , 6000 ) (0,0)", FileOutcome::kRewritten,
        "  (12500.00,16000.0) 2500 , 6000 ) (0,0)"},
       // No line applies: kept as read, indentation included.
-      {"   (2501,6000) (0,0)", ReregisteredLine::Kind::kOk, "   (2501,6000) (0,0)"},
-      {"Units \"m\"", ReregisteredLine::Kind::kOk, "Units \"m\""},
+      {"   (2501,6000) (0,0)", FileOutcome::kRewritten, "   (2501,6000) (0,0)"},
+      {"Units \"m\"", FileOutcome::kRewritten, "Units \"m\""},
       // A three-field line with the point's old X.
-      {"(1,7000) (0,0)", ReregisteredLine::Kind::kFormatError, ""},
+      {"(1,7000) (0,0)", FileOutcome::kCatalogError, ""},
       // Lines with "(" that cannot be taken apart.
-      {"(1 2) (0 0)", ReregisteredLine::Kind::kBadPointLine, ""},
-      {"(1,2", ReregisteredLine::Kind::kBadPointLine, ""},
-      {"(300,8000)(0,0)", ReregisteredLine::Kind::kBadPointLine, ""},
+      {"(1 2) (0 0)", FileOutcome::kSkipped, ""},
+      {"(1,2", FileOutcome::kSkipped, ""},
+      {"(300,8000)(0,0)", FileOutcome::kSkipped, ""},
       // Without a match a line without blank is fine.
-      {"(301,8000)(0,0)", ReregisteredLine::Kind::kOk, "(301,8000)(0,0)"},
+      {"(301,8000)(0,0)", FileOutcome::kRewritten, "(301,8000)(0,0)"},
       // The plan coordinate system.
-      {"  CoordSys Earth Projection 1, 104", ReregisteredLine::Kind::kOk,
+      {"  CoordSys Earth Projection 1, 104", FileOutcome::kRewritten,
        "CoordSys NonEarth Units \"m\""},
-      {"CoordSys Earth Projection 1, 104", ReregisteredLine::Kind::kOk,
+      {"CoordSys Earth Projection 1, 104", FileOutcome::kRewritten,
        "CoordSys Earth Projection 1, 104"},
-      {" CoordSys Earth Projection 1, 104", ReregisteredLine::Kind::kOk,
+      {" CoordSys Earth Projection 1, 104", FileOutcome::kRewritten,
        "CoordSys NonEarth Units \"m\""},
-      {"CoordSys Earth Projection", ReregisteredLine::Kind::kOk, "CoordSys NonEarth Units \"m\""},
-      {"  coordsys earth projection 1", ReregisteredLine::Kind::kOk,
+      {"CoordSys Earth Projection", FileOutcome::kRewritten, "CoordSys NonEarth Units \"m\""},
+      {"  coordsys earth projection 1", FileOutcome::kRewritten,
        "  coordsys earth projection 1"},
-      {"CoordSys NonEarth Units \"m\"", ReregisteredLine::Kind::kOk,
+      {"CoordSys NonEarth Units \"m\"", FileOutcome::kRewritten,
        "CoordSys NonEarth Units \"m\""},
   };
   for (const auto& c : cases) {
     ReregisteredLine r = ReregisterLine(c.line, catalog);
-    EXPECT_EQ(r.kind, c.kind) << c.line;
-    if (c.kind == ReregisteredLine::Kind::kOk) {
+    EXPECT_EQ(r.outcome, c.outcome) << c.line;
+    if (c.outcome == FileOutcome::kRewritten) {
       EXPECT_EQ(r.text, c.text) << c.line;
     }
   }
@@ -133,28 +133,31 @@ TEST(ReregisterTabLines, LineSevenAndLength) {
   Lines written = testsupport::WrittenTab();
   struct Case {
     std::string line7;
-    ReregisterKind kind;
+    FileOutcome outcome;  // kSkipped: not a raster table, with an ok status
   } cases[] = {
-      {"Type \"RASTER\"", ReregisterKind::kRewritten},
-      {"   tYpE \"raster\"", ReregisterKind::kRewritten},
-      {"Type \"RASTER\" ", ReregisterKind::kNotRaster},
-      {"Type \"NATIVE\"", ReregisterKind::kNotRaster},
-      {"RASTER", ReregisterKind::kNotRaster},
+      {"Type \"RASTER\"", FileOutcome::kRewritten},
+      {"   tYpE \"raster\"", FileOutcome::kRewritten},
+      {"Type \"RASTER\" ", FileOutcome::kSkipped},
+      {"Type \"NATIVE\"", FileOutcome::kSkipped},
+      {"RASTER", FileOutcome::kSkipped},
   };
   for (const auto& c : cases) {
     Lines in = written;
     in[6] = c.line7;
     ReregisteredLines r = ReregisterTabLines(in, empty);
-    EXPECT_EQ(r.kind, c.kind) << c.line7;
+    EXPECT_EQ(r.report.outcome, c.outcome) << c.line7;
+    EXPECT_TRUE(r.report.status.ok()) << c.line7 << ": " << r.report.status.message();
     // Nothing matches in an empty catalog: a rewritten file is the same.
-    if (c.kind == ReregisterKind::kRewritten) {
+    if (c.outcome == FileOutcome::kRewritten) {
       EXPECT_EQ(r.lines, in);
     }
   }
   Lines seven(written.begin(), written.begin() + 7);
   EXPECT_EQ(ReregisterTabLines(seven, empty).lines, seven);
   Lines six(written.begin(), written.begin() + 6);
-  EXPECT_EQ(ReregisterTabLines(six, empty).kind, ReregisterKind::kTooShort);
+  const FileReport tooShort = ReregisterTabLines(six, empty).report;
+  EXPECT_EQ(tooShort.outcome, FileOutcome::kSkipped);
+  EXPECT_EQ(tooShort.status.message(), "has fewer than seven lines");
 }
 
 class ReregisterRunTest : public ::testing::Test {

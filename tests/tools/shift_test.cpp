@@ -8,7 +8,7 @@
 
 #include "core/fs.h"
 #include "core/stop_request.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
 

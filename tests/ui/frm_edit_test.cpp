@@ -12,7 +12,7 @@
 #include <deque>
 #include <filesystem>
 
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
 #include "ui/path_label.h"

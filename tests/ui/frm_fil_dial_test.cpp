@@ -19,7 +19,7 @@
 #include <filesystem>
 
 #include "core/file_dialog_rules.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 
 using planset::DialogMode;

@@ -25,7 +25,7 @@
 
 #include "core/fs.h"
 #include "core/settings_file.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "ui/coordinate_box.h"
 #include "ui/frm_main.h"
@@ -81,14 +81,19 @@ class FrmMainTest : public QObject {
   std::string CfgPath() const { return dir_->Path("planset.cfg"); }
 
   // A window started with `cfg` as its settings file (none when empty).
-  void Start(const std::vector<std::string>& cfg = {}) {
+  // The window with its settings loaded, shown: false when either failed
+  // (the caller's QVERIFY then ends the test).
+  [[nodiscard]] bool Start(const std::vector<std::string>& cfg = {}) {
     if (!cfg.empty()) WriteBytes(CfgPath(), CrLf(cfg));
     w_ = std::make_unique<FrmMain>(*prompter_, planset::DirProgFor(dir_->path()));
     w_->SetSelectionDialog(dialog_.get());
     w_->SetHelpDirectories({dir_->Path("help")});
-    QCOMPARE(w_->LoadSettings("3.75"), planset::LoadOutcome::kReady);
+    if (w_->LoadSettings("3.75") != planset::LoadOutcome::kReady) {
+      qWarning("LoadSettings did not give kReady");
+      return false;
+    }
     w_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    return QTest::qWaitForWindowExposed(w_.get());
   }
 
   template <typename T>
@@ -150,7 +155,7 @@ class FrmMainTest : public QObject {
   }
 
   void startsWithEveryControlAsDesigned() {
-    Start();
+    QVERIFY(Start());
     QCOMPARE(w_->windowTitle(), QStringLiteral("Регистрация растров в MapInfo. V2.21"));
     struct Caption {
       const char* name;
@@ -281,7 +286,7 @@ class FrmMainTest : public QObject {
   }
 
   void fixedSizeAndNothingClipped() {
-    Start({"Scale   =5000", "Dpi     =800", "6123000", "1456000"});
+    QVERIFY(Start({"Scale   =5000", "Dpi     =800", "6123000", "1456000"}));
     QCOMPARE(w_->minimumSize(), w_->maximumSize());
     QVERIFY(!(w_->windowFlags() & Qt::WindowMaximizeButtonHint));
     // Every caption fits its control: no button, label or frame is narrower
@@ -318,7 +323,7 @@ class FrmMainTest : public QObject {
   }
 
   void loadsTheStoredSettings() {
-    Start({"Scale   =5000", "Dpi     =800", "6123000", "1456000"});
+    QVERIFY(Start({"Scale   =5000", "Dpi     =800", "6123000", "1456000"}));
     QVERIFY(Get<QRadioButton>("M4")->isChecked());
     QVERIFY(Get<QRadioButton>("Dpi800")->isChecked());
     QCOMPARE(Text("Dx"), QStringLiteral("2000"));
@@ -339,7 +344,7 @@ class FrmMainTest : public QObject {
   }
 
   void threeRastersRegisteredThroughTheWindow() {
-    Start({"Scale   =2000", "Dpi     =600", "6123000", "1456000"});
+    QVERIFY(Start({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     PrepareSelection({"a.tif", "b.tif", "c.tif", "notes.tif"}, {0, 1, 2});
     Click("cmdShowFilDial");
     QCOMPARE(dialog_->runs, 1);
@@ -409,7 +414,7 @@ class FrmMainTest : public QObject {
     QFETCH(int, answer);
     QFETCH(bool, written);
     QFETCH(QString, end);
-    Start({"Scale   =2000", "Dpi     =600", "6123000", "1456000"});
+    QVERIFY(Start({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     // A first run registers a.tif at the present corner.
     PrepareSelection({"a.tif"}, {0});
     Click("cmdShowFilDial");
@@ -454,7 +459,7 @@ class FrmMainTest : public QObject {
   }
 
   void cornerSteppingInStandardMode() {
-    Start({"Scale   =1000", "Dpi     =600", "6000", "0"});
+    QVERIFY(Start({"Scale   =1000", "Dpi     =600", "6000", "0"}));
     QCOMPARE(Text("Dx"), QStringLiteral("500"));
     // The corner as a tool would set it; the box follows at once.
     w_->settings().SetX("6100");
@@ -477,7 +482,7 @@ class FrmMainTest : public QObject {
   }
 
   void steppingInArbitraryMode() {
-    Start({"Scale   =2000", "Dpi     =600", "6000", "1000"});
+    QVERIFY(Start({"Scale   =2000", "Dpi     =600", "6000", "1000"}));
     Click("Kontrol");
     QVERIFY(Get<QScrollBar>("VS3")->isEnabled());
     // The corner moves by the grid step, 200 m at 1:2 000.
@@ -503,7 +508,7 @@ class FrmMainTest : public QObject {
   }
 
   void pixelCountsStandBesideTheChosenResolution() {
-    Start({"Scale   =2000", "Dpi     =800", "0", "0"});
+    QVERIFY(Start({"Scale   =2000", "Dpi     =800", "0", "0"}));
     auto rowOf = [this](const char* name) {
       QWidget* w = Get<QWidget>(name);
       return w->mapTo(w_.get(), w->rect().center()).y();
@@ -522,7 +527,7 @@ class FrmMainTest : public QObject {
   }
 
   void readOnlyBoxesLookReadOnly() {
-    Start();
+    QVERIFY(Start());
     const QColor typedInto = QApplication::palette().color(QPalette::Base);
     for (const char* name : {"X", "Y", "Dx", "Dy"}) {
       QVERIFY(Box(name)->isReadOnly());
@@ -536,7 +541,7 @@ class FrmMainTest : public QObject {
   }
 
   void stepKeysActAsTheArrows() {
-    Start({"Scale   =2000", "Dpi     =300", "6000", "1000"});
+    QVERIFY(Start({"Scale   =2000", "Dpi     =300", "6000", "1000"}));
     QLineEdit* x = Box("X");
     QLineEdit* y = Box("Y");
     // Standard size: the read-only corner boxes step by the sheet.
@@ -580,7 +585,7 @@ class FrmMainTest : public QObject {
     QFETCH(QString, box);
     QFETCH(QString, keys);
     QFETCH(QString, result);
-    Start();
+    QVERIFY(Start());
     Click("Kontrol");
     QLineEdit* b = Box(box.toLatin1().constData());
     QVERIFY(!b->isReadOnly());
@@ -628,7 +633,7 @@ class FrmMainTest : public QObject {
     QFETCH(QString, box);
     QFETCH(QString, pasted);
     QFETCH(QString, result);
-    Start();
+    QVERIFY(Start());
     Click("Kontrol");
     QGuiApplication::clipboard()->setText(pasted);
     QLineEdit* b = Box(box.toLatin1().constData());
@@ -644,7 +649,7 @@ class FrmMainTest : public QObject {
   }
 
   void clipboardShortcutsAreDiscarded() {
-    Start();
+    QVERIFY(Start());
     Click("Kontrol");
     QGuiApplication::clipboard()->setText(QStringLiteral("123"));
     QLineEdit* b = Box("X");
@@ -661,7 +666,7 @@ class FrmMainTest : public QObject {
   }
 
   void clickSelectsFromTheFirstCharacter() {
-    Start();
+    QVERIFY(Start());
     Click("Kontrol");
     w_->settings().SetX("123456789012345678901234");
     w_->settings().SetDx("123456789.5");
@@ -687,7 +692,7 @@ class FrmMainTest : public QObject {
   }
 
   void emptiedExtentBecomesTheGridStep() {
-    Start();
+    QVERIFY(Start());
     Click("Kontrol");
     QLineEdit* dx = Box("Dx");
     QTest::mouseClick(dx, Qt::LeftButton, {}, QPoint(10, 5));
@@ -701,7 +706,7 @@ class FrmMainTest : public QObject {
   }
 
   void kontrolOnAndOff() {
-    Start({"Scale   =5000", "Dpi     =600", "6123000", "1456000"});
+    QVERIFY(Start({"Scale   =5000", "Dpi     =600", "6123000", "1456000"}));
     auto* kontrol = Get<QAbstractButton>("Kontrol");
     Click("Kontrol");
     QVERIFY(kontrol->isChecked());
@@ -727,7 +732,7 @@ class FrmMainTest : public QObject {
   }
 
   void scaleAndResolutionOptions() {
-    Start();
+    QVERIFY(Start());
     Get<QRadioButton>("M4")->click();
     QCOMPARE(Text("Dx"), QStringLiteral("2000"));
     QCOMPARE(Text("XDpi"), QStringLiteral("4724"));
@@ -743,7 +748,7 @@ class FrmMainTest : public QObject {
   }
 
   void cornerChangeEnablesRegistrationAfterAFileClick() {
-    Start();
+    QVERIFY(Start());
     Arrow("VS1", true);
     QVERIFY(!Get<QWidget>("CmdOk")->isEnabled());  // no file clicked yet
     dialog_->cancel = true;
@@ -758,7 +763,7 @@ class FrmMainTest : public QObject {
   }
 
   void selectionHintOnlyWithPodskAndOnce() {
-    Start();
+    QVERIFY(Start());
     PrepareSelection({"a.tif"}, {0});
     Click("cmdShowFilDial");
     QCOMPARE(prompter_->calls.size(), size_t{0});
@@ -771,7 +776,7 @@ class FrmMainTest : public QObject {
   }
 
   void exitWritesTheSettings() {
-    Start();
+    QVERIFY(Start());
     QSignalSpy ending(w_.get(), &FrmMain::programEnding);
     Get<QRadioButton>("M2")->click();
     Arrow("VS1", true);
@@ -782,7 +787,7 @@ class FrmMainTest : public QObject {
   }
 
   void closeBoxWritesTheSettings() {
-    Start({"Scale   =2000", "Dpi     =600", "6123000", "1456000"});
+    QVERIFY(Start({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     QSignalSpy ending(w_.get(), &FrmMain::programEnding);
     Get<QRadioButton>("Dpi800")->click();
     QVERIFY(w_->close());
@@ -791,7 +796,7 @@ class FrmMainTest : public QObject {
   }
 
   void quitLeavesTheSettingsAlone() {
-    Start({"Scale   =2000", "Dpi     =600", "6123000", "1456000"});
+    QVERIFY(Start({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     const std::string before = ReadBytes(CfgPath());
     QSignalSpy ending(w_.get(), &FrmMain::programEnding);
     Get<QRadioButton>("M4")->click();
@@ -802,14 +807,14 @@ class FrmMainTest : public QObject {
   }
 
   void failedSaveIsReported() {
-    Start();
+    QVERIFY(Start());
     ::chmod(CfgPath().c_str(), 0444);
     Click("Exit");
     QCOMPARE(Titles(), std::vector<std::string>{"Ошибка записи на диск!"});
   }
 
   void pictureMouseButtons() {
-    Start();
+    QVERIFY(Start());
     QWidget* picture = Get<QWidget>("Picture1");
     QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(30, 30));
     QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(30, 30));
@@ -843,7 +848,7 @@ class FrmMainTest : public QObject {
   }
 
   void aboutBox() {
-    Start();
+    QVERIFY(Start());
     Get<QAction>("About")->trigger();
     QCOMPARE(prompter_->calls.size(), size_t{1});
     const auto& call = prompter_->calls[0];
@@ -859,7 +864,7 @@ class FrmMainTest : public QObject {
   }
 
   void helpAtTheContentsOrAMessage() {
-    Start();
+    QVERIFY(Start());
     Get<QAction>("Sod")->trigger();
     QCOMPARE(Titles(), std::vector<std::string>{"Помощь"});
     QVERIFY(Q(prompter_->calls[0].text).contains(QStringLiteral("Planset.html")));
@@ -889,7 +894,7 @@ class FrmMainTest : public QObject {
     // file the program ships is app/Planset.html.
     const std::string self = __FILE__;
     const std::string appDir = self.substr(0, self.rfind("tests/ui/")) + "app";
-    Start();
+    QVERIFY(Start());
     w_->SetHelpDirectories({dir_->path(), appDir});
     Get<QAction>("Sod")->trigger();
     QCOMPARE(prompter_->calls.size(), size_t{0});

@@ -11,7 +11,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
 #include "ui/frm_rash.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/archive_fixture.h"
 #include "ui/frm_main.h"
 #include "ui/frm_sheet_map.h"

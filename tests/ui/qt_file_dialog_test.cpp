@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/when_shown.h"
 #include "ui/qt_file_dialog.h"
 
 using planset::testsupport::TempDir;
@@ -19,14 +20,8 @@ using planset::ui::QtFileDialog;
 namespace {
 
 void WhenOpen(std::function<void(QFileDialog&)> act) {
-  QTimer::singleShot(0, [act] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      WhenOpen(act);
-      return;
-    }
-    act(*dialog);
-  });
+  planset::testsupport::WhenShown<QFileDialog>(
+      [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, std::move(act));
 }
 
 // The names the dialog lists in its present directory.
@@ -60,10 +55,11 @@ class QtFileDialogTest : public QObject {
     QtFileDialog dialogs;
     QStringList listed;
     QString title;
+    bool listedInTime = false;
     WhenOpen([&](QFileDialog& d) {
       title = d.windowTitle();
       d.setDirectory(QString::fromStdString(dir.path()));
-      (void)QTest::qWaitFor([&d] { return Listed(d).size() >= 3; }, 5000);
+      listedInTime = QTest::qWaitFor([&d] { return Listed(d).size() >= 3; }, 5000);
       listed = Listed(d);
       // Two names typed in the name box, as the dialog writes a multiple
       // selection, c.Tab chosen first.
@@ -73,6 +69,7 @@ class QtFileDialogTest : public QObject {
     });
     const auto paths = dialogs.Open("Файлы регистрации", "Файлы MapInfo(*.Tab) |*.Tab", true);
     QCOMPARE(title, QStringLiteral("Файлы регистрации"));
+    QVERIFY(listedInTime);
     QCOMPARE(listed, (QStringList{"A.TAB", "b.tab", "c.Tab"}));
     QCOMPARE(paths, (std::vector<std::string>{dir.Path("c.Tab"), dir.Path("A.TAB")}));
 

@@ -13,7 +13,7 @@
 #include "core/fs.h"
 #include "core/numbers.h"
 #include "core/settings_file.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/rasters.h"
 #include "tests/support/temp_dir.h"
 #include "ui/frm_main.h"

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "core/settings_file.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
 #include "ui/frm_fil_dial.h"

@@ -14,8 +14,9 @@
 
 #include "core/fs.h"
 #include "core/settings_file.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/when_shown.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
 
@@ -31,14 +32,12 @@ namespace {
 
 // Acts in the file selection window once the main window has opened it.
 void WhenDialogOpen(FrmMain& main, std::function<void(FrmFilDial&)> act) {
-  QTimer::singleShot(0, &main, [&main, act] {
-    auto* dialog = main.findChild<FrmFilDial*>();
-    if (dialog == nullptr || !dialog->isVisible()) {
-      WhenDialogOpen(main, act);
-      return;
-    }
-    act(*dialog);
-  });
+  planset::testsupport::WhenShown<FrmFilDial>(
+      [&main]() -> FrmFilDial* {
+        auto* dialog = main.findChild<FrmFilDial*>();
+        return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
+      },
+      std::move(act));
 }
 
 // Moves the dialog's directory tree to `path`, as a click in the tree does.

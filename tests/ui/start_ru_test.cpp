@@ -11,7 +11,7 @@
 
 #include "core/number_format.h"
 #include "core/settings_file.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "ui/frm_main.h"
 #include "ui/program_start.h"

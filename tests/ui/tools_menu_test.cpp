@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 #include "core/settings_file.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
 #include "tools/catalog_export.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
 #include "workspace/temp_name.h"
@@ -47,10 +47,10 @@ class EditorStateTest : public ::testing::Test {
 TEST_F(EditorStateTest, DesignState) {
   EXPECT_EQ(editor.label3, "Установленные пределы отображения растров       ");
   EXPECT_EQ(editor.command3Caption, kSetCaption);
-  EXPECT_EQ(editor.action, ZoomAction::None);
-  EXPECT_EQ(Command3Caption(ZoomAction::None), kSetCaption);
-  EXPECT_EQ(Command3Caption(ZoomAction::TurnOn), kSetCaption);
-  EXPECT_EQ(Command3Caption(ZoomAction::TurnOff), kUnsetCaption);
+  EXPECT_EQ(editor.action, ZoomAction::kNone);
+  EXPECT_EQ(Command3Caption(ZoomAction::kNone), kSetCaption);
+  EXPECT_EQ(Command3Caption(ZoomAction::kTurnOn), kSetCaption);
+  EXPECT_EQ(Command3Caption(ZoomAction::kTurnOff), kUnsetCaption);
 }
 
 TEST_F(EditorStateTest, ActivationShowsTheLastZoomLine) {
@@ -60,8 +60,8 @@ TEST_F(EditorStateTest, ActivationShowsTheLastZoomLine) {
     ZoomAction action;
     std::string caption;
   } cases[] = {
-      {"    Zoom (0, 2000) Units \"m\" Off", "0", "2000", ZoomAction::TurnOn, kSetCaption},
-      {"    Zoom (0.1, 2500.5) Units \"m\"", "0.1", "2500.5", ZoomAction::TurnOff, kUnsetCaption},
+      {"    Zoom (0, 2000) Units \"m\" Off", "0", "2000", ZoomAction::kTurnOn, kSetCaption},
+      {"    Zoom (0.1, 2500.5) Units \"m\"", "0.1", "2500.5", ZoomAction::kTurnOff, kUnsetCaption},
   };
   for (const auto& c : cases) {
     std::string path = Workspace("city.wor", {"    Zoom (5, 6) Units \"km\"", c.lastZoom});
@@ -110,7 +110,7 @@ TEST_F(EditorStateTest, AfterCancelTheWorkspaceIsTheOneInLb1) {
 TEST_F(EditorStateTest, SteppingTheMinimumAndRestoring) {
   editor.Activate(false, Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
   for (const char* expected : {"0.1", "0.2", "0.3"}) {
-    Up(ZoomBox::Minimum);
+    Up(ZoomBox::kMinimum);
     EXPECT_EQ(editor.text1, expected);
     EXPECT_EQ(editor.label3, kNew);
   }
@@ -126,29 +126,29 @@ TEST_F(EditorStateTest, SteppingTheMinimumAndRestoring) {
 
 TEST_F(EditorStateTest, SteppingTheMaximumAndBackToTheLoadedRange) {
   editor.Activate(false, Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
-  Down(ZoomBox::Maximum);
+  Down(ZoomBox::kMaximum);
   EXPECT_EQ(editor.text2, "1999");
   EXPECT_EQ(editor.currentMaximum, 1999);
   EXPECT_EQ(editor.label3, kNew);
-  Up(ZoomBox::Maximum);
+  Up(ZoomBox::kMaximum);
   EXPECT_EQ(editor.text2, "2000");
   EXPECT_EQ(editor.label3, kEstablished);
 
-  Up(ZoomBox::Minimum);
-  Down(ZoomBox::Minimum);
+  Up(ZoomBox::kMinimum);
+  Down(ZoomBox::kMinimum);
   EXPECT_EQ(editor.text1, "0");
   EXPECT_EQ(editor.label3, kEstablished);
-  Down(ZoomBox::Minimum);
+  Down(ZoomBox::kMinimum);
   EXPECT_EQ(editor.text1, "-0.1");
 }
 
 TEST_F(EditorStateTest, SteppingABoxWithoutANumberStartsFromZero) {
   editor.Activate(false, Workspace("city.wor", {}));
   EXPECT_EQ(editor.text1, "");
-  Up(ZoomBox::Minimum);
+  Up(ZoomBox::kMinimum);
   EXPECT_EQ(editor.text1, "0.1");
   editor.MaximumTextChanged("abc");
-  Down(ZoomBox::Maximum);
+  Down(ZoomBox::kMaximum);
   EXPECT_EQ(editor.text2, "-1");
 }
 
@@ -159,9 +159,9 @@ TEST_F(EditorStateTest, ApplyingAlternatesTheAction) {
 
   const std::string on = "    Zoom (0, 2000) Units \"m\"";
   ZoomRewriteResult r = editor.Apply(path, prompter);
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::Replaced);
+  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kReplaced);
   EXPECT_EQ(ReadBytes(path), CrLf(WorkspaceLines({on, on})));
-  EXPECT_EQ(editor.action, ZoomAction::TurnOff);
+  EXPECT_EQ(editor.action, ZoomAction::kTurnOff);
   EXPECT_EQ(editor.command3Caption, kUnsetCaption);
 
   editor.Apply(path, prompter);
@@ -180,7 +180,7 @@ TEST_F(EditorStateTest, ApplyTakesTheBoxNumbersIntoTheCurrentRange) {
   ZoomRewriteResult r = editor.Apply(path, prompter);
   EXPECT_EQ(editor.currentMinimum, 12.5f);
   EXPECT_EQ(editor.currentMaximum, 2000);
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::BadInput);  // the maximum is no number
+  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kBadInput);  // the maximum is no number
   EXPECT_EQ(editor.command3Caption, kSetCaption);
 }
 
@@ -193,7 +193,7 @@ TEST_F(EditorStateTest, SecondWorkspaceWithoutZoomLinesKeepsTheFirstOnesValues) 
   EXPECT_EQ(editor.lb1, second);
   EXPECT_EQ(editor.text1, "100");
   EXPECT_EQ(editor.text2, "2500");
-  EXPECT_EQ(editor.action, ZoomAction::TurnOff);
+  EXPECT_EQ(editor.action, ZoomAction::kTurnOff);
   EXPECT_EQ(editor.command3Caption, kUnsetCaption);
 
   ZoomRewriteResult r = editor.Apply(second, prompter);

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/fs.h"
-#include "core/testing/scripted.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
 #include "workspace/temp_name.h"
@@ -77,8 +77,8 @@ TEST_F(RewriteWorkspaceZoomTest, ThreeZoomLinesSwitchedOnOrOff) {
     ZoomAction action;
     std::string newLine;
     ZoomAction next;
-  } cases[] = {{ZoomAction::TurnOn, kOnZoom, ZoomAction::TurnOff},
-               {ZoomAction::TurnOff, kOffZoom, ZoomAction::TurnOn}};
+  } cases[] = {{ZoomAction::kTurnOn, kOnZoom, ZoomAction::kTurnOff},
+               {ZoomAction::kTurnOff, kOffZoom, ZoomAction::kTurnOn}};
   for (const auto& c : cases) {
     Write(CrLf(WorkspaceLines({kKmZoom, kKmZoom, kOffZoom})));
     WriteBytes(temp, "left over from an earlier run");
@@ -89,7 +89,7 @@ TEST_F(RewriteWorkspaceZoomTest, ThreeZoomLinesSwitchedOnOrOff) {
     EXPECT_EQ(ReadBytes(workspace), CrLf(WorkspaceLines({c.newLine, c.newLine, c.newLine})));
     // A file of the temporary name is never overwritten or removed.
     EXPECT_EQ(ReadBytes(temp), "left over from an earlier run");
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::Replaced);
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kReplaced);
     EXPECT_EQ(r.count, 3);
     EXPECT_EQ(r.action, c.next);
     ExpectCalls(prompter, {CountMessage(3)});
@@ -103,12 +103,12 @@ TEST_F(RewriteWorkspaceZoomTest, WorkspaceWithoutRecognisedZoomLinesIsCopiedUnch
     Write(before);
     prompter.calls.clear();
 
-    ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::TurnOn);
+    ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::kTurnOn);
 
     EXPECT_EQ(ReadBytes(workspace), before);
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::Replaced);
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kReplaced);
     EXPECT_EQ(r.count, 0);
-    EXPECT_EQ(r.action, ZoomAction::TurnOff);
+    EXPECT_EQ(r.action, ZoomAction::kTurnOff);
     ExpectCalls(prompter, {CountMessage(0)});
   }
 }
@@ -116,11 +116,11 @@ TEST_F(RewriteWorkspaceZoomTest, WorkspaceWithoutRecognisedZoomLinesIsCopiedUnch
 TEST_F(RewriteWorkspaceZoomTest, WithoutActionZoomLinesAreCountedAndKept) {
   std::string before = CrLf(WorkspaceLines({kKmZoom, kOffZoom}));
   Write(before);
-  ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::None);
+  ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::kNone);
   EXPECT_EQ(ReadBytes(workspace), before);
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::Replaced);
+  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kReplaced);
   EXPECT_EQ(r.count, 2);
-  EXPECT_EQ(r.action, ZoomAction::None);
+  EXPECT_EQ(r.action, ZoomAction::kNone);
   ExpectCalls(prompter, {CountMessage(2)});
 }
 
@@ -129,7 +129,7 @@ TEST_F(RewriteWorkspaceZoomTest, OtherLinesKeepTheirBytesAndGetCrLf) {
   // terminator. Cyrillic bytes pass through as they are. The lines after a
   // zoom line in a file of LF lines are all kept.
   Write("Set Map\n  Layer 1\r    Zoom (1, 2) Units \"m\"\nA\nB\r\n\nC\n\xCF\xEB\xE0\xED");
-  ZoomRewriteResult r = Rewrite("3", "4", ZoomAction::TurnOff);
+  ZoomRewriteResult r = Rewrite("3", "4", ZoomAction::kTurnOff);
   EXPECT_EQ(ReadBytes(workspace),
             "Set Map\r\n  Layer 1\r\n    Zoom (3, 4) Units \"m\" Off\r\nA\r\nB\r\n\r\nC\r\n"
             "\xCF\xEB\xE0\xED\r\n");
@@ -138,7 +138,7 @@ TEST_F(RewriteWorkspaceZoomTest, OtherLinesKeepTheirBytesAndGetCrLf) {
 
 TEST_F(RewriteWorkspaceZoomTest, TextsAreWrittenAsTheBoxesHoldThem) {
   Write(CrLf(WorkspaceLines({kKmZoom})));
-  Rewrite(" 0.50", "1E+04 ", ZoomAction::TurnOn);
+  Rewrite(" 0.50", "1E+04 ", ZoomAction::kTurnOn);
   EXPECT_EQ(ReadBytes(workspace), CrLf(WorkspaceLines({"    Zoom ( 0.50, 1E+04 ) Units \"m\""})));
 }
 
@@ -150,11 +150,11 @@ TEST_F(RewriteWorkspaceZoomTest, FailureAWhenATextIsNoNumberAndNothingIsWritten)
   for (const auto& c : cases) {
     Write(before);
     prompter.calls.clear();
-    ZoomRewriteResult r = Rewrite(c.minimum, c.maximum, ZoomAction::TurnOn);
+    ZoomRewriteResult r = Rewrite(c.minimum, c.maximum, ZoomAction::kTurnOn);
     EXPECT_EQ(ReadBytes(workspace), before);
     EXPECT_FALSE(PathExists(temp));
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::BadInput);
-    EXPECT_EQ(r.action, ZoomAction::TurnOn);
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kBadInput);
+    EXPECT_EQ(r.action, ZoomAction::kTurnOn);
     ExpectCalls(prompter, {kFailureA});
   }
 }
@@ -165,9 +165,9 @@ TEST_F(RewriteWorkspaceZoomTest, FailureAWhenTheWorkspaceCannotBeOpened) {
     prompter.calls.clear();
     std::string tempPath = WorkspaceTempName(path);
     ZoomRewriteResult r =
-        RewriteWorkspaceZoom(path, tempPath, "0", "2000", ZoomAction::TurnOff, prompter);
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::BadInput);
-    EXPECT_EQ(r.action, ZoomAction::TurnOff);
+        RewriteWorkspaceZoom(path, tempPath, "0", "2000", ZoomAction::kTurnOff, prompter);
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kBadInput);
+    EXPECT_EQ(r.action, ZoomAction::kTurnOff);
     EXPECT_FALSE(PathExists(tempPath));
     ExpectCalls(prompter, {kFailureA});
   }
@@ -179,12 +179,12 @@ TEST_F(RewriteWorkspaceZoomTest, ReadOnlyWorkspaceIsLeftAndTheTemporaryFileKeeps
   Write(before);
   ASSERT_EQ(::chmod(workspace.c_str(), 0444), 0);
 
-  ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::TurnOn);
+  ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::kTurnOn);
 
   EXPECT_EQ(ReadBytes(workspace), before);
   EXPECT_EQ(ReadBytes(temp), CrLf(WorkspaceLines({kOnZoom, kOnZoom, kOnZoom})));
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::NotReplaced);
-  EXPECT_EQ(r.action, ZoomAction::TurnOn);
+  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kNotReplaced);
+  EXPECT_EQ(r.action, ZoomAction::kTurnOn);
   EXPECT_EQ(r.count, 3);
   ExpectCalls(prompter, {FailureC(temp), CountMessage(3)});
   struct stat st {};
@@ -204,9 +204,9 @@ TEST_F(RewriteWorkspaceZoomTest, TemporaryNamesThatCannotServeArePassedOver) {
     Write(CrLf(WorkspaceLines({kKmZoom})));
     prompter.calls.clear();
     ZoomRewriteResult r =
-        RewriteWorkspaceZoom(workspace, tempPath, "0", "2000", ZoomAction::TurnOn, prompter);
+        RewriteWorkspaceZoom(workspace, tempPath, "0", "2000", ZoomAction::kTurnOn, prompter);
     EXPECT_EQ(ReadBytes(workspace), CrLf(WorkspaceLines({kOnZoom}))) << tempPath;
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::Replaced);
+    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kReplaced);
     ExpectCalls(prompter, {CountMessage(1)});
   }
   EXPECT_TRUE(IsDirectory(dir.Path("dir_.wor")));
@@ -223,10 +223,10 @@ TEST_F(RewriteWorkspaceZoomTest, FailureBWhenNoTemporaryFileCanBeCreated) {
   std::string before = CrLf(WorkspaceLines({kKmZoom}));
   Write(before);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  ZoomRewriteResult r = RewriteWorkspaceZoom(workspace, temp, "0", "2000", ZoomAction::TurnOn, prompter);
+  ZoomRewriteResult r = RewriteWorkspaceZoom(workspace, temp, "0", "2000", ZoomAction::kTurnOn, prompter);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(ReadBytes(workspace), before);
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::TempNotWritten);
+  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kTempNotWritten);
   EXPECT_FALSE(r.status.ok());
   ExpectCalls(prompter, {kFailureB, CountMessage(0)});
 }
@@ -238,9 +238,9 @@ TEST_F(RewriteWorkspaceZoomTest, FailureBWhenReadingBreaksOffRemovesTheTemporary
   const std::string broken = "/proc/self/mem";
   if (!PathExists(broken)) GTEST_SKIP() << "no " << broken;
   ZoomRewriteResult r =
-      RewriteWorkspaceZoom(broken, temp, "0", "2000", ZoomAction::TurnOn, prompter);
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::TempNotWritten);
-  EXPECT_EQ(r.action, ZoomAction::TurnOn);
+      RewriteWorkspaceZoom(broken, temp, "0", "2000", ZoomAction::kTurnOn, prompter);
+  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kTempNotWritten);
+  EXPECT_EQ(r.action, ZoomAction::kTurnOn);
   EXPECT_FALSE(PathExists(temp));
   ExpectCalls(prompter, {kFailureB, CountMessage(0)});
 }
@@ -250,11 +250,11 @@ TEST(RewriteZoomText, SameResultAsTheFileRewrite) {
     std::string bytes;
     ZoomAction action;
   } cases[] = {
-      {CrLf(WorkspaceLines({kKmZoom, kKmZoom, kKmZoom})), ZoomAction::TurnOn},
-      {CrLf(WorkspaceLines({kKmZoom, "\t" + kKmZoom})), ZoomAction::TurnOff},
-      {CrLf(WorkspaceLines({kKmZoom})), ZoomAction::None},
-      {"a\rb\n    Zoom (1, 2) Units \"m\"", ZoomAction::TurnOff},
-      {"", ZoomAction::TurnOn},
+      {CrLf(WorkspaceLines({kKmZoom, kKmZoom, kKmZoom})), ZoomAction::kTurnOn},
+      {CrLf(WorkspaceLines({kKmZoom, "\t" + kKmZoom})), ZoomAction::kTurnOff},
+      {CrLf(WorkspaceLines({kKmZoom})), ZoomAction::kNone},
+      {"a\rb\n    Zoom (1, 2) Units \"m\"", ZoomAction::kTurnOff},
+      {"", ZoomAction::kTurnOn},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -268,7 +268,7 @@ TEST(RewriteZoomText, SameResultAsTheFileRewrite) {
     EXPECT_EQ(memory->text, ReadBytes(path));
     EXPECT_EQ(memory->count, file.count);
   }
-  EXPECT_FALSE(RewriteZoomText("    Zoom (1, 2) Units \"m\"", "1", "x", ZoomAction::TurnOn));
+  EXPECT_FALSE(RewriteZoomText("    Zoom (1, 2) Units \"m\"", "1", "x", ZoomAction::kTurnOn));
 }
 
 TEST(RewriteWorkspaceZoom, LargeWorkspaceIsRewrittenCompletely) {
@@ -280,7 +280,7 @@ TEST(RewriteWorkspaceZoom, LargeWorkspaceIsRewrittenCompletely) {
   WriteBytes(path, before);
   ScriptedPrompter prompter;
   ZoomRewriteResult r =
-      RewriteWorkspaceZoom(path, WorkspaceTempName(path), "0", "2000", ZoomAction::TurnOff, prompter);
+      RewriteWorkspaceZoom(path, WorkspaceTempName(path), "0", "2000", ZoomAction::kTurnOff, prompter);
   EXPECT_EQ(r.count, 40000);
   std::vector<std::string> expected(40000, kOffZoom);
   EXPECT_EQ(ReadBytes(path), CrLf(WorkspaceLines(expected)));

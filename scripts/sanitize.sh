@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the logic library and its tests (core, tools, workspace, raster,
+# archive) with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ and runs them; any finding fails the script. Run by scripts/test.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${PLANSET_ASAN_BUILD:-build-asan}"
+generator=()
+if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+# Warnings are not errors here: g++ 12 gives false "may be used
+# uninitialized" alarms inside libstdc++ (<regex>, <functional>) when the
+# sanitizers instrument it; the strict build (build/) is the warnings' check.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake -S . -B "$build" -DPLANSET_BUILD_UI=OFF -DPLANSET_SANITIZE=ON -DPLANSET_WERROR=OFF >/dev/null
+tests=(core tools workspace raster archive)
+targets=()
+for t in "${tests[@]}"; do targets+=(--target "planset_${t}_tests"); done
+cmake --build "$build" -j "${PLANSET_JOBS:-$(nproc)}" "${targets[@]}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+for t in "${tests[@]}"; do
+  echo "== $t (sanitizers)"
+  "$build/tests/$t/planset_${t}_tests" --gtest_brief=1
+done

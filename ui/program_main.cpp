@@ -1,0 +1,60 @@
+#include "ui/program_main.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <utility>
+#include <vector>
+
+#include "core/fs.h"
+#include "core/settings_file.h"
+#include "core/stop_request.h"
+#include "ui/frm_fil_dial.h"
+#include "ui/frm_main.h"
+#include "ui/program_start.h"
+#include "ui/qt_prompter.h"
+#include "ui/sheet_picture.h"
+
+namespace planset::ui {
+
+int RunWindowProgram(const std::string& dataDir, const std::function<void(FrmMain&)>& beforeShow) {
+  QApplication::setApplicationName(QStringLiteral("planset"));
+  QApplication::setDesktopFileName(QStringLiteral("planset"));
+  QApplication::setWindowIcon(SurveySheetIcon());
+  // Windows are hidden and shown again while tools run; the program ends
+  // only when the main window says so.
+  QApplication::setQuitOnLastWindowClosed(false);
+  // Numbers are the program's own, with "." whatever the desktop's locale;
+  // the toolkit's texts are Russian like the program's.
+  const std::string formatted375 = UseProgramNumberFormatting();
+  InstallQtTranslation(TranslationDirectories(dataDir));
+
+  QtPrompter prompter;
+  FrmMain window(prompter, DirProgFor(CurrentDirectory()));
+  prompter.SetParent(&window);
+
+  std::vector<std::string> helpDirectories = window.helpDirectories();
+  helpDirectories.push_back(dataDir);
+  window.SetHelpDirectories(std::move(helpDirectories));
+  window.SetRememberedDirectoriesFile(FrmFilDial::DefaultRememberedDirectoriesFile());
+
+  if (window.LoadSettings(formatted375) == LoadOutcome::kEndProgram) return 0;
+
+  QObject::connect(&window, &FrmMain::programEnding, qApp, [] { QCoreApplication::exit(0); });
+
+  // The session manager's termination request, an interrupt or a hang-up
+  // during a run lets the run end at a file's border (it asks before each
+  // file); then the program ends with the signal's status, without writing
+  // the settings, as Quit does.
+  InstallStopSignals();
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, qApp, [] {
+    if (StopRequested()) QCoreApplication::exit(StopExitStatus());
+  });
+  stopWatch.start(100);
+
+  if (beforeShow) beforeShow(window);
+  window.show();
+  return QApplication::exec();
+}
+
+}  // namespace planset::ui
