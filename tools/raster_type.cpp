@@ -1,11 +1,12 @@
 #include "tools/raster_type.h"
 
+#include <memory>
+
 #include "core/paths.h"
-#include "core/stop_request.h"
 #include "core/text.h"
 #include "tools/header_test.h"
-#include "tools/run_batch.h"
 #include "tools/run_messages.h"
+#include "tools/tab_run.h"
 
 namespace planset {
 
@@ -69,69 +70,21 @@ TransformedLines RasterTypeTabLines(const std::vector<std::string>& lines,
 
 RunOutcome ChangeRasterType(const std::vector<std::string>& paths, RasterTypeChoice choice,
                             Prompter& prompter, const RunHooks& hooks) {
-  RunOutcome out;
-  const std::vector<std::string> files = TakeDistinct(paths, out);
-  // One report a file: reserved at once, so that a run over thousands of
-  // files does not hold the list twice while it grows.
-  out.files.reserve(files.size());
-  RunBatch batch(out, [](FileReport& report, const Status& failure) {
-    report.outcome = FileOutcome::kReplaceFailed;
-    report.status = failure;
-    return false;
-  });
-  auto end = [&](RunEnd how, size_t next) {
-    MarkNotReached(files, next, out, batch.dropped());
-    out.rewritten = RewrittenCount(out);
-    out.end = how;
-    return out;
+  TabRun run;
+  run.transform = [choice] { return std::make_unique<RasterTypeTransform>(choice); };
+  // A refused file is told and passed over; any other failure ends the run.
+  run.onUnbatched = [&prompter](const std::string& path, const RewriteOutcome& r) {
+    if (r.result != RewriteResult::kRefused) return FileVerdict::kReplaceFailure;
+    prompter.Show(std::string(kErrorTitle), UnrecognisedFileText(path), Icon::kExclamation,
+                  Buttons::kOk);
+    return FileVerdict::kGoOn;
   };
-  auto replaceFailure = [&](size_t next) {
-    ShowReplaceFailure(prompter);
-    return end(RunEnd::kStopped, next);
-  };
-  auto prepare = [&](const std::string& path) {
-    RasterTypeTransform transform(choice);
-    return PrepareTabRewrite(path, transform, PrepareOptions{/*durable=*/false, batch.lockWaitMs()});
-  };
-
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::string& path = files[i];
-    if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : replaceFailure(i);
-    PreparedRewrite r = prepare(path);
-    if (r.outcome.status.code() == Status::Code::kBusy && !batch.empty()) {
-      if (!batch.Commit()) return replaceFailure(i);
-      r = prepare(path);
-    }
-    if (r.pending) {
-      if (!batch.Add(path, std::move(r.pending))) return replaceFailure(i + 1);
-      continue;
-    }
-    switch (r.outcome.result) {
-      case RewriteResult::kRewritten:
-        break;
-      case RewriteResult::kRefused:
-        out.files.push_back({path, FileOutcome::kRefused, r.outcome.status, {}});
-        prompter.Show(std::string(kErrorTitle), UnrecognisedFileText(path), Icon::kExclamation,
-                      Buttons::kOk);
-        continue;
-      case RewriteResult::kFailed:
-      case RewriteResult::kReplaceFailed:
-        out.files.push_back({path,
-                             r.outcome.result == RewriteResult::kFailed ? FileOutcome::kFailed
-                                                                        : FileOutcome::kReplaceFailed,
-                             r.outcome.status, {}});
-        // The files before it take their places; it and the rest do not.
-        (void)batch.Commit();
-        return replaceFailure(i + 1);
-    }
-  }
-  if (!batch.Commit()) return replaceFailure(files.size());
-  out.rewritten = RewrittenCount(out);
+  RunOutcome out = RunTabRewrites(paths, run, prompter).out;
+  if (out.end != RunEnd::kCompleted) return out;
   if (hooks.beforeSummary) hooks.beforeSummary();
   ShowEndOfRun(prompter, out.rewritten);
   out.summaryShown = true;
   if (hooks.afterSummary) hooks.afterSummary();
-  out.end = RunEnd::kCompleted;
   return out;
 }
 

@@ -1,15 +1,15 @@
 #include "tools/shift.h"
 
 #include <cmath>
+#include <memory>
 
 #include "core/encoding.h"
-#include "core/stop_request.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "tools/control_point.h"
 #include "tools/header_test.h"
-#include "tools/run_batch.h"
 #include "tools/run_messages.h"
+#include "tools/tab_run.h"
 
 namespace planset {
 namespace {
@@ -34,25 +34,6 @@ std::string NoOffsetText() {
 
 std::string ContinueQuestionText(std::string_view path) {
   return UnrecognisedFileText(path) + kCr + kCr + "                     Продолжить?";
-}
-
-FileOutcome OutcomeOf(RewriteResult result) {
-  switch (result) {
-    case RewriteResult::kRewritten:
-      return FileOutcome::kRewritten;
-    case RewriteResult::kRefused:
-      return FileOutcome::kRefused;
-    case RewriteResult::kFailed:
-      return FileOutcome::kFailed;
-    case RewriteResult::kReplaceFailed:
-      break;
-  }
-  return FileOutcome::kReplaceFailed;
-}
-
-PreparedRewrite PrepareShift(const std::string& path, ShiftOffsets offsets, int lockWaitMs) {
-  ShiftTransform transform(offsets);
-  return PrepareTabRewrite(path, transform, PrepareOptions{/*durable=*/false, lockWaitMs});
 }
 
 }  // namespace
@@ -95,65 +76,26 @@ TransformedLines ShiftTabLines(const std::vector<std::string>& lines, ShiftOffse
 
 RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offsets,
                       Prompter& prompter) {
-  RunOutcome out;
-  const std::vector<std::string> files = TakeDistinct(paths, out);
-  // One report a file: reserved at once, so that a run over thousands of
-  // files does not hold the list twice while it grows.
-  out.files.reserve(files.size());
-  // A copy that cannot take its file's place at the batch's commit ends
-  // the run like a read-only file found before it.
-  RunBatch batch(out, [](FileReport& report, const Status& failure) {
-    report.outcome = FileOutcome::kReplaceFailed;
-    report.status = failure;
-    return false;
-  });
-  auto end = [&](RunEnd how, size_t next) {
-    MarkNotReached(files, next, out, batch.dropped());
-    out.rewritten = RewrittenCount(out);
-    out.end = how;
-    return out;
-  };
-  auto replaceFailure = [&](size_t next) {
-    ShowReplaceFailure(prompter);
-    return end(RunEnd::kStopped, next);
-  };
-
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::string& path = files[i];
-    if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : replaceFailure(i);
-    PreparedRewrite r = PrepareShift(path, offsets, batch.lockWaitMs());
-    if (r.outcome.status.code() == Status::Code::kBusy && !batch.empty()) {
-      if (!batch.Commit()) return replaceFailure(i);
-      r = PrepareShift(path, offsets, batch.lockWaitMs());
-    }
-    if (r.pending) {
-      if (!batch.Add(path, std::move(r.pending))) return replaceFailure(i + 1);
-      continue;
-    }
-    out.files.push_back({path, OutcomeOf(r.outcome.result), r.outcome.status, {}});
-    if (r.outcome.result == RewriteResult::kReplaceFailed) {
-      // The files before it take their places; it and the rest do not (a
-      // commit that fails as well names its own file in its report).
-      (void)batch.Commit();
-      return replaceFailure(i + 1);
-    }
+  TabRun run;
+  run.transform = [offsets] { return std::make_unique<ShiftTransform>(offsets); };
+  // A read-only file ends the run; a refused or unreadable one asks whether
+  // to go on.
+  run.onUnbatched = [&prompter](const std::string& path, const RewriteOutcome& r) {
+    if (r.result == RewriteResult::kReplaceFailed) return FileVerdict::kReplaceFailure;
     Answer a = prompter.Show(std::string(kErrorTitle), ContinueQuestionText(path), Icon::kError,
                              Buttons::kYesNo);
-    if (a != Answer::kYes) {
-      if (!batch.Commit()) return replaceFailure(i + 1);
-      int done = RewrittenCount(out);
-      if (done > 0) {
-        ShowEndOfRun(prompter, done);
-        out.summaryShown = true;
-      }
-      return end(RunEnd::kStopped, i + 1);
-    }
+    return a == Answer::kYes ? FileVerdict::kGoOn : FileVerdict::kStop;
+  };
+  TabRunResult result = RunTabRewrites(paths, run, prompter);
+  RunOutcome& out = result.out;
+  // The end-of-run message after the last file, and after a No when files
+  // were rewritten before it.
+  const bool completed = out.end == RunEnd::kCompleted;
+  const bool answeredNo = out.end == RunEnd::kStopped && !result.replaceFailure;
+  if (completed || (answeredNo && out.rewritten > 0)) {
+    ShowEndOfRun(prompter, out.rewritten);
+    out.summaryShown = true;
   }
-  if (!batch.Commit()) return replaceFailure(files.size());
-  out.rewritten = RewrittenCount(out);
-  ShowEndOfRun(prompter, out.rewritten);
-  out.summaryShown = true;
-  out.end = RunEnd::kCompleted;
   return out;
 }
 
