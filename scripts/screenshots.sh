@@ -3,7 +3,8 @@
 # window manager (openbox), on a Russian desktop (ru_RU.UTF-8), the screen
 # captured at each step of the screenshot tour (tests/ui/tour): the main
 # window, the file selection dialog, the question of coinciding corners, the
-# end of a run, the arbitrary size and the re-registration's open dialog.
+# end of a run, the arbitrary size, the re-registration's open dialog and
+# the sheet map of a small archive.
 #
 #   scripts/screenshots.sh [OUTDIR [TOUR]]
 #
@@ -25,6 +26,23 @@ gdal_create -of GTiff -outsize 11790 11830 -bands 1 -ot Byte -co COMPRESS=DEFLAT
   "$work/6123-1456.tif" >/dev/null
 gdal_create -of GTiff -outsize 5906 5906 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
   "$work/6123-1457.tif" >/dev/null
+
+# A small archive for the sheet map: a block of 1:500 sheets registered by
+# planset-cli, one missing in its middle (a gap), one registered twice on one
+# corner under another name, one whose raster was renamed.
+cli=$(dirname "$tour")/../../cli/planset-cli
+mkdir -p "$work/arch"
+for x in 0 1 2 3; do
+  for y in 0 1 2 3; do
+    [ "$x$y" = 11 ] && continue
+    : >"$work/arch/s$x$y.tif"
+    "$cli" register --scale 500 --dpi 200 --x $((6000000 + x * 250)) --y $((1400000 + y * 250)) \
+      "$work/arch/s$x$y.tif" >/dev/null
+  done
+done
+: >"$work/arch/copy.tif"
+"$cli" register --scale 500 --dpi 200 --x 6000500 --y 1400500 "$work/arch/copy.tif" >/dev/null
+mv "$work/arch/s32.tif" "$work/arch/s32-old.tif"
 
 display=:${SCREENSHOT_DISPLAY:-77}
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &

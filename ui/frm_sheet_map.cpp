@@ -191,9 +191,10 @@ void FrmSheetMap::ShowFiles(std::optional<size_t> sheet, std::optional<size_t> p
   if (sheet) {
     const archive::SheetFile& s = report_->sheets[*sheet];
     lines << "Файл регистрации: " + Q(s.tabPath) << "Растр: " + Q(s.rasterPath);
+    // Metres per pixel to four digits: 0.0635, not the fit's 0.063500127000254.
     lines << Q("Угол X=" + NumberText(s.cornerX) + " Y=" + NumberText(s.cornerY) + ", Dx=" +
-               NumberText(s.dx) + " Dy=" + NumberText(s.dy) + ", " + NumberText(s.metresPerPixel) +
-               " м на пиксел");
+               NumberText(s.dx) + " Dy=" + NumberText(s.dy) + ", ") +
+                 QString::number(s.metresPerPixel, 'g', 4) + Q(" м на пиксел");
     for (size_t k : report_->problemsOfSheet[*sheet]) {
       lines << Q(archive::ProblemLabel(report_->problems[k].kind));
     }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QTreeView>
+#include <cstdio>
 #include <functional>
 
 #include "core/settings_file.h"
@@ -55,6 +57,37 @@ void ClickButton(QWidget* window, const QString& caption) {
   }
 }
 
+// The sheet map of the small archive beside the rasters, its first problem
+// selected.
+std::string archiveDir;
+planset::ui::FrmMain* tourWindow = nullptr;
+
+void TourSheetMap() {
+  tourWindow->OpenSheetMap();
+  After(800, [] {
+    QWidget* map = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == QStringLiteral("frmSheetMap") && w->isVisible()) map = w;
+    }
+    if (map == nullptr) {
+      std::fprintf(stderr, "screenshot tour: the sheet map window is not shown\n");
+
+      QCoreApplication::exit(1);
+      return;
+    }
+    map->findChild<QLineEdit*>(QStringLiteral("txtPath"))->setText(QString::fromStdString(archiveDir));
+    ClickButton(map, QStringLiteral("cmdLoad"));
+    After(2500, [map] {
+      auto* problems = map->findChild<QListWidget*>(QStringLiteral("lstProblems"));
+      if (problems->count() > 0) problems->setCurrentRow(0);
+      After(800, [] {
+        Shoot(QStringLiteral("map.png"));
+        QCoreApplication::exit(0);
+      });
+    });
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +105,8 @@ int main(int argc, char** argv) {
 #endif
   planset::ui::QtPrompter prompter;
   planset::ui::FrmMain window(prompter, planset::DirProgFor(workDir));
+  tourWindow = &window;
+  archiveDir = workDir + "/arch";
   prompter.SetParent(&window);
   if (window.LoadSettings(formatted375) == planset::LoadOutcome::kEndProgram) return 1;
   window.show();
@@ -122,7 +157,7 @@ int main(int argc, char** argv) {
           Modal()->close();
           After(500, [] {
             if (Modal() != nullptr) Modal()->close();  // the catalog's dialog
-            After(300, [] { QCoreApplication::exit(0); });
+            After(300, [] { TourSheetMap(); });
           });
         });
       });
