@@ -1,6 +1,7 @@
 // Acting on a window that a call about to be made opens (a modal dialog's
 // exec does not return until it is closed): the window is looked for in the
-// event loop every 10 ms, for 10 seconds at the most.
+// event loop every 10 ms, for 10 seconds at the most, and closed 10 seconds
+// after it was acted on if it is still open then.
 #pragma once
 
 #include <QDeadlineTimer>
@@ -20,6 +21,14 @@ void WhenShown(std::function<W*()> find, std::function<void(W&)> act,
     W* window = find();
     if (window != nullptr) {
       act(*window);
+      // A window that `act` meant to close but that is still open after 10
+      // seconds is closed here, so that the call waiting for it returns and
+      // the test fails instead of hanging.
+      QTimer::singleShot(10000, window, [window] {
+        if (!window->isVisible()) return;
+        qWarning("the window was still open 10 seconds after it was acted on: closed");
+        window->close();
+      });
     } else if (deadline.hasExpired()) {
       qWarning("the awaited window did not open within 10 seconds");
     } else {

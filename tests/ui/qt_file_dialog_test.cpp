@@ -86,8 +86,10 @@ class QtFileDialogTest : public QObject {
     WhenOpen([&](QFileDialog& d) {
       title = d.windowTitle();
       confirms = !d.testOption(QFileDialog::DontConfirmOverwrite);
+      // The whole path: the dialog lists its directory in a thread of its
+      // own, and a bare name can meet the directory before the change.
       d.setDirectory(QString::fromStdString(dir.path()));
-      d.selectFile(QStringLiteral("catalog.txt"));
+      d.selectFile(QString::fromStdString(dir.Path("catalog.txt")));
       static_cast<QDialog&>(d).accept();  // the dialog's own OK
     });
     QCOMPARE(dialogs.Save("Каталог", "Текст (*.txt)|*.txt"), dir.Path("catalog.txt"));
