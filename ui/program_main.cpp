@@ -37,6 +37,9 @@ int RunWindowProgram(const std::string& dataDir, const std::function<void(FrmMai
   window.SetHelpDirectories(std::move(helpDirectories));
   window.SetRememberedDirectoriesFile(FrmFilDial::DefaultRememberedDirectoriesFile());
 
+  // From here on a termination request is the program's to handle: it may
+  // come as soon as the settings file has been written.
+  InstallStopSignals();
   if (window.LoadSettings(formatted375) == LoadOutcome::kEndProgram) return 0;
 
   QObject::connect(&window, &FrmMain::programEnding, qApp, [] { QCoreApplication::exit(0); });
@@ -44,8 +47,8 @@ int RunWindowProgram(const std::string& dataDir, const std::function<void(FrmMai
   // The session manager's termination request, an interrupt or a hang-up
   // during a run lets the run end at a file's border (it asks before each
   // file); then the program ends with the signal's status, without writing
-  // the settings, as Quit does.
-  InstallStopSignals();
+  // the settings, as Quit does. (The signals are taken from the start, see
+  // above.)
   QTimer stopWatch;
   QObject::connect(&stopWatch, &QTimer::timeout, qApp, [] {
     if (StopRequested()) QCoreApplication::exit(StopExitStatus());

@@ -67,8 +67,13 @@ class StartRuTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cfg).size() > 0, 20000);
     QCOMPARE(program.state(), QProcess::Running);
     QCOMPARE(ReadBytes(dir.Path("planset.cfg")), std::string("Scale   =2000\r\nDpi     =300\r\n\r\n\r\n"));
-    program.kill();
-    program.waitForFinished();
+    // The session manager's termination request ends it with the signal's
+    // status, without writing the settings (as Quit does).
+    program.terminate();
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 143);
+    QCOMPARE(ReadBytes(dir.Path("planset.cfg")), std::string("Scale   =2000\r\nDpi     =300\r\n\r\n\r\n"));
   }
 };
 
