@@ -11,7 +11,10 @@
 #include <QStyleOptionGraphicsItem>
 #include <QSvgGenerator>
 #include <QWheelEvent>
+#include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace planset::ui {
 namespace {
@@ -52,6 +55,10 @@ class SheetItem : public QGraphicsPolygonItem {
  public:
   SheetItem(const QPolygonF& polygon, QString name) : QGraphicsPolygonItem(polygon), name_(std::move(name)) {}
 
+  // Sheets on one footprint show their names one under another on the last
+  // of them (drawn on top), not over each other.
+  QString TakeName() { return std::exchange(name_, QString()); }
+
   // Marked as selected (the items are not selectable themselves, so that a
   // drag over them pans the map).
   void SetMarked(bool on) {
@@ -79,7 +86,8 @@ class SheetItem : public QGraphicsPolygonItem {
     painter->setFont(f);
     painter->setPen(Qt::black);
     const double w = box.width() * lod;
-    painter->drawText(QRectF(centre.x() - w / 2, centre.y() - 10, w, 20), Qt::AlignCenter, name_);
+    const double h = 20.0 * static_cast<double>(name_.count(QLatin1Char('\n')) + 1);
+    painter->drawText(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h), Qt::AlignCenter, name_);
     painter->restore();
   }
 
@@ -123,11 +131,19 @@ void SheetMapView::Show(const archive::ArchiveReport& report) {
     first = false;
   }
   sheetItems_.reserve(report.sheets.size());
+  // The first sheet of each footprint (its bounds to the centimetre).
+  std::map<std::array<long long, 4>, SheetItem*> byFootprint;
   for (size_t i = 0; i < report.sheets.size(); ++i) {
     const auto& s = report.sheets[i];
     QPolygonF poly;
     for (const auto& p : s.footprint) poly << ScenePoint(p);
-    auto* item = new SheetItem(poly, QString::fromStdString(s.rasterName));
+    const archive::Box b = archive::BoundsOf(s.footprint);
+    const std::array<long long, 4> key = {std::llround(b.minX * 100), std::llround(b.minY * 100),
+                                          std::llround(b.maxX * 100), std::llround(b.maxY * 100)};
+    const QString name = QString::fromStdString(s.rasterName);
+    auto [at, isFirst] = byFootprint.try_emplace(key, nullptr);
+    auto* item = new SheetItem(poly, isFirst ? name : at->second->TakeName() + QLatin1Char('\n') + name);
+    at->second = item;
     item->setBrush(FillOf(report, i));
     item->setPen(QPen(Qt::black, 0));
     item->setData(kSheetRole, static_cast<qulonglong>(i));
