@@ -17,18 +17,10 @@ namespace {
 using testsupport::CrLf;
 using testsupport::ReadBytes;
 using testsupport::Cli;
+using testsupport::Names;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;
-
-std::vector<std::string> Names(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // True when `text` holds every part, in this order.
 bool HoldsInOrder(const std::string& text, const std::vector<std::string>& parts) {

@@ -21,6 +21,7 @@ namespace planset {
 namespace {
 
 using testsupport::ReadBytes;
+using testsupport::Names;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -48,15 +49,6 @@ Replaced Replace(const std::string& path, const std::string& bytes, const std::s
   if (out.status.ok()) out.status = r.Install();
   out.warnings = r.warnings();
   return out;
-}
-
-std::vector<std::string> Names(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 mode_t ModeOf(const std::string& path) {
