@@ -15,7 +15,7 @@
 
 #include "core/text.h"
 #include "fuzz/fuzz_support.h"
-#include "tools/control_point.h"
+#include "tabfile/control_point.h"
 #include "tools/shift.h"
 
 using namespace planset;
