@@ -412,7 +412,7 @@ TEST(OutsideChanges, AFifoInPlaceOfAFileNeverBlocksTheExport) {
   EXPECT_EQ(writer.AppendFile(fifo).kind, FilePointsKind::kError);
   writer.Abandon();
   // Nor does the shift, which reports it as no file it can rewrite.
-  testing::ScriptedPrompter prompter;
+  testsupport::ScriptedPrompter prompter;
   RunOutcome out = ShiftFiles({fifo}, ShiftOffsets{1, 1}, prompter);
   ASSERT_EQ(out.files.size(), 1u);
   EXPECT_EQ(out.files[0].outcome, FileOutcome::kFailed);
