@@ -1,8 +1,9 @@
 #include "tools/tab_run.h"
 
-#include "core/stop_request.h"
+#include <algorithm>
+#include <utility>
+
 #include "tools/run_batch.h"
-#include "tools/run_messages.h"
 
 namespace planset {
 namespace {
@@ -21,10 +22,21 @@ FileOutcome OutcomeOf(RewriteResult result) {
   return FileOutcome::kReplaceFailed;
 }
 
+FileDecision Decide(const TabRunPolicy& policy, const FileReport& report) {
+  switch (report.outcome) {
+    case FileOutcome::kRefused:
+      return policy.refused ? policy.refused(report) : FileDecision::kSkip;
+    case FileOutcome::kReplaceFailed:
+      return policy.readOnly ? policy.readOnly(report) : FileDecision::kStopRun;
+    default:
+      return policy.failed ? policy.failed(report) : FileDecision::kSkip;
+  }
+}
+
 }  // namespace
 
-TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun& run,
-                            Prompter& prompter) {
+TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>& paths,
+                            const TabRun& run) {
   TabRunResult result;
   RunOutcome& out = result.out;
   const std::vector<std::string> files = TakeDistinct(paths, out);
@@ -35,7 +47,7 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
   // the run like a read-only file found before it. A file that another
   // program changed since it was read keeps that program's content, is
   // reported, and the run goes on.
-  RunBatch batch(out, [](FileReport& report, const Status& failure) {
+  RunBatch batch(context.files, out, [](FileReport& report, const Status& failure) {
     report.status = failure;
     if (failure.code() == Status::Code::kChanged) {
       report.outcome = FileOutcome::kFailed;
@@ -44,53 +56,69 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
     report.outcome = FileOutcome::kReplaceFailed;
     return false;
   });
-  auto end = [&](RunEnd how, size_t next) {
+  // The reports of the copies queued since the last commit, by their place
+  // in out.files and their path: told once their commit has settled them.
+  // A report that did not reach the batch is final at once and told then.
+  std::vector<std::pair<size_t, std::string>> queued;
+  auto tell = [&] {
+    if (!batch.empty()) return;
+    // A commit that stopped the run took the reports of the copies after the
+    // failed one back (batch.dropped()): those are not told, and the places
+    // of the others moved up by as many.
+    const std::vector<std::string>& dropped = batch.dropped();
+    size_t gone = 0;
+    for (const auto& [at, path] : queued) {
+      if (std::find(dropped.begin(), dropped.end(), path) != dropped.end()) {
+        ++gone;
+        continue;
+      }
+      context.Tell(out.files[at - gone]);
+    }
+    queued.clear();
+  };
+  auto end = [&](RunEnd how, size_t next, TabRunStop stop = TabRunStop::kNone) {
+    tell();
     MarkNotReached(files, next, out, batch.dropped());
     out.rewritten = RewrittenCount(out);
     out.end = how;
+    result.stop = stop;
     return result;
   };
-  auto replaceFailure = [&](size_t next) {
-    ShowReplaceFailure(prompter);
-    result.replaceFailure = true;
-    return end(RunEnd::kStopped, next);
-  };
-  // A commit that stopped the run: a copy that could not take its place
-  // (the replacement failure), or the batch as a whole (its files' reports
-  // say what became of them).
+  // A commit that stopped the run: a copy that could not take its place,
+  // or the batch as a whole (its files' reports say what became of them).
   auto commitFailed = [&](size_t next) {
-    return batch.failedWhole() ? end(RunEnd::kStopped, next) : replaceFailure(next);
+    return end(RunEnd::kStopped, next,
+               batch.failedWhole() ? TabRunStop::kBatchFailed : TabRunStop::kCopyFailed);
   };
   auto prepare = [&](const std::string& path) {
     std::unique_ptr<TabTransform> transform = run.transform();
-    return PrepareTabRewrite(path, *transform, PrepareOptions{/*durable=*/false, batch.lockWaitMs()});
+    return PrepareTabRewrite(context.files, path, *transform,
+                             PrepareOptions{/*durable=*/false, batch.lockWaitMs()});
   };
 
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
-    if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : commitFailed(i);
+    if (context.stop.requested()) {
+      return batch.Commit() ? end(RunEnd::kInterrupted, i) : commitFailed(i);
+    }
     PreparedRewrite r = prepare(path);
     if (r.outcome.status.code() == Status::Code::kBusy && !batch.empty()) {
       if (!batch.Commit()) return commitFailed(i);
+      tell();
       r = prepare(path);
     }
     if (r.pending) {
+      queued.emplace_back(out.files.size(), path);
       if (!batch.Add(path, std::move(r.pending))) return commitFailed(i + 1);
+      tell();
       continue;
     }
     out.files.push_back({path, OutcomeOf(r.outcome.result), r.outcome.status, {}});
-    switch (run.onUnbatched(path, r.outcome)) {
-      case FileVerdict::kGoOn:
-        continue;
-      case FileVerdict::kStop:
-        if (!batch.Commit()) return commitFailed(i + 1);
-        return end(RunEnd::kStopped, i + 1);
-      case FileVerdict::kReplaceFailure:
-        // The files before it take their places; it and the rest do not (a
-        // commit that fails as well names its own file in its report).
-        (void)batch.Commit();
-        return replaceFailure(i + 1);
-    }
+    context.Tell(out.files.back());
+    if (Decide(run.policy, out.files.back()) == FileDecision::kSkip) continue;
+    // The files before it take their places; it and the rest do not.
+    if (!batch.Commit()) return commitFailed(i + 1);
+    return end(RunEnd::kStopped, i + 1, TabRunStop::kByPolicy);
   }
   if (!batch.Commit()) return commitFailed(files.size());
   return end(RunEnd::kCompleted, files.size());

@@ -72,6 +72,19 @@ std::vector<std::string> LinesOf(const std::string& text, const std::string& pre
   return out;
 }
 
+// The lines of `text` that end with `suffix`, without it.
+std::vector<std::string> LinesEndingWith(const std::string& text, const std::string& suffix) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      out.push_back(line.substr(0, line.size() - suffix.size()));
+    }
+  }
+  return out;
+}
+
 TEST(Interrupt, EachSignalEndsTheRunCleanlyAndARerunFinishesTheRest) {
   const std::vector<std::string> original = testsupport::WrittenTab();
   TransformedLines once = ShiftTabLines(original, ShiftOffsetsFrom("1", "1"));
@@ -104,7 +117,7 @@ TEST(Interrupt, EachSignalEndsTheRunCleanlyAndARerunFinishesTheRest) {
     EXPECT_NE(r.out.find("Прервано: перезаписано файлов - "), std::string::npos) << r.out;
 
     std::vector<std::string> done = LinesOf(ReadBytes(top.Path("done.txt")), "");
-    std::vector<std::string> notReached = LinesOf(r.err, "not taken up: ");
+    std::vector<std::string> notReached = LinesEndingWith(r.err, " - не взят в работу");
     EXPECT_FALSE(notReached.empty());
     EXPECT_EQ(done.size() + notReached.size(), static_cast<size_t>(kFiles));
     std::set<std::string> doneSet(done.begin(), done.end());

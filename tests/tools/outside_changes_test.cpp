@@ -7,6 +7,7 @@
 // fsync and syncfs, which the library linked into it calls, and fails the
 // ones a test asks for (the real calls otherwise).
 #include <gtest/gtest.h>
+#include "forms/tool_runs.h"
 
 #ifndef _WIN32
 #include <dlfcn.h>
@@ -184,7 +185,8 @@ class ShiftWithOthersTest : public ::testing::Test {
     return p;
   }
   RunOutcome Shift(const std::vector<std::string>& paths) {
-    return ShiftFiles(paths, ShiftOffsetsFrom("1", "1"), prompter);
+    RunContext context(FileSystem::Default());
+    return ShiftFiles(context, paths, ShiftOffsetsFrom("1", "1"), prompter);
   }
   static std::string Shifted() {
     return CrLf(ShiftTabLines(testsupport::WrittenTab(), ShiftOffsets{1, 1}).lines);
