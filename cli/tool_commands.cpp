@@ -39,7 +39,7 @@ std::string ReasonOf(const FileReport& f) {
     case Status::Code::kChanged:
       return "изменён другой программой во время работы";
     case Status::Code::kBusy:
-      return "его переписывает другая программа";
+      return "занят другой программой";
     default:
       break;
   }
@@ -80,7 +80,9 @@ void ReportFile(const FileReport& f, std::ostream& err, std::string_view failed 
       err << f.path << " - перезаписан, но ещё не на диске (" << ReasonOf(f) << ")\n";
       return;
     default:
-      if (f.status.code() == Status::Code::kReadOnly) {
+      if (IsMachineFault(f.status)) {
+        err << f.path << " - не записан: " << MachineFaultText(f.status) << '\n';
+      } else if (f.status.code() == Status::Code::kReadOnly) {
         err << f.path << " - " << kRemoveReadOnly << " (" << ReasonOf(f) << ")\n";
       } else {
         err << f.path << " - " << failed << " (" << ReasonOf(f) << ")\n";

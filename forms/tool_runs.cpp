@@ -1,5 +1,6 @@
 #include "forms/tool_runs.h"
 
+#include "core/file/file.h"
 #include "core/text.h"
 #include "tools/run_messages.h"
 
@@ -28,6 +29,28 @@ std::string ContinueQuestionText(std::string_view path) {
   return UnrecognisedFileText(path) + kCr + kCr + "                     Продолжить?";
 }
 
+// Says a fault of the machine (a full disk, a read-only file system, no
+// descriptor or memory left) as its file is told: a full disk once a run,
+// the others as they come. Every report goes on to the context's own
+// observer.
+class MachineFaults : public RunObserver {
+ public:
+  MachineFaults(Prompter& prompter, RunObserver* next) : prompter_(prompter), next_(next) {}
+  void FileDone(const FileReport& report) override {
+    if (IsMachineFault(report.status)) {
+      const bool room = IsOutOfRoom(report.status);
+      if (!room || !roomSaid_) ShowMachineFault(prompter_, report.path, report.status);
+      roomSaid_ = roomSaid_ || room;
+    }
+    if (next_ != nullptr) next_->FileDone(report);
+  }
+
+ private:
+  Prompter& prompter_;
+  RunObserver* next_;
+  bool roomSaid_ = false;
+};
+
 }  // namespace
 
 bool ShiftEndsWithSummary(const TabRunResult& result) {
@@ -39,6 +62,7 @@ bool ShiftEndsWithSummary(const TabRunResult& result) {
       // Stopped at a read-only file: the replacement failure instead.
       return out.files.empty() || out.files.back().outcome != FileOutcome::kReplaceFailed;
     case TabRunStop::kBatchFailed:
+    case TabRunStop::kMachineFault:
       return true;
     default:
       return false;
@@ -58,7 +82,9 @@ RunOutcome ShiftFiles(RunContext& context, const std::vector<std::string>& paths
   policy.refused = ask;
   policy.failed = ask;
   policy.readOnly = [](const FileReport&) { return FileDecision::kStopRun; };
-  TabRunResult result = RunShift(context, paths, offsets, policy);
+  MachineFaults faults(prompter, context.observer);
+  RunContext told(context.files, context.stop, &faults);
+  TabRunResult result = RunShift(told, paths, offsets, policy);
   const bool readOnlyStop =
       (result.stop == TabRunStop::kByPolicy && !result.out.files.empty() &&
        result.out.files.back().outcome == FileOutcome::kReplaceFailed) ||
@@ -109,7 +135,9 @@ RunOutcome ChangeRasterType(RunContext& context, const std::vector<std::string>&
   };
   policy.failed = [](const FileReport&) { return FileDecision::kStopRun; };
   policy.readOnly = [](const FileReport&) { return FileDecision::kStopRun; };
-  TabRunResult result = RunRasterTypeChange(context, paths, choice, policy);
+  MachineFaults faults(prompter, context.observer);
+  RunContext told(context.files, context.stop, &faults);
+  TabRunResult result = RunRasterTypeChange(told, paths, choice, policy);
   RunOutcome& out = result.out;
   if (result.stop == TabRunStop::kByPolicy || result.stop == TabRunStop::kCopyFailed) {
     ShowReplaceFailure(prompter);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/file/file.h"
 #include "tools/run_batch.h"
 
 namespace planset {
@@ -90,10 +91,18 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
     return end(RunEnd::kStopped, next,
                batch.failedWhole() ? TabRunStop::kBatchFailed : TabRunStop::kCopyFailed);
   };
-  auto prepare = [&](const std::string& path) {
+  // Once one file was found busy for the whole wait (another run holds
+  // its files, a stopped one say), the others are tried without waiting:
+  // each busy one is reported at once.
+  bool waitedOut = false;
+  auto prepare = [&](const std::string& path, int lockWaitMs) {
     std::unique_ptr<TabTransform> transform = run.transform();
     return PrepareTabRewrite(context.files, path, *transform,
-                             PrepareOptions{/*durable=*/false, batch.lockWaitMs()});
+                             PrepareOptions{/*durable=*/false, lockWaitMs});
+  };
+  auto report = [&](const std::string& path, FileOutcome outcome, const Status& status) {
+    out.files.push_back({path, outcome, status, {}});
+    context.Tell(out.files.back());
   };
 
   for (size_t i = 0; i < files.size(); ++i) {
@@ -101,11 +110,20 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
     if (context.stop.requested()) {
       return batch.Commit() ? end(RunEnd::kInterrupted, i) : commitFailed(i);
     }
-    PreparedRewrite r = prepare(path);
-    if (r.outcome.status.code() == Status::Code::kBusy && !batch.empty()) {
+    PreparedRewrite r = prepare(path, waitedOut ? 0 : batch.lockWaitMs());
+    auto busy = [&] { return r.outcome.status.code() == Status::Code::kBusy; };
+    if (busy() && !batch.empty() && !waitedOut) {
       if (!batch.Commit()) return commitFailed(i);
       tell();
-      r = prepare(path);
+      r = prepare(path, RunBatch::kLockWaitMs);
+    }
+    if (IsShortOfResources(r.outcome.status) && !r.pending && !batch.empty()) {
+      // The queued copies hold descriptors, and the files they replace
+      // room on the disk: committing them frees both. The file is tried
+      // again alone.
+      if (!batch.Commit()) return commitFailed(i);
+      tell();
+      r = prepare(path, RunBatch::kLockWaitMs);
     }
     if (r.pending) {
       queued.emplace_back(out.files.size(), path);
@@ -113,8 +131,24 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
       tell();
       continue;
     }
-    out.files.push_back({path, OutcomeOf(r.outcome.result), r.outcome.status, {}});
-    context.Tell(out.files.back());
+    if (IsMachineFault(r.outcome.status)) {
+      // Not the file's fault. A file too large for the room left is passed
+      // over as one at a time would (a smaller one may fit); a read-only
+      // file system, or no descriptor or memory even for one file, ends the
+      // run (the files after it not taken up).
+      report(path, FileOutcome::kFailed, r.outcome.status);
+      if (IsOutOfRoom(r.outcome.status)) continue;
+      if (!batch.Commit()) return commitFailed(i + 1);
+      return end(RunEnd::kStopped, i + 1, TabRunStop::kMachineFault);
+    }
+    if (busy()) {
+      // Busy is no fault of the file's: it is reported so, and the run
+      // goes on, deciding nothing.
+      waitedOut = true;
+      report(path, FileOutcome::kFailed, r.outcome.status);
+      continue;
+    }
+    report(path, OutcomeOf(r.outcome.result), r.outcome.status);
     if (Decide(run.policy, out.files.back()) == FileDecision::kSkip) continue;
     // The files before it take their places; it and the rest do not.
     if (!batch.Commit()) return commitFailed(i + 1);

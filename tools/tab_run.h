@@ -9,7 +9,12 @@
 //   is reported (and told to the context's observer at once: a queued
 //   copy's report is told after its commit), then the policy decides: pass
 //   over it, or stop the run there (the files before it take their places);
-// - a copy that cannot take its place at a commit ends the run.
+// - a copy that cannot take its place at a commit ends the run;
+// - a file another run holds for the whole wait is reported busy and the
+//   others are tried without waiting; a copy short of room, descriptors or
+//   memory commits the batch and is tried alone; a file too large for the
+//   room left is passed over, a fault of the machine (IsMachineFault) other
+//   than room ends the run.
 // The run asks no one and shows nothing: its caller tells the operator
 // (forms/tool_runs.h for the windows, cli/ for the command line).
 #pragma once
@@ -50,6 +55,8 @@ enum class TabRunStop : uint8_t {
   kByPolicy,       // the policy said kStopRun for the last file reported
   kCopyFailed,     // a copy could not take its file's place at a commit
   kBatchFailed,    // a batch as a whole failed (not made durable: see RunBatch)
+  kMachineFault,   // the machine, not the file: a read-only file system, no
+                   // descriptor or memory left even for one file
 };
 
 struct TabRunResult {
