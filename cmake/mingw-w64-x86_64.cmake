@@ -4,9 +4,15 @@
 #   cmake -S . -B build-win -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPLANSET_BUILD_UI=OFF
 #
+# With a Qt 6 for Windows (scripts/qt-windows.sh prints its prefix) the
+# window program is built too:
+#
+#   cmake ... -DPLANSET_WINDOWS_QT=$(scripts/qt-windows.sh)
+#
 # The programs are linked statically (the C and C++ runtimes and winpthread
-# included), so that an .exe needs nothing beside it. When wine is installed
-# it is the emulator that runs the tests (ctest) of such a build.
+# included), so that an .exe needs nothing beside it; those linked with Qt's
+# DLLs use the runtime DLLs as Qt does (app/, tests/ui/). When wine is
+# installed it is the emulator that runs the tests (ctest) of such a build.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -18,6 +24,17 @@ find_program(CMAKE_RC_COMPILER NAMES ${PLANSET_MINGW_PREFIX}-windres)
 # Libraries and headers come from the mingw-w64 tree (and, for a Qt 6 for
 # Windows, from CMAKE_PREFIX_PATH); programs from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${PLANSET_MINGW_PREFIX})
+# The Qt for Windows is one more root to find packages in; its tools (moc,
+# uic, rcc) are the build machine's Qt of the same version.
+if(NOT PLANSET_WINDOWS_QT AND DEFINED ENV{PLANSET_WINDOWS_QT})
+  set(PLANSET_WINDOWS_QT "$ENV{PLANSET_WINDOWS_QT}")
+endif()
+if(PLANSET_WINDOWS_QT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${PLANSET_WINDOWS_QT})
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+  list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PLANSET_WINDOWS_QT)
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds the logic library, planset-cli and their tests for 64-bit
-# Windows (mingw-w64, cmake/mingw-w64-x86_64.cmake) into build-win/ and runs
+# Cross-builds the program for 64-bit Windows (mingw-w64,
+# cmake/mingw-w64-x86_64.cmake) into build-win/ - the logic library,
+# planset-cli, the window program planset.exe and all their tests - and runs
 # the tests under wine: once under a Western ANSI code page (1252, from the
 # locale en_US.UTF-8) and once under the Russian one (1251, ru_RU.UTF-8).
-# The window program is not built (no Qt for Windows here). Called by
-# scripts/test.sh; scripts/setup.sh installs what it needs.
+# The window tests run on Qt's offscreen platform, no display needed.
+#
+# The Qt for Windows comes from scripts/qt-windows.sh: built into the cache
+# (~/.cache/planset) when it is not there yet, reused when it is. Called by
+# scripts/test.sh; scripts/setup.sh installs what it needs. Each step prints
+# its time.
 #
 # Everything wine keeps stays inside the build directory: the prefix
 # (WINEPREFIX=build-win/wineprefix) and the two generated locales
@@ -20,6 +25,11 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver localedef; do
     exit 2
   fi
 done
+
+# The Qt for Windows (built once, then taken from the cache).
+start=$SECONDS
+qt=$(PLANSET_JOBS="$jobs" scripts/qt-windows.sh)
+echo "test-windows: Qt for Windows ($qt) in $((SECONDS - start)) s"
 
 mkdir -p "$build"
 export WINEPREFIX="$PWD/$build/wineprefix"
@@ -51,12 +61,17 @@ if command -v ninja >/dev/null; then generator=(-G Ninja); fi
 # PLANSET_LINUX_BUILD: the Linux build whose same-bytes record
 # (tests/cli/same_bytes_test.cpp) the Windows run compares with.
 linux_build="${PLANSET_LINUX_BUILD:-$PWD/build}"
+start=$SECONDS
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANSET_BUILD_UI=OFF -DPLANSET_LINUX_BUILD="$linux_build"
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANSET_BUILD_UI=ON -DPLANSET_WINDOWS_QT="$qt" \
+    -DPLANSET_LINUX_BUILD="$linux_build" ${PLANSET_WINDOWS_CONFIGURE:-} >"$build/configure.log" ||
+    { cat "$build/configure.log" >&2; exit 1; }
 else
-  cmake -S . -B "$build" -DPLANSET_LINUX_BUILD="$linux_build" >/dev/null
+  cmake -S . -B "$build" -DPLANSET_BUILD_UI=ON -DPLANSET_WINDOWS_QT="$qt" \
+    -DPLANSET_LINUX_BUILD="$linux_build" ${PLANSET_WINDOWS_CONFIGURE:-} >/dev/null
 fi
+echo "test-windows: configured in $((SECONDS - start)) s"
 start=$SECONDS
 LC_ALL=en_US.UTF-8 cmake --build "$build" -j "$jobs"
 echo "test-windows: cross build in $((SECONDS - start)) s"
@@ -76,7 +91,7 @@ for run in "en_US.UTF-8 1252" "ru_RU.UTF-8 1251"; do
         --repeat until-pass:3; then
     status=1
   fi
-  echo "test-windows: code page $codepage: $((SECONDS - start)) s"
+  echo "test-windows: the tests under code page $codepage in $((SECONDS - start)) s"
 done
 wineserver -k 2>/dev/null || true
 exit $status

@@ -15,6 +15,7 @@ ctest --test-dir build --output-on-failure -j "${PLANSET_JOBS:-$(nproc)}" --time
 # UndefinedBehaviorSanitizer: the logic library and its tests only, in
 # build-asan/.
 scripts/sanitize.sh
-# The logic library, planset-cli and their tests built for Windows and run
-# under wine, under the Western and the Russian code page (build-win/).
+# The whole program and its tests built for Windows and run under wine,
+# under the Western and the Russian code page (build-win/); the Qt for
+# Windows is built first when the cache (~/.cache/planset) lacks it.
 scripts/test-windows.sh

@@ -604,9 +604,14 @@ std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
     const wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', 0};
     const UINT type = GetDriveTypeW(root);
     if (type == DRIVE_NO_ROOT_DIR) continue;
+    // Ready when its root can be read (an empty drive answers "not
+    // ready"); the label where the volume gives one (wine's drives that
+    // map to a Unix directory give none).
+    const bool ready = GetFileAttributesW(root) != INVALID_FILE_ATTRIBUTES;
     wchar_t label[MAX_PATH + 1] = {};
-    const bool ready =
-        GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+    if (!ready || GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) == 0) {
+      label[0] = L'\0';
+    }
     QString name = QString::fromWCharArray(label);
     if (name.isEmpty()) {
       switch (type) {

@@ -1,5 +1,6 @@
 #include "ui/qt_file_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -29,7 +30,8 @@ std::vector<std::string> QtFileDialog::Open(const std::string& title, const std:
   dialog.setNameFilter(NameFilters(filter));
   std::vector<std::string> paths;
   if (dialog.exec() != QDialog::Accepted) return paths;
-  for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
+  // Handed on with the system's separators ("\\" on Windows), as typed there.
+  for (const QString& path : dialog.selectedFiles()) paths.push_back(QDir::toNativeSeparators(path).toStdString());
   if (!multiSelect && paths.size() > 1) paths.resize(1);
   return paths;
 }
@@ -43,7 +45,7 @@ std::string QtFileDialog::Save(const std::string& title, const std::string& filt
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(NameFilters(filter));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
+  return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
 }
 
 }  // namespace planset::ui

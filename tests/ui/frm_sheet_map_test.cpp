@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/paths.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/archive_fixture.h"
@@ -21,6 +22,7 @@
 #include "ui/frm_sheet_map.h"
 #include "ui/sheet_map_view.h"
 
+using planset::JoinPath;
 using planset::testsupport::ScriptedFileDialog;
 using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::ScriptedSelectionDialog;
@@ -29,6 +31,8 @@ using planset::testsupport::TempDir;
 using planset::ui::FrmMain;
 using planset::ui::FrmSheetMap;
 using planset::ui::SheetMapView;
+
+
 
 class FrmSheetMapTest : public QObject {
   Q_OBJECT
@@ -121,7 +125,8 @@ class FrmSheetMapTest : public QObject {
     auto* list = Find<QListWidget>("lstProblems");
     QCOMPARE(list->count(), 9);
     QCOMPARE(list->item(5)->text(),
-             QString::fromStdString("Перекрытие 62500 кв.м: " + archive_ + "/m1000.TAB и " + archive_ + "/s00.TAB"));
+             QString::fromStdString("Перекрытие 62500 кв.м: " + JoinPath(archive_, "m1000.TAB") + " и " +
+                                    JoinPath(archive_, "s00.TAB")));
     QCOMPARE(Find<QLabel>("lblSummary")->text(), QString("Файлов регистрации: 15, планшетов: 14, замечаний: 9."));
     QVERIFY(Find<QPushButton>("cmdSave")->isEnabled());
     QVERIFY(!Find<QProgressBar>("prgLoad")->isVisible());
@@ -133,8 +138,8 @@ class FrmSheetMapTest : public QObject {
     list->setCurrentRow(1);  // the raster in another letter case
     QCOMPARE(map_->currentSheet(), std::optional<size_t>(SheetIndex("s21.TAB")));
     const QString files = Find<QLabel>("lblFiles")->text();
-    QVERIFY2(files.contains(QString::fromStdString("Файл регистрации: " + archive_ + "/s21.TAB")), qPrintable(files));
-    QVERIFY(files.contains(QString::fromStdString("Растр: " + archive_ + "/s21.tif")));
+    QVERIFY2(files.contains(QString::fromStdString("Файл регистрации: " + JoinPath(archive_, "s21.TAB"))), qPrintable(files));
+    QVERIFY(files.contains(QString::fromStdString("Растр: " + JoinPath(archive_, "s21.tif"))));
     QVERIFY(files.contains("растр в другом регистре"));
     // A gap has no sheet: the entry shows the cell.
     list->setCurrentRow(7);

@@ -2,6 +2,7 @@
 // letter case in patterns, and what each dialog returns.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
@@ -68,9 +69,10 @@ class QtFileDialogTest : public QObject {
       auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       QVERIFY(name != nullptr);
       name->setText(QStringLiteral("\"c.Tab\" \"A.TAB\""));
+      // The dialog's own list is in Qt's form ("/" on every system).
       QTRY_COMPARE_WITH_TIMEOUT(d.selectedFiles(),
-                                (QStringList{QString::fromStdString(dir.Path("c.Tab")),
-                                             QString::fromStdString(dir.Path("A.TAB"))}),
+                                (QStringList{QDir::fromNativeSeparators(QString::fromStdString(dir.Path("c.Tab"))),
+                                             QDir::fromNativeSeparators(QString::fromStdString(dir.Path("A.TAB")))}),
                                 kStateWait);
       static_cast<QDialog&>(d).accept();  // the dialog's own OK
     });
@@ -102,7 +104,8 @@ class QtFileDialogTest : public QObject {
       auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       QVERIFY(name != nullptr);
       name->setText(QStringLiteral("catalog.txt"));
-      QTRY_COMPARE_WITH_TIMEOUT(d.selectedFiles(), QStringList{QString::fromStdString(dir.Path("catalog.txt"))},
+      QTRY_COMPARE_WITH_TIMEOUT(d.selectedFiles(),
+                                QStringList{QDir::fromNativeSeparators(QString::fromStdString(dir.Path("catalog.txt")))},
                                 kStateWait);
       static_cast<QDialog&>(d).accept();  // the dialog's own OK
     });

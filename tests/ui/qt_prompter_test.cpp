@@ -105,9 +105,11 @@ class QtPrompterTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     QVERIFY(label != nullptr);
-    // Three lines as written, none wrapped: the label is three lines high.
-    const int lineHeight = label->fontMetrics().lineSpacing();
-    QVERIFY(label->height() >= 3 * lineHeight);
+    // Three lines as written, none wrapped: the label is three lines high
+    // (the last line without the leading below it, which some fonts have).
+    const QFontMetrics fm = label->fontMetrics();
+    const int lineHeight = fm.lineSpacing();
+    QVERIFY2(label->height() >= 2 * lineHeight + fm.height(), qPrintable(QString::number(label->height())));
     QVERIFY(label->height() < 4 * lineHeight);
     QVERIFY(box->grab().save(QStringLiteral("/tmp/planset-message.png")));
   }
@@ -137,7 +139,8 @@ class QtPrompterTest : public QObject {
       const QFontMetrics fm = label->fontMetrics();
       // As many lines as written, even where a wrapping label would break.
       const QRect used = fm.boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text());
-      QCOMPARE(used.height() / fm.lineSpacing(), c.lines);
+      // n lines are n line spacings high less one leading.
+      QCOMPARE((used.height() + fm.leading()) / fm.lineSpacing(), c.lines);
       for (const QString& line : label->text().split(QLatin1Char('\n'))) {
         QVERIFY2(label->contentsRect().width() >= fm.horizontalAdvance(line), qPrintable(line));
       }

@@ -68,6 +68,8 @@ class RasterCheckTest : public QObject {
   void init() {
     dir_ = std::make_unique<TempDir>();
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("conf")));
+    // On Windows the user's configuration directory is %APPDATA%.
+    qputenv("APPDATA", QByteArray::fromStdString(dir_->Path("conf")));
     WriteBytes(dir_->Path("planset.cfg"), CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     prompter_ = std::make_unique<planset::testsupport::ScriptedPrompter>();
     dialog_ = std::make_unique<planset::testsupport::ScriptedSelectionDialog>();
