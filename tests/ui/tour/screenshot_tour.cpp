@@ -9,13 +9,16 @@
 // rasters 6123-1456.tif and 6123-1457.tif.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTimer>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/paths.h"
 #include "forms/settings_file.h"
 #include "ui/frm_main.h"
 #include "ui/qt_prompter.h"
@@ -38,8 +42,16 @@ QString outDir;
 
 void Shoot(const QString& name) {
   QApplication::processEvents();
+#ifdef Q_OS_WIN
+  // Under wine (scripts/screenshots-windows.sh): the screen as the
+  // program's platform sees it, its whole desktop.
+  if (!QGuiApplication::primaryScreen()->grabWindow(0).save(outDir + '/' + name)) {
+    std::fprintf(stderr, "screenshot tour: %s not saved\n", qPrintable(name));
+  }
+#else
   QProcess::execute(QStringLiteral("import"),
                     {QStringLiteral("-window"), QStringLiteral("root"), outDir + '/' + name});
+#endif
 }
 
 // Runs `step` after `ms` milliseconds, inside whatever loop is running then
@@ -106,7 +118,7 @@ int main(int argc, char** argv) {
   planset::ui::QtPrompter prompter;
   planset::ui::FrmMain window(prompter, planset::DirProgFor(workDir));
   tourWindow = &window;
-  archiveDir = workDir + "/arch";
+  archiveDir = planset::JoinPath(workDir, "arch");
   prompter.SetParent(&window);
   if (window.LoadSettings(formatted375) == planset::LoadOutcome::kEndProgram) return 1;
   window.show();
@@ -126,7 +138,14 @@ int main(int argc, char** argv) {
         files->item(1)->setSelected(true);
         After(2500, [dialog] {
           Shoot(QStringLiteral("dialog.png"));
-          ClickButton(dialog, QStringLiteral("cmdOK"));
+          // The drive selector open: the system's drives.
+          auto* drives = dialog->findChild<QComboBox*>(QStringLiteral("drvDrive"));
+          drives->showPopup();
+          After(1000, [dialog, drives] {
+            Shoot(QStringLiteral("drives.png"));
+            drives->hidePopup();
+            ClickButton(dialog, QStringLiteral("cmdOK"));
+          });
         });
       });
     });

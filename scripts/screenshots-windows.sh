@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Screenshots of the window program for Windows under wine: the screenshot
+# tour (tests/ui/tour) of the cross build, on Qt's windows platform, in a
+# wine desktop of its own on Xvfb, under the Russian code page (1251): the
+# main window, the file selection dialog and its drive selector open (the
+# drive letters wine gives), the question of coinciding corners, the end of
+# a run, the arbitrary size, the re-registration's open dialog and the sheet
+# map of a small archive.
+#
+# The same tour is run by the Linux build on the same files, and the
+# registration files the two write are compared byte for byte (a difference
+# fails the script).
+#
+#   scripts/screenshots-windows.sh [OUTDIR]
+#
+# OUTDIR defaults to build-win/screenshots. Needs the builds of
+# scripts/setup.sh (build/) and scripts/test-windows.sh (build-win/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build-win/screenshots}
+build_win=${PLANSET_WINDOWS_BUILD:-build-win}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+tour_win="$PWD/$build_win/tests/ui/planset-screenshot-tour.exe"
+tour_linux="$PWD/build/tests/ui/planset-screenshot-tour"
+cli="$PWD/build/cli/planset-cli"
+for f in "$tour_win" "$tour_linux" "$cli"; do
+  [ -x "$f" ] || { echo "screenshots-windows: $f is not built" >&2; exit 2; }
+done
+qt=$(grep -m1 '^PLANSET_WINDOWS_QT:' "$build_win/CMakeCache.txt" | cut -d= -f2-)
+
+tmp=$(mktemp -d)
+# One set of files for each build: the same settings, rasters and archive.
+make_work() {
+  local work=$1
+  mkdir -p "$work/arch"
+  printf 'Scale   =2000\r\nDpi     =600\r\n6123000\r\n1456000\r\n' >"$work/planset.cfg"
+  gdal_create -of GTiff -outsize 11790 11830 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
+    "$work/6123-1456.tif" >/dev/null
+  gdal_create -of GTiff -outsize 5906 5906 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
+    "$work/6123-1457.tif" >/dev/null
+  for x in 0 1 2 3; do
+    for y in 0 1 2 3; do
+      [ "$x$y" = 11 ] && continue
+      : >"$work/arch/s$x$y.tif"
+      "$cli" register --scale 500 --dpi 200 --x $((6000000 + x * 250)) --y $((1400000 + y * 250)) \
+        "$work/arch/s$x$y.tif" >/dev/null
+    done
+  done
+  : >"$work/arch/copy.tif"
+  "$cli" register --scale 500 --dpi 200 --x 6000500 --y 1400500 "$work/arch/copy.tif" >/dev/null
+  mv "$work/arch/s32.tif" "$work/arch/s32-old.tif"
+}
+make_work "$tmp/linux"
+make_work "$tmp/windows"
+# The registration files the tour is to write (the archive's are there before).
+before=$(cd "$tmp/windows" && ls)
+
+display=:${SCREENSHOT_DISPLAY:-78}
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wm=""
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+prefix="$PWD/$build_win/wineprefix"
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The Linux tour first (openbox as the window manager), its pictures aside.
+home=$tmp/home
+mkdir -p "$home" "$tmp/linux-shots"
+HOME=$home openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+locale=C.UTF-8
+if locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then locale=ru_RU.UTF-8; fi
+(cd "$tmp/linux" && HOME=$home LC_ALL=$locale QT_QPA_PLATFORM=xcb "$tour_linux" "$tmp/linux-shots" "$tmp/linux")
+kill "$wm" 2>/dev/null || true
+wm=""
+
+# The Windows tour: a wine desktop of the screen's size, the Russian code
+# page, the Qt and runtime DLLs through WINEPATH.
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LOCPATH="$PWD/$build_win/locale"
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+winpath() { echo "Z:${1//\//\\}"; }
+export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
+export WINEQT_QPA_PLATFORM=windows
+# The program's own files of the user (%APPDATA%\planset) start empty, as
+# the Linux tour's.
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/planset
+(cd "$tmp/windows" && LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 wine explorer /desktop=planset,1280x900 \
+  "$tour_win" "$(winpath "$out")" "$(winpath "$tmp/windows")") || {
+  echo "screenshots-windows: the tour under wine failed" >&2
+  exit 1
+}
+wineserver -w
+
+# The registration files both wrote: the same bytes.
+status=0
+written=0
+for f in "$tmp/windows"/*; do
+  name=$(basename "$f")
+  grep -qxF "$name" <<<"$before" && continue
+  case "$name" in *.TAB | *.tab) ;; *) continue ;; esac
+  written=$((written + 1))
+  if cmp -s "$f" "$tmp/linux/$name"; then
+    echo "screenshots-windows: $name the same bytes as the Linux build's ($(stat -c %s "$f") bytes)"
+  else
+    echo "screenshots-windows: $name differs from the Linux build's" >&2
+    status=1
+  fi
+done
+if [ "$written" -eq 0 ]; then
+  echo "screenshots-windows: the tour under wine wrote no registration file" >&2
+  status=1
+fi
+echo "Screenshots in $out:"
+ls "$out"
+exit $status
