@@ -3,7 +3,8 @@
 #
 # - Windows (the cross build): planset-cli.exe alone, statically linked, as
 #   a ZIP and as an NSIS installer (Debian's nsis provides makensis). The
-#   installer offers to add its directory to PATH.
+#   installer offers to add its directory to PATH. A build with the window
+#   program packs it too (cmake/windows_ui_package.cmake).
 # - Linux: one Debian package of the whole program: the window program with
 #   its desktop entry, help and icon, and planset-cli; the libraries it
 #   needs found by dpkg-shlibdeps.
@@ -23,6 +24,11 @@ if(WIN32)
   set(CPACK_NSIS_MODIFY_PATH ON)
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  # --- The window program for Windows (a build with a Qt for Windows) ---
+  if(TARGET planset)
+    include(${CMAKE_CURRENT_LIST_DIR}/windows_ui_package.cmake)
+  endif()
+  # --- end of the window program's block ---
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the packages: the Debian package of the whole program (build-deb/,
-# installed under /usr) and the ZIP and NSIS installer of planset-cli for
-# Windows (build-win/, the cross build of scripts/test-windows.sh).
+# installed under /usr) and the ZIP and NSIS installer for Windows
+# (build-win/, the cross build of scripts/test-windows.sh): the window
+# program planset.exe with the Qt for Windows of scripts/qt-windows.sh,
+# and planset-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >/dev/null
@@ -16,9 +18,12 @@ fi
 cmake --build build-deb -j "$jobs"
 (cd build-deb && cpack -G DEB)
 
+qt=$(PLANSET_JOBS="$jobs" scripts/qt-windows.sh)
 if [ ! -f build-win/CMakeCache.txt ]; then
   cmake -S . -B build-win "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANSET_BUILD_UI=OFF
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANSET_BUILD_UI=ON -DPLANSET_WINDOWS_QT="$qt"
+else
+  cmake -S . -B build-win -DPLANSET_BUILD_UI=ON -DPLANSET_WINDOWS_QT="$qt" >/dev/null
 fi
 # The Windows build lists its tests under wine: the same prefix as the tests.
 WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all cmake --build build-win -j "$jobs"
