@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
 #include "ui/frm_rash.h"
+#include "core/about.h"
 
 using planset::Buttons;
 using planset::Icon;
@@ -266,10 +267,11 @@ void FrmRashTest::ImageShowsAbout() {
   QCOMPARE(call.title, std::string("О программе!"));
   QCOMPARE(call.icon, Icon::kInformation);
   QCOMPARE(call.buttons, Buttons::kOk);
+  // No invented contact: the version, the licence, where the help is.
   QCOMPARE(call.text, std::string("Регистрация растров в MapInfo. Версия 2.21\r"
-                                  "Служба сопровождения картографического отдела\r"
-                                  "эл. почта: planset-support@example.org\r"
-                                  "сайт: https://planset.example.org"));
+                                  "Лицензия: ") + planset::LicenceText() + "\r" +
+                          planset::HelpLocationLine(""));
+  QVERIFY(call.text.find('@') == std::string::npos);
   QVERIFY(w_->isVisible());
 }
 
