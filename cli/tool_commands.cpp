@@ -31,6 +31,7 @@ int StatusOf(const RunOutcome& run) {
 
 std::string ReasonOf(const FileReport& f) {
   if (f.status.code() == Status::Code::kReadOnly) return "read-only";
+  if (f.status.code() == Status::Code::kChanged) return "changed during the run";
   if (!f.status.message().empty()) return f.status.message();
   switch (f.outcome) {
     case FileOutcome::kSkipped:
@@ -58,6 +59,9 @@ void ReportFiles(const RunOutcome& run, std::ostream& err) {
       case FileOutcome::kSkipped:
         err << "skipped: " << f.path << " (" << ReasonOf(f) << ")\n";
         break;
+      case FileOutcome::kNotDurable:
+        err << "rewritten, not yet on the disk: " << f.path << " (" << ReasonOf(f) << ")\n";
+        break;
       default:
         err << "not rewritten: " << f.path << " (" << ReasonOf(f) << ")\n";
         break;
@@ -71,7 +75,11 @@ void ReportFiles(const RunOutcome& run, std::ostream& err) {
 void WriteDoneList(const std::string& path, const RunOutcome& run, std::ostream& err) {
   std::string text;
   for (const auto& f : run.files) {
-    if (f.outcome == FileOutcome::kRewritten) text += f.path + "\n";
+    // A file not yet on the disk holds its new content all the same: a
+    // rerun must not take it up again.
+    if (f.outcome == FileOutcome::kRewritten || f.outcome == FileOutcome::kNotDurable) {
+      text += f.path + "\n";
+    }
   }
   Status st = WriteFileAtomically(path, text);
   if (!st.ok()) err << "planset-cli: the done list was not written: " << st.message() << '\n';
