@@ -94,8 +94,8 @@ std::string LocalTimeText(int64_t seconds) {
   return text;
 }
 
-bool StepsToTheNextSheet(PressOutcome outcome) {
-  return outcome == PressOutcome::kWritten || outcome == PressOutcome::kSkipped;
+bool StepsToTheNextSheet(PressOutcome outcome, bool nextRaster) {
+  return nextRaster && (outcome == PressOutcome::kWritten || outcome == PressOutcome::kSkipped);
 }
 
 void StepToTheNextSheet(SheetSettings& settings, NextSheetAxis axis) {

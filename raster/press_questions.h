@@ -70,9 +70,11 @@ std::string LocalTimeText(int64_t seconds);
 enum class NextSheetAxis { kX, kY };
 
 // True when a press with `outcome` moves the corner on: the raster was
-// written or skipped (the run went on to the next one); a Cancel answer, a
-// refused press and a failed write keep the corner where it is.
-bool StepsToTheNextSheet(PressOutcome outcome);
+// written or skipped and the run goes on (`nextRaster`: a raster is current
+// after the press); a Cancel answer, a refused press and a failed write keep
+// the corner where it is, and so does the end of the run (the corner of the
+// last sheet stays in the boxes, and Регистрация stays disabled).
+bool StepsToTheNextSheet(PressOutcome outcome, bool nextRaster);
 
 // Moves the corner of `settings` one sheet up along `axis`: X by Dx or Y by
 // Dy, as the command line's --step does.

@@ -325,7 +325,7 @@ void FrmMain::RegisterNext() {
   const PressResult pressed = raster::PressWithPlan(session_, settings_, Transparent(), prompter, CurrentPressPlan());
   // The corner moves on before the next raster is shown, so that a corner
   // taken from that raster's name has the last word.
-  if (ui_->chkNextSheet->isChecked() && raster::StepsToTheNextSheet(pressed.outcome)) {
+  if (ui_->chkNextSheet->isChecked() && raster::StepsToTheNextSheet(pressed.outcome, session_.currentIndex().has_value())) {
     raster::StepToTheNextSheet(settings_, ui_->cboNextSheetAxis->currentIndex() == 1 ? raster::NextSheetAxis::kX
                                                                                    : raster::NextSheetAxis::kY);
   }

@@ -26,6 +26,12 @@ QSize PathLabel::sizeHint() const {
 
 void PathLabel::SetTwoLines(bool on) {
   twoLines_ = on;
+  if (on) {
+    setFixedHeight(LinesHeight(2));
+  } else {
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+  }
   updateGeometry();
   update();
 }

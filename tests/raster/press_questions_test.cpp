@@ -33,8 +33,8 @@ std::vector<std::string> Titles(const std::vector<PressQuestion>& q) {
 
 TEST(PressQuestions, AskedOnlyWithTheirSwitchAndWhenThereIsReason) {
   const SheetSettings sheet = Sheet();
-  const Result<RasterInfo> fits = RasterInfo{{11811, 11790}, {}};   // within 0.5 %
-  const Result<RasterInfo> off = RasterInfo{{11700, 11830}, {}};    // -0.94 % wide
+  const Result<RasterInfo> fits = RasterInfo{{11811, 11790}, "PCX", std::nullopt};   // within 0.5 %
+  const Result<RasterInfo> off = RasterInfo{{11700, 11830}, "PCX", std::nullopt};    // -0.94 % wide
   const Result<RasterInfo> unreadable = Status::Format("\"/s/a.tif\" is no TIFF, JPEG, GIF, TGA or BMP raster");
   const EarlierRegistration earlier{0, 6123000.0, 1456000.0};
   struct Case {
@@ -61,7 +61,7 @@ TEST(PressQuestions, AskedOnlyWithTheirSwitchAndWhenThereIsReason) {
 
 TEST(PressQuestions, TheirTextsSayWhatIsWrongInRussian) {
   const SheetSettings sheet = Sheet();
-  const Result<RasterInfo> off = RasterInfo{{11700, 11830}, {}};
+  const Result<RasterInfo> off = RasterInfo{{11700, 11830}, "PCX", std::nullopt};
   auto q = QuestionsBeforePress({"/s/6123-1456.tif", &off, true, false, {}}, sheet);
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].text,
@@ -157,10 +157,15 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
 TEST(NextSheet, WrittenOrSkippedMovesTheCornerOnAsTheCommandLinesStep) {
   struct Case {
     PressOutcome outcome;
+    bool nextRaster;
     bool steps;
-  } cases[] = {{PressOutcome::kWritten, true},  {PressOutcome::kSkipped, true}, {PressOutcome::kStayed, false},
-               {PressOutcome::kWriteFailed, false}, {PressOutcome::kNoRaster, false}};
-  for (const auto& c : cases) EXPECT_EQ(StepsToTheNextSheet(c.outcome), c.steps) << int(c.outcome);
+  } cases[] = {{PressOutcome::kWritten, true, true},      {PressOutcome::kSkipped, true, true},
+               {PressOutcome::kWritten, false, false},    {PressOutcome::kSkipped, false, false},
+               {PressOutcome::kStayed, true, false},      {PressOutcome::kWriteFailed, true, false},
+               {PressOutcome::kNoRaster, false, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(StepsToTheNextSheet(c.outcome, c.nextRaster), c.steps) << int(c.outcome) << c.nextRaster;
+  }
 
   SheetSettings s = Sheet();
   StepToTheNextSheet(s, NextSheetAxis::kY);

@@ -294,7 +294,7 @@ void FrmFilDialTest::nothingAboveTheListMovesOnAClick() {
     QCOMPARE(b.files()->geometry(), list);
     QCOMPARE(b.label()->height(), labelHeight);
   }
-  QVERIFY(b.label()->text().endsWith(QStringLiteral("1.tif")));
+  QVERIFY(b.label()->text().endsWith(b.files()->item(1)->text()));
   // The double click on the long name lands on it and confirms it.
   const int longRow = b.files()->item(0)->text().startsWith(QStringLiteral("6125")) ? 0 : 1;
   QListWidget* files = b.files();

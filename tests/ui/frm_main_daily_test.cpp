@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -229,8 +230,15 @@ class FrmMainDailyTest : public QObject {
     const size_t calls = prompter_->calls.size();
     QTest::keyClick(w_.get(), Qt::Key_F5);
     QCOMPARE(prompter_->calls.size(), calls);
-    QVERIFY(ReadBytes(dir_->Path("conf/planset/raster.cfg")).find(axis >= 0 ? "NextSheet=1" : "NextSheet=0") !=
-            std::string::npos);
+    // After the last sheet the corner stays where it was registered.
+    const QStringList last = corners.back().split(QLatin1Char(' '));
+    QCOMPARE(QString::fromStdString(w_->settings().X()), last[0]);
+    QCOMPARE(QString::fromStdString(w_->settings().Y()), last[1]);
+    if (axis >= 0) {
+      const std::string cfg = ReadBytes(dir_->Path("conf/planset/raster.cfg"));
+      QVERIFY(cfg.find("NextSheet=1") != std::string::npos);
+      QVERIFY(cfg.find(axis == 1 ? "NextSheetAxis=x" : "NextSheetAxis=y") != std::string::npos);
+    }
   }
 
   // The questions before a press, each with its switch: a raster off its

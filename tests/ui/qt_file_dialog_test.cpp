@@ -134,9 +134,13 @@ class QtFileDialogTest : public QObject {
     QtFileDialog dialogs;
     const QString whole = QString::fromStdString(dir.path()) + QLatin1Char('/') + typed;
     WhenOpen([&](QFileDialog& d) {
+      // As above: the name typed in the name box, OK once the dialog has it.
       d.setDirectory(QString::fromStdString(dir.path()));
       d.selectNameFilter(d.nameFilters().at(filter));
-      d.selectFile(whole);
+      auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name != nullptr);
+      name->setText(typed);
+      QTRY_COMPARE_WITH_TIMEOUT(d.selectedFiles(), QStringList{whole}, kStateWait);
       static_cast<QDialog&>(d).accept();
     });
     QCOMPARE(QString::fromStdString(dialogs.Save(
