@@ -8,17 +8,17 @@
 #include <QScrollBar>
 #include <QShortcut>
 
-#include "core/about.h"
-#include "ui/path_label.h"
-#include "core/coordinate_entry.h"
+#include "forms/about.h"
+#include "forms/coordinate_entry.h"
 #include "core/fs.h"
-#include "core/help_file.h"
+#include "forms/help_file.h"
 #include "core/version.h"
-#include "raster/press_questions.h"
-#include "raster/registration_run.h"
+#include "forms/press_questions.h"
+#include "registration/registration_run.h"
 #include "ui/coordinate_box.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/help_window.h"
+#include "ui/path_label.h"
 #include "ui/qt_file_dialog.h"
 #include "ui/sheet_picture.h"
 #include "ui/utf8_text.h"

@@ -1,6 +1,6 @@
 #include "ui/frm_rash.h"
 
-#include "core/help_file.h"
+#include "forms/help_file.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/about.h"
+#include "forms/about.h"
 #include "ui/sheet_picture.h"
 #include "ui/utf8_text.h"
 #include "ui_frm_rash.h"

@@ -19,7 +19,7 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "core/file_dialog_rules.h"
+#include "forms/file_dialog_rules.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "core/fs.h"
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/rasters.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"

@@ -23,9 +23,9 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "core/about.h"
+#include "forms/about.h"
 #include "core/fs.h"
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"

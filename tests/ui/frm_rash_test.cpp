@@ -15,7 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
 #include "ui/frm_rash.h"
-#include "core/about.h"
+#include "forms/about.h"
 
 using planset::Buttons;
 using planset::Icon;

@@ -12,7 +12,7 @@
 
 #include "core/fs.h"
 #include "core/numbers.h"
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/rasters.h"

@@ -18,7 +18,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"

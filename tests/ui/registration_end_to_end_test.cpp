@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "core/fs.h"
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/when_shown.h"
