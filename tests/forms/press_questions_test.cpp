@@ -108,12 +108,12 @@ TEST(PressQuestions, EveryQuestionMustBeAnsweredYes) {
     size_t asked;
   } cases[] = {{{Answer::kYes, Answer::kYes}, true, 2}, {{Answer::kNo}, false, 1}, {{Answer::kYes, Answer::kNo}, false, 2}};
   for (const auto& c : cases) {
-    testing::ScriptedPrompter prompter;
+    testsupport::ScriptedPrompter prompter;
     for (Answer a : c.answers) prompter.Then(a);
     EXPECT_EQ(AnsweredYes(two, prompter), c.goesOn);
     EXPECT_EQ(prompter.calls.size(), c.asked);
   }
-  testing::ScriptedPrompter none;
+  testsupport::ScriptedPrompter none;
   EXPECT_TRUE(AnsweredYes({}, none));
   EXPECT_TRUE(none.calls.empty());
 }
@@ -149,7 +149,7 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
   // Once this run has registered it, the duplicate questions speak instead.
   session.BeginRun(dir.path(), {{"6123-1456.tif", true}}, "*.tif");
   SheetSettings sheet = Sheet();
-  testing::ScriptedPrompter prompter;
+  testsupport::ScriptedPrompter prompter;
   ASSERT_EQ(session.RegisterNext(sheet, true, prompter).outcome, PressOutcome::kWritten);
   EXPECT_FALSE(FindEarlierRegistration(session, tab).has_value());
 }
