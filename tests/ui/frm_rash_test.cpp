@@ -11,6 +11,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "core/version.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
@@ -268,9 +269,8 @@ void FrmRashTest::ImageShowsAbout() {
   QCOMPARE(call.icon, Icon::kInformation);
   QCOMPARE(call.buttons, Buttons::kOk);
   // No invented contact: the version, the licence, where the help is.
-  QCOMPARE(call.text, std::string("Регистрация растров в MapInfo. Версия 2.21\r"
-                                  "Лицензия: ") + planset::LicenceText() + "\r" +
-                          planset::HelpLocationLine(""));
+  QCOMPARE(call.text, std::string("Регистрация растров в MapInfo. Версия ") + planset::kVersionText +
+                          "\rЛицензия: " + planset::LicenceText() + "\r" + planset::HelpLocationLine(""));
   QVERIFY(call.text.find('@') == std::string::npos);
   QVERIFY(w_->isVisible());
 }
