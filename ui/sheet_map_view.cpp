@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
-#include <QSvgGenerator>
 #include <QWheelEvent>
 #include <array>
 #include <cmath>
@@ -18,6 +17,7 @@
 
 #include "forms/sheet_map_form.h"
 #include "ui/map_legend.h"
+#include "ui/svg_picture.h"
 
 namespace planset::ui {
 namespace {
@@ -321,16 +321,9 @@ QByteArray SheetMapView::RenderPng() const {
 
 QByteArray SheetMapView::RenderSvg() const {
   const QSize size = RenderSize(scene()->itemsBoundingRect());
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  svg.setSize(size);
-  svg.setViewBox(QRect(QPoint(0, 0), size));
-  svg.setTitle("Карта планшетов");
+  SvgPicture svg(size, "Карта планшетов");
   RenderTo(svg, size);
-  return bytes;
+  return svg.Bytes();
 }
 
 }  // namespace planset::ui
