@@ -89,6 +89,7 @@ PreparedRewrite PrepareTabRewrite(const std::string& path, TabTransform& transfo
   ReplaceOptions replace;
   replace.preferredTemp = TemporaryPathFor(path);
   replace.lockWaitMs = options.lockWaitMs;
+  replace.start = options.start;
   auto begun = FileSystem::Default().BeginReplace(path, replace);
   if (!begun.ok()) {
     out.status = begun.status();

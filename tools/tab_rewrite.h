@@ -104,6 +104,7 @@ RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform);
 struct PrepareOptions {
   bool durable = true;     // force the copy to the disk now (false: the batch will)
   int lockWaitMs = 5000;   // how long to wait for another run that holds the file
+  ReplaceOptions::Start start = {};  // what the run found for the name at its start
 };
 struct PreparedRewrite {
   RewriteOutcome outcome;

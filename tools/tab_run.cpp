@@ -28,7 +28,8 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
                             Prompter& prompter) {
   TabRunResult result;
   RunOutcome& out = result.out;
-  const std::vector<std::string> files = TakeDistinct(paths, out);
+  std::vector<ReplaceOptions::Start> starts;
+  const std::vector<std::string> files = TakeDistinct(paths, out, starts);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());
@@ -67,13 +68,16 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
   // each busy one is reported at once.
   bool waitedOut = false;
   bool roomSaid = false;  // the full disk was said once
+  size_t at = 0;  // the file at hand
   auto prepare = [&](const std::string& path, int lockWaitMs) {
     std::unique_ptr<TabTransform> transform = run.transform();
-    return PrepareTabRewrite(path, *transform, PrepareOptions{/*durable=*/false, lockWaitMs});
+    return PrepareTabRewrite(path, *transform,
+                             PrepareOptions{/*durable=*/false, lockWaitMs, starts[at]});
   };
 
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
+    at = i;
     if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : commitFailed(i);
     PreparedRewrite r = prepare(path, waitedOut ? 0 : batch.lockWaitMs());
     auto busy = [&] { return r.outcome.status.code() == Status::Code::kBusy; };
@@ -107,6 +111,13 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
       if (!room || !roomSaid) ShowMachineFault(prompter, path, r.outcome.status);
       if (!room) return end(RunEnd::kStopped, i + 1);
       roomSaid = true;
+      continue;
+    }
+    if (r.outcome.status.code() == Status::Code::kChanged) {
+      // Another program changed what the name denotes since the start
+      // (a link put in its place, its directory swapped): reported, and
+      // the run goes on without asking.
+      out.files.push_back({path, FileOutcome::kFailed, r.outcome.status, {}});
       continue;
     }
     if (busy()) {
