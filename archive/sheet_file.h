@@ -1,7 +1,7 @@
 // One registration file of an archive read as a sheet: its raster name, its
 // control points and the footprint that follows from them.
 //
-// Reading is RasterTabReader's (tools/raster_tab.h): every raster
+// Reading is RasterTabReader's (tabfile/raster_tab.h): every raster
 // registration file that GDAL takes as its raster's georeferencing, in any
 // character set, with two or more control points. The footprint is the
 // image's four corners mapped as GDAL maps them: two points give an upright
@@ -19,7 +19,7 @@
 #include "archive/geometry.h"
 #include "archive/raster_size.h"
 #include "core/textfile.h"
-#include "tools/raster_tab.h"
+#include "tabfile/raster_tab.h"
 
 namespace planset::archive {
 

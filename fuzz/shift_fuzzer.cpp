@@ -8,8 +8,8 @@
 #include "core/text.h"
 #include "core/textfile.h"
 #include "fuzz/fuzz_support.h"
-#include "tools/control_point.h"
-#include "tools/header_test.h"
+#include "tabfile/control_point.h"
+#include "tabfile/header_test.h"
 #include "tools/shift.h"
 
 using namespace planset;

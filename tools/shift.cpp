@@ -6,8 +6,8 @@
 #include "core/encoding.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "tools/control_point.h"
-#include "tools/header_test.h"
+#include "tabfile/control_point.h"
+#include "tabfile/header_test.h"
 #include "tools/run_messages.h"
 #include "tools/tab_run.h"
 
@@ -56,6 +56,12 @@ BodyStep ShiftTransform::TakeLine(std::string_view line, std::string& out) {
       return BodyStep::kFail;
     case ControlPointSplit::Kind::kSplit:
       break;
+  }
+  // A coordinate that is no number, or one beyond what a double holds,
+  // would come out as the offset alone: the file is left as it is.
+  if (!split.point.numbers) {
+    reason_ = "a control point's coordinate is not a number or is beyond the range of a number";
+    return BodyStep::kFail;
   }
   double groundX = split.point.groundX + offsets_.dY;
   double groundY = split.point.groundY + offsets_.dX;

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <set>
 
 #include "core/file/replace_batch.h"
+#include "core/file/temp_name.h"
 #include "core/textfile.h"
 #include "tests/support/temp_dir.h"
 
@@ -321,6 +323,49 @@ TEST(SafeReplace, DistinctByIdentityTakesEachFileOnce) {
                                                dir.Path("missing.TAB")}));
   EXPECT_EQ(d.repeats, (std::vector<std::string>{dir.path() + "/./a.TAB", dir.Path("hard.TAB"),
                                                  dir.Path("soft.TAB")}));
+}
+
+// The copies of a batch all ask for the run's one temporary name (the
+// re-registration's catalog name): the first gets it, every other one a
+// name of its own beside its file; names that stale files hold are passed
+// over and those files left as they were.
+TEST(SafeReplace, CopiesSharingOneTemporaryNameEachGetTheirOwn) {
+  TempDir dir;
+  constexpr int kFiles = 300;
+  std::vector<std::unique_ptr<Replacement>> open;
+  std::set<std::string> temps;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string path = dir.Path("f" + std::to_string(i) + ".TAB");
+    WriteBytes(path, "old");
+    auto begun = Fs().BeginReplace(path, {dir.Path("kat.Tmp")});
+    ASSERT_TRUE(begun.ok()) << begun.status().message();
+    ASSERT_TRUE(begun.value()->CreateTemporary().ok());
+    const std::string& temp = begun.value()->tempPath();
+    if (i == 0) {
+      EXPECT_EQ(temp, dir.Path("kat.Tmp"));
+    }
+    EXPECT_EQ(std::filesystem::path(temp).parent_path(), std::filesystem::path(dir.path()));
+    EXPECT_TRUE(temps.insert(temp).second) << temp << " given twice";
+    open.push_back(std::move(begun.value()));
+  }
+  open.clear();  // abandoned: the copies go, the files stay
+  EXPECT_EQ(Names(dir).size(), static_cast<size_t>(kFiles));
+
+  // Stale files on the next names the counter would give "x.TAB".
+  std::string last;
+  for (int i = 0; i < 4; ++i) last = file_detail::TemporaryCandidate("x.TAB", i);
+  const uint64_t next = std::stoull(last.substr(std::string("x.TAB.").size())) + 1;
+  std::vector<std::string> stale;
+  for (uint64_t n = next; n < next + 4; ++n) {
+    stale.push_back(dir.Path("x.TAB." + std::to_string(n) + ".tmp"));
+    WriteBytes(stale.back(), "stale");
+  }
+  WriteBytes(dir.Path("x.TAB"), "old");
+  Replaced r = Replace(dir.Path("x.TAB"), "new");
+  ASSERT_TRUE(r.status.ok()) << r.status.message();
+  EXPECT_EQ(ReadBytes(dir.Path("x.TAB")), "new");
+  EXPECT_EQ(std::count(stale.begin(), stale.end(), r.tempPath), 0);
+  for (const auto& s : stale) EXPECT_EQ(ReadBytes(s), "stale") << s;
 }
 
 // Copies finished without a sync each, installed together: a copy that can

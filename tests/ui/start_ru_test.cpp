@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/number_format.h"
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "ui/frm_main.h"
