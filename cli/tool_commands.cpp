@@ -32,6 +32,7 @@ int StatusOf(const RunOutcome& run) {
 std::string ReasonOf(const FileReport& f) {
   if (f.status.code() == Status::Code::kReadOnly) return "read-only";
   if (f.status.code() == Status::Code::kChanged) return "changed during the run";
+  if (f.status.code() == Status::Code::kBusy) return "занят другой программой";
   if (!f.status.message().empty()) return f.status.message();
   switch (f.outcome) {
     case FileOutcome::kSkipped:

@@ -179,6 +179,21 @@ Status WriteLinesAtomically(const std::string& path, const std::vector<std::stri
                             const ReplaceOptions& options = {},
                             std::vector<std::string>* warnings = nullptr);
 
+// A failure of the machine rather than of the file: no room on the disk (or
+// over the quota), no descriptor or memory left. A run that meets one at a
+// copy while it holds a batch commits the batch, which frees them, and tries
+// the file again alone.
+bool IsShortOfResources(const Status& status);
+// No room on the disk, or over the quota: a smaller file may still fit.
+bool IsOutOfRoom(const Status& status);
+// The same, or a file system that is read-only as a whole: no other file on
+// it can be written either.
+bool IsMachineFault(const Status& status);
+// What the machine lacks, in the operator's words ("нет места на диске",
+// "файловая система только для чтения", "открыто слишком много файлов",
+// "недостаточно памяти"); the status's own message for any other failure.
+std::string MachineFaultText(const Status& status);
+
 // Creates a directory and its missing parents; an existing directory is no
 // error. kIoError naming the path when one cannot be created.
 Status MakeDirectories(const std::string& path);

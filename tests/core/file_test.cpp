@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <set>
+#include <thread>
 
 #include "core/file/replace_batch.h"
 #include "core/file/temp_name.h"
@@ -262,6 +265,29 @@ TEST(SafeReplace, AnOwnerThatCannotBeKeptLeavesTheFile) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"a.TAB"});
 }
 
+// The number of this process's descriptors open on the file at `path` (as
+// the file it names now).
+int DescriptorsOn(const std::string& path) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return 0;
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat st {};
+    if (::stat(e.path().c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) ++n;
+  }
+  return n;
+}
+
+// Waits for `state` to hold, for 10 minutes at the most (a bound for a hang).
+bool WaitFor(const std::function<bool()>& state) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  while (!state()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 TEST(SafeReplace, ASecondReplaceWaitsAndSeesTheFirstOnesContent) {
   TempDir dir;
   std::string path = dir.Path("a.TAB");
@@ -277,9 +303,15 @@ TEST(SafeReplace, ASecondReplaceWaitsAndSeesTheFirstOnesContent) {
   EXPECT_EQ(busy.status().code(), Status::Code::kBusy);
 
   // A patient one gets the file once the first has replaced it, and reads
-  // the new content, not the file it first opened.
+  // the new content, not the file it first opened. It is seen to wait: it
+  // has opened the file (a second descriptor of this process on it) and has
+  // not returned while the first still holds it.
+  const int openBefore = DescriptorsOn(path);
+  ASSERT_EQ(openBefore, 1);  // the first replace's
+  ReplaceOptions patient;
+  patient.lockWaitMs = 10 * 60 * 1000;  // a bound for a hang, not a wait expected
   auto second = std::async(std::launch::async, [&] {
-    auto r = Fs().BeginReplace(path, {});
+    auto r = Fs().BeginReplace(path, patient);
     if (!r.ok()) return std::string("failed");
     LineReader reader;
     reader.Attach(*r.value()->original());
@@ -287,10 +319,15 @@ TEST(SafeReplace, ASecondReplaceWaitsAndSeesTheFirstOnesContent) {
     reader.Next(line);
     return line;
   });
+  ASSERT_TRUE(WaitFor([&] { return DescriptorsOn(path) > openBefore; }));
+  EXPECT_EQ(second.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the second replace returned while the first held the file";
   Replacement& r = *first.value();
   ASSERT_TRUE(r.CreateTemporary().ok());
   ASSERT_TRUE(r.Write("2").ok());
   ASSERT_TRUE(r.Finish().ok());
+  EXPECT_EQ(second.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the second replace returned before the first was installed";
   ASSERT_TRUE(r.Install().ok());
   EXPECT_EQ(second.get(), "2");
 }

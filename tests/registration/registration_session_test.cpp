@@ -10,7 +10,7 @@
 namespace planset {
 namespace {
 
-using testing::ScriptedPrompter;
+using testsupport::ScriptedPrompter;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 
@@ -45,7 +45,7 @@ class RegistrationRun : public ::testing::Test {
   TempDir dir;
   SheetSettings settings;
   RegistrationSession session;
-  testing::ScriptedSelectionDialog dialog;
+  testsupport::ScriptedSelectionDialog dialog;
   FileSelection selection;
   ScriptedPrompter prompter;
 };

@@ -25,7 +25,7 @@
 
 using planset::DialogMode;
 using planset::FileSelection;
-using planset::testing::ScriptedPrompter;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::kStateWait;
 using planset::testsupport::TempDir;
 using planset::testsupport::WriteBytes;

@@ -20,7 +20,7 @@
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
 
-using planset::testing::ScriptedPrompter;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
 using planset::testsupport::TempDir;
