@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/file_selection.h"
 #include "core/prompter.h"
 
@@ -76,6 +77,10 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
   // Use without waiting (the workspace entry): shows the dialog in `mode`
   // and returns at once; confirmed() or cancelled() follows.
   void ShowWithoutWaiting(DialogMode mode);
+
+  // The file system the file list and the path box are read through;
+  // FileSystem::Default() unless given. `fs` must outlive the dialog.
+  void UseFileSystem(FileSystem& fs);
 
   // The text of the path label (UTF-8).
   std::string pathLabel() const;
