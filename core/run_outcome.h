@@ -10,6 +10,8 @@
 
 namespace planset {
 
+class FileSystem;
+
 enum class FileOutcome {
   kRewritten,      // the file holds its rewritten content
   kRefused,        // not a raster registration file by the header test; unchanged
@@ -60,6 +62,9 @@ int RewrittenCount(const RunOutcome& out);
 // The files a run takes up: each file once, in first order; the later names
 // of a file already listed go to `out.repeats`.
 std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out);
+// The same, the files examined on `fs`.
+std::vector<std::string> TakeDistinct(FileSystem& fs, const std::vector<std::string>& paths,
+                                      RunOutcome& out);
 // Records `dropped` and then files[next...] as not reached.
 void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutcome& out,
                     const std::vector<std::string>& dropped = {});

@@ -211,5 +211,7 @@ struct DistinctFiles {
   std::vector<std::string> repeats;  // each later name of a file already in `files`
 };
 DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths);
+// The same on a given file system.
+DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths);
 
 }  // namespace planset
