@@ -44,6 +44,7 @@ struct FileInfo {
   uint64_t size = 0;
   uint64_t links = 0;                  // hard links to the file
   FileId id;
+  int64_t modified = 0;                // last change of its content, seconds since 1970-01-01 UTC
 };
 
 // A file open for reading, from its start. Owned by whoever opened it.
@@ -224,5 +225,7 @@ struct DistinctFiles {
   std::vector<ReplaceOptions::Start> starts;
 };
 DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths);
+// The same on a given file system.
+DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths);
 
 }  // namespace planset
