@@ -24,6 +24,11 @@ Result<RasterInfo> ReadPcx(const std::string& path) {
 
 bool RasterCheckAvailable() { return GdalReaderAvailable(); }
 
+Status RasterReaderFor(const std::string& path) {
+  if (IsPcxName(path)) return Status::Ok();
+  return GdalReaderReady();
+}
+
 Result<RasterInfo> ReadRasterInfo(const std::string& path) {
   if (!PathExists(path)) return Status::NotFound("no such file: " + path);
   if (IsDirectory(path)) return Status::IoError("\"" + path + "\" is a directory, not a raster");

@@ -53,6 +53,14 @@ inline constexpr const char* kRasterCheckUnavailable = "the raster check is not 
 // False in a build without GDAL: only PCX rasters can then be read.
 bool RasterCheckAvailable();
 
+// Ok when this build, as it runs, has a reader for the type of the raster
+// at `path` (judged by its name: PCX is read by its own header reader, the
+// other types through GDAL, which is loaded here if it is not yet). The
+// file itself is not read. Otherwise the reason: kInvalidInput with
+// kRasterCheckUnavailable (a build without GDAL) or kIoError (GDAL's library
+// cannot be loaded).
+Status RasterReaderFor(const std::string& path);
+
 // Reads the raster at `path` (UTF-8). Fails with kNotFound (no such file),
 // kFormat (not a raster of the six types, or a damaged header: the message
 // says what was wrong), kIoError (cannot be read) or kInvalidInput with
