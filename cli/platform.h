@@ -21,6 +21,15 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // UTF-8 bytes go out as they are. Nothing to do on POSIX systems.
 void PrepareStandardStreams();
 
+// True where "/?" asks for the help (Windows; no file name holds "?"
+// there).
+constexpr bool kSlashQuestionIsHelp =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+
 // True where the shell leaves "*" and "?" in arguments to the program
 // (Windows); false where the shell has expanded them already (POSIX).
 constexpr bool kProgramExpandsWildcards =

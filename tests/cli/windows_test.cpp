@@ -130,9 +130,38 @@ TEST(CliWindows, FileHeldOpenByAnotherProgram) {
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(ws, INVALID_HANDLE_VALUE);
   zoom = Cli(dir.path(), {"zoom", "--min", "0", "--max", "10", "--off", "ws.wor"});
+  // Only read, the workspace says why it cannot be.
+  auto read = Cli(dir.path(), {"zoom", "ws.wor"});
   CloseHandle(ws);
+  EXPECT_EQ(read.status, 1);
+  EXPECT_EQ(read.out, "");
+  EXPECT_NE(read.err.find("planset-cli: the workspace cannot be read: "), std::string::npos) << read.err;
+  EXPECT_NE(read.err.find("file is in use by another program"), std::string::npos) << read.err;
   EXPECT_EQ(zoom.status, 1);
   EXPECT_EQ(ReadBytes(dir.Path("ws.wor")), CrLf({"  Layer 1", "    Zoom (0, 2000) Units \"m\""}));
+}
+
+TEST(CliWindows, SlashQuestionMarkPrintsTheHelp) {
+  TempDir dir;
+  auto help = Cli(dir.path(), {"--help"});
+  ASSERT_EQ(help.status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> same;  // the same output as these
+  } cases[] = {
+      {{"/?"}, {"--help"}},
+      {{"register", "/?"}, {"register", "--help"}},
+      {{"zoom", "/?"}, {"zoom", "--help"}},
+  };
+  for (const auto& c : cases) {
+    auto r = Cli(dir.path(), c.args);
+    auto same = Cli(dir.path(), c.same);
+    EXPECT_EQ(r.status, 0) << c.args.back() << r.err;
+    EXPECT_EQ(r.out, same.out) << c.args.front();
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(FsPath(dir.path())));
 }
 
 TEST(CliWindows, WildcardsInFileArgumentsOnly) {
