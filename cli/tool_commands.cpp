@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
+#include "cli/platform.h"
 #include "cli/wildcards.h"
 #include "core/file/file.h"
 #include "core/stop_request.h"
@@ -29,9 +30,11 @@ int StatusOf(const RunOutcome& run) {
   return kExitDone;
 }
 
+// Why a file was not rewritten. A read-only file's reason names the
+// temporary file that holds its new content, when one was left beside it.
 std::string ReasonOf(const FileReport& f) {
-  if (f.status.code() == Status::Code::kReadOnly) return "read-only";
   if (!f.status.message().empty()) return f.status.message();
+  if (f.status.code() == Status::Code::kReadOnly) return "read-only";
   switch (f.outcome) {
     case FileOutcome::kSkipped:
       return "no raster table";
@@ -132,11 +135,15 @@ struct ExportOptions {
   std::vector<std::string> files;
 };
 
-// Catalog lines to standard output, as the catalog file would hold them.
+// Catalog lines to standard output, as the catalog file would hold them
+// (Windows-1251; a Windows console shows them converted).
 class StreamSink : public LineSink {
  public:
   explicit StreamSink(std::ostream& os) : os_(os) {}
-  void Put(std::string_view line) override { os_ << line << "\r\n"; }
+  void Put(std::string_view line) override {
+    WriteWindows1251(os_, line);
+    os_ << "\r\n";
+  }
 
  private:
   std::ostream& os_;

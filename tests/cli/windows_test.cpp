@@ -106,6 +106,10 @@ TEST(CliWindows, ReadOnlyAttributeSetWithAttrib) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
   EXPECT_EQ(ReadBytes(dir.Path("ro.TAB")), CrLf(testsupport::WrittenTab()));
+  // The copy left beside it is named, and holds the new content.
+  EXPECT_NE(r.err.find("not rewritten: ro.TAB (\"ro.TAB\" is read-only; its new content is in \"ro.tmp\")\n"),
+            std::string::npos) << r.err;
+  EXPECT_NE(ReadBytes(dir.Path("ro.tmp")).find("(1456000,6124100)"), std::string::npos);
 }
 
 TEST(CliWindows, FileHeldOpenByAnotherProgram) {
@@ -186,6 +190,34 @@ TEST(CliWindows, WildcardsInFileArgumentsOnly) {
   r = Cli(dir.path(), {"shift", "--x", "1", "--y", "1", "*.WOR"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "planset-cli: no such file: *.WOR\n");
+}
+
+// The catalog's bytes are Windows-1251, the program's own texts UTF-8: on a
+// console both read right whatever its code page; redirected, the catalog
+// stays its bytes.
+TEST(CliWindows, CatalogOnAConsoleReadsRightInEveryCodePage) {
+  TempDir dir;
+  WriteBytes(dir.Path("Б.tif"), "");
+  auto reg = testsupport::RunOnConsole(Plus({PLANSET_CLI}, Plus(kRegister, {"Б.tif"})), dir.path());
+  ASSERT_EQ(reg.status, 0) << reg.err;
+  EXPECT_EQ(reg.screen, L"Б.TAB\nЗарегистрировано - 1 растров.\n");
+
+  auto redirected = Cli(dir.path(), {"export", "Б.TAB"});
+  ASSERT_EQ(redirected.status, 0) << redirected.err;
+  ASSERT_EQ(redirected.out.rfind("\xc1.tif ", 0), 0u) << redirected.out;  // Б in Windows-1251
+  auto shown = testsupport::RunOnConsole({PLANSET_CLI, "export", "Б.TAB"}, dir.path());
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  // Line for line the redirected catalog, each read as Windows-1251.
+  std::wstring expected;
+  for (unsigned char c : redirected.out) {
+    if (c == '\r') continue;
+    wchar_t w = 0;
+    char ch = static_cast<char>(c);
+    MultiByteToWideChar(1251, 0, &ch, 1, &w, 1);
+    expected += w;
+  }
+  EXPECT_EQ(shown.screen, expected);
+  EXPECT_EQ(shown.screen.rfind(L"Б.tif ", 0), 0u);
 }
 
 TEST(CliWindows, CatalogOnRedirectedStandardOutputByteForByte) {
