@@ -25,6 +25,8 @@ packages=(
   googletest                       # its tests: googletest built from source
   wine wine64                      # the Windows tests run under wine
   nsis                             # the Windows installer (cpack -G NSIS)
+  help2man                         # the manual pages, made from the programs' own help
+  lintian debootstrap              # the Debian package checked, and installed on a fresh system
 )
 
 missing=()
