@@ -41,12 +41,31 @@ struct IndexOptions {
   std::vector<std::string> paths;
 };
 
+// The layer and the files written beside it (a .tab's .dat, .map, .id and
+// .ind, a .mif's .mid) are none of the sheets read, nor a registration file
+// or workspace of anybody's. A file the check refused is no sheet: a layer
+// the index wrote before is one, and is written again.
+void GuardIndexOutputs(const archive::ArchiveReport& report, const std::string& output) {
+  std::vector<std::string> inputs;
+  for (const auto& s : report.sheets) inputs.push_back(s.tabPath);
+  OutputGuard guard(inputs);
+  guard.Check("-o", output);
+  const size_t dot = output.find_last_of('.');
+  const size_t slash = output.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
+  const std::string stem = output.substr(0, dot);
+  for (const char* ext : {".dat", ".map", ".id", ".ind", ".mid", ".DAT", ".MAP", ".ID", ".IND", ".MID"}) {
+    guard.Check("-o", stem + ext);
+  }
+}
+
 int RunIndex(const IndexOptions& o, Streams io) {
   if (!archive::IndexFormatFor(o.output)) {
     throw UsageError{"-o: the extension tells the format: .mif, .tab, .geojson, .json or .gpkg"};
   }
   if (!archive::SheetIndexAvailable()) throw UsageError{"this build has no GDAL: no index"};
   archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  GuardIndexOutputs(report, o.output);
   Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output);
   if (!written.ok()) {
     io.err << "planset-cli: the index was not written: " << written.status().message() << '\n';

@@ -4,7 +4,11 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <cstdint>
 #include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace planset::cli {
 
@@ -45,5 +49,29 @@ double NumberOption(const std::string& name, const std::string& text);
 int CheckedOutput(Streams io);
 // Every path must name an existing regular file, else UsageError.
 void RequireFiles(const std::vector<std::string>& paths);
+
+// Outputs are never inputs. A name the shell expanded can turn into an
+// option ("--done-list=a.TAB", "-oa.TAB" are file names too), so every
+// output is checked against the run's inputs before anything is touched:
+// UsageError when it denotes one of them (the same file by device and
+// inode, or the same name for a file still to be made), or when it is an
+// existing file the tools would take for a registration file or a
+// workspace.
+class OutputGuard {
+ public:
+  explicit OutputGuard(const std::vector<std::string>& inputs);
+  // `option` names the output in the message ("--done-list", "-o").
+  void Check(const std::string& option, const std::string& output) const;
+
+ private:
+  std::vector<std::pair<uint64_t, uint64_t>> ids_;  // sorted
+  std::vector<std::string> names_;                  // absolute, normal form; sorted
+};
+
+// Whether "--" ended the options on the command line (main tells it).
+void SetOptionsEnded(bool ended);
+// A warning on `err` for each file argument that begins with "-" when no
+// "--" was given: the shell may have made it from a file name.
+void WarnOptionLikeNames(const std::vector<std::string>& files, std::ostream& err);
 
 }  // namespace planset::cli

@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "cli/commands.h"
 #include "core/file/file.h"
 #include "core/numbers.h"
+#include "core/text.h"
+#include "tools/header_test.h"
 
 namespace planset::cli {
 
@@ -30,6 +34,93 @@ void RequireFiles(const std::vector<std::string>& paths) {
     if (!info.ok()) throw UsageError{info.status().message()};
     if (info.value().kind == FileKind::kMissing) throw UsageError{"no such file: " + p};
     if (info.value().kind != FileKind::kRegular) throw UsageError{"not a file: " + p};
+  }
+}
+
+namespace {
+
+bool optionsEnded = false;
+
+// A name in one form for comparing: absolute, "." and ".." taken out by
+// their text alone (nothing is looked up).
+std::string NormalName(const std::string& path) {
+  std::filesystem::path p(path);
+  if (p.is_relative()) p = std::filesystem::path(FileSystem::Default().CurrentDirectory()) / p;
+  return p.lexically_normal().generic_string();
+}
+
+// A file the tools would take for a raster registration file (its first
+// six lines pass the header test) or a workspace (its first line is
+// "!Workspace", letter case and blanks aside). A layer the index wrote
+// before is neither and may be written again.
+bool LooksLikeToolFile(const std::string& path) {
+  auto opened = FileSystem::Default().OpenForReading(path);
+  if (!opened.ok()) return false;
+  std::string head(4096, '\0');
+  size_t have = 0;
+  while (have < head.size()) {
+    Result<size_t> got = opened.value()->Read(head.data() + have, head.size() - have);
+    if (!got.ok() || got.value() == 0) break;
+    have += got.value();
+  }
+  head.resize(have);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < head.size() && lines.size() < 6;) {
+    size_t end = head.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = head.size();
+    lines.push_back(head.substr(at, end - at));
+    at = end + (head.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  if (RasterHeaderTest(lines, HeaderForm::kSixLines)) return true;
+  if (lines.empty()) return false;
+  std::string first(Trim(lines[0]));
+  for (char& c : first) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return first == "!workspace";
+}
+
+}  // namespace
+
+OutputGuard::OutputGuard(const std::vector<std::string>& inputs) {
+  for (const auto& p : inputs) {
+    Result<FileInfo> info = FileSystem::Default().Stat(p);
+    if (info.ok() && info.value().kind != FileKind::kMissing) {
+      ids_.push_back({info.value().id.device, info.value().id.inode});
+    }
+    names_.push_back(NormalName(p));
+  }
+  std::sort(ids_.begin(), ids_.end());
+  std::sort(names_.begin(), names_.end());
+}
+
+void OutputGuard::Check(const std::string& option, const std::string& output) const {
+  Result<FileInfo> info = FileSystem::Default().Stat(output);
+  if (!info.ok()) throw UsageError{option + ": " + info.status().message()};
+  const FileInfo& f = info.value();
+  const bool input =
+      f.kind != FileKind::kMissing
+          ? std::binary_search(ids_.begin(), ids_.end(), std::make_pair(f.id.device, f.id.inode))
+          : std::binary_search(names_.begin(), names_.end(), NormalName(output));
+  if (input) {
+    throw UsageError{option + ": " + output +
+                     " - один из обрабатываемых файлов; он не будет перезаписан, ничего не сделано"};
+  }
+  if (f.kind == FileKind::kRegular && LooksLikeToolFile(output)) {
+    throw UsageError{option + ": " + output +
+                     " - файл регистрации или рабочий набор; он не будет перезаписан, ничего не "
+                     "сделано"};
+  }
+}
+
+void SetOptionsEnded(bool ended) { optionsEnded = ended; }
+
+void WarnOptionLikeNames(const std::vector<std::string>& files, std::ostream& err) {
+  if (optionsEnded) return;
+  for (const auto& f : files) {
+    if (!f.empty() && f[0] == '-') {
+      err << "planset-cli: предупреждение: имя файла " << f
+          << " начинается с \"-\" (чтобы оболочка не сделала из имён файлов ключи, ставьте "
+             "\"--\" перед именами)\n";
+    }
   }
 }
 

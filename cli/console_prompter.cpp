@@ -1,5 +1,7 @@
 #include "cli/console_prompter.h"
 
+#include "core/stop_request.h"
+
 namespace planset::cli {
 
 std::string PlainLines(const std::string& text) {
@@ -27,6 +29,11 @@ Answer ConsolePrompter::Show(const std::string& title, const std::string& text, 
     kept_ += PlainLines(text) + '\n';
   } else {
     os << PlainLines(text) << '\n' << std::flush;
+    // Nobody reads the messages any more (a closed pipe, a full disk under
+    // a redirection): the run ends at the next file's border as after an
+    // interrupt, so that it stops with its lists written instead of going
+    // on unheard.
+    if (!os) RequestStop(0);
   }
   if (buttons == Buttons::kOk) return Answer::kOk;
   Answer a = policy_ ? policy_(title, text, buttons) : Answer::kNo;

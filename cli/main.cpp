@@ -1,5 +1,6 @@
 // planset-cli: the registration and the bulk tools from the command line.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
       AddExportCommand(app, io),     AddReregisterCommand(app, io), AddZoomCommand(app, io),
       AddCheckCommand(app, io),      AddIndexCommand(app, io),
   };
+  SetOptionsEnded(std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), "--") != args.end());
   try {
     // CLI11 takes the arguments without the program's name, last first.
     std::vector<std::string> rest(args.rbegin(), args.rend());

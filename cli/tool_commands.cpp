@@ -33,6 +33,7 @@ int StatusOf(const RunOutcome& run) {
 // Why a file was not rewritten. A read-only file's reason names the
 // temporary file that holds its new content, when one was left beside it.
 std::string ReasonOf(const FileReport& f) {
+  if (f.status.code() == Status::Code::kChanged) return "changed during the run";
   if (!f.status.message().empty()) return f.status.message();
   if (f.status.code() == Status::Code::kReadOnly) return "read-only";
   switch (f.outcome) {
@@ -61,6 +62,9 @@ void ReportFiles(const RunOutcome& run, std::ostream& err) {
       case FileOutcome::kSkipped:
         err << "skipped: " << f.path << " (" << ReasonOf(f) << ")\n";
         break;
+      case FileOutcome::kNotDurable:
+        err << "rewritten, not yet on the disk: " << f.path << " (" << ReasonOf(f) << ")\n";
+        break;
       default:
         err << "not rewritten: " << f.path << " (" << ReasonOf(f) << ")\n";
         break;
@@ -70,35 +74,68 @@ void ReportFiles(const RunOutcome& run, std::ostream& err) {
   err.flush();
 }
 
-// The files the run rewrote, one a line, for a rerun over the rest.
-void WriteDoneList(const std::string& path, const RunOutcome& run, std::ostream& err) {
+// The done list as asked on the command line.
+struct DoneList {
+  std::string path;  // empty: none
+  bool null = false; // names ended by NUL instead of a line feed
+};
+
+// The files the run rewrote, one a line (or each ended by NUL), for a rerun
+// over the rest. False, with the reason on `err`, when it cannot be written.
+bool WriteDoneList(const DoneList& list, const RunOutcome& run, std::ostream& err) {
   std::string text;
   for (const auto& f : run.files) {
-    if (f.outcome == FileOutcome::kRewritten) text += f.path + "\n";
+    // A file not yet on the disk holds its new content all the same: a
+    // rerun must not take it up again.
+    if (f.outcome == FileOutcome::kRewritten || f.outcome == FileOutcome::kNotDurable) {
+      text += f.path;
+      text += list.null ? '\0' : '\n';
+    }
   }
-  Status st = WriteFileAtomically(path, text);
-  if (!st.ok()) err << "planset-cli: the done list was not written: " << st.message() << '\n';
+  Status st = WriteFileAtomically(list.path, text);
+  if (st.ok()) return true;
+  err << "planset-cli: список сделанного не записан: " << st.message() << '\n';
+  return false;
+}
+
+// Before the run: the done list is no input, and without --null no name
+// may hold a line break (one name would read back as two).
+void CheckDoneList(const DoneList& list, const std::vector<std::string>& inputs) {
+  if (list.path.empty()) return;
+  OutputGuard(inputs).Check("--done-list", list.path);
+  if (list.null) return;
+  std::string broken;
+  for (const auto& f : inputs) {
+    if (f.find_first_of("\r\n") != std::string::npos) broken += (broken.empty() ? "" : ", ") + f;
+  }
+  if (!broken.empty()) {
+    throw UsageError{"--done-list: имена с переводом строки не уместятся в список по одному в "
+                     "строке (дайте --null): " + broken};
+  }
 }
 
 // The run's exit status; a standard output that could not be written fails
-// the run as well. An interrupted run says how far it got and ends with the
-// signal's status (130 for SIGINT, 143 for SIGTERM).
-int Finish(const RunOutcome& run, const std::string& doneList, Streams io) {
-  if (!doneList.empty()) WriteDoneList(doneList, run, io.err);
+// the run as well, and so does a done list that could not be written. An
+// interrupted run says how far it got and ends with the signal's status
+// (130 for SIGINT, 143 for SIGTERM).
+int Finish(const RunOutcome& run, const DoneList& doneList, Streams io) {
+  bool listed = doneList.path.empty() || WriteDoneList(doneList, run, io.err);
   if (run.end == RunEnd::kInterrupted) {
     io.out << "Прервано: перезаписано файлов - " << RewrittenCount(run) << '\n';
     io.err << "planset-cli: interrupted; " << run.notReached.size() << " file(s) not reached\n";
   }
   ReportFiles(run, io.err);
   int status = StatusOf(run);
-  if (CheckedOutput(io) != kExitDone) status = kExitProblems;
-  return run.end == RunEnd::kInterrupted ? StopExitStatus() : status;
+  if (CheckedOutput(io) != kExitDone || !listed) status = kExitProblems;
+  if (run.end != RunEnd::kInterrupted) return status;
+  const int stopped = StopExitStatus();
+  return stopped == kExitDone ? kExitProblems : stopped;
 }
 
 struct ShiftOptions {
   std::string x, y;
   bool stopOnRefusal = false;
-  std::string doneList;
+  DoneList doneList;
   std::vector<std::string> files;
 };
 
@@ -106,6 +143,8 @@ int RunShift(const ShiftOptions& o, Streams io) {
   NumberOption("--x", o.x);
   NumberOption("--y", o.y);
   RequireFiles(o.files);
+  CheckDoneList(o.doneList, o.files);
+  WarnOptionLikeNames(o.files, io.err);
   // A refused file: go on with the next (Yes), or end the run (No).
   ConsolePrompter prompter(io.out, io.err, [&](const std::string&, const std::string&, Buttons) {
     return o.stopOnRefusal ? Answer::kNo : Answer::kYes;
@@ -117,12 +156,14 @@ int RunShift(const ShiftOptions& o, Streams io) {
 struct RetypeOptions {
   std::string type;
   bool opaque = false;
-  std::string doneList;
+  DoneList doneList;
   std::vector<std::string> files;
 };
 
 int RunRetype(const RetypeOptions& o, Streams io) {
   RequireFiles(o.files);
+  CheckDoneList(o.doneList, o.files);
+  WarnOptionLikeNames(o.files, io.err);
   RasterTypeChoice choice;
   choice.RasterTypeCode = RasterTypeCode(o.type);
   choice.Ch1 = !o.opaque;
@@ -152,6 +193,8 @@ class StreamSink : public LineSink {
 int RunExport(const ExportOptions& o, Streams io) {
   RequireFiles(o.files);
   const bool toFile = !o.catalog.empty();
+  if (toFile) OutputGuard(o.files).Check("-o", o.catalog);
+  WarnOptionLikeNames(o.files, io.err);
   // A catalog file takes its place only when it is complete.
   CatalogWriter writer;
   if (toFile) {
@@ -211,13 +254,19 @@ int RunExport(const ExportOptions& o, Streams io) {
 
 struct ReregisterOptions {
   std::string catalog;
-  std::string doneList;
+  DoneList doneList;
   std::vector<std::string> files;
 };
 
 int RunReregister(const ReregisterOptions& o, Streams io) {
   RequireFiles({o.catalog});
   RequireFiles(o.files);
+  {
+    std::vector<std::string> inputs = o.files;
+    inputs.push_back(o.catalog);
+    CheckDoneList(o.doneList, inputs);
+  }
+  WarnOptionLikeNames(o.files, io.err);
   ConsolePrompter prompter(io.out, io.err, {});
   // The flags of the window's menu entry; the run only sets them.
   ToolFlags flags;
@@ -232,10 +281,11 @@ std::vector<std::string> RasterTypeExtensions() {
   return out;
 }
 
-void AddDoneListOption(CLI::App* cmd, std::string& path) {
-  cmd->add_option("--done-list", path,
+void AddDoneListOption(CLI::App* cmd, DoneList& list) {
+  cmd->add_option("--done-list", list.path,
                   "Write the files rewritten, one a line, to this file (for a rerun over the rest "
                   "after an interrupt)");
+  cmd->add_flag("--null", list.null, "End each name of the done list by NUL instead of a line feed");
 }
 
 }  // namespace

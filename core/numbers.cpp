@@ -79,7 +79,12 @@ std::string FormatSignificant(T value, int digits, int exponentFrom) {
 
 }  // namespace
 
-double ReadNumber(std::string_view text) {
+namespace {
+
+enum class NumberRead { kNone, kTooLarge, kRead };
+
+NumberRead ReadNumberAs(std::string_view text, double& out) {
+  out = 0;
   std::string s;
   s.reserve(text.size());
   for (char c : text) {
@@ -100,7 +105,7 @@ double ReadNumber(std::string_view text) {
     while (j < s.size() && IsDigit(s[j])) ++j, ++fracDigits;
     i = j;
   }
-  if (intDigits + fracDigits == 0) return 0;
+  if (intDigits + fracDigits == 0) return NumberRead::kNone;
   size_t end = i;
   if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
     size_t j = i + 1;
@@ -113,11 +118,28 @@ double ReadNumber(std::string_view text) {
   auto res = std::from_chars(s.data() + start, s.data() + end, value, std::chars_format::general);
   if (res.ec == std::errc::result_out_of_range) {
     // Too small reads as 0; too large is no number the system can hold.
-    return 0;
+    // from_chars leaves the value alone then: the direction is its exponent's.
+    size_t e = s.find_first_of("Ee", start);
+    bool small = e != std::string::npos && e < end && e + 1 < end && s[e + 1] == '-';
+    return small ? NumberRead::kRead : NumberRead::kTooLarge;
   }
-  if (res.ec != std::errc()) return 0;
-  if (!std::isfinite(value)) return 0;
-  return negative ? -value : value;
+  if (res.ec != std::errc()) return NumberRead::kNone;
+  if (!std::isfinite(value)) return NumberRead::kTooLarge;
+  out = negative ? -value : value;
+  return NumberRead::kRead;
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view text) {
+  double value = 0;
+  (void)ReadNumberAs(text, value);  // no number, or one too large: 0
+  return value;
+}
+
+bool HoldsNumber(std::string_view text) {
+  double value = 0;
+  return ReadNumberAs(text, value) == NumberRead::kRead;
 }
 
 std::string CommaAsDecimalPoint(std::string_view text) {

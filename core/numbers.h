@@ -17,6 +17,11 @@ namespace planset {
 // number too large for a double. A comma ends the number: "10,5" reads as 10.
 double ReadNumber(std::string_view text);
 
+// True when ReadNumber finds a number in the text that a double holds: false
+// for a text without one and for one too large ("1E+400"); a number too
+// small to hold ("1E-400") is a number, read as 0.
+bool HoldsNumber(std::string_view text);
+
 // True when the text, apart from blanks around it, is one decimal number: an
 // optional sign, digits with at most one ".", at least one digit, and an
 // optional exponent (E or e, an optional sign, digits). "12", "-0.5", ".5",

@@ -24,6 +24,8 @@ class [[nodiscard]] Status {
     kInvalidInput,   // text that the operation cannot take (bad encoding, say)
     kFormat,         // file content that does not have the expected form
     kBusy,           // another run is rewriting the file; it was left alone
+    kChanged,        // another program changed or replaced the file after it
+                     // was read; it was left as that program made it
   };
 
   Status() = default;
@@ -36,6 +38,7 @@ class [[nodiscard]] Status {
   }
   static Status Format(std::string msg) { return Status(Code::kFormat, std::move(msg)); }
   static Status Busy(std::string msg) { return Status(Code::kBusy, std::move(msg)); }
+  static Status Changed(std::string msg) { return Status(Code::kChanged, std::move(msg)); }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }

@@ -19,9 +19,12 @@ ControlPointSplit SplitControlPoint(std::string_view line) {
   out.kind = ControlPointSplit::Kind::kSplit;
   // The first "(" is the first character that is not a blank, so it stands
   // before the first ",".
-  out.point.groundX = ReadNumber(line.substr(open + 1, comma - open - 1));
+  std::string_view xText = line.substr(open + 1, comma - open - 1);
   std::string_view afterComma = line.substr(comma + 1);
-  out.point.groundY = ReadNumber(afterComma.substr(0, afterComma.find(')')));
+  std::string_view yText = afterComma.substr(0, afterComma.find(')'));
+  out.point.groundX = ReadNumber(xText);
+  out.point.groundY = ReadNumber(yText);
+  out.point.numbers = HoldsNumber(xText) && HoldsNumber(yText);
   out.point.rest = std::string(line.substr(close + 1));
   return out;
 }

@@ -20,6 +20,9 @@ struct ControlPoint {
   double groundX = 0;
   double groundY = 0;
   std::string rest;
+  // Both coordinates hold a number a double can hold (HoldsNumber); when
+  // not, the one that does not reads as 0.
+  bool numbers = true;
 };
 
 struct ControlPointSplit {

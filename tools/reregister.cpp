@@ -253,6 +253,12 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
       report.outcome = FileOutcome::kSkipped;
       return true;
     }
+    // Changed by another program since it was read: its content stays, the
+    // run goes on.
+    if (failure.code() == Status::Code::kChanged) {
+      report.outcome = FileOutcome::kFailed;
+      return true;
+    }
     report.outcome = FileOutcome::kFailed;
     ShowTempFailure(prompter, report.path);
     flags.Flag1 = true;

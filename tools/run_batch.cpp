@@ -13,23 +13,37 @@ bool RunBatch::Commit() {
   while (!batch_.empty()) {
     ReplaceBatch::Committed c = batch_.Commit();
     for (size_t i = 0; i < c.installed; ++i) out_.files[reports_[i]].warnings = std::move(c.warnings[i]);
-    if (c.status.ok()) break;
-    if (!c.copyFailed) {
-      // The batch could not be made durable, or a directory not synced
-      // after its renames: the run cannot vouch for what it did and stops.
-      // Copies not yet installed stay old.
-      size_t at = c.installed < reports_.size() ? c.installed : reports_.size() - 1;
-      (void)onFailure_(out_.files[reports_[at]], c.status);
-      reports_.erase(reports_.begin(), reports_.begin() + static_cast<long>(at + 1));
-      DropQueued();
+    if (c.syncFailed) {
+      // Nothing was installed: every file of the batch is as it was.
+      for (size_t at : reports_) {
+        out_.files[at].outcome = FileOutcome::kFailed;
+        out_.files[at].status = c.status;
+      }
+      reports_.clear();
+      batch_.Abandon();
+      failedWhole_ = true;
       return false;
     }
-    bool goOn = onFailure_(out_.files[reports_[c.installed]], c.status);
-    reports_.erase(reports_.begin(), reports_.begin() + static_cast<long>(c.installed + 1));
+    for (size_t k : c.notDurable) {
+      FileReport& report = out_.files[reports_[k]];
+      report.outcome = FileOutcome::kNotDurable;
+      report.status = c.directoryStatus;
+    }
+    bool goOn = true;
+    if (c.copyFailed) goOn = onFailure_(out_.files[reports_[c.installed]], c.status);
+    reports_.erase(reports_.begin(),
+                   reports_.begin() + static_cast<long>(c.installed + (c.copyFailed ? 1 : 0)));
+    if (!c.notDurable.empty()) {
+      // The run cannot vouch for what it did: it stops, the copies not yet
+      // installed stay old.
+      failedWhole_ = true;
+      goOn = false;
+    }
     if (!goOn) {
       DropQueued();
       return false;
     }
+    if (!c.copyFailed) break;
   }
   reports_.clear();
   return true;

@@ -24,9 +24,15 @@ class RunBatch {
  public:
   // Called for a copy that failed at the commit with its report (to be set
   // to the outcome the run gives such a file) and the failure: true to go
-  // on with the rest of the batch, false to stop. A batch that could not
-  // be made durable at all stops whatever it returns (its report is the
-  // first copy not installed).
+  // on with the rest of the batch, false to stop.
+  //
+  // A failure of the batch as a whole is no one copy's and is not passed
+  // to it: copies that could not be forced to the disk before their
+  // renames leave every file of the batch unchanged (each reported kFailed
+  // with that failure); a directory that could not be forced to the disk
+  // after the renames makes each file installed into it kNotDurable. Both
+  // stop the run (failedWhole() then says so), so that a rerun over the
+  // files not done does nothing twice.
   using OnFailure = std::function<bool(FileReport& report, const Status& failure)>;
 
   RunBatch(RunOutcome& out, OnFailure onFailure, size_t limit = ReplaceBatch::kDefaultLimit)
@@ -49,6 +55,9 @@ class RunBatch {
   static constexpr int kLockWaitMs = 5000;
   int lockWaitMs() const { return batch_.empty() ? kLockWaitMs : 0; }
 
+  // A commit stopped by a failure of the batch as a whole (see OnFailure).
+  bool failedWhole() const { return failedWhole_; }
+
   // The files whose reports a stopping commit or Abandon took back, in order.
   const std::vector<std::string>& dropped() const { return dropped_; }
 
@@ -59,6 +68,7 @@ class RunBatch {
   ReplaceBatch batch_;
   std::vector<size_t> reports_;  // the index in out_.files of each queued copy
   std::vector<std::string> dropped_;
+  bool failedWhole_ = false;
 };
 
 }  // namespace planset

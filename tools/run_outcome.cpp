@@ -12,7 +12,9 @@ std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, Run
 
 int RewrittenCount(const RunOutcome& out) {
   int n = 0;
-  for (const auto& f : out.files) n += f.outcome == FileOutcome::kRewritten ? 1 : 0;
+  for (const auto& f : out.files) {
+    n += f.outcome == FileOutcome::kRewritten || f.outcome == FileOutcome::kNotDurable ? 1 : 0;
+  }
   return n;
 }
 

@@ -15,6 +15,8 @@ enum class FileOutcome {
   kRefused,        // not a raster registration file by the header test; unchanged
   kFailed,         // could not be read or its copy written; unchanged
   kReplaceFailed,  // its complete copy could not take its place (read-only); unchanged
+  kNotDurable,     // it holds its rewritten content, but its directory could not
+                   // be forced to the disk: a crash may still give back the old
   kSkipped,        // re-registration: passed over and counted as skipped; unchanged
   kCatalogError,   // re-registration: the catalog's format stopped the work on it; unchanged
 };
@@ -51,7 +53,8 @@ struct RunOutcome {
   std::vector<std::string> notReached;
 };
 
-// The files of the run's reports that hold their rewritten content.
+// The files of the run's reports that hold their rewritten content (also
+// those not yet durable).
 int RewrittenCount(const RunOutcome& out);
 
 // The files a run takes up: each file once, in first order; the later names

@@ -57,6 +57,12 @@ BodyStep ShiftTransform::TakeLine(std::string_view line, std::string& out) {
     case ControlPointSplit::Kind::kSplit:
       break;
   }
+  // A coordinate that is no number, or one beyond what a double holds,
+  // would come out as the offset alone: the file is left as it is.
+  if (!split.point.numbers) {
+    reason_ = "a control point's coordinate is not a number or is beyond the range of a number";
+    return BodyStep::kFail;
+  }
   double groundX = split.point.groundX + offsets_.dY;
   double groundY = split.point.groundY + offsets_.dX;
   // A sum beyond the range of a number (1E+308 shifted by 1E+308) has no

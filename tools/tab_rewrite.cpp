@@ -159,6 +159,9 @@ RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
   out.tempPath = prepared.pending->tempPath();
   out.warnings = prepared.pending->warnings();
   out.result = out.status.ok() ? RewriteResult::kRewritten : RewriteResult::kReplaceFailed;
+  // Changed by another program since it was read: left as that program made
+  // it, and no copy stays.
+  if (out.status.code() == Status::Code::kChanged) out.result = RewriteResult::kFailed;
   return out;
 }
 

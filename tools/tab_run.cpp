@@ -32,10 +32,16 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());
   // A copy that cannot take its file's place at the batch's commit ends
-  // the run like a read-only file found before it.
+  // the run like a read-only file found before it. A file that another
+  // program changed since it was read keeps that program's content, is
+  // reported, and the run goes on.
   RunBatch batch(out, [](FileReport& report, const Status& failure) {
-    report.outcome = FileOutcome::kReplaceFailed;
     report.status = failure;
+    if (failure.code() == Status::Code::kChanged) {
+      report.outcome = FileOutcome::kFailed;
+      return true;
+    }
+    report.outcome = FileOutcome::kReplaceFailed;
     return false;
   });
   auto end = [&](RunEnd how, size_t next) {
@@ -49,6 +55,12 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
     result.replaceFailure = true;
     return end(RunEnd::kStopped, next);
   };
+  // A commit that stopped the run: a copy that could not take its place
+  // (the replacement failure), or the batch as a whole (its files' reports
+  // say what became of them).
+  auto commitFailed = [&](size_t next) {
+    return batch.failedWhole() ? end(RunEnd::kStopped, next) : replaceFailure(next);
+  };
   auto prepare = [&](const std::string& path) {
     std::unique_ptr<TabTransform> transform = run.transform();
     return PrepareTabRewrite(path, *transform, PrepareOptions{/*durable=*/false, batch.lockWaitMs()});
@@ -56,14 +68,14 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
 
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
-    if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : replaceFailure(i);
+    if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : commitFailed(i);
     PreparedRewrite r = prepare(path);
     if (r.outcome.status.code() == Status::Code::kBusy && !batch.empty()) {
-      if (!batch.Commit()) return replaceFailure(i);
+      if (!batch.Commit()) return commitFailed(i);
       r = prepare(path);
     }
     if (r.pending) {
-      if (!batch.Add(path, std::move(r.pending))) return replaceFailure(i + 1);
+      if (!batch.Add(path, std::move(r.pending))) return commitFailed(i + 1);
       continue;
     }
     out.files.push_back({path, OutcomeOf(r.outcome.result), r.outcome.status, {}});
@@ -71,7 +83,7 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
       case FileVerdict::kGoOn:
         continue;
       case FileVerdict::kStop:
-        if (!batch.Commit()) return replaceFailure(i + 1);
+        if (!batch.Commit()) return commitFailed(i + 1);
         return end(RunEnd::kStopped, i + 1);
       case FileVerdict::kReplaceFailure:
         // The files before it take their places; it and the rest do not (a
@@ -80,7 +92,7 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
         return replaceFailure(i + 1);
     }
   }
-  if (!batch.Commit()) return replaceFailure(files.size());
+  if (!batch.Commit()) return commitFailed(files.size());
   return end(RunEnd::kCompleted, files.size());
 }
 

@@ -1,7 +1,8 @@
 // The parts of the file layer that are the same on every platform.
 #include "core/file/file.h"
 
-#include <set>
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace planset {
@@ -58,15 +59,30 @@ Status WriteLinesAtomically(const std::string& path, const std::vector<std::stri
 DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths) {
   DistinctFiles out;
   out.files.reserve(paths.size());
-  std::set<std::pair<uint64_t, uint64_t>> seen;
+  FileSystem& fs = FileSystem::Default();
+  // Each file's identity with the first name that gave it.
+  std::map<std::pair<uint64_t, uint64_t>, std::string> seen;
+  auto idOf = [&](const std::string& path) -> std::optional<std::pair<uint64_t, uint64_t>> {
+    Result<FileInfo> info = fs.Stat(path);
+    if (!info.ok() || info.value().kind != FileKind::kRegular) return std::nullopt;
+    return std::make_pair(info.value().id.device, info.value().id.inode);
+  };
   for (const auto& path : paths) {
-    Result<FileInfo> info = FileSystem::Default().Stat(path);
-    if (info.ok() && info.value().kind == FileKind::kRegular) {
-      const FileId& id = info.value().id;
-      if (!seen.insert({id.device, id.inode}).second) {
-        out.repeats.push_back(path);
-        continue;
+    std::optional<std::pair<uint64_t, uint64_t>> id = idOf(path);
+    if (id) {
+      auto [at, fresh] = seen.emplace(*id, path);
+      // Another program may have replaced the earlier name's file since it
+      // was examined, and the freed inode gone to this name's new file: a
+      // repeat is one only when both names denote the same file now.
+      if (!fresh) {
+        auto earlier = idOf(at->second);
+        auto now = idOf(path);
+        if (earlier && now && *earlier == *now) {
+          out.repeats.push_back(path);
+          continue;
+        }
       }
+      if (!fresh) at->second = path;
     }
     out.files.push_back(path);
   }

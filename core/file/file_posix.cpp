@@ -40,6 +40,15 @@ FileId IdOf(const struct stat& st) {
   return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+// The same file in the same state: its identity, size, and the times of its
+// last change of content and of status (a rename over it, a write, a chmod
+// by anyone give other values).
+bool SameState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 // The process's identity, asked once: the bulk runs ask for every file.
 uid_t EffectiveUid() {
   static const uid_t uid = ::geteuid();
@@ -256,12 +265,26 @@ class PosixReplacement final : public Replacement {
     // The read-only test at the moment of the replacement: a file made
     // read-only during the run is not replaced either.
     struct stat now {};
-    if (::fstatat(dirFd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ReadOnlyGiven(now, dirFd_, name_.c_str())) {
+    const bool exists = ::fstatat(dirFd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && ReadOnlyGiven(now, dirFd_, name_.c_str())) {
       keepTemp_ = true;
       Release();
       status_ = Status::ReadOnly(Quoted(target_) + " is read-only; its new content is in " +
                                  Quoted(tempPath_));
+      return status_;
+    }
+    // The name must still denote the file that was read, as it was read.
+    // Programs that take no lock (an editor saving, a script, mv, cat >)
+    // may have replaced or rewritten it meanwhile: their content stays, and
+    // the copy made from the earlier content goes.
+    const bool changed = info_.kind == FileKind::kRegular ? !exists || !SameState(now, origSt_)
+                                                          : exists;
+    if (changed) {
+      ::unlinkat(dirFd_, tempName_.c_str(), 0);
+      tempName_.clear();
+      tempPath_.clear();
+      Release();
+      status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run");
       return status_;
     }
     if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) {

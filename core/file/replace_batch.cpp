@@ -25,6 +25,7 @@ ReplaceBatch::Committed ReplaceBatch::Commit() {
     Status st = fs.SyncFileSystemOf(r->directory());
     if (!st.ok()) {
       out.status = st;
+      out.syncFailed = true;
       return out;
     }
   }
@@ -43,9 +44,15 @@ ReplaceBatch::Committed ReplaceBatch::Commit() {
     out.warnings.push_back(r.warnings());
   }
   out.installed = i;
+  std::set<std::string> unsynced;
   for (const auto& dir : touched) {
     Status st = fs.SyncDirectory(dir);
-    if (!st.ok() && out.status.ok()) out.status = st;
+    if (st.ok()) continue;
+    unsynced.insert(dir);
+    if (out.directoryStatus.ok()) out.directoryStatus = st;
+  }
+  for (size_t k = 0; k < out.installed && !unsynced.empty(); ++k) {
+    if (unsynced.count(pending_[k]->directory()) != 0) out.notDurable.push_back(k);
   }
   // The installed ones and the failed one leave the batch.
   size_t leaving = out.copyFailed ? i + 1 : i;

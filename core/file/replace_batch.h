@@ -38,9 +38,17 @@ class ReplaceBatch {
 
   struct Committed {
     size_t installed = 0;  // the first `installed` copies took their files' places
-    Status status;         // a failure: of the copy after them (copyFailed), or
-                           // of the sync before or after the renames
+    Status status;         // the failure of the copy after them (copyFailed),
+                           // or of the sync before the renames (syncFailed)
     bool copyFailed = false;
+    // The copies could not be forced to the disk before their renames:
+    // nothing was installed, and every copy is still in the batch.
+    bool syncFailed = false;
+    // The installed copies (by their place in this commit) whose
+    // directory could not be forced to the disk after the renames: their
+    // files hold the new content, which a crash may still take back.
+    std::vector<size_t> notDurable;
+    Status directoryStatus;  // why, when notDurable is not empty
     // The warnings of each installed copy, in order.
     std::vector<std::vector<std::string>> warnings;
   };

@@ -23,6 +23,21 @@ TEST(ReadNumber, ReadsTheLeadingNumber) {
   for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(HoldsNumber, OnlyANumberADoubleHolds) {
+  struct Case {
+    std::string text;
+    bool holds;
+  } cases[] = {
+      {"12", true},          {" -1.5E3 m", true},    {"1E-400", true},  {"0", true},
+      {"1E+400", false},     {"-1e400", false},      {"abc", false},    {"", false},
+      {std::string(400, '9'), false},                {"1.7976931348623157E308", true},
+      {"1.8E308", false},    {"- ", false},          {".", false},      {"E5", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HoldsNumber(c.text), c.holds) << '"' << c.text << '"';
+  }
+}
+
 TEST(ReadNumber, IsExactForDecimalTexts) {
   EXPECT_EQ(ReadNumber("0.1"), 0.1);
   EXPECT_EQ(ReadNumber("6123000.5"), 6123000.5);

@@ -11,6 +11,11 @@
 
 namespace planset::testsupport {
 
+// How long a test waits at the most for a state a window is to reach (its
+// directory listed, a name taken) before it fails: a bound for a hang, not a
+// time anything is expected to take.
+inline constexpr int kStateWait = 30000;
+
 // Calls `act` with what `find` gives once it gives a window (nullptr: not
 // yet). When none has come in time it gives up with a warning: `act` is
 // never called, and the test's own checks of what `act` does fail.

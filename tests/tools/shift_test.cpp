@@ -71,6 +71,32 @@ TEST(ShiftTabLines, ZeroOffsetStillRewritesNumbers) {
   EXPECT_EQ(out.lines.size(), in.size());
 }
 
+// A coordinate that holds no number, or one beyond the range of a double,
+// refuses the file instead of becoming the offset alone.
+TEST(ShiftTabLines, ACoordinateThatIsNoNumberFailsTheFile) {
+  for (const std::string& point :
+       {std::string("(1E+400,6124000) (0,0) Label \"Point 1\","),
+        "(" + std::string(400, '9') + ",6124000) (0,0) Label \"Point 1\",",
+        std::string("(abc,6124000) (0,0) Label \"Point 1\","),
+        std::string("(1456000,) (0,0) Label \"Point 1\","),
+        std::string("(1456000,-1e999) (0,0) Label \"Point 1\",")}) {
+    SCOPED_TRACE(point.substr(0, 40));
+    Lines in = testsupport::WrittenTab();
+    in[7] = point;
+    ShiftTransform transform(ShiftOffsets{1, 1});
+    TransformedLines out = TransformTabLines(in, transform);
+    EXPECT_EQ(out.result, RewriteResult::kFailed);
+    EXPECT_TRUE(out.lines.empty());
+    EXPECT_NE(transform.FailureReason().find("not a number"), std::string::npos);
+  }
+  // The lenient reading stays: text after the number, a tiny exponent.
+  Lines in = testsupport::WrittenTab();
+  in[7] = "(1456000 m,1E-400) (0,0) Label \"Point 1\",";
+  TransformedLines out = ShiftTabLines(in, ShiftOffsets{1, 1});
+  ASSERT_EQ(out.result, RewriteResult::kRewritten);
+  EXPECT_EQ(out.lines[7], "(1456001,1) (0,0) Label \"Point 1\",");
+}
+
 TEST(ShiftOffsetsFrom, BoxTexts) {
   EXPECT_EQ(ShiftOffsetsFrom("10,5", "").dX, 10);
   EXPECT_EQ(ShiftOffsetsFrom("10,5", "").dY, 0);

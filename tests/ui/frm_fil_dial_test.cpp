@@ -19,12 +19,14 @@
 #include <filesystem>
 
 #include "core/file_dialog_rules.h"
+#include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 
 using planset::DialogMode;
 using planset::FileSelection;
 using planset::testing::ScriptedPrompter;
+using planset::testsupport::kStateWait;
 using planset::testsupport::TempDir;
 using planset::testsupport::WriteBytes;
 using planset::ui::FrmFilDial;
@@ -493,10 +495,10 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   QCOMPARE(Texts(b.files()), QStringList{"in-b.tif"});
   // Let the tree read the parent, so that it watches it and the removal
   // reaches it.
-  QTRY_COMPARE(b.tree()->model()->rowCount(b.tree()->currentIndex().parent()), 3);
+  QTRY_COMPARE_WITH_TIMEOUT(b.tree()->model()->rowCount(b.tree()->currentIndex().parent()), 3, kStateWait);
   std::filesystem::remove_all(dir.Path("b"));
   // Not the neighbour "c", which the tree's current entry moves to.
-  QTRY_COMPARE(b.selection.directory, dir.path());
+  QTRY_COMPARE_WITH_TIMEOUT(b.selection.directory, dir.path(), kStateWait);
   QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
   QCOMPARE(Texts(b.files()), QStringList{"top.tif"});
 }
@@ -546,8 +548,8 @@ void FrmFilDialTest::pathBoxMovesTheTree() {
   QCOMPARE(Texts(b.files()), QStringList{"6123-1456.tif"});
   QCOMPARE(b.pathBox()->text().toStdString(), deep);
   // The long name widens the tree's column, which then scrolls sideways.
-  QTRY_VERIFY(b.tree()->header()->sectionSize(0) > b.tree()->viewport()->width());
-  QTRY_VERIFY(b.tree()->horizontalScrollBar()->maximum() > 0);
+  QTRY_VERIFY_WITH_TIMEOUT(b.tree()->header()->sectionSize(0) > b.tree()->viewport()->width(), kStateWait);
+  QTRY_VERIFY_WITH_TIMEOUT(b.tree()->horizontalScrollBar()->maximum() > 0, kStateWait);
   // Its whole name in the tooltip of its entry in the tree.
   QCOMPARE(b.tree()->currentIndex().data(Qt::ToolTipRole).toString().toStdString(), deep);
 
@@ -662,7 +664,7 @@ void FrmFilDialTest::screenshotShowsEveryControl() {
   // The tree reads directories in the background; the current one shows its
   // subdirectory once read.
   QTreeView* tree = b.tree();
-  QTRY_COMPARE(tree->model()->rowCount(tree->currentIndex()), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(tree->model()->rowCount(tree->currentIndex()), 1, kStateWait);
   QCOMPARE(tree->model()->index(0, 0, tree->currentIndex()).data().toString(),
            QString("Планшеты 2006"));
   QVERIFY(tree->isExpanded(tree->currentIndex()));

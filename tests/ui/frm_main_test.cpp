@@ -25,6 +25,7 @@
 
 #include "core/fs.h"
 #include "core/settings_file.h"
+#include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "ui/coordinate_box.h"
@@ -37,6 +38,7 @@ using planset::DialogMode;
 using planset::FileSelection;
 using planset::Icon;
 using planset::testing::ScriptedPrompter;
+using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
 using planset::testsupport::TempDir;
@@ -518,7 +520,7 @@ class FrmMainTest : public QObject {
     QCOMPARE(rowOf("YDpi"), rowOf("Dpi800"));
     for (const char* option : {"Dpi200", "Dpi300", "Dpi600"}) {
       Click(option);
-      QTRY_COMPARE(rowOf("XDpi"), rowOf(option));
+      QTRY_COMPARE_WITH_TIMEOUT(rowOf("XDpi"), rowOf(option), kStateWait);
       QCOMPARE(rowOf("YDpi"), rowOf(option));
     }
     // XDpi first, then YDpi, beside the option.
@@ -604,7 +606,7 @@ class FrmMainTest : public QObject {
   void PasteFromMenu(QLineEdit* b) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), b->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(b, &event);
-    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr, kStateWait);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QAction* paste = nullptr;
     for (QAction* a : menu->actions()) {
@@ -838,11 +840,11 @@ class FrmMainTest : public QObject {
     QTest::mousePress(picture, Qt::RightButton, {}, QPoint(30, 30));
     QTest::mouseRelease(picture, Qt::RightButton, {}, QPoint(30, 30));
     auto* zad = Get<QMenu>("Zad");
-    QTRY_VERIFY(zad->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(zad->isVisible(), kStateWait);
     QCOMPARE(QApplication::activePopupWidget(), zad);
     PrepareSelection({"a.tif"}, {0});
     QTest::mouseClick(zad, Qt::LeftButton, {}, zad->actionGeometry(Get<QAction>("Open_File_For_Reg")).center());
-    QTRY_COMPARE(dialog_->runs, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog_->runs, 1, kStateWait);
     QCOMPARE(Text("lblFileName"), Q(dir_->Path("a.tif")));
     QVERIFY(!zad->isVisible());
   }
@@ -878,7 +880,7 @@ class FrmMainTest : public QObject {
     QCOMPARE(prompter_->calls.size(), size_t{1});
     planset::ui::HelpWindow* help = w_->helpWindow();
     QVERIFY(help != nullptr);
-    QTRY_VERIFY(help->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), kStateWait);
     QCOMPARE(help->topic(), QStringLiteral("1000"));
     QCOMPARE(help->browser()->source().fragment(), QStringLiteral("1000"));
     QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("Содержание")));

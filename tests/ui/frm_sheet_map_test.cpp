@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/archive_fixture.h"
 #include "ui/frm_main.h"
@@ -23,6 +24,7 @@
 using planset::testing::ScriptedFileDialog;
 using planset::testing::ScriptedPrompter;
 using planset::testing::ScriptedSelectionDialog;
+using planset::testsupport::kStateWait;
 using planset::testsupport::TempDir;
 using planset::ui::FrmMain;
 using planset::ui::FrmSheetMap;
@@ -62,7 +64,7 @@ class FrmSheetMapTest : public QObject {
   void LoadArchive() {
     Find<QLineEdit>("txtPath")->setText(QString::fromStdString(archive_));
     QTest::mouseClick(Find<QPushButton>("cmdLoad"), Qt::LeftButton);
-    QTRY_VERIFY(!map_->loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!map_->loading(), kStateWait);
     QVERIFY(map_->report() != nullptr);
   }
 
@@ -170,7 +172,7 @@ class FrmSheetMapTest : public QObject {
     });
     Find<QLineEdit>("txtPath")->setText(QString::fromStdString(archive_));
     QTest::mouseClick(Find<QPushButton>("cmdLoad"), Qt::LeftButton);
-    QTRY_VERIFY(started.load());
+    QTRY_VERIFY_WITH_TIMEOUT(started.load(), kStateWait);
     QVERIFY(map_->loading());
     QVERIFY(Find<QProgressBar>("prgLoad")->isVisible());
     QVERIFY(!Find<QPushButton>("cmdLoad")->isEnabled());
@@ -181,7 +183,7 @@ class FrmSheetMapTest : public QObject {
     QCOMPARE(view->transform().m11(), before * 1.25);
     QVERIFY(map_->loading());
     QTest::mouseClick(Find<QPushButton>("cmdStop"), Qt::LeftButton);
-    QTRY_VERIFY(!map_->loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!map_->loading(), kStateWait);
     QCOMPARE(Find<QLabel>("lblSummary")->text(), QString("Загрузка прервана."));
     QVERIFY(Find<QPushButton>("cmdLoad")->isEnabled());
     QVERIFY(!Find<QProgressBar>("prgLoad")->isVisible());

@@ -19,6 +19,8 @@ using planset::ui::QtFileDialog;
 
 namespace {
 
+using planset::testsupport::kStateWait;
+
 void WhenOpen(std::function<void(QFileDialog&)> act) {
   planset::testsupport::WhenShown<QFileDialog>(
       [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, std::move(act));
@@ -55,21 +57,25 @@ class QtFileDialogTest : public QObject {
     QtFileDialog dialogs;
     QStringList listed;
     QString title;
-    bool listedInTime = false;
     WhenOpen([&](QFileDialog& d) {
       title = d.windowTitle();
       d.setDirectory(QString::fromStdString(dir.path()));
-      listedInTime = QTest::qWaitFor([&d] { return Listed(d).size() >= 3; }, 5000);
+      // The dialog lists its directory in a thread of its own.
+      QTRY_VERIFY_WITH_TIMEOUT(Listed(d).size() >= 3, kStateWait);
       listed = Listed(d);
       // Two names typed in the name box, as the dialog writes a multiple
-      // selection, c.Tab chosen first.
+      // selection, c.Tab chosen first; OK once the dialog has taken them.
       auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      if (name != nullptr) name->setText(QStringLiteral("\"c.Tab\" \"A.TAB\""));
+      QVERIFY(name != nullptr);
+      name->setText(QStringLiteral("\"c.Tab\" \"A.TAB\""));
+      QTRY_COMPARE_WITH_TIMEOUT(d.selectedFiles(),
+                                (QStringList{QString::fromStdString(dir.Path("c.Tab")),
+                                             QString::fromStdString(dir.Path("A.TAB"))}),
+                                kStateWait);
       static_cast<QDialog&>(d).accept();  // the dialog's own OK
     });
     const auto paths = dialogs.Open("Файлы регистрации", "Файлы MapInfo(*.Tab) |*.Tab", true);
     QCOMPARE(title, QStringLiteral("Файлы регистрации"));
-    QVERIFY(listedInTime);
     QCOMPARE(listed, (QStringList{"A.TAB", "b.tab", "c.Tab"}));
     QCOMPARE(paths, (std::vector<std::string>{dir.Path("c.Tab"), dir.Path("A.TAB")}));
 
@@ -86,10 +92,18 @@ class QtFileDialogTest : public QObject {
     WhenOpen([&](QFileDialog& d) {
       title = d.windowTitle();
       confirms = !d.testOption(QFileDialog::DontConfirmOverwrite);
-      // The whole path: the dialog lists its directory in a thread of its
-      // own, and a bare name can meet the directory before the change.
+      // The dialog lists its directory in a thread of its own, and its OK
+      // takes the name in its name box (selectFile leaves the box as it is
+      // once the box has the focus, which comes when the window is
+      // activated): the directory listed, the name typed, OK once the
+      // dialog has taken the name.
       d.setDirectory(QString::fromStdString(dir.path()));
-      d.selectFile(QString::fromStdString(dir.Path("catalog.txt")));
+      QTRY_VERIFY_WITH_TIMEOUT(Listed(d).contains(QStringLiteral("catalog.txt")), kStateWait);
+      auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name != nullptr);
+      name->setText(QStringLiteral("catalog.txt"));
+      QTRY_COMPARE_WITH_TIMEOUT(d.selectedFiles(), QStringList{QString::fromStdString(dir.Path("catalog.txt"))},
+                                kStateWait);
       static_cast<QDialog&>(d).accept();  // the dialog's own OK
     });
     QCOMPARE(dialogs.Save("Каталог", "Текст (*.txt)|*.txt"), dir.Path("catalog.txt"));

@@ -15,9 +15,12 @@
 #include <functional>
 
 #include "core/data_file.h"
+#include "tests/support/when_shown.h"
 #include "ui/coordinate_box.h"
 #include "ui/program_start.h"
 #include "ui/qt_file_dialog.h"
+
+using planset::testsupport::kStateWait;
 
 namespace {
 
@@ -76,7 +79,7 @@ class QtTranslationTest : public QObject {
     QGuiApplication::clipboard()->setText(QStringLiteral("6 123 000,75"));
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), box.mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(&box, &event);
-    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr, kStateWait);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QStringList texts;
     QAction* paste = nullptr;

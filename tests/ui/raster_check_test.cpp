@@ -13,11 +13,13 @@
 #include "core/fs.h"
 #include "core/numbers.h"
 #include "core/settings_file.h"
+#include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/rasters.h"
 #include "tests/support/temp_dir.h"
 #include "ui/frm_main.h"
 
+using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
 using planset::testsupport::PcxBytes;
 using planset::testsupport::ReadBytes;
@@ -84,25 +86,25 @@ class RasterCheckTest : public QObject {
     Start();
     QCOMPARE(SizeLine(), QString());
     Pick({"close.pcx", "half.pcx", "broken.pcx"});
-    QTRY_COMPARE(SizeLine(), QStringLiteral("Растр 11790 × 11830"));
+    QTRY_COMPARE_WITH_TIMEOUT(SizeLine(), QStringLiteral("Растр 11790 × 11830"), kStateWait);
     QVERIFY(!Departs());
 
     QTest::mouseClick(Find<QPushButton>("CmdOk"), Qt::LeftButton);
-    QTRY_COMPARE(SizeLine(), QStringLiteral("Растр 5906 × 5906, отличие -5905 × -5905 пикс. (-50 % × -50 %), "
-                                            "похоже на 300 Dpi"));
+    QTRY_COMPARE_WITH_TIMEOUT(SizeLine(), QStringLiteral("Растр 5906 × 5906, отличие -5905 × -5905 пикс. (-50 % × -50 %), "
+                                            "похоже на 300 Dpi"), kStateWait);
     QVERIFY(Departs());
     QVERIFY(Find<QLabel>("lblRasterSize")->styleSheet().contains(QStringLiteral("192, 0, 0")));
     // At 300 dpi it is the sheet's own size.
     QTest::mouseClick(Find<QRadioButton>("Dpi300"), Qt::LeftButton);
-    QTRY_COMPARE(SizeLine(), QStringLiteral("Растр 5906 × 5906"));
+    QTRY_COMPARE_WITH_TIMEOUT(SizeLine(), QStringLiteral("Растр 5906 × 5906"), kStateWait);
     QVERIFY(!Departs());
 
     QTest::mouseClick(Find<QPushButton>("CmdOk"), Qt::LeftButton);
-    QTRY_VERIFY(SizeLine().startsWith(QStringLiteral("Растр не прочитан: ")));
+    QTRY_VERIFY_WITH_TIMEOUT(SizeLine().startsWith(QStringLiteral("Растр не прочитан: ")), kStateWait);
     // The unreadable raster is registered as always.
     QTest::mouseClick(Find<QPushButton>("CmdOk"), Qt::LeftButton);
-    QTRY_VERIFY(planset::PathExists(dir_->Path("broken.TAB")));
-    QTRY_COMPARE(SizeLine(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(planset::PathExists(dir_->Path("broken.TAB")), kStateWait);
+    QTRY_COMPARE_WITH_TIMEOUT(SizeLine(), QString(), kStateWait);
   }
 
   void georeferencingOfTheRasterAgainstTheCorner() {
@@ -114,12 +116,12 @@ class RasterCheckTest : public QObject {
                                           NumberText(1456000 + px / 2) + "\n" + NumberText(6124000 - px / 2) + "\n");
     Start();
     Pick({"geo.pcx"});
-    QTRY_COMPARE(Note(), QStringLiteral("Привязка растра (world file) совпадает с углом."));
+    QTRY_COMPARE_WITH_TIMEOUT(Note(), QStringLiteral("Привязка растра (world file) совпадает с углом."), kStateWait);
     // One sheet north: the raster's own georeferencing no longer agrees.
     Find<QScrollBar>("VS1")->setValue(0);
-    QTRY_COMPARE(Note(), QStringLiteral("Привязка растра (world file) не совпадает с углом: её левый "
+    QTRY_COMPARE_WITH_TIMEOUT(Note(), QStringLiteral("Привязка растра (world file) не совпадает с углом: её левый "
                                         "нижний угол X = 6123000, Y = 1456000, правый верхний X = 6124000, "
-                                        "Y = 1457000"));
+                                        "Y = 1457000"), kStateWait);
   }
 
   void switchesAreRememberedAndActOnTheRegistration() {
@@ -133,7 +135,7 @@ class RasterCheckTest : public QObject {
     QCOMPARE(Find<QLineEdit>("txtNamePattern")->text(), QStringLiteral("{x}-{y}"));
     QTest::mouseClick(fit, Qt::LeftButton);
     QTest::mouseClick(fromName, Qt::LeftButton);
-    QTRY_VERIFY(planset::PathExists(dir_->Path("conf/planset/raster.cfg")));
+    QTRY_VERIFY_WITH_TIMEOUT(planset::PathExists(dir_->Path("conf/planset/raster.cfg")), kStateWait);
     QVERIFY(!planset::PathExists(dir_->Path("planset.cfg")) ||
             ReadBytes(dir_->Path("planset.cfg")).find("Fit") == std::string::npos);
 
@@ -145,18 +147,18 @@ class RasterCheckTest : public QObject {
     QVERIFY(Find<QCheckBox>("chkCornerFromName")->isChecked());
 
     Pick({"6125-1457.pcx", "scan.pcx"});
-    QTRY_COMPARE(Find<QLineEdit>("X")->text(), QStringLiteral("6125000"));
+    QTRY_COMPARE_WITH_TIMEOUT(Find<QLineEdit>("X")->text(), QStringLiteral("6125000"), kStateWait);
     QCOMPARE(Find<QLineEdit>("Y")->text(), QStringLiteral("1457000"));
     QTest::mouseClick(Find<QPushButton>("CmdOk"), Qt::LeftButton);
     // The control points at the raster's real corners.
-    QTRY_VERIFY(ReadBytes(dir_->Path("6125-1457.TAB")).find("(1458000,6125000) (11790,11830)") != std::string::npos);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadBytes(dir_->Path("6125-1457.TAB")).find("(1458000,6125000) (11790,11830)") != std::string::npos, kStateWait);
     // A name that does not match leaves the corner and says so.
-    QTRY_COMPARE(Note(), QStringLiteral("Имя растра scan не подходит к шаблону {x}-{y}: угол не изменён"));
+    QTRY_COMPARE_WITH_TIMEOUT(Note(), QStringLiteral("Имя растра scan не подходит к шаблону {x}-{y}: угол не изменён"), kStateWait);
     QCOMPARE(Find<QLineEdit>("X")->text(), QStringLiteral("6125000"));
 
     // Unticked, and remembered so.
     QTest::mouseClick(fit, Qt::LeftButton);
-    QTRY_VERIFY(ReadBytes(dir_->Path("conf/planset/raster.cfg")).find("FitRaster=0") != std::string::npos);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadBytes(dir_->Path("conf/planset/raster.cfg")).find("FitRaster=0") != std::string::npos, kStateWait);
   }
 };
 

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "core/settings_file.h"
+#include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
@@ -28,6 +29,7 @@
 using planset::DialogMode;
 using planset::Icon;
 using planset::testing::ScriptedPrompter;
+using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
 using planset::testsupport::TempDir;
@@ -128,7 +130,7 @@ void RegWorTest::RoadThroughTheRealWindows() {
   QCOMPARE(main.Wub, DialogMode::kWorkspace);
   FrmFilDial* dialog = main.findChild<FrmFilDial*>();
   QVERIFY(dialog);
-  QTRY_VERIFY(dialog->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kStateWait);
   QVERIFY(!dialog->isModal());
   QCOMPARE(Get<QComboBox>(dialog, "cboFilFilter")->currentText(), QString("*.wor"));
 
@@ -138,7 +140,7 @@ void RegWorTest::RoadThroughTheRealWindows() {
   QVERIFY(!dialog->isVisible());
   QWidget* editor = main.findChild<QWidget*>("frmEdit");
   QVERIFY(editor);
-  QTRY_VERIFY(editor->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible(), kStateWait);
   QVERIFY(!main.isVisible());
   QCOMPARE(Get<QLineEdit>(editor, "Text1")->text(), QString("0"));
   QCOMPARE(Get<QLineEdit>(editor, "Text2")->text(), QString("2000"));
@@ -157,7 +159,7 @@ void RegWorTest::RoadThroughTheRealWindows() {
   // "Открыть набор ": the dialog modal in workspace mode; OK on town.wor
   // brings the editor back with that workspace.
   QTimer::singleShot(0, this, [&] {
-    QTRY_VERIFY(dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kStateWait);
     QVERIFY(dialog->isModal());
     QCOMPARE(main.Wub, DialogMode::kWorkspace);
     QVERIFY(!editor->isVisible());
@@ -186,7 +188,7 @@ void RegWorTest::RoadThroughTheRealWindows() {
   size_t messages = prompter.calls.size();
   regWor->trigger();
   QCOMPARE(prompter.calls.size(), messages);
-  QTRY_VERIFY(dialog->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kStateWait);
   Click(dialog, "cmdCancel");
   QVERIFY(main.isVisible());
   QVERIFY(!editor->isVisible());
@@ -194,12 +196,12 @@ void RegWorTest::RoadThroughTheRealWindows() {
   // Cancel from the editor's "Открыть набор " also brings the main window
   // back, not the editor.
   regWor->trigger();
-  QTRY_VERIFY(dialog->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kStateWait);
   Pick(dialog, dir.path(), "city.wor");
   Click(dialog, "cmdOK");
-  QTRY_VERIFY(editor->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible(), kStateWait);
   QTimer::singleShot(0, this, [&] {
-    QTRY_VERIFY(dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kStateWait);
     Click(dialog, "cmdCancel");
   });
   Click(editor, "Command1");
@@ -210,9 +212,9 @@ void RegWorTest::RoadThroughTheRealWindows() {
   // A comma in the minimum box is its decimal point: nothing ends, and the
   // scale chosen at the start is still written by Exit.
   regWor->trigger();
-  QTRY_VERIFY(dialog->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kStateWait);
   Click(dialog, "cmdOK");
-  QTRY_VERIFY(editor->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible(), kStateWait);
   QSignalSpy ending(&main, &FrmMain::programEnding);
   auto* minimum = Get<QLineEdit>(editor, "Text1");
   minimum->selectAll();

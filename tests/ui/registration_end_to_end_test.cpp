@@ -83,6 +83,7 @@ class RegistrationEndToEndTest : public QObject {
     WhenDialogOpen(w, [&](FrmFilDial& dialog) {
       mainVisibleMeanwhile = w.isVisible();
       GoTo(dialog, dir.path());
+      QTRY_COMPARE_WITH_TIMEOUT(ListedFiles(dialog).size(), 4, planset::testsupport::kStateWait);
       listed = ListedFiles(dialog);
       // a, c and d picked with Ctrl, in another order than the list's.
       ClickFile(dialog, 3);

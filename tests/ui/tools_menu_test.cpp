@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "core/settings_file.h"
+#include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
@@ -27,6 +28,7 @@ using planset::FileSelection;
 using planset::Icon;
 using planset::testing::ScriptedFileDialog;
 using planset::testing::ScriptedPrompter;
+using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
 using planset::testsupport::TempDir;
@@ -159,7 +161,7 @@ void ToolsMenuTest::RasterTypeChangeWholeRun() {
   QCOMPARE(dialog_->wubAtRun, DialogMode::kRegistrationFiles);
   QVERIFY(!dialog_->mainVisibleAtRun);
   QVERIFY(Rash() != nullptr);
-  QTRY_VERIFY(Rash()->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(Rash()->isVisible(), kStateWait);
   QVERIFY(Rash()->isModal());
   QCOMPARE(Visible(), std::string("frmRash"));
   QCOMPARE(Rash()->windowTitle(), QString("Выбор типа растра. "));
@@ -182,7 +184,7 @@ void ToolsMenuTest::RasterTypeChangeWholeRun() {
   QCOMPARE(prompter_->calls[0].icon, Icon::kInformation);
   // frmRash is hidden before the message, the main window shown after it.
   QCOMPARE(prompter_->probes, std::vector<std::string>{"-"});
-  QTRY_COMPARE(Visible(), std::string("main"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("main"), kStateWait);
 
   // The next use finds the same window with the choice it was left with.
   QDialog* first = Rash();
@@ -190,7 +192,7 @@ void ToolsMenuTest::RasterTypeChangeWholeRun() {
   Choose({"c.TAB"});
   Trigger("Tip_R");
   QCOMPARE(Rash(), first);
-  QTRY_COMPARE(Visible(), std::string("frmRash"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("frmRash"), kStateWait);
   QVERIFY(InRash<QRadioButton>("Option3")->isChecked());
   ClickInRash("Ch1");
   ClickInRash("Command1");
@@ -198,7 +200,7 @@ void ToolsMenuTest::RasterTypeChangeWholeRun() {
   opaque.resize(13);
   QCOMPARE(ReadBytes(dir_->Path("c.TAB")), CrLf(opaque));
   QCOMPARE(prompter_->calls.back().text, std::string("Перезаписано файлов - 1"));
-  QTRY_COMPARE(Visible(), std::string("main"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("main"), kStateWait);
 }
 
 void ToolsMenuTest::RasterTypeChangeCancelledAndLeft() {
@@ -210,29 +212,29 @@ void ToolsMenuTest::RasterTypeChangeCancelledAndLeft() {
   Trigger("Tip_R");
   QCOMPARE(dialog_->runs, 1);
   QVERIFY(!dialog_->mainVisibleAtRun);
-  QTRY_COMPARE(Visible(), std::string("main"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("main"), kStateWait);
   QVERIFY(Rash() == nullptr);
 
   // "Отмена" in frmRash: the main window back, the type cleared, no file
   // touched.
   Choose({"a.TAB"});
   Trigger("Tip_R");
-  QTRY_COMPARE(Visible(), std::string("frmRash"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("frmRash"), kStateWait);
   ClickInRash("Option2");
   ClickInRash("Ch1");
   ClickInRash("Command2");
-  QTRY_COMPARE(Visible(), std::string("main"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("main"), kStateWait);
   QCOMPARE(ReadBytes(dir_->Path("a.TAB")), before);
   QVERIFY(prompter_->calls.empty());
 
   // Its close box does the same; the transparency stays as it was left.
   Trigger("Tip_R");
-  QTRY_COMPARE(Visible(), std::string("frmRash"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("frmRash"), kStateWait);
   QVERIFY(!InRash<QRadioButton>("Option2")->isChecked());
   QVERIFY(!InRash<QCheckBox>("Ch1")->isChecked());
   QCOMPARE(InRash<QCheckBox>("Ch1")->text(), QString("Не прозрачный растр"));
   QVERIFY(Rash()->close());
-  QTRY_COMPARE(Visible(), std::string("main"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("main"), kStateWait);
   QCOMPARE(ReadBytes(dir_->Path("a.TAB")), before);
 }
 
@@ -242,7 +244,7 @@ void ToolsMenuTest::RasterTypeChangeStoppedRun() {
   const std::string before = ReadBytes(dir_->Path("locked.TAB"));
   Choose({"locked.TAB"});
   Trigger("Tip_R");
-  QTRY_COMPARE(Visible(), std::string("frmRash"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("frmRash"), kStateWait);
   ClickInRash("Tif");
   ClickInRash("Command1");
   // The replacement failure: frmRash stays open, the main window hidden.
@@ -252,7 +254,7 @@ void ToolsMenuTest::RasterTypeChangeStoppedRun() {
   QCOMPARE(Visible(), std::string("frmRash"));
   QCOMPARE(ReadBytes(dir_->Path("locked.TAB")), before);
   ClickInRash("Command2");
-  QTRY_COMPARE(Visible(), std::string("main"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("main"), kStateWait);
 }
 
 void ToolsMenuTest::ShiftFirstCallOnlyInstructionsThenShifts() {
@@ -297,7 +299,7 @@ void ToolsMenuTest::ShiftFirstCallOnlyInstructionsThenShifts() {
   Trigger("Sist");
   QCOMPARE(dialog_->runs, 2);
   QVERIFY(!dialog_->mainVisibleAtRun);
-  QTRY_COMPARE(Visible(), std::string("main"));
+  QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("main"), kStateWait);
   QCOMPARE(ReadBytes(dir_->Path("a.TAB")), CrLf(shifted));
   QCOMPARE(prompter_->calls.size(), size_t(2));
 }

@@ -1,0 +1,176 @@
+// planset-cli's outputs against its inputs and its surroundings: an output
+// that is one of the inputs (often made so by the shell's expansion of a file
+// name that looks like an option), a done list that cannot be written or
+// whose names hold line breaks, a reader that goes away mid-run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/cli.h"
+#include "tests/support/process.h"
+#include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace planset {
+namespace {
+
+using testsupport::Cli;
+using testsupport::CrLf;
+using testsupport::Names;
+using testsupport::ProcessResult;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+const std::string kTab = CrLf(testsupport::WrittenTab());
+
+class OutputsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* n : {"s00001.TAB", "s00002.TAB", "s00003.TAB"}) WriteBytes(dir.Path(n), kTab);
+  }
+  // Every registration file as it was, and nothing else in the directory
+  // but `also`.
+  void ExpectUntouched(std::vector<std::string> also = {}) {
+    for (const char* n : {"s00001.TAB", "s00002.TAB", "s00003.TAB"}) {
+      EXPECT_EQ(ReadBytes(dir.Path(n)), kTab) << n;
+    }
+    std::vector<std::string> names = {"s00001.TAB", "s00002.TAB", "s00003.TAB"};
+    names.insert(names.end(), also.begin(), also.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Names(dir), names);
+  }
+  TempDir dir;
+};
+
+// Each output named as one of the inputs, or as another registration file
+// or a workspace, is refused before anything is touched.
+TEST_F(OutputsTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
+  WriteBytes(dir.Path("other.TAB"), kTab);
+  WriteBytes(dir.Path("w.WOR"), "!Workspace\r\n!Version 400\r\n");
+  const std::vector<std::string> files = {"s00001.TAB", "s00002.TAB", "s00003.TAB"};
+  auto with = [&](std::vector<std::string> args) {
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      // The shell made these two from file names "--done-list=s00001.TAB" and "-os00002.TAB".
+      {"a done list expanded from a name", with({"shift", "--x", "1", "--y", "1", "--done-list=s00001.TAB"})},
+      {"a catalog expanded from a name", with({"export", "-os00002.TAB"})},
+      {"a done list named as an input", with({"shift", "--x", "1", "--y", "1", "--done-list", "s00003.TAB"})},
+      {"an input by another spelling", with({"retype", "--done-list", "./sub/../s00002.TAB"})},
+      {"a catalog that is an input", with({"export", "-o", "s00003.TAB"})},
+      {"a done list that is the catalog read",
+       with({"reregister", "--catalog", "cat.txt", "--done-list", "cat.txt"})},
+      {"a done list over another registration file", with({"shift", "--x", "1", "--y", "1",
+                                                          "--done-list", "other.TAB"})},
+      {"a catalog over a workspace", with({"export", "-o", "w.WOR"})},
+  };
+  WriteBytes(dir.Path("cat.txt"), "s00001 1456000 6124000 1 1\r\n");
+  std::filesystem::create_directory(dir.Path("sub"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProcessResult r = Cli(dir, c.args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("не будет перезаписан"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    ExpectUntouched({"cat.txt", "other.TAB", "sub", "w.WOR"});
+    EXPECT_EQ(ReadBytes(dir.Path("other.TAB")), kTab);
+    EXPECT_EQ(ReadBytes(dir.Path("w.WOR")), "!Workspace\r\n!Version 400\r\n");
+    EXPECT_EQ(ReadBytes(dir.Path("cat.txt")), "s00001 1456000 6124000 1 1\r\n");
+  }
+}
+
+#ifdef PLANSET_TEST_GDAL
+// The index over the archive's registration files: its layer, and the
+// files written beside it, are none of them.
+TEST_F(OutputsTest, TheIndexWritesOverNoRegistrationFile) {
+  // A registration file where a .tab layer's data file would go.
+  WriteBytes(dir.Path("idx.DAT"), kTab);
+  for (const char* out : {"s00003.TAB", "idx.tab"}) {
+    SCOPED_TRACE(out);
+    ProcessResult r = Cli(dir, {"index", ".", "--no-raster-sizes", "-o", out});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("не будет перезаписан"), std::string::npos) << r.err;
+    ExpectUntouched({"idx.DAT"});
+    EXPECT_EQ(ReadBytes(dir.Path("idx.DAT")), kTab);
+  }
+  // A layer of its own name, written again over the one written before.
+  for (int twice = 0; twice < 2; ++twice) {
+    ProcessResult r = Cli(dir, {"index", ".", "--no-raster-sizes", "-o", "sheets.tab"});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+}
+#endif
+
+// A done list that cannot be written fails the run (exit 1); the files are
+// done all the same.
+TEST_F(OutputsTest, ADoneListThatCannotBeWrittenFailsTheRun) {
+  std::filesystem::create_directory(dir.Path("list-dir"));
+  for (const char* list : {"list-dir", "no-such-dir/done.txt"}) {
+    SCOPED_TRACE(list);
+    ProcessResult r = Cli(dir, {"retype", "--done-list", list, "s00001.TAB"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("список сделанного не записан"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(OutputsTest, NamesWithLineBreaksNeedNullSeparatedDoneLists) {
+  const std::string odd = "a\nb.TAB";
+  WriteBytes(dir.Path(odd), kTab);
+  ProcessResult r = Cli(dir, {"shift", "--x", "1", "--y", "1", "--done-list", "done.txt", "s00001.TAB", odd});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(odd), std::string::npos) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path(odd)), kTab);
+  ExpectUntouched({odd});
+
+  r = Cli(dir, {"shift", "--x", "1", "--y", "1", "--null", "--done-list", "done.txt", "s00001.TAB", odd});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir.Path("done.txt")), std::string("s00001.TAB") + '\0' + odd + '\0');
+}
+
+#ifndef _WIN32
+// Standard output and error go to a pipe whose reader has gone: the run is
+// not killed mid-batch by SIGPIPE but ends at a file's border as after an
+// interrupt: exit 1, the done list written, no copy left behind.
+TEST_F(OutputsTest, AReaderThatGoesAwayEndsTheRunAtAFilesBorder) {
+  WriteBytes(dir.Path("odd.TAB"), "not a registration file\r\n");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // the reader is gone before the first write
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::dup2(fds[1], 2);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::execl(PLANSET_CLI, PLANSET_CLI, "shift", "--x", "1", "--y", "1", "--done-list", "done.txt",
+            "s00001.TAB", "odd.TAB", "s00002.TAB", "s00003.TAB", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The question about odd.TAB found nobody: s00001 was done, the rest not.
+  EXPECT_EQ(ReadBytes(dir.Path("done.txt")), "s00001.TAB\n");
+  EXPECT_NE(ReadBytes(dir.Path("s00001.TAB")), kTab);
+  EXPECT_EQ(ReadBytes(dir.Path("s00002.TAB")), kTab);
+  EXPECT_EQ(ReadBytes(dir.Path("s00003.TAB")), kTab);
+  EXPECT_EQ(Names(dir),
+            (std::vector<std::string>{"done.txt", "odd.TAB", "s00001.TAB", "s00002.TAB", "s00003.TAB"}));
+}
+#endif
+
+}  // namespace
+}  // namespace planset
