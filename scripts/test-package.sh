@@ -116,9 +116,13 @@ check "register --strict-size: the 300-pixel raster refused (status 1)" sh -c \
   'cd /tmp/sheets && planset-cli register --scale 500 --dpi 200 --x 0 --y 0 --strict-size small.tif;
    test $? -eq 1 && test ! -e small.TAB'
 
-echo "test-package: apt remove, apt purge"
+# The package holds no configuration file: removed, nothing of it stays
+# (dpkg --purge finds nothing more to do); then what it brought in goes too.
+echo "test-package: apt remove, dpkg --purge, apt autoremove"
 in_root apt-get remove -y -q planset >>build-deb/chroot-apt.log 2>&1 || fail=1
-in_root apt-get purge -y -q planset >>build-deb/chroot-apt.log 2>&1 || fail=1
+in_root dpkg --purge planset >>build-deb/chroot-apt.log 2>&1 || fail=1
+in_root apt-get autoremove --purge -y -q >>build-deb/chroot-apt.log 2>&1 || fail=1
+if [ "$fail" -ne 0 ]; then echo "test-package: FAILED: the removal (build-deb/chroot-apt.log)" >&2; fi
 left=$(in_root sh -c 'ls -d /usr/bin/planset /usr/bin/planset-cli /usr/share/doc/planset /usr/share/planset \
          /usr/share/man/man1/planset.1.gz /usr/share/man/man1/planset-cli.1.gz 2>/dev/null; true')
 status=$(in_root dpkg-query -W -f='${Status}' planset 2>/dev/null || true)
