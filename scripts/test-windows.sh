@@ -76,6 +76,22 @@ for run in "en_US.UTF-8 1252" "ru_RU.UTF-8 1251"; do
         --repeat until-pass:3; then
     status=1
   fi
+  # The console tests need a console, which wine gives a program only when
+  # it starts on a terminal (ctest gives its tests pipes, and they skip):
+  # run here on a pseudo-terminal (script), their result read from
+  # googletest's JSON report.
+  report="$build/console-$codepage.json"
+  rm -f "$report"
+  LC_ALL="$locale" LANG="$locale" script -q -e -c \
+    "wine '$build/tests/cli/planset_cli_tests.exe' --gtest_filter='*OnAConsole*' --gtest_output='json:Z:$PWD/$report'" \
+    /dev/null >"$build/console-$codepage.log" 2>&1 || true
+  if [ -f "$report" ] && grep -q '"result": "COMPLETED"' "$report" && ! grep -q '"failures": [1-9]' "$report" &&
+      ! grep -q '"result": "SKIPPED"' "$report"; then
+    echo "test-windows: the console tests on a terminal passed (code page $codepage)"
+  else
+    echo "test-windows: the console tests on a terminal FAILED (code page $codepage; $report, $build/console-$codepage.log)" >&2
+    status=1
+  fi
   echo "test-windows: code page $codepage: $((SECONDS - start)) s"
 done
 wineserver -k 2>/dev/null || true

@@ -145,6 +145,41 @@ TEST(CliWindows, FileHeldOpenByAnotherProgram) {
   EXPECT_EQ(ReadBytes(dir.Path("ws.wor")), CrLf({"  Layer 1", "    Zoom (0, 2000) Units \"m\""}));
 }
 
+// The program carries its icon, its application manifest (long paths, UTF-8
+// as its ANSI code page, the versions of Windows it supports) and a version
+// resource that says the version the program prints.
+TEST(CliWindows, IconManifestAndVersionResource) {
+  const std::wstring exe = testsupport::WideOf(testsupport::ProgramPath(PLANSET_CLI));
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr) << GetLastError();
+  EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));          // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  HGLOBAL loaded = LoadResource(module, found);
+  const char* bytes = static_cast<const char*>(LockResource(loaded));
+  const std::string manifest(bytes, SizeofResource(module, found));
+  FreeLibrary(module);
+  for (const char* part : {"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<",
+                           ">UTF-8</activeCodePage>", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+                           "level=\"asInvoker\""}) {
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  }
+
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::string info(size, '\0');
+  ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixedSize = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
+  auto printed = Cli(".", {"--version"});
+  ASSERT_EQ(printed.status, 0);
+  const std::string version = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(LOWORD(fixed->dwFileVersionMS));
+  EXPECT_EQ(printed.out, "planset-cli " + version + "\n");
+}
+
 TEST(CliWindows, SlashQuestionMarkPrintsTheHelp) {
   TempDir dir;
   auto help = Cli(dir.path(), {"--help"});
@@ -199,6 +234,9 @@ TEST(CliWindows, CatalogOnAConsoleReadsRightInEveryCodePage) {
   TempDir dir;
   WriteBytes(dir.Path("Б.tif"), "");
   auto reg = testsupport::RunOnConsole(Plus({PLANSET_CLI}, Plus(kRegister, {"Б.tif"})), dir.path());
+  if (!reg.console) {
+    GTEST_SKIP() << "no console (" << reg.err << "): scripts/test-windows.sh runs this test on a terminal";
+  }
   ASSERT_EQ(reg.status, 0) << reg.err;
   EXPECT_EQ(reg.screen, L"Б.TAB\nЗарегистрировано - 1 растров.\n");
 
@@ -209,10 +247,9 @@ TEST(CliWindows, CatalogOnAConsoleReadsRightInEveryCodePage) {
   ASSERT_EQ(shown.status, 0) << shown.err;
   // Line for line the redirected catalog, each read as Windows-1251.
   std::wstring expected;
-  for (unsigned char c : redirected.out) {
-    if (c == '\r') continue;
+  for (char ch : redirected.out) {
+    if (ch == '\r') continue;
     wchar_t w = 0;
-    char ch = static_cast<char>(c);
     MultiByteToWideChar(1251, 0, &ch, 1, &w, 1);
     expected += w;
   }

@@ -183,6 +183,7 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
 }
 
 struct ConsoleResult {
+  bool console = false;  // false: this process has no console that works (wine run without a terminal)
   int status = -1;     // exit status, or -1 when the process could not be run
   std::wstring screen;  // what the console shows: its rows, trailing blanks and rows dropped
   std::string err;      // standard error (a file, not the console)
@@ -191,13 +192,25 @@ struct ConsoleResult {
 // Runs `argv` as RunProcess does, but with standard output on a console: a
 // new screen buffer of this process's console (one is made when the process
 // has none). Gives back the text the buffer shows, as the operator reads it.
+// Under wine a console works only when wine was started on a terminal
+// (scripts/test-windows.sh runs the console tests so); without one,
+// `console` is false and nothing is run.
 inline ConsoleResult RunOnConsole(const std::vector<std::string>& argv, const std::string& cwd = "") {
   ConsoleResult r;
-  if (GetConsoleWindow() == nullptr) AllocConsole();
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                             &sa, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (screen == INVALID_HANDLE_VALUE) return r;
+  if (screen == INVALID_HANDLE_VALUE && GetConsoleWindow() == nullptr && AllocConsole()) {
+    screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                       CONSOLE_TEXTMODE_BUFFER, nullptr);
+  }
+  DWORD mode = 0;
+  if (screen == INVALID_HANDLE_VALUE || !GetConsoleMode(screen, &mode)) {
+    if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
+    r.err = "no console: error " + std::to_string(GetLastError());
+    return r;
+  }
+  r.console = true;
   const SHORT width = 160, height = 50;
   SetConsoleScreenBufferSize(screen, COORD{width, height});
   std::wstring commandLine;
@@ -224,6 +237,8 @@ inline ConsoleResult RunOnConsole(const std::vector<std::string>& argv, const st
     if (GetExitCodeProcess(pi.hProcess, &code)) r.status = static_cast<int>(code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+  } else {
+    r.err = "the process was not started: error " + std::to_string(GetLastError());
   }
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(screen, &info);
@@ -240,7 +255,7 @@ inline ConsoleResult RunOnConsole(const std::vector<std::string>& argv, const st
   while (text.size() >= 2 && text[text.size() - 1] == L'\n' && text[text.size() - 2] == L'\n') text.pop_back();
   if (text == L"\n") text.clear();
   r.screen = text;
-  r.err = SlurpHandle(err);
+  r.err += SlurpHandle(err);
   CloseHandle(err);
   CloseHandle(in);
   CloseHandle(screen);
