@@ -9,8 +9,8 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "tools/control_point.h"
-#include "tools/header_test.h"
+#include "tabfile/control_point.h"
+#include "tabfile/header_test.h"
 
 namespace planset::archive {
 namespace {

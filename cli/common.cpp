@@ -7,7 +7,7 @@
 #include "core/file/file.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "tools/header_test.h"
+#include "tabfile/header_test.h"
 
 namespace planset::cli {
 

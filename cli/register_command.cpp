@@ -8,10 +8,10 @@
 #include "cli/console_prompter.h"
 #include "cli/wildcards.h"
 #include "core/stop_request.h"
-#include "raster/corner_list.h"
-#include "raster/name_pattern.h"
 #include "raster/raster_info.h"
-#include "raster/registration_run.h"
+#include "registration/corner_list.h"
+#include "registration/name_pattern.h"
+#include "registration/registration_run.h"
 
 namespace planset::cli {
 namespace {

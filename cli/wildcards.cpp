@@ -1,7 +1,7 @@
 #include "cli/wildcards.h"
 
 #include "cli/platform.h"
-#include "core/file_dialog_rules.h"
+#include "forms/file_dialog_rules.h"
 #include "core/paths.h"
 
 namespace planset::cli {

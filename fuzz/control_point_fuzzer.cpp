@@ -5,7 +5,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "fuzz/fuzz_support.h"
-#include "tools/control_point.h"
+#include "tabfile/control_point.h"
 
 using namespace planset;
 using Kind = ControlPointSplit::Kind;

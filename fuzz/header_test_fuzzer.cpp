@@ -7,7 +7,7 @@
 #include "core/encoding.h"
 #include "core/textfile.h"
 #include "fuzz/fuzz_support.h"
-#include "tools/header_test.h"
+#include "tabfile/header_test.h"
 
 using namespace planset;
 

@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "core/textfile.h"
 #include "fuzz/fuzz_support.h"
-#include "tools/header_test.h"
+#include "tabfile/header_test.h"
 #include "tools/raster_type.h"
 
 using namespace planset;

@@ -6,6 +6,7 @@
 #
 #   scripts/fuzz.sh          # 300 seconds per target
 #   scripts/fuzz.sh 5        # 5 seconds per target: the short run of scripts/test.sh
+#   scripts/fuzz.sh 600 shift  # one target (or several) only
 #
 # Inputs the fuzzer finds go to build-fuzz/work/<target>/ (kept between runs,
 # never into the committed corpus). A crash or a failed invariant fails the
@@ -16,9 +17,11 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-300}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-  echo "usage: scripts/fuzz.sh [seconds per target]" >&2
+  echo "usage: scripts/fuzz.sh [seconds per target [target...]]" >&2
   exit 2
 fi
+shift $(($# > 0 ? 1 : 0))
+only=("$@")
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is needed (Debian packages clang and libclang-rt-14-dev)" >&2
   exit 2
@@ -30,12 +33,13 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
   cmake -S fuzz -B build-fuzz "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build-fuzz -j "$(nproc)"
+cmake --build build-fuzz -j "${PLANSET_JOBS:-$(nproc)}"
 
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 failed=()
 while read -r target; do
   [ -n "$target" ] || continue
+  if ((${#only[@]})) && [[ " ${only[*]} " != *" $target "* ]]; then continue; fi
   work="build-fuzz/work/$target"
   artifacts="build-fuzz/artifacts/$target"
   log="build-fuzz/$target.log"

@@ -4,7 +4,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
-#include "tools/header_test.h"
+#include "tabfile/header_test.h"
 #include "tools/run_messages.h"
 #include "tools/tab_run.h"
 

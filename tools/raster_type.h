@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/prompter.h"
-#include "tools/run_outcome.h"
+#include "core/run_outcome.h"
 #include "tools/tab_rewrite.h"
 
 namespace planset {

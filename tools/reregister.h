@@ -25,7 +25,7 @@
 #include "core/prompter.h"
 #include "tools/catalog_index.h"
 #include "tools/line_io.h"
-#include "tools/run_outcome.h"
+#include "core/run_outcome.h"
 #include "tools/tool_flags.h"
 
 namespace planset {

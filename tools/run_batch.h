@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/file/replace_batch.h"
-#include "tools/run_outcome.h"
+#include "core/run_outcome.h"
 
 namespace planset {
 

@@ -6,8 +6,8 @@
 #include "core/encoding.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "tools/control_point.h"
-#include "tools/header_test.h"
+#include "tabfile/control_point.h"
+#include "tabfile/header_test.h"
 #include "tools/run_messages.h"
 #include "tools/tab_run.h"
 

@@ -14,7 +14,7 @@
 
 #include "core/prompter.h"
 #include "tools/file_picker.h"
-#include "tools/run_outcome.h"
+#include "core/run_outcome.h"
 #include "tools/tab_rewrite.h"
 #include "tools/tool_flags.h"
 

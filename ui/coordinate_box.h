@@ -12,7 +12,7 @@
 
 #include <QLineEdit>
 
-#include "core/coordinate_entry.h"
+#include "forms/coordinate_entry.h"
 
 namespace planset::ui {
 

@@ -20,7 +20,7 @@
 
 #include "core/file_selection.h"
 #include "core/prompter.h"
-#include "workspace/editor_state.h"
+#include "forms/editor_state.h"
 
 class QScrollBar;
 

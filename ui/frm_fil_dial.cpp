@@ -17,8 +17,8 @@
 #include <set>
 #include <utility>
 
-#include "core/file_dialog_rules.h"
-#include "core/remembered_directories.h"
+#include "forms/file_dialog_rules.h"
+#include "forms/remembered_directories.h"
 #include "ui/utf8_text.h"
 #include "ui_frm_fil_dial.h"
 

@@ -63,7 +63,7 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
   static std::string DefaultRememberedDirectoriesFile();
 
   // The file where the directories are remembered across program starts
-  // (RememberedDirectories, core/remembered_directories.h); read at once,
+  // (RememberedDirectories, forms/remembered_directories.h); read at once,
   // written at each OK. Empty, the default: nothing is remembered beyond the
   // run, and the recent list holds this run's directories only.
   void SetRememberedDirectoriesFile(std::string path);

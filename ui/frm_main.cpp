@@ -7,12 +7,12 @@
 #include <QMenu>
 #include <QScrollBar>
 
-#include "core/about.h"
-#include "core/coordinate_entry.h"
+#include "forms/about.h"
+#include "forms/coordinate_entry.h"
 #include "core/fs.h"
-#include "core/help_file.h"
+#include "forms/help_file.h"
 #include "core/version.h"
-#include "raster/registration_run.h"
+#include "registration/registration_run.h"
 #include "ui/coordinate_box.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/help_window.h"

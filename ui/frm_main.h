@@ -16,12 +16,12 @@
 
 #include "core/file_selection.h"
 #include "core/prompter.h"
-#include "core/registration_session.h"
-#include "core/settings_file.h"
-#include "core/sheet_settings.h"
+#include "registration/registration_session.h"
+#include "forms/settings_file.h"
+#include "registration/sheet_settings.h"
 #include "raster/raster_info.h"
-#include "raster/raster_options.h"
-#include "raster/raster_press.h"
+#include "forms/raster_options.h"
+#include "registration/raster_press.h"
 #include "tools/tool_flags.h"
 
 class QScrollBar;
@@ -92,7 +92,7 @@ class FrmMain : public QMainWindow {
   bool Transparent() const;
 
   // The raster switches (chkFitRaster, chkCornerFromName, txtNamePattern),
-  // remembered in the user's configuration directory (raster/raster_options.h).
+  // remembered in the user's configuration directory (forms/raster_options.h).
   const raster::RasterWindowOptions& rasterOptions() const { return rasterOptions_; }
 
   // Copies the session's labels and button states into the window. The

@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "raster/georef_check.h"
-#include "raster/name_pattern.h"
-#include "raster/size_check.h"
+#include "registration/georef_check.h"
+#include "registration/name_pattern.h"
+#include "registration/size_check.h"
 #include "ui/frm_main.h"
 #include "ui/ui_frm_main.h"
 

@@ -7,7 +7,7 @@
 #include "ui/frm_edit.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
-#include "workspace/editor_state.h"
+#include "forms/editor_state.h"
 
 namespace planset::ui {
 

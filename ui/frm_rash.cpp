@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/about.h"
+#include "forms/about.h"
 #include "ui/sheet_picture.h"
 #include "ui/utf8_text.h"
 #include "ui_frm_rash.h"

@@ -22,7 +22,7 @@
 
 #include "core/prompter.h"
 #include "tools/raster_type.h"
-#include "tools/run_outcome.h"
+#include "core/run_outcome.h"
 
 class QRadioButton;
 

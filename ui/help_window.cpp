@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/help_file.h"
+#include "forms/help_file.h"
 
 namespace planset::ui {
 

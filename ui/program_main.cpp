@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/fs.h"
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "core/stop_request.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"

@@ -5,7 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "core/data_file.h"
+#include "forms/data_file.h"
 #include "core/number_format.h"
 
 namespace planset::ui {

@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include "core/dialog_filter.h"
+#include "forms/dialog_filter.h"
 
 namespace planset::ui {
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/message_text.h"
+#include "forms/message_text.h"
 
 namespace planset::ui {
 namespace {

@@ -1,5 +1,6 @@
 // The POSIX half of the file layer (Linux and the other Unix systems).
 #include "core/file/file.h"
+#include "core/file/temp_name.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <random>
 #include <thread>
 
 namespace planset {
@@ -201,14 +201,8 @@ class PosixReplacement final : public Replacement {
     std::string preferred = PreferredName();
     if (!preferred.empty() && TryCreate(preferred)) return status_;
     if (!status_.ok()) return status_;
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = name_ + ".";
-      for (int i = 0; i < 6; ++i) name += kChars[random() % (sizeof(kChars) - 1)];
-      name += ".tmp";
-      if (TryCreate(name)) return status_;
+    for (int attempt = 0; attempt < file_detail::kTemporaryCandidates; ++attempt) {
+      if (TryCreate(file_detail::TemporaryCandidate(name_, attempt))) return status_;
       if (!status_.ok()) return status_;
     }
     status_ = Status::IoError("cannot find a free temporary name beside " + Quoted(target_));

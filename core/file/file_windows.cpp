@@ -16,6 +16,7 @@
 // the file's full path, upper-cased.
 #include "core/file/file.h"
 #include "core/file/long_path.h"
+#include "core/file/temp_name.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -319,17 +320,8 @@ class WindowsReplacement final : public Replacement {
     std::string preferred = PreferredPath();
     if (!preferred.empty() && TryCreate(preferred)) return status_;
     if (!status_.ok()) return status_;
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    // Random enough for names beside one file; CREATE_NEW makes them safe.
-    uint64_t seed = GetTickCount64() ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^
-                    reinterpret_cast<uintptr_t>(this);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = NameOf(target_) + ".";
-      for (int i = 0; i < 6; ++i) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        name += kChars[(seed >> 33) % (sizeof(kChars) - 1)];
-      }
-      name += ".tmp";
+    for (int attempt = 0; attempt < file_detail::kTemporaryCandidates; ++attempt) {
+      std::string name = file_detail::TemporaryCandidate(NameOf(target_), attempt);
       if (TryCreate(BesidePath(target_, name))) return status_;
       if (!status_.ok()) return status_;
     }

@@ -130,30 +130,15 @@ void RunTwoAtOnce(bool opposite) {
   backward = forward;
   if (opposite) backward.assign(forward.rbegin(), forward.rend());
   auto start = [&](std::vector<std::string> files, const std::string& err) {
-    std::vector<std::string> argv = {PLANSET_CLI, "shift", "--x", "1", "--y", "1"};
-    argv.insert(argv.end(), files.begin(), files.end());
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int null = ::open("/dev/null", O_RDWR);
-      int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(errFd, 2);
-      if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
-      std::vector<char*> p;
-      for (auto& a : argv) p.push_back(a.data());
-      p.push_back(nullptr);
-      ::execv(p[0], p.data());
-      ::_exit(127);
-    }
-    return pid;
+    std::vector<std::string> args = {"shift", "--x", "1", "--y", "1"};
+    args.insert(args.end(), files.begin(), files.end());
+    return testsupport::StartCli(dir.path(), args, "", err);
   };
   TempDir logs;
   pid_t a = start(forward, logs.Path("a.err"));
   pid_t b = start(backward, logs.Path("b.err"));
-  int sa = 0, sb = 0;
-  ::waitpid(a, &sa, 0);
-  ::waitpid(b, &sb, 0);
+  testsupport::WaitProcess(a);
+  testsupport::WaitProcess(b);
   std::string errs = ReadBytes(logs.Path("a.err")) + ReadBytes(logs.Path("b.err"));
   int both = 0;
   for (const auto& name : forward) {

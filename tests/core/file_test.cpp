@@ -10,10 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <set>
+#include <thread>
 
 #include "core/file/replace_batch.h"
+#include "core/file/temp_name.h"
 #include "core/textfile.h"
 #include "tests/support/temp_dir.h"
 
@@ -260,6 +265,29 @@ TEST(SafeReplace, AnOwnerThatCannotBeKeptLeavesTheFile) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"a.TAB"});
 }
 
+// The number of this process's descriptors open on the file at `path` (as
+// the file it names now).
+int DescriptorsOn(const std::string& path) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return 0;
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat st {};
+    if (::stat(e.path().c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) ++n;
+  }
+  return n;
+}
+
+// Waits for `state` to hold, for 10 minutes at the most (a bound for a hang).
+bool WaitFor(const std::function<bool()>& state) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  while (!state()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 TEST(SafeReplace, ASecondReplaceWaitsAndSeesTheFirstOnesContent) {
   TempDir dir;
   std::string path = dir.Path("a.TAB");
@@ -275,9 +303,15 @@ TEST(SafeReplace, ASecondReplaceWaitsAndSeesTheFirstOnesContent) {
   EXPECT_EQ(busy.status().code(), Status::Code::kBusy);
 
   // A patient one gets the file once the first has replaced it, and reads
-  // the new content, not the file it first opened.
+  // the new content, not the file it first opened. It is seen to wait: it
+  // has opened the file (a second descriptor of this process on it) and has
+  // not returned while the first still holds it.
+  const int openBefore = DescriptorsOn(path);
+  ASSERT_EQ(openBefore, 1);  // the first replace's
+  ReplaceOptions patient;
+  patient.lockWaitMs = 10 * 60 * 1000;  // a bound for a hang, not a wait expected
   auto second = std::async(std::launch::async, [&] {
-    auto r = Fs().BeginReplace(path, {});
+    auto r = Fs().BeginReplace(path, patient);
     if (!r.ok()) return std::string("failed");
     LineReader reader;
     reader.Attach(*r.value()->original());
@@ -285,10 +319,15 @@ TEST(SafeReplace, ASecondReplaceWaitsAndSeesTheFirstOnesContent) {
     reader.Next(line);
     return line;
   });
+  ASSERT_TRUE(WaitFor([&] { return DescriptorsOn(path) > openBefore; }));
+  EXPECT_EQ(second.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the second replace returned while the first held the file";
   Replacement& r = *first.value();
   ASSERT_TRUE(r.CreateTemporary().ok());
   ASSERT_TRUE(r.Write("2").ok());
   ASSERT_TRUE(r.Finish().ok());
+  EXPECT_EQ(second.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the second replace returned before the first was installed";
   ASSERT_TRUE(r.Install().ok());
   EXPECT_EQ(second.get(), "2");
 }
@@ -321,6 +360,49 @@ TEST(SafeReplace, DistinctByIdentityTakesEachFileOnce) {
                                                dir.Path("missing.TAB")}));
   EXPECT_EQ(d.repeats, (std::vector<std::string>{dir.path() + "/./a.TAB", dir.Path("hard.TAB"),
                                                  dir.Path("soft.TAB")}));
+}
+
+// The copies of a batch all ask for the run's one temporary name (the
+// re-registration's catalog name): the first gets it, every other one a
+// name of its own beside its file; names that stale files hold are passed
+// over and those files left as they were.
+TEST(SafeReplace, CopiesSharingOneTemporaryNameEachGetTheirOwn) {
+  TempDir dir;
+  constexpr int kFiles = 300;
+  std::vector<std::unique_ptr<Replacement>> open;
+  std::set<std::string> temps;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string path = dir.Path("f" + std::to_string(i) + ".TAB");
+    WriteBytes(path, "old");
+    auto begun = Fs().BeginReplace(path, {dir.Path("kat.Tmp")});
+    ASSERT_TRUE(begun.ok()) << begun.status().message();
+    ASSERT_TRUE(begun.value()->CreateTemporary().ok());
+    const std::string& temp = begun.value()->tempPath();
+    if (i == 0) {
+      EXPECT_EQ(temp, dir.Path("kat.Tmp"));
+    }
+    EXPECT_EQ(std::filesystem::path(temp).parent_path(), std::filesystem::path(dir.path()));
+    EXPECT_TRUE(temps.insert(temp).second) << temp << " given twice";
+    open.push_back(std::move(begun.value()));
+  }
+  open.clear();  // abandoned: the copies go, the files stay
+  EXPECT_EQ(Names(dir).size(), static_cast<size_t>(kFiles));
+
+  // Stale files on the next names the counter would give "x.TAB".
+  std::string last;
+  for (int i = 0; i < 4; ++i) last = file_detail::TemporaryCandidate("x.TAB", i);
+  const uint64_t next = std::stoull(last.substr(std::string("x.TAB.").size())) + 1;
+  std::vector<std::string> stale;
+  for (uint64_t n = next; n < next + 4; ++n) {
+    stale.push_back(dir.Path("x.TAB." + std::to_string(n) + ".tmp"));
+    WriteBytes(stale.back(), "stale");
+  }
+  WriteBytes(dir.Path("x.TAB"), "old");
+  Replaced r = Replace(dir.Path("x.TAB"), "new");
+  ASSERT_TRUE(r.status.ok()) << r.status.message();
+  EXPECT_EQ(ReadBytes(dir.Path("x.TAB")), "new");
+  EXPECT_EQ(std::count(stale.begin(), stale.end(), r.tempPath), 0);
+  for (const auto& s : stale) EXPECT_EQ(ReadBytes(s), "stale") << s;
 }
 
 // Copies finished without a sync each, installed together: a copy that can

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/registration_file.h"
+#include "tabfile/registration_file.h"
 #include "core/textfile.h"
 #include "tests/support/temp_dir.h"
 #include "tools/catalog_export.h"

@@ -1,5 +1,6 @@
-// Shared by the fault tests: planset-cli as a child process, pictures of a
-// directory tree byte for byte, and small tmpfs mounts.
+// Shared by the fault tests: planset-cli as a child process (the tests'
+// own Cli and StartCli), pictures of a directory tree byte for byte, and
+// small tmpfs mounts.
 #pragma once
 
 #include <fcntl.h>
@@ -18,39 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace planset::faulttest {
 
+using testsupport::Cli;
 using testsupport::ProcessResult;
-
-// Runs planset-cli with `args` in `cwd`. `status` is -1 when the process did
-// not exit by itself (a crash).
-inline ProcessResult Cli(const std::string& cwd, std::vector<std::string> args) {
-  args.insert(args.begin(), PLANSET_CLI);
-  return testsupport::RunProcess(args, cwd);
-}
-
-// Starts planset-cli in `cwd` with its output thrown away; returns its pid.
-inline pid_t StartCli(const std::string& cwd, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {PLANSET_CLI};
-  argv.insert(argv.end(), args.begin(), args.end());
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int devnull = ::open("/dev/null", O_RDWR);
-    ::dup2(devnull, 0);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-    std::vector<char*> p;
-    for (const auto& a : argv) p.push_back(const_cast<char*>(a.c_str()));
-    p.push_back(nullptr);
-    ::execv(p[0], p.data());
-    ::_exit(127);
-  }
-  return pid;
-}
+using testsupport::StartCli;
+using testsupport::WaitProcess;
 
 // One entry of a directory tree: a file with its bytes or a directory, and
 // its permission bits.

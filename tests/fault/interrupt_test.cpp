@@ -5,6 +5,8 @@
 // shifted exactly once.
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
 #include <chrono>
 #include <set>
 #include <sstream>
@@ -29,33 +31,41 @@ constexpr int kFiles = 3000;
 
 std::string Name(int i) { return "sheet-" + std::to_string(i) + ".TAB"; }
 
-// Runs planset-cli in `cwd`, sends `signal` after `delay`, and collects its
-// exit status and standard error.
+// The run is signalled once it has replaced its first file: by then it has
+// taken the signals, and it is at work. So that it cannot have finished
+// before the signal comes, however long the signal takes, the test holds
+// the lock of a file half-way (the lock every replace takes) until it has
+// sent the signal: the run cannot get past that file before then. It stops
+// at the border of a file at or before the held one.
+constexpr int kHeld = kFiles / 2;
+
+// Runs planset-cli in `cwd` with file kHeld locked, sends `signal` once the
+// first file has been replaced, lets the held file go, and collects the exit
+// status and output.
 testsupport::ProcessResult RunAndSignal(const std::string& cwd, const std::vector<std::string>& args,
-                                        int signal, std::chrono::microseconds delay) {
-  std::string errPath = cwd + "/../stderr.txt", outPath = cwd + "/../stdout.txt";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDONLY);
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(null, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-    std::vector<std::string> argv = {PLANSET_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> p;
-    for (auto& a : argv) p.push_back(a.data());
-    p.push_back(nullptr);
-    ::execv(p[0], p.data());
-    ::_exit(127);
-  }
-  std::this_thread::sleep_for(delay);
-  ::kill(pid, signal);
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
+                                        int signal, const std::string& shifted) {
+  const std::string errPath = cwd + "/../stderr.txt", outPath = cwd + "/../stdout.txt";
   testsupport::ProcessResult r;
+  const int held = ::open((cwd + "/" + Name(kHeld)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (held < 0 || ::flock(held, LOCK_EX) != 0) {
+    ADD_FAILURE() << "cannot lock " << Name(kHeld);
+    return r;
+  }
+  const pid_t pid = faulttest::StartCli(cwd, args, outPath, errPath);
+  // A replace installs a file whole (by a rename): each poll reads its old
+  // or its new bytes.
+  const std::string first = cwd + "/" + Name(0);
+  int wstatus = 0;
+  bool exited = false;
+  while (!exited && ReadBytes(first) != shifted) {
+    exited = ::waitpid(pid, &wstatus, WNOHANG) == pid;
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(exited) << "the run ended before it replaced its first file";
+  if (!exited) ::kill(pid, signal);
+  ::flock(held, LOCK_UN);
+  ::close(held);
+  if (!exited) ::waitpid(pid, &wstatus, 0);
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   r.out = ReadBytes(outPath);
   r.err = ReadBytes(errPath);
@@ -89,24 +99,21 @@ TEST(Interrupt, EachSignalEndsTheRunCleanlyAndARerunFinishesTheRest) {
       WriteBytes(dir + "/" + Name(i), before);
       args.push_back(Name(i));
     }
-    // A signal that comes after the run has finished proves nothing: the
-    // delay is halved until the run is caught in its middle.
-    testsupport::ProcessResult r;
-    auto delay = std::chrono::microseconds(200000);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      r = RunAndSignal(dir, args, signal, delay);
-      if (r.status != 0) break;
-      // Finished: start again from the original files.
-      for (int i = 0; i < kFiles; ++i) WriteBytes(dir + "/" + Name(i), before);
-      delay /= 2;
-    }
+    testsupport::ProcessResult r = RunAndSignal(dir, args, signal, after);
     ASSERT_EQ(r.status, 128 + signal) << r.err;
     EXPECT_NE(r.out.find("Прервано: перезаписано файлов - "), std::string::npos) << r.out;
 
+    // The files before the stop done, in order, the rest not reached; the
+    // stop came at the held file at the latest.
     std::vector<std::string> done = LinesOf(ReadBytes(top.Path("done.txt")), "");
     std::vector<std::string> notReached = LinesOf(r.err, "not taken up: ");
-    EXPECT_FALSE(notReached.empty());
-    EXPECT_EQ(done.size() + notReached.size(), static_cast<size_t>(kFiles));
+    EXPECT_FALSE(done.empty());
+    EXPECT_LE(done.size(), static_cast<size_t>(kHeld + 1));
+    std::vector<std::string> all = done;
+    all.insert(all.end(), notReached.begin(), notReached.end());
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i) names.push_back(Name(i));
+    EXPECT_EQ(all, names);
     std::set<std::string> doneSet(done.begin(), done.end());
     for (int i = 0; i < kFiles; ++i) {
       ++checked;

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/registration_file.h"
+#include "tabfile/registration_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace planset::testsupport {

@@ -22,4 +22,15 @@ inline ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
   return Cli(dir.path(), std::move(args));
 }
 
+#ifndef _WIN32
+// planset-cli with `args` started in `cwd` and left running, its standard
+// output and error written to `outPath` and `errPath` (empty: thrown away);
+// WaitProcess collects it.
+inline pid_t StartCli(const std::string& cwd, std::vector<std::string> args,
+                      const std::string& outPath = "", const std::string& errPath = "") {
+  args.insert(args.begin(), PLANSET_CLI);
+  return StartProcess(args, cwd, outPath, errPath);
+}
+#endif
+
 }  // namespace planset::testsupport

@@ -5,9 +5,11 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -29,33 +31,65 @@ inline std::string Slurp(int fd) {
   return s;
 }
 
-// Runs `argv` (argv[0] is the program's path) in directory `cwd`.
-inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = "") {
-  std::string outPath = "/tmp/planset-proc-out-XXXXXX", errPath = "/tmp/planset-proc-err-XXXXXX";
-  int outFd = ::mkstemp(outPath.data()), errFd = ::mkstemp(errPath.data());
-  ProcessResult r;
+// Starts `argv` (argv[0] is the program's path) in directory `cwd` (empty:
+// this one) with standard input empty and standard output and error written
+// to the files `outPath` and `errPath` (empty: thrown away). The one way the
+// tests start a child process; WaitProcess collects it.
+inline pid_t StartProcess(const std::vector<std::string>& argv, const std::string& cwd = "",
+                          const std::string& outPath = "", const std::string& errPath = "") {
+  // Everything the child needs is made before the fork: after it the child
+  // only calls what is safe there.
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const char* out = outPath.empty() ? "/dev/null" : outPath.c_str();
+  const char* err = errPath.empty() ? "/dev/null" : errPath.c_str();
   pid_t pid = ::fork();
   if (pid == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    int outFd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int errFd = ::open(err, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || outFd < 0 || errFd < 0) ::_exit(127);
+    ::dup2(in, 0);
     ::dup2(outFd, 1);
     ::dup2(errFd, 2);
-    int devnull = ::open("/dev/null", O_RDONLY);
-    ::dup2(devnull, 0);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     ::execv(args[0], args.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+// Waits for a process StartProcess started to end: its exit status, -1 when
+// it did not exit by itself (a crash, a signal it did not take).
+inline int WaitProcess(pid_t pid) {
   int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-  ::lseek(outFd, 0, SEEK_SET);
-  ::lseek(errFd, 0, SEEK_SET);
-  r.out = Slurp(outFd);
-  r.err = Slurp(errFd);
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// The whole content of a file the tests' children wrote ("" when none).
+inline std::string ReadOutput(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return {};
+  std::string s = Slurp(fd);
+  ::close(fd);
+  return s;
+}
+
+// Runs `argv` (argv[0] is the program's path) in directory `cwd` and
+// collects its exit status and output.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = "") {
+  std::string outPath = "/tmp/planset-proc-out-XXXXXX", errPath = "/tmp/planset-proc-err-XXXXXX";
+  int outFd = ::mkstemp(outPath.data()), errFd = ::mkstemp(errPath.data());
   ::close(outFd);
   ::close(errFd);
+  ProcessResult r;
+  r.status = WaitProcess(StartProcess(argv, cwd, outPath, errPath));
+  r.out = ReadOutput(outPath);
+  r.err = ReadOutput(errPath);
   ::unlink(outPath.c_str());
   ::unlink(errPath.c_str());
   return r;

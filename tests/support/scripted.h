@@ -10,7 +10,7 @@
 #include "core/file_selection.h"
 #include "core/prompter.h"
 
-namespace planset::testing {
+namespace planset::testsupport {
 
 struct PromptCall {
   std::string title;
@@ -104,4 +104,4 @@ class ScriptedSelectionDialog : public FileSelectionDialog {
   }
 };
 
-}  // namespace planset::testing
+}  // namespace planset::testsupport

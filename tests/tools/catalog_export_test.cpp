@@ -11,8 +11,8 @@
 namespace planset {
 namespace {
 
-using testing::ScriptedFileDialog;
-using testing::ScriptedPrompter;
+using testsupport::ScriptedFileDialog;
+using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
 using testsupport::TempDir;

@@ -190,7 +190,7 @@ class ShiftWithOthersTest : public ::testing::Test {
     return CrLf(ShiftTabLines(testsupport::WrittenTab(), ShiftOffsets{1, 1}).lines);
   }
   TempDir dir;
-  testing::ScriptedPrompter prompter;
+  testsupport::ScriptedPrompter prompter;
 };
 
 // A run holds its batch while it asks about a file it cannot take; another
@@ -201,7 +201,7 @@ TEST_F(ShiftWithOthersTest, EditsMadeWhileTheBatchIsHeldAreKeptAndReported) {
   std::string odd = dir.Path("odd.TAB");
   WriteBytes(odd, "not a registration file\r\n");
   std::string d = WriteTab("d.TAB");
-  prompter.onShow = [&](const testing::PromptCall& call) {
+  prompter.onShow = [&](const testsupport::PromptCall& call) {
     if (call.title != "Сообщение об ошибке!") return;
     SaveByRename(a, "edited a\r\n");
     WriteInPlace(c, "edited c\r\n");

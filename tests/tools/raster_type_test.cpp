@@ -11,7 +11,7 @@
 namespace planset {
 namespace {
 
-using testing::ScriptedPrompter;
+using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
 using testsupport::TempDir;

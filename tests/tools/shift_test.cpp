@@ -15,7 +15,7 @@
 namespace planset {
 namespace {
 
-using testing::ScriptedPrompter;
+using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
@@ -235,7 +235,7 @@ TEST_F(ShiftRunTest, StopRequestEndsTheRunAtAFilesBorder) {
   std::string c = WriteTab("c.TAB", good);
   std::string d = WriteTab("d.TAB", good);
   // The request comes while the question about bad.TAB is open.
-  prompter.onShow = [](const testing::PromptCall&) { RequestStop(SIGTERM); };
+  prompter.onShow = [](const testsupport::PromptCall&) { RequestStop(SIGTERM); };
   RunOutcome r = Run({a, bad, c, d});
   ClearStopRequest();
   EXPECT_EQ(r.end, RunEnd::kInterrupted);

@@ -19,7 +19,7 @@
 
 using planset::DialogMode;
 using planset::Icon;
-using planset::testing::ScriptedPrompter;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
 using planset::testsupport::TempDir;

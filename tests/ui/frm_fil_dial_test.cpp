@@ -18,14 +18,14 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "core/file_dialog_rules.h"
+#include "forms/file_dialog_rules.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 
 using planset::DialogMode;
 using planset::FileSelection;
-using planset::testing::ScriptedPrompter;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::kStateWait;
 using planset::testsupport::TempDir;
 using planset::testsupport::WriteBytes;

@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 
 #include "core/fs.h"
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
@@ -37,7 +37,7 @@ using planset::Buttons;
 using planset::DialogMode;
 using planset::FileSelection;
 using planset::Icon;
-using planset::testing::ScriptedPrompter;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
@@ -77,7 +77,7 @@ class FrmMainTest : public QObject {
  private:
   std::unique_ptr<TempDir> dir_;
   std::unique_ptr<ScriptedPrompter> prompter_;
-  std::unique_ptr<planset::testing::ScriptedSelectionDialog> dialog_;
+  std::unique_ptr<planset::testsupport::ScriptedSelectionDialog> dialog_;
   std::unique_ptr<FrmMain> w_;
 
   std::string CfgPath() const { return dir_->Path("planset.cfg"); }
@@ -147,7 +147,7 @@ class FrmMainTest : public QObject {
   void init() {
     dir_ = std::make_unique<TempDir>();
     prompter_ = std::make_unique<ScriptedPrompter>();
-    dialog_ = std::make_unique<planset::testing::ScriptedSelectionDialog>();
+    dialog_ = std::make_unique<planset::testsupport::ScriptedSelectionDialog>();
   }
   void cleanup() {
     w_.reset();
@@ -365,7 +365,7 @@ class FrmMainTest : public QObject {
     Arrow("VS2", true);  // one sheet east
     // The registration button is disabled before the end message opens.
     bool enabledDuringEndMessage = true;
-    prompter_->onShow = [&](const planset::testing::PromptCall&) {
+    prompter_->onShow = [&](const planset::testsupport::PromptCall&) {
       enabledDuringEndMessage = Get<QWidget>("CmdOk")->isEnabled();
     };
     Click("CmdOk");

@@ -21,9 +21,9 @@
 #include "ui/frm_sheet_map.h"
 #include "ui/sheet_map_view.h"
 
-using planset::testing::ScriptedFileDialog;
-using planset::testing::ScriptedPrompter;
-using planset::testing::ScriptedSelectionDialog;
+using planset::testsupport::ScriptedFileDialog;
+using planset::testsupport::ScriptedPrompter;
+using planset::testsupport::ScriptedSelectionDialog;
 using planset::testsupport::kStateWait;
 using planset::testsupport::TempDir;
 using planset::ui::FrmMain;

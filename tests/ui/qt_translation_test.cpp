@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "core/data_file.h"
+#include "forms/data_file.h"
 #include "tests/support/when_shown.h"
 #include "ui/coordinate_box.h"
 #include "ui/program_start.h"

@@ -12,7 +12,7 @@
 
 #include "core/fs.h"
 #include "core/numbers.h"
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/rasters.h"
@@ -31,8 +31,8 @@ class RasterCheckTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TempDir> dir_;
-  std::unique_ptr<planset::testing::ScriptedPrompter> prompter_;
-  std::unique_ptr<planset::testing::ScriptedSelectionDialog> dialog_;
+  std::unique_ptr<planset::testsupport::ScriptedPrompter> prompter_;
+  std::unique_ptr<planset::testsupport::ScriptedSelectionDialog> dialog_;
   std::unique_ptr<FrmMain> w_;
 
   void Start() {
@@ -69,8 +69,8 @@ class RasterCheckTest : public QObject {
     dir_ = std::make_unique<TempDir>();
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("conf")));
     WriteBytes(dir_->Path("planset.cfg"), CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
-    prompter_ = std::make_unique<planset::testing::ScriptedPrompter>();
-    dialog_ = std::make_unique<planset::testing::ScriptedSelectionDialog>();
+    prompter_ = std::make_unique<planset::testsupport::ScriptedPrompter>();
+    dialog_ = std::make_unique<planset::testsupport::ScriptedSelectionDialog>();
   }
   void cleanup() {
     w_.reset();

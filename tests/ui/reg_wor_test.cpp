@@ -18,7 +18,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
@@ -28,7 +28,7 @@
 
 using planset::DialogMode;
 using planset::Icon;
-using planset::testing::ScriptedPrompter;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;

@@ -13,14 +13,14 @@
 #include <functional>
 
 #include "core/fs.h"
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/when_shown.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
 
-using planset::testing::ScriptedPrompter;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
 using planset::testsupport::TempDir;

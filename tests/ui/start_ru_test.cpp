@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/number_format.h"
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "ui/frm_main.h"
@@ -42,7 +42,7 @@ class StartRuTest : public QObject {
     QCOMPARE(QString::fromStdString(planset::ProcessFormatted375()), QStringLiteral("3.75"));
 
     TempDir dir;
-    planset::testing::ScriptedPrompter prompter;
+    planset::testsupport::ScriptedPrompter prompter;
     planset::ui::FrmMain window(prompter, planset::DirProgFor(dir.path()));
     QCOMPARE(window.LoadSettings(formatted), planset::LoadOutcome::kReady);
     QVERIFY(prompter.calls.empty());

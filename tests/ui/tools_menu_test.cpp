@@ -13,7 +13,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
@@ -26,8 +26,8 @@ using planset::Buttons;
 using planset::DialogMode;
 using planset::FileSelection;
 using planset::Icon;
-using planset::testing::ScriptedFileDialog;
-using planset::testing::ScriptedPrompter;
+using planset::testsupport::ScriptedFileDialog;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
@@ -53,7 +53,7 @@ class ProbingPrompter : public ScriptedPrompter {
 
 // The scripted dialog, noting whether the main window was visible and what
 // its Wub was while the dialog was open.
-struct MenuDialog : planset::testing::ScriptedSelectionDialog {
+struct MenuDialog : planset::testsupport::ScriptedSelectionDialog {
   DialogMode wubAtRun = DialogMode::kNone;
   bool mainVisibleAtRun = true;
   explicit MenuDialog(FrmMain*& main) {

@@ -14,8 +14,8 @@
 namespace planset {
 namespace {
 
-using testing::PromptCall;
-using testing::ScriptedPrompter;
+using testsupport::PromptCall;
+using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
 using testsupport::TempDir;

@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/settings_file.h"
+#include "forms/settings_file.h"
 #include "ui/frm_main.h"
 #include "ui/qt_prompter.h"
 #include "ui/sheet_picture.h"

@@ -1,0 +1,29 @@
+#include "core/run_outcome.h"
+
+#include "core/file/file.h"
+
+namespace planset {
+
+std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out) {
+  DistinctFiles d = DistinctByIdentity(paths);
+  out.repeats = std::move(d.repeats);
+  return std::move(d.files);
+}
+
+int RewrittenCount(const RunOutcome& out) {
+  int n = 0;
+  for (const auto& f : out.files) {
+    n += f.outcome == FileOutcome::kRewritten || f.outcome == FileOutcome::kNotDurable ? 1 : 0;
+  }
+  return n;
+}
+
+void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutcome& out,
+                    const std::vector<std::string>& dropped) {
+  out.notReached = dropped;
+  if (next < files.size()) {
+    out.notReached.insert(out.notReached.end(), files.begin() + static_cast<long>(next), files.end());
+  }
+}
+
+}  // namespace planset

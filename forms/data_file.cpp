@@ -1,0 +1,17 @@
+#include "forms/data_file.h"
+
+#include "core/fs.h"
+#include "core/paths.h"
+
+namespace planset {
+
+std::string FindDataFile(const std::vector<std::string>& directories, std::string_view name) {
+  for (const auto& dir : directories) {
+    if (dir.empty()) continue;
+    std::string path = JoinPath(dir, std::string(name));
+    if (IsRegularFile(path)) return path;
+  }
+  return {};
+}
+
+}  // namespace planset

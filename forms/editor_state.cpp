@@ -1,0 +1,92 @@
+#include "forms/editor_state.h"
+
+#include "core/numbers.h"
+#include "workspace/temp_name.h"
+#include "workspace/zoom_line.h"
+#include "workspace/zoom_scan.h"
+
+namespace planset {
+namespace {
+
+constexpr char kShowWithin[] = "\"Показывать в пределах.\"";
+
+double StepOf(ZoomBox box) { return box == ZoomBox::kMinimum ? 0.1 : 1.0; }
+
+}  // namespace
+
+std::string Command3Caption(ZoomAction action) {
+  return std::string(action == ZoomAction::kTurnOff ? "Отменить: " : "Установить: ") + kShowWithin;
+}
+
+void WorkspaceEditorState::Activate(bool dialogCancelled, const std::string& dialogPath) {
+  if (dialogCancelled) {
+    workspacePath = lb1;
+  } else {
+    workspacePath = dialogPath;
+    lb1 = dialogPath;
+  }
+  tempPath = WorkspaceTempName(workspacePath);
+  lb2 = tempPath;
+  command3Enabled = true;
+  if (lb2 == kNoWorkspaceTempName) {
+    lb2 = kNoTempLabel;
+    command3Enabled = false;
+    lb1 = kNoWorkspaceLabel;
+  }
+
+  ZoomScan scan = ScanWorkspaceZoom(workspacePath);
+  if (scan.range) {
+    text1 = NumberText(scan.range->minimum);
+    text2 = NumberText(scan.range->maximum);
+    loadedMinimum = currentMinimum = scan.range->minimum;
+    loadedMaximum = currentMaximum = scan.range->maximum;
+    action = scan.range->off ? ZoomAction::kTurnOn : ZoomAction::kTurnOff;
+    command3Caption = Command3Caption(action);
+  }
+  if (scan.reachedEnd) label3 = kEstablishedLimitsTitle;
+}
+
+void WorkspaceEditorState::ScrollChanged(ZoomBox box, int value) {
+  std::string& text = box == ZoomBox::kMinimum ? text1 : text2;
+  if (value == 0) text = NumberText(ReadNumber(text) + StepOf(box));
+  if (value == 2) text = NumberText(ReadNumber(text) - StepOf(box));
+  float number = static_cast<float>(ReadNumber(text));
+  (box == ZoomBox::kMinimum ? currentMinimum : currentMaximum) = number;
+  bool changed = currentMinimum != loadedMinimum || currentMaximum != loadedMaximum;
+  label3 = changed ? kNewLimitsTitle : kEstablishedLimitsTitle;
+}
+
+void WorkspaceEditorState::MinimumTextChanged(const std::string& text) {
+  text1 = CommaAsDecimalPoint(text);
+}
+
+void WorkspaceEditorState::MaximumTextChanged(const std::string& text) {
+  text2 = CommaAsDecimalPoint(text);
+}
+
+void WorkspaceEditorState::Restore() {
+  text1 = NumberText(loadedMinimum);
+  text2 = NumberText(loadedMaximum);
+  label3 = kEstablishedLimitsTitle;
+}
+
+ZoomRewriteResult WorkspaceEditorState::Apply(const std::string& dialogPath, Prompter& prompter) {
+  if (IsPlainNumber(text1)) currentMinimum = static_cast<float>(ReadNumber(text1));
+  if (IsPlainNumber(text2)) currentMaximum = static_cast<float>(ReadNumber(text2));
+  ZoomRewriteResult result =
+      RewriteWorkspaceZoom(dialogPath, tempPath, text1, text2, action, prompter);
+  action = result.action;
+  command3Caption = Command3Caption(action);
+  return result;
+}
+
+void ShowWorkspaceHintOnce(bool hintsWanted, bool& workspaceHintShown, Prompter& prompter) {
+  if (!hintsWanted || workspaceHintShown) return;
+  prompter.Show("Редактирование рабочиего набора.",
+                "Для снятия\\установки опции \"Показывать в пределах.\"\r\n"
+                "        Можно выбрать только один рабочий набор.",
+                Icon::kInformation, Buttons::kOk);
+  workspaceHintShown = true;
+}
+
+}  // namespace planset
