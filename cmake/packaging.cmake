@@ -25,9 +25,54 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME "planset-cli-${PROJECT_VERSION}-win64")
   set(CPACK_NSIS_DISPLAY_NAME "Planset command line ${PROJECT_VERSION}")
   set(CPACK_NSIS_PACKAGE_NAME "Planset command line")
-  set(CPACK_NSIS_MODIFY_PATH ON)
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/cli/windows/planset-cli.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/cli/windows/planset-cli.ico)
+
+  # Beside the program: a short README in Russian and the licence notices of
+  # what is linked into it (packaging/windows), as Windows text (CR LF; the
+  # README and the notices in UTF-8 with its byte order mark), and the GNU
+  # GPL 3 that the notices refer to.
+  set(windows_docs ${PROJECT_BINARY_DIR}/packaging/windows)
+  foreach(doc README.txt LICENSES.txt)
+    configure_file(${PLANSET_PACKAGING_DIR}/windows/${doc} ${windows_docs}/${doc} @ONLY NEWLINE_STYLE CRLF)
+  endforeach()
+  set(gpl3 /usr/share/common-licenses/GPL-3)
+  if(NOT EXISTS ${gpl3})
+    message(FATAL_ERROR "${gpl3} is missing (Debian's base-files): the Windows packages need the GPL's text")
+  endif()
+  configure_file(${gpl3} ${windows_docs}/COPYING.GPL-3.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_docs}/README.txt ${windows_docs}/LICENSES.txt ${windows_docs}/COPYING.GPL-3.txt
+          DESTINATION . COMPONENT cli)
+
+  # The installer puts its directory on the user's PATH, always (a silent
+  # install with /S too), and a Start menu entry that opens a command prompt
+  # there; the uninstaller takes both away. (CPack's own PATH option is not
+  # used: it offers the choice on a page that a silent install never shows,
+  # and adds a bin\ directory the program does not live in.) AddToPath and
+  # un.RemoveFromPath are CPack's own functions; ADD_TO_PATH_ALL_USERS 0
+  # makes them use the user's environment (HKCU\Environment).
+  # (NSIS strings in single quotes and backticks: CPack's configuration
+  # file does not keep double quotes.)
+  set(CPACK_NSIS_MODIFY_PATH OFF)
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
+  StrCpy $ADD_TO_PATH_ALL_USERS '0'
+  Push '$INSTDIR'
+  Call AddToPath
+]=])
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
+  StrCpy $ADD_TO_PATH_ALL_USERS '0'
+  Push '$INSTDIR'
+  Call un.RemoveFromPath
+]=])
+  set(CPACK_NSIS_CREATE_ICONS_EXTRA [=[
+  SetOutPath '$INSTDIR'
+  CreateShortCut '$SMPROGRAMS\$STARTMENU_FOLDER\Planset command prompt.lnk' '$SYSDIR\cmd.exe' `/k planset-cli.exe /?` '$INSTDIR\planset-cli.exe' 0
+]=])
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA [=[
+  Delete '$SMPROGRAMS\$MUI_TEMP\Planset command prompt.lnk'
+]=])
   # ---- end of the Windows block --------------------------------------------
 else()
   # ---- Linux: the Debian package -------------------------------------------

@@ -208,7 +208,7 @@ TEST(WindowsFiles, PathsLongerThanMaxPath) {
   std::string relative = ".";
   const std::wstring root = std::filesystem::absolute(FsPath(dir.path())).make_preferred().wstring();
   std::wstring made = root;
-  while (deep.size() < 300) {
+  while (made.size() < 300) {  // UTF-16 units, past MAX_PATH
     deep += "/каталог-с-длинным-именем";
     relative += "/каталог-с-длинным-именем";
     made += L"\\каталог-с-длинным-именем";
