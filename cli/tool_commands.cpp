@@ -34,6 +34,7 @@ int StatusOf(const RunOutcome& run) {
 // temporary file that holds its new content, when one was left beside it.
 std::string ReasonOf(const FileReport& f) {
   if (f.status.code() == Status::Code::kChanged) return "changed during the run";
+  if (f.status.code() == Status::Code::kBusy) return "занят другой программой";
   if (!f.status.message().empty()) return f.status.message();
   if (f.status.code() == Status::Code::kReadOnly) return "read-only";
   switch (f.outcome) {

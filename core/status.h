@@ -33,6 +33,12 @@ class [[nodiscard]] Status {
   static Status NotFound(std::string msg) { return Status(Code::kNotFound, std::move(msg)); }
   static Status ReadOnly(std::string msg) { return Status(Code::kReadOnly, std::move(msg)); }
   static Status IoError(std::string msg) { return Status(Code::kIoError, std::move(msg)); }
+  // The same with the system's error number (errno on POSIX) behind it.
+  static Status IoError(std::string msg, int systemError) {
+    Status st(Code::kIoError, std::move(msg));
+    st.systemError_ = systemError;
+    return st;
+  }
   static Status InvalidInput(std::string msg) {
     return Status(Code::kInvalidInput, std::move(msg));
   }
@@ -44,11 +50,14 @@ class [[nodiscard]] Status {
   Code code() const { return code_; }
   // A plain-words description (UTF-8) for the operator; empty when ok().
   const std::string& message() const { return message_; }
+  // The system's error number behind a kIoError; 0 when none is known.
+  int systemError() const { return systemError_; }
 
  private:
   Status(Code code, std::string msg) : code_(code), message_(std::move(msg)) {}
   Code code_ = Code::kOk;
   std::string message_;
+  int systemError_ = 0;
 };
 
 // Either a value or the Status of a failure. Access value() only when ok().

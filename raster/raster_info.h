@@ -2,10 +2,13 @@
 // from its header without decoding its pixels, and its own georeferencing
 // when it carries one (GeoTIFF tags, a world file beside it).
 //
-// The six raster types of the file selection dialog are read: TIFF, JPEG,
-// GIF, TGA and BMP through GDAL, PCX by its own header reader (GDAL has no
-// PCX driver). A build without GDAL reads PCX only; every other raster then
-// fails with kUnavailable's text (RasterCheckAvailable() is false).
+// The six raster types of the file selection dialog are read. The size comes
+// from the header itself where it says plainly what it is (header_size.h:
+// TIFF, JPEG, GIF, BMP, TGA; PCX by its own reader, GDAL has no PCX driver);
+// GDAL reads GeoTIFF georeferencing and every header that is damaged or
+// unusual. A build without GDAL reads those plain headers too; every other
+// raster then fails with kUnavailable's text (RasterCheckAvailable() is
+// false).
 //
 // Nothing here writes a file: GDAL's side files (.aux.xml) are switched off.
 // The calls may be made from several threads at once: GDAL is set up once,
@@ -53,10 +56,12 @@ inline constexpr const char* kRasterCheckUnavailable = "the raster check is not 
 // False in a build without GDAL: only PCX rasters can then be read.
 bool RasterCheckAvailable();
 
-// Ok when this build, as it runs, has a reader for the type of the raster
-// at `path` (judged by its name: PCX is read by its own header reader, the
-// other types through GDAL, which is loaded here if it is not yet). The
-// file itself is not read. Otherwise the reason: kInvalidInput with
+// Ok when this build, as it runs, can read the size of the raster at `path`:
+// a PCX (its own reader), any raster when GDAL is built in and its library
+// loads (it is loaded here if it is not yet; no file is looked at then),
+// otherwise one whose header the program reads itself (header_size.h: its
+// first bytes are read). A file that cannot be opened is Ok too: reading it
+// will say why. Otherwise the reason: kInvalidInput with
 // kRasterCheckUnavailable (a build without GDAL) or kIoError (GDAL's library
 // cannot be loaded).
 Status RasterReaderFor(const std::string& path);
@@ -68,7 +73,8 @@ Status RasterReaderFor(const std::string& path);
 // never taken for the raster's own georeferencing.
 Result<RasterInfo> ReadRasterInfo(const std::string& path);
 
-// The size alone, as ReadRasterInfo reads it.
+// The size alone, as ReadRasterInfo reads it, with no look for
+// georeferencing (no world file asked for, a GeoTIFF's tags not read).
 Result<RasterSize> ReadRasterSize(const std::string& path);
 
 }  // namespace planset::raster

@@ -114,14 +114,26 @@ RunOutcome RegisterRasters(const std::vector<RasterToRegister>& rasters,
     const RasterPressPlan plan = PlanRasterPress(raster, settings, options.check);
     for (const auto& n : plan.notes) note(n);
     const PressResult pressed = PressWithPlan(session, settings, options.transparent, prompter, plan);
+    // Cancel to the question about a corner another raster already has keeps
+    // the raster current, for the operator to change its corner in the
+    // window; a run has nobody to change it, and the same corner would only
+    // bring the same question again.
+    const bool cancelled = !plan.refused && pressed.outcome == PressOutcome::kStayed;
     if (plan.refused) {
       report({raster, FileOutcome::kRefused, Status::InvalidInput("refused by the size check"), {}}, tab);
+    } else if (cancelled) {
+      note("not registered: " + raster + " (the question about its corner, " + settings.X() + ", " +
+           settings.Y() + ", which another raster has, was cancelled)");
+      report({raster, FileOutcome::kFailed,
+              Status::InvalidInput("the question about its corner was cancelled"), {}},
+             tab);
     } else {
       report({raster, OutcomeOf(pressed.outcome), pressed.status, pressed.warnings}, tab);
     }
-    // A failed write or a refusal leaves its raster current; the run goes on
-    // with the next.
-    if ((plan.refused || pressed.outcome == PressOutcome::kWriteFailed) && !session.PassOverCurrent()) {
+    // A failed write, a refusal or a cancelled question leaves its raster
+    // current; the run goes on with the next.
+    if ((plan.refused || cancelled || pressed.outcome == PressOutcome::kWriteFailed) &&
+        !session.PassOverCurrent()) {
       break;
     }
     if (options.step == CornerStepAxis::kX) cornerX = CornerStepUp(cornerX, ReadNumber(settings.Dx()));

@@ -77,8 +77,10 @@ struct RegisterRunLog {
 // - kSkipped: a duplicate question answered No;
 // - kRefused: not registered: the raster check refused it, or it got no
 //   corner; the run goes on with the next;
-// - kFailed: the file could not be written (status: why), or the press
-//   was cancelled; a failed write goes on with the next raster.
+// - kFailed: the file could not be written (status: why), or the question
+//   about a corner another raster has was answered Cancel (which in the
+//   window keeps the raster for its corner to be changed); either way the
+//   run goes on with the next raster.
 // A stop request (core/stop_request.h) ends the run before a raster: end
 // kInterrupted, notReached the rasters from there on; otherwise kCompleted.
 RunOutcome RegisterRasters(const std::vector<RasterToRegister>& rasters,

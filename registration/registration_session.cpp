@@ -55,6 +55,12 @@ void RegistrationSession::SetCurrentRaster(size_t p) {
 
 bool RegistrationSession::PassOverCurrent() {
   if (!currentIndex_) return false;
+  // A press answered Cancel counted its raster already, for the press that
+  // was to follow it; the raster passed over is not registered.
+  if (stayOnRaster_) {
+    stayOnRaster_ = false;
+    --registeredCount_;
+  }
   for (size_t i = *currentIndex_ + 1; i < workEntries_.size(); ++i) {
     if (workEntries_[i].selected) {
       SetCurrentRaster(i);

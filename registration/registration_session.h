@@ -61,8 +61,9 @@ class RegistrationSession {
   void BeginRun(std::string directory, std::vector<FileEntry> entries, std::string pattern);
   // Makes entry `p` of the work list the current raster.
   void SetCurrentRaster(size_t p);
-  // Leaves the current raster unregistered and makes the next selected entry
-  // current: false (the current one stays) when there is none.
+  // Leaves the current raster unregistered (a press of it answered Cancel
+  // no longer counts) and makes the next selected entry current: false (the
+  // current one stays) when there is none.
   bool PassOverCurrent();
   // The type pattern of the File line for the presses from now on.
   void SetWorkPattern(std::string pattern) { workPattern_ = std::move(pattern); }

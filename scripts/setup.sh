@@ -66,4 +66,4 @@ elif ((${#configure[@]})); then
 fi
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build build -j "$(nproc)" "${targets[@]}"
+cmake --build build -j "${PLANSET_JOBS:-$(nproc)}" "${targets[@]}"

@@ -10,7 +10,7 @@ if command -v clang++ >/dev/null; then
   scripts/fuzz.sh 5
 fi
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+ctest --test-dir build --output-on-failure -j "${PLANSET_JOBS:-$(nproc)}" --timeout 600
 # The logic tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer: the logic library and its tests only, in
 # build-asan/.

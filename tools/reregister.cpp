@@ -276,8 +276,11 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
     out.end = how;
     return out;
   };
-  auto prepare = [&](const std::string& path) {
-    return PrepareReregister(path, tempPath, catalog.value(), /*durable=*/false, batch.lockWaitMs());
+  // Once one file was busy for the whole wait, the others are tried
+  // without waiting; a busy file is reported and the run goes on.
+  bool waitedOut = false;
+  auto prepare = [&](const std::string& path, int lockWaitMs) {
+    return PrepareReregister(path, tempPath, catalog.value(), /*durable=*/false, lockWaitMs);
   };
 
   for (size_t i = 0; i < files.size(); ++i) {
@@ -285,13 +288,19 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
     if (StopRequested()) {
       return batch.Commit() ? end(RunEnd::kInterrupted, i) : end(RunEnd::kStopped, i);
     }
-    PreparedReregister r = prepare(path);
-    if (r.report.status.code() == Status::Code::kBusy && !batch.empty()) {
+    PreparedReregister r = prepare(path, waitedOut ? 0 : batch.lockWaitMs());
+    auto busy = [&] { return r.report.status.code() == Status::Code::kBusy; };
+    if (busy() && !batch.empty() && !waitedOut) {
       if (!batch.Commit()) return end(RunEnd::kStopped, i);
-      r = prepare(path);
+      r = prepare(path, RunBatch::kLockWaitMs);
     }
     if (r.pending) {
       if (!batch.Add(path, std::move(r.pending))) return end(RunEnd::kStopped, i + 1);
+      continue;
+    }
+    if (busy()) {  // counted as skipped, as a file that cannot be opened is
+      waitedOut = true;
+      out.files.push_back(std::move(r.report));
       continue;
     }
     bool stop = false;

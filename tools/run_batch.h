@@ -35,7 +35,7 @@ class RunBatch {
   // files not done does nothing twice.
   using OnFailure = std::function<bool(FileReport& report, const Status& failure)>;
 
-  RunBatch(RunOutcome& out, OnFailure onFailure, size_t limit = ReplaceBatch::kDefaultLimit)
+  RunBatch(RunOutcome& out, OnFailure onFailure, size_t limit = ReplaceBatch::FittingLimit())
       : out_(out), onFailure_(std::move(onFailure)), batch_(limit) {}
 
   // Queues `pending`, the finished copy of `path`. A full batch is

@@ -1,5 +1,6 @@
 #include "tools/run_messages.h"
 
+#include "core/file/file.h"
 #include "core/numbers.h"
 
 namespace planset {
@@ -11,6 +12,12 @@ std::string UnrecognisedFileText(std::string_view path) {
 void ShowReplaceFailure(Prompter& prompter) {
   prompter.Show("Ошибка записи на диск!", "Снимите с файлов атрибут < Только чтение >",
                 Icon::kError, Buttons::kOk);
+}
+
+void ShowMachineFault(Prompter& prompter, std::string_view path, const Status& failure) {
+  prompter.Show("Ошибка записи на диск!",
+                std::string(path) + " - не записан: " + MachineFaultText(failure), Icon::kError,
+                Buttons::kOk);
 }
 
 void ShowEndOfRun(Prompter& prompter, int rewritten) {

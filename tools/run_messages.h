@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/prompter.h"
+#include "core/status.h"
 
 namespace planset {
 
@@ -17,6 +18,12 @@ std::string UnrecognisedFileText(std::string_view path);
 // "Ошибка записи на диск!", error icon, OK:
 // "Снимите с файлов атрибут < Только чтение >".
 void ShowReplaceFailure(Prompter& prompter);
+
+// "Ошибка записи на диск!", error icon, OK: the file's full path, " - не
+// записан: " and what the machine lacks (MachineFaultText), for a run that
+// ends because the disk is full, the file system is read-only or no
+// descriptor or memory is left.
+void ShowMachineFault(Prompter& prompter, std::string_view path, const Status& failure);
 
 // "Окончание работы!", information icon, OK: "Перезаписано файлов - " and
 // the count.

@@ -1,5 +1,6 @@
 #include "tools/tab_run.h"
 
+#include "core/file/file.h"
 #include "core/stop_request.h"
 #include "tools/run_batch.h"
 #include "tools/run_messages.h"
@@ -61,21 +62,58 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
   auto commitFailed = [&](size_t next) {
     return batch.failedWhole() ? end(RunEnd::kStopped, next) : replaceFailure(next);
   };
-  auto prepare = [&](const std::string& path) {
+  // Once one file was found busy for the whole wait (another run holds
+  // its files, a stopped one say), the others are tried without waiting:
+  // each busy one is reported at once.
+  bool waitedOut = false;
+  bool roomSaid = false;  // the full disk was said once
+  auto prepare = [&](const std::string& path, int lockWaitMs) {
     std::unique_ptr<TabTransform> transform = run.transform();
-    return PrepareTabRewrite(path, *transform, PrepareOptions{/*durable=*/false, batch.lockWaitMs()});
+    return PrepareTabRewrite(path, *transform, PrepareOptions{/*durable=*/false, lockWaitMs});
   };
 
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
     if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : commitFailed(i);
-    PreparedRewrite r = prepare(path);
-    if (r.outcome.status.code() == Status::Code::kBusy && !batch.empty()) {
+    PreparedRewrite r = prepare(path, waitedOut ? 0 : batch.lockWaitMs());
+    auto busy = [&] { return r.outcome.status.code() == Status::Code::kBusy; };
+    if (busy() && !batch.empty() && !waitedOut) {
       if (!batch.Commit()) return commitFailed(i);
-      r = prepare(path);
+      r = prepare(path, RunBatch::kLockWaitMs);
     }
     if (r.pending) {
       if (!batch.Add(path, std::move(r.pending))) return commitFailed(i + 1);
+      continue;
+    }
+    if (IsShortOfResources(r.outcome.status) && !batch.empty()) {
+      // The queued copies hold descriptors, and the files they replace
+      // room on the disk: committing them frees both. The file is tried
+      // again alone.
+      if (!batch.Commit()) return commitFailed(i);
+      r = prepare(path, RunBatch::kLockWaitMs);
+      if (r.pending) {
+        if (!batch.Add(path, std::move(r.pending))) return commitFailed(i + 1);
+        continue;
+      }
+    }
+    if (IsMachineFault(r.outcome.status)) {
+      // Not the file's fault: said as it is. A file too large for the
+      // room left is passed over as one at a time would (a smaller one may
+      // fit; the message once a run); a read-only file system, or no
+      // descriptor or memory even for one file, ends the run (the files
+      // after it not taken up).
+      out.files.push_back({path, FileOutcome::kFailed, r.outcome.status, {}});
+      const bool room = IsOutOfRoom(r.outcome.status);
+      if (!room || !roomSaid) ShowMachineFault(prompter, path, r.outcome.status);
+      if (!room) return end(RunEnd::kStopped, i + 1);
+      roomSaid = true;
+      continue;
+    }
+    if (busy()) {
+      // Busy is no fault of the file's: it is reported so, and the run
+      // goes on, asking nothing.
+      waitedOut = true;
+      out.files.push_back({path, FileOutcome::kFailed, r.outcome.status, {}});
       continue;
     }
     out.files.push_back({path, OutcomeOf(r.outcome.result), r.outcome.status, {}});

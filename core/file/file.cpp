@@ -1,11 +1,17 @@
 // The parts of the file layer that are the same on every platform.
 #include "core/file/file.h"
 
+#include <cerrno>
+
 #include <map>
 #include <optional>
 #include <utility>
 
 namespace planset {
+
+Result<size_t> ReadableFile::ReadAt(uint64_t, char*, size_t) {
+  return Status::IoError("\"" + path() + "\" cannot be read at an offset");
+}
 namespace {
 
 template <typename WriteAll>
@@ -54,6 +60,51 @@ Status WriteLinesAtomically(const std::string& path, const std::vector<std::stri
     }
     return r.Write(buf);
   });
+}
+
+bool IsShortOfResources(const Status& status) {
+  switch (status.systemError()) {
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case ENOSPC:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsOutOfRoom(const Status& status) {
+#ifdef EDQUOT
+  if (status.systemError() == EDQUOT) return true;
+#endif
+  return status.systemError() == ENOSPC;
+}
+
+bool IsMachineFault(const Status& status) {
+  return IsShortOfResources(status) || status.systemError() == EROFS;
+}
+
+std::string MachineFaultText(const Status& status) {
+  switch (status.systemError()) {
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case ENOSPC:
+      return "нет места на диске";
+    case EROFS:
+      return "файловая система только для чтения";
+    case EMFILE:
+    case ENFILE:
+      return "открыто слишком много файлов";
+    case ENOMEM:
+      return "недостаточно памяти";
+    default:
+      return status.message();
+  }
 }
 
 DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths) {

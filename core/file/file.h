@@ -53,6 +53,11 @@ class ReadableFile {
   // Reads up to `n` bytes into `buf`; 0 at the end of the file. kIoError on a
   // read error.
   virtual Result<size_t> Read(char* buf, size_t n) = 0;
+  // Reads up to `n` bytes from `offset` on, for readers of headers that point
+  // elsewhere in the file; 0 at or past the end. Where Read goes on after it
+  // is not defined. kIoError on a read error, or where the file cannot be
+  // read at an offset (this default).
+  virtual Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n);
   // The path it was opened by (UTF-8).
   virtual const std::string& path() const = 0;
 };
@@ -178,6 +183,21 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes,
 Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines,
                             const ReplaceOptions& options = {},
                             std::vector<std::string>* warnings = nullptr);
+
+// A failure of the machine rather than of the file: no room on the disk (or
+// over the quota), no descriptor or memory left. A run that meets one at a
+// copy while it holds a batch commits the batch, which frees them, and tries
+// the file again alone.
+bool IsShortOfResources(const Status& status);
+// No room on the disk, or over the quota: a smaller file may still fit.
+bool IsOutOfRoom(const Status& status);
+// The same, or a file system that is read-only as a whole: no other file on
+// it can be written either.
+bool IsMachineFault(const Status& status);
+// What the machine lacks, in the operator's words ("нет места на диске",
+// "файловая система только для чтения", "открыто слишком много файлов",
+// "недостаточно памяти"); the status's own message for any other failure.
+std::string MachineFaultText(const Status& status);
 
 // Creates a directory and its missing parents; an existing directory is no
 // error. kIoError naming the path when one cannot be created.

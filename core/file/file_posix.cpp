@@ -22,12 +22,31 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// What the system said, in the operator's words where it is about the
+// machine rather than the file.
+std::string ErrorText(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+      return "нет места на диске";
+    case EROFS:
+      return "файловая система только для чтения";
+    case EMFILE:
+    case ENFILE:
+      return "открыто слишком много файлов";
+    case ENOMEM:
+      return "недостаточно памяти";
+    default:
+      return std::strerror(err);
+  }
+}
+
 std::string ErrnoText(const std::string& what, const std::string& path, int err) {
-  return what + " " + Quoted(path) + ": " + std::strerror(err);
+  return what + " " + Quoted(path) + ": " + ErrorText(err);
 }
 
 Status IoErrno(const std::string& what, const std::string& path, int err) {
-  return Status::IoError(ErrnoText(what, path, err));
+  return Status::IoError(ErrnoText(what, path, err), err);
 }
 
 FileKind KindOf(mode_t mode) {
@@ -145,6 +164,14 @@ class PosixReadableFile final : public ReadableFile {
   Result<size_t> Read(char* buf, size_t n) override {
     for (;;) {
       ssize_t got = ::read(fd_, buf, n);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno == EINTR) continue;
+      return IoErrno("cannot read", path_, errno);
+    }
+  }
+  Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) override {
+    for (;;) {
+      ssize_t got = ::pread(fd_, buf, n, static_cast<off_t>(offset));
       if (got >= 0) return static_cast<size_t>(got);
       if (errno == EINTR) continue;
       return IoErrno("cannot read", path_, errno);
@@ -286,7 +313,7 @@ class PosixReplacement final : public Replacement {
       keepTemp_ = true;
       Release();
       status_ = Status::IoError("cannot move " + Quoted(tempPath_) + " to " + Quoted(target_) +
-                                ": " + std::strerror(err));
+                                ": " + ErrorText(err), err);
       return status_;
     }
     installed_ = true;
@@ -352,8 +379,9 @@ class PosixReplacement final : public Replacement {
     if (!ownAlready && ::fstat(tempFd_, &tst) != 0) return IoErrno("cannot examine", tempPath_, errno);
     if (!ownAlready && (tst.st_uid != origSt_.st_uid || tst.st_gid != origSt_.st_gid) &&
         ::fchown(tempFd_, origSt_.st_uid, origSt_.st_gid) != 0) {
+      int err = errno;
       return Status::IoError("cannot keep the owner and group of " + Quoted(target_) + ": " +
-                             std::strerror(errno) + "; the file is left unchanged");
+                             ErrorText(err) + "; the file is left unchanged", err);
     }
     CopyExtendedAttributes();
     if (::fchmod(tempFd_, origSt_.st_mode & 07777) != 0) {
@@ -436,7 +464,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits at the open: a FIFO put where a file was (or named on
+    // purpose) opens at once; with nobody writing it reads as empty.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
       int err = errno;
       if (err == ENOENT) return Status::NotFound(ErrnoText("cannot open", path, err));
@@ -446,6 +476,11 @@ class PosixFileSystem final : public FileSystem {
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       ::close(fd);
       return Status::IoError(Quoted(path) + " is a directory, not a file");
+    }
+    // Reading waits for data as usual (a pipe's writer).
+    if (!S_ISREG(st.st_mode)) {
+      int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(fd, path, true));
   }

@@ -1,9 +1,28 @@
 #include "core/file/replace_batch.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace planset {
+
+size_t ReplaceBatch::FittingLimit() {
+#ifndef _WIN32
+  struct rlimit lim {};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+    // Kept for the standard streams, the reader of the file at hand, its
+    // copy, the directory listings and the libraries' own.
+    constexpr rlim_t kKept = 16;
+    const rlim_t room = lim.rlim_cur > kKept ? (lim.rlim_cur - kKept) / 2 : 0;
+    return std::max<size_t>(1, std::min<size_t>(kDefaultLimit, static_cast<size_t>(room)));
+  }
+#endif
+  return kDefaultLimit;
+}
 
 void ReplaceBatch::Add(std::unique_ptr<Replacement> replacement) {
   pending_.push_back(std::move(replacement));

@@ -23,6 +23,10 @@ namespace planset {
 class ReplaceBatch {
  public:
   static constexpr size_t kDefaultLimit = 256;
+  // kDefaultLimit, or fewer when the process may not open that many
+  // descriptors (two a copy, some kept for everything else): a run under a
+  // low descriptor limit makes smaller batches instead of failing.
+  static size_t FittingLimit();
 
   explicit ReplaceBatch(size_t limit = kDefaultLimit) : limit_(limit == 0 ? 1 : limit) {}
   // Abandons every copy not yet installed: the files stay as they were.

@@ -13,6 +13,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -124,6 +125,7 @@ TEST_F(OutputsTest, ADoneListThatCannotBeWrittenFailsTheRun) {
   }
 }
 
+#ifndef _WIN32  // no line break in a Windows file name
 TEST_F(OutputsTest, NamesWithLineBreaksNeedNullSeparatedDoneLists) {
   const std::string odd = "a\nb.TAB";
   WriteBytes(dir.Path(odd), kTab);
@@ -137,6 +139,7 @@ TEST_F(OutputsTest, NamesWithLineBreaksNeedNullSeparatedDoneLists) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir.Path("done.txt")), std::string("s00001.TAB") + '\0' + odd + '\0');
 }
+#endif
 
 #ifndef _WIN32
 // Standard output and error go to a pipe whose reader has gone: the run is
@@ -169,6 +172,40 @@ TEST_F(OutputsTest, AReaderThatGoesAwayEndsTheRunAtAFilesBorder) {
   EXPECT_EQ(ReadBytes(dir.Path("s00003.TAB")), kTab);
   EXPECT_EQ(Names(dir),
             (std::vector<std::string>{"done.txt", "odd.TAB", "s00001.TAB", "s00002.TAB", "s00003.TAB"}));
+}
+
+// Under a low descriptor limit the batches are made smaller: a shift of 300
+// files under `ulimit -n 32` does every file.
+TEST(CliLimits, AShiftUnderALowDescriptorLimitFinishes) {
+  TempDir dir;
+  std::vector<std::string> args = {PLANSET_CLI, "shift", "--x", "1", "--y", "1"};
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "s" + std::to_string(10000 + i) + ".TAB";
+    WriteBytes(dir.Path(name), kTab);
+    args.push_back(name);
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    struct rlimit lim {32, 32};
+    if (::setrlimit(RLIMIT_NOFILE, &lim) != 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execv(PLANSET_CLI, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "s" + std::to_string(10000 + i) + ".TAB";
+    EXPECT_NE(ReadBytes(dir.Path(name)), kTab) << name;
+  }
+  EXPECT_EQ(Names(dir).size(), 300u);
 }
 #endif
 

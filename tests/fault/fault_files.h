@@ -129,6 +129,9 @@ inline std::optional<std::string> Registered(const std::string& rasterName, doub
 // line feeds).
 inline const std::string kUnknownType = " - неизвестный тип файла!";
 inline const std::string kReadOnlyHint = "Снимите с файлов атрибут < Только чтение >";
+// After the file's path: a copy that cannot be made for what the machine lacks.
+inline const std::string kFullDiskFailure = " - не записан: нет места на диске";
+inline const std::string kReadOnlyFsFailure = " - не записан: файловая система только для чтения";
 inline std::string EndOfRun(int n) { return "Перезаписано файлов - " + std::to_string(n); }
 inline std::string ReregisterDone(int rewritten, int skipped) {
   return "Перезаписано - " + std::to_string(rewritten) + " файлов,\nпропущено - " +

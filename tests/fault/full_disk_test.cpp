@@ -154,8 +154,8 @@ TEST_F(FullDisk, ShiftAndRetype) {
     std::string failure;  // the run's message when a copy cannot be written
   };
   const Tool tools[] = {
-      {"shift", ShiftArgs(), Shifted, kUnknownType},
-      {"retype", RetypeArgs(), Retyped, kReadOnlyHint},
+      {"shift", ShiftArgs(), Shifted, kFullDiskFailure},
+      {"retype", RetypeArgs(), Retyped, kFullDiskFailure},
   };
   for (const Tool& tool : tools) {
     SCOPED_TRACE(tool.name);

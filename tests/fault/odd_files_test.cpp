@@ -275,7 +275,11 @@ TEST(OddFiles, Shift) {
     Outcome o;
     o.mayLeave = {TemporaryPathFor(t)};
     RewriteResult res = ShiftResult(c.tab);
-    if (res != RewriteResult::kRewritten || !p.writable) {
+    if (res == RewriteResult::kRewritten && c.kind == Kind::kReadOnlyFs) {
+      // Not the file's fault: said as it is.
+      o.message = t + kReadOnlyFsFailure;
+      o.status = 1;
+    } else if (res != RewriteResult::kRewritten || !p.writable) {
       // Refused, unreadable, or no copy can be written: the question.
       o.message = t + kUnknownType;
       o.status = 1;
@@ -298,6 +302,8 @@ TEST(OddFiles, Retype) {
     RewriteResult res = RetypeResult(c.tab);
     if (res == RewriteResult::kRefused) {
       o.message = t + kUnknownType;
+    } else if (res != RewriteResult::kFailed && c.kind == Kind::kReadOnlyFs) {
+      o.message = t + kReadOnlyFsFailure;
     } else if (res == RewriteResult::kFailed || !p.writable || c.kind == Kind::kReadOnlyFile) {
       o.message = kReadOnlyHint;
     } else {

@@ -75,9 +75,9 @@ TEST_F(RegistrationRun, ThreeRastersThenTheEndMessage) {
   EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kNoRaster);
 }
 
-TEST_F(RegistrationRun, SameRasterSameCornerAsksQuestionOne) {
+TEST_F(RegistrationRun, SameRasterOnItsRecordedCornerAsksWhetherToRegisterItAgain) {
   Pick({"a.tif"}, {0});
-  session.RegisterNext(settings, true, prompter).outcome;
+  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   testsupport::WriteBytes(dir.Path("a.TAB"), "kept");
   Pick({"a.tif"}, {0});
   prompter.Then(Answer::kNo);
@@ -100,9 +100,9 @@ TEST_F(RegistrationRun, SameRasterSameCornerAsksQuestionOne) {
   EXPECT_EQ(session.processed().size(), 1u);
 }
 
-TEST_F(RegistrationRun, SecondRasterOnTheSameCornerAsksQuestionTwo) {
+TEST_F(RegistrationRun, AnotherRasterOnARecordedCornerAsksAboutTheCoincidence) {
   Pick({"a.tif", "b.tif", "c.tif"}, {0, 1, 2});
-  session.RegisterNext(settings, true, prompter).outcome;
+  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   // b on a's corner: Cancel keeps b current, the corner is moved, the next
   // press writes it without a question and counts it once.
   prompter.Then(Answer::kCancel);
@@ -127,18 +127,18 @@ TEST_F(RegistrationRun, SecondRasterOnTheSameCornerAsksQuestionTwo) {
   EXPECT_EQ(prompter.calls.back().text, "Зарегистрировано - 3 растров.");
 }
 
-TEST_F(RegistrationRun, QuestionTwoNoSkipsTheRaster) {
+TEST_F(RegistrationRun, NoToTheCoincidenceSkipsTheRaster) {
   Pick({"a.tif", "b.tif"}, {0, 1});
-  session.RegisterNext(settings, true, prompter).outcome;
+  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   prompter.Then(Answer::kNo);
   EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kSkipped);
   EXPECT_FALSE(PathExists(dir.Path("b.TAB")));
   EXPECT_EQ(prompter.calls.back().text, "Зарегистрировано - 1 растров.");
 }
 
-TEST_F(RegistrationRun, SameRasterAnotherCornerAsksQuestionThree) {
+TEST_F(RegistrationRun, SameRasterOnAnotherCornerAsksWhetherToChangeItsCorner) {
   Pick({"a.tif"}, {0});
-  session.RegisterNext(settings, true, prompter).outcome;
+  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   for (Answer a : {Answer::kCancel, Answer::kNo, Answer::kYes}) {
     Pick({"a.tif"}, {0});
     StepX();
@@ -157,25 +157,25 @@ TEST_F(RegistrationRun, SameRasterAnotherCornerAsksQuestionThree) {
       EXPECT_EQ(session.processed()[0].cornerX, settings.X());
     }
   }
-  const auto& q3 = prompter.calls[1];
-  EXPECT_EQ(q3.text, "Изменить координаты? (Да/Нет->Пропустить/Отмена->Изменить)");
-  EXPECT_EQ(q3.icon, Icon::kQuestion);
-  EXPECT_EQ(q3.buttons, Buttons::kYesNoCancel);
+  const auto& changeQuestion = prompter.calls[1];
+  EXPECT_EQ(changeQuestion.text, "Изменить координаты? (Да/Нет->Пропустить/Отмена->Изменить)");
+  EXPECT_EQ(changeQuestion.icon, Icon::kQuestion);
+  EXPECT_EQ(changeQuestion.buttons, Buttons::kYesNoCancel);
 }
 
 TEST_F(RegistrationRun, ResetForgetsTheProcessedRasters) {
   Pick({"a.tif", "b.tif"}, {0, 1});
-  session.RegisterNext(settings, true, prompter).outcome;
+  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   StepX();
-  session.RegisterNext(settings, true, prompter).outcome;
+  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   session.ResetProcessedList();
   EXPECT_TRUE(session.processed().empty());
   EXPECT_FALSE(session.command3Enabled());
   settings.SetX("6123000");
   Pick({"a.tif", "b.tif"}, {0, 1});
-  session.RegisterNext(settings, true, prompter).outcome;
+  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   StepX();
-  session.RegisterNext(settings, true, prompter).outcome;
+  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   EXPECT_EQ(Titles(), (std::vector<std::string>{kEnd, kEnd}));
 }
 
@@ -185,7 +185,7 @@ TEST_F(RegistrationRun, VisitsSelectedEntriesInListOrder) {
   std::vector<std::string> visited;
   while (session.currentIndex()) {
     visited.push_back(session.lblFileName());
-    session.RegisterNext(settings, true, prompter).outcome;
+    EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
     StepX();
   }
   EXPECT_EQ(visited, (std::vector<std::string>{dir.Path("2.tif"), dir.Path("3.tif"), dir.Path("5.tif")}));
@@ -202,7 +202,7 @@ TEST_F(RegistrationRun, SelectionWithoutSelectedEntriesAllowsNoRegistration) {
 
 TEST_F(RegistrationRun, CancelKeepsListAndLabelButAllowsNothing) {
   Pick({"a.tif", "b.tif"}, {0, 1});
-  session.RegisterNext(settings, true, prompter).outcome;
+  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   dialog.cancel = true;
   session.SelectRasters(dialog, selection, prompter, false);
   EXPECT_EQ(session.lblFileName(), "Нет выбранных растров!");

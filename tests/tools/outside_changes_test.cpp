@@ -18,12 +18,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
 
 #include "core/file/replace_batch.h"
 #include "tests/support/scripted.h"
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/catalog_export.h"
 #include "tools/file_picker.h"
+#include "tools/raster_type.h"
 #include "tools/run_batch.h"
 #include "tools/shift.h"
 
@@ -68,6 +73,64 @@ extern "C" int lstat(const char* path, struct stat* st) {
   static Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "lstat"));
   if (beforeLstat) beforeLstat(path);
   return real(path, st);
+}
+
+namespace {
+// How often a lock attempt found each file (by inode) held by another.
+std::mutex lockMutex;
+std::map<ino_t, int> busyAttempts;
+}  // namespace
+
+extern "C" int flock(int fd, int operation) {
+  using Real = int (*)(int, int);
+  static Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "flock"));
+  int rc = real(fd, operation);
+  struct stat st {};
+  if (rc != 0 && errno == EWOULDBLOCK && ::fstat(fd, &st) == 0) {
+    int err = errno;
+    std::lock_guard<std::mutex> hold(lockMutex);
+    ++busyAttempts[st.st_ino];
+    errno = err;
+  }
+  return rc;
+}
+
+namespace {
+// A disk with room for `diskRoom` more copies, while `diskModel` is on:
+// each write to a temporary copy (a name ending ".tmp") takes one, and
+// fails with ENOSPC when none is left; each rename gives one back (the file
+// replaced frees its blocks).
+std::atomic<bool> diskModel{false};
+std::atomic<int> diskRoom{0};
+
+bool IsTemporaryCopy(int fd) {
+  char link[4096];
+  std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  ssize_t n = ::readlink(proc.c_str(), link, sizeof link - 1);
+  if (n < 4) return false;
+  return std::string(link, static_cast<size_t>(n)).ends_with(".tmp");
+}
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* buf, size_t n) {
+  using Real = ssize_t (*)(int, const void*, size_t);
+  static Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "write"));
+  if (diskModel.load() && IsTemporaryCopy(fd)) {
+    if (diskRoom.load() <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    diskRoom.fetch_sub(1);
+  }
+  return real(fd, buf, n);
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  using Real = int (*)(int, const char*, int, const char*);
+  static Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "renameat"));
+  int rc = real(fromDir, from, toDir, to);
+  if (rc == 0 && diskModel.load()) diskRoom.fetch_add(1);
+  return rc;
 }
 
 namespace planset {
@@ -231,25 +294,26 @@ TEST_F(ShiftWithOthersTest, EditsMadeWhileTheBatchIsHeldAreKeptAndReported) {
 // durable yet), the run stops there, the files after it are not taken up,
 // and no file is reported as not rewritten that was.
 TEST_F(ShiftWithOthersTest, AFailedDirectorySyncMarksTheWholeBatchAndStops) {
-  const size_t files = ReplaceBatch::kDefaultLimit + 44;
+  const size_t limit = ReplaceBatch::FittingLimit();
+  const size_t files = limit + 44;
   std::vector<std::string> paths;
   for (size_t i = 0; i < files; ++i) paths.push_back(WriteTab("s" + std::to_string(100000 + i) + ".TAB"));
   failingDirectorySyncs = 1;
   RunOutcome out = Shift(paths);
   failingDirectorySyncs = 0;
   EXPECT_EQ(out.end, RunEnd::kStopped);
-  ASSERT_EQ(out.files.size(), ReplaceBatch::kDefaultLimit);
+  ASSERT_EQ(out.files.size(), limit);
   for (size_t i = 0; i < out.files.size(); ++i) {
     EXPECT_EQ(out.files[i].path, paths[i]);
     EXPECT_EQ(out.files[i].outcome, FileOutcome::kNotDurable) << paths[i];
     EXPECT_EQ(ReadBytes(paths[i]), Shifted()) << paths[i];
   }
   EXPECT_EQ(out.notReached,
-            std::vector<std::string>(paths.begin() + ReplaceBatch::kDefaultLimit, paths.end()));
-  for (size_t i = ReplaceBatch::kDefaultLimit; i < files; ++i) {
+            std::vector<std::string>(paths.begin() + static_cast<long>(limit), paths.end()));
+  for (size_t i = limit; i < files; ++i) {
     EXPECT_EQ(ReadBytes(paths[i]), CrLf(testsupport::WrittenTab())) << paths[i];
   }
-  EXPECT_EQ(out.rewritten, static_cast<int>(ReplaceBatch::kDefaultLimit));
+  EXPECT_EQ(out.rewritten, static_cast<int>(limit));
   // No message blames a file for what the directory did.
   for (const auto& call : prompter.calls) EXPECT_EQ(call.text.find("Только чтение"), std::string::npos);
 }
@@ -269,6 +333,129 @@ TEST_F(ShiftWithOthersTest, AFailedSyncBeforeTheRenamesLeavesTheBatchUnchanged) 
   }
   EXPECT_EQ(out.rewritten, 0);
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "c.TAB"}));
+}
+
+// Another run holds three of five files (a stopped run, say): the first of
+// them is waited for, the two after it are tried once each and reported busy
+// at once; the run asks nothing about them and goes on past them, the shift
+// and the raster type change alike.
+TEST_F(ShiftWithOthersTest, AfterOneFileWasBusyTheOthersAreNotWaitedFor) {
+  const std::vector<std::pair<const char*, std::function<RunOutcome(const std::vector<std::string>&)>>>
+      tools = {
+          {"shift", [&](const std::vector<std::string>& p) { return Shift(p); }},
+          {"retype",
+           [&](const std::vector<std::string>& p) { return ChangeRasterType(p, {}, prompter); }},
+      };
+  for (const auto& [tool, run] : tools) {
+    SCOPED_TRACE(tool);
+    TempDir here;
+    std::vector<std::string> paths;
+    for (const char* n : {"a.TAB", "b.TAB", "c.TAB", "d.TAB", "e.TAB"}) {
+      paths.push_back(here.Path(n));
+      WriteBytes(paths.back(), CrLf(testsupport::WrittenTab()));
+    }
+    std::vector<int> held;
+    std::vector<ino_t> inodes;
+    for (size_t i : {1u, 3u, 4u}) {
+      int fd = ::open(paths[i].c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+      held.push_back(fd);
+      struct stat st {};
+      ASSERT_EQ(::fstat(fd, &st), 0);
+      inodes.push_back(st.st_ino);
+    }
+    {
+      std::lock_guard<std::mutex> hold(lockMutex);
+      busyAttempts.clear();
+    }
+    prompter.calls.clear();
+    RunOutcome out = run(paths);
+    for (int fd : held) ::close(fd);
+
+    EXPECT_EQ(out.end, RunEnd::kCompleted);
+    ASSERT_EQ(out.files.size(), 5u);
+    for (size_t i : {0u, 2u}) EXPECT_EQ(out.files[i].outcome, FileOutcome::kRewritten) << paths[i];
+    for (size_t i : {1u, 3u, 4u}) {
+      EXPECT_EQ(out.files[i].outcome, FileOutcome::kFailed) << paths[i];
+      EXPECT_EQ(out.files[i].status.code(), Status::Code::kBusy) << paths[i];
+      EXPECT_EQ(ReadBytes(paths[i]), CrLf(testsupport::WrittenTab())) << paths[i];
+    }
+    {
+      std::lock_guard<std::mutex> hold(lockMutex);
+      EXPECT_GT(busyAttempts[inodes[0]], 2);  // waited for: tried again and again
+      EXPECT_EQ(busyAttempts[inodes[1]], 1);
+      EXPECT_EQ(busyAttempts[inodes[2]], 1);
+    }
+    // Only the end-of-run message: no question, no read-only message.
+    ASSERT_EQ(prompter.calls.size(), 1u);
+    EXPECT_EQ(prompter.calls[0].text.find("Перезаписано"), 0u) << prompter.calls[0].text;
+  }
+}
+
+// A registration file swapped for a FIFO after the run checked its names:
+// the export does not wait for a writer that never comes; the FIFO reads as
+// empty and ends the export as a file of the wrong form does.
+TEST(OutsideChanges, AFifoInPlaceOfAFileNeverBlocksTheExport) {
+  TempDir dir;
+  std::string fifo = dir.Path("s.TAB");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  auto opened = FileSystem::Default().OpenForReading(fifo);
+  ASSERT_TRUE(opened.ok()) << opened.status().message();
+  char buf[16];
+  Result<size_t> got = opened.value()->Read(buf, sizeof buf);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got.value(), 0u);
+
+  CatalogWriter writer;
+  ASSERT_TRUE(writer.Begin(dir.Path("cat.txt")).ok());
+  EXPECT_EQ(writer.AppendFile(fifo).kind, FilePointsKind::kError);
+  writer.Abandon();
+  // Nor does the shift, which reports it as no file it can rewrite.
+  testsupport::ScriptedPrompter prompter;
+  RunOutcome out = ShiftFiles({fifo}, ShiftOffsets{1, 1}, prompter);
+  ASSERT_EQ(out.files.size(), 1u);
+  EXPECT_EQ(out.files[0].outcome, FileOutcome::kFailed);
+}
+
+// A disk with room for three more copies: a batch meets the full disk at
+// its fourth copy, commits the three (which frees their files' room) and
+// tries the fourth alone: every file is done, as one at a time would do it.
+TEST_F(ShiftWithOthersTest, ABatchOnANearlyFullDiskCommitsAndTriesTheFileAlone) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 10; ++i) paths.push_back(WriteTab("s" + std::to_string(i) + ".TAB"));
+  diskRoom = 3;
+  diskModel = true;
+  RunOutcome out = Shift(paths);
+  diskModel = false;
+  EXPECT_EQ(out.end, RunEnd::kCompleted);
+  EXPECT_EQ(out.rewritten, 10);
+  for (const auto& p : paths) EXPECT_EQ(ReadBytes(p), Shifted()) << p;
+  ASSERT_EQ(prompter.calls.size(), 1u);
+  EXPECT_EQ(prompter.calls[0].text, "Перезаписано файлов - 10");
+}
+
+// No room at all: the first file says so ("нет места на диске", not an
+// unknown file type), once for the run; each file is reported and left as
+// it was, as one at a time would leave them.
+TEST_F(ShiftWithOthersTest, AFullDiskIsSaidAsItIsOnceARun) {
+  std::vector<std::string> paths = {WriteTab("a.TAB"), WriteTab("b.TAB"), WriteTab("c.TAB")};
+  diskRoom = 0;
+  diskModel = true;
+  RunOutcome out = Shift(paths);
+  diskModel = false;
+  EXPECT_EQ(out.end, RunEnd::kCompleted);
+  ASSERT_EQ(out.files.size(), 3u);
+  for (const auto& f : out.files) {
+    EXPECT_EQ(f.outcome, FileOutcome::kFailed);
+    EXPECT_TRUE(IsOutOfRoom(f.status)) << f.status.message();
+  }
+  for (const auto& p : paths) EXPECT_EQ(ReadBytes(p), CrLf(testsupport::WrittenTab()));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "c.TAB"}));
+  ASSERT_EQ(prompter.calls.size(), 2u);
+  EXPECT_EQ(prompter.calls[0].title, "Ошибка записи на диск!");
+  EXPECT_EQ(prompter.calls[0].text, paths[0] + " - не записан: нет места на диске");
+  EXPECT_EQ(prompter.calls[1].text, "Перезаписано файлов - 0");
 }
 
 // A name whose file another program replaced after the names were examined

@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include "core/fs.h"
+#include "core/version.h"
 #include "forms/settings_file.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
@@ -158,7 +159,7 @@ class FrmMainTest : public QObject {
 
   void startsWithEveryControlAsDesigned() {
     QVERIFY(Start());
-    QCOMPARE(w_->windowTitle(), QStringLiteral("Регистрация растров в MapInfo. V2.21"));
+    QCOMPARE(w_->windowTitle(), QStringLiteral("Регистрация растров в MapInfo. V") + QLatin1String(planset::kVersionText));
     struct Caption {
       const char* name;
       const char* text;
@@ -859,7 +860,7 @@ class FrmMainTest : public QObject {
     QCOMPARE(call.buttons, Buttons::kOk);
     const QStringList lines = Q(call.text).split(QLatin1Char('\r'));
     QCOMPARE(lines.size(), 3);
-    QVERIFY(lines[0].contains(QStringLiteral("2.21")));
+    QVERIFY(lines[0].contains(QLatin1String(planset::kVersionText)));
     QVERIFY(lines[1].startsWith(QString(8, QLatin1Char(' '))) && lines[1][8] != QLatin1Char(' '));
     QVERIFY(lines[2].startsWith(QString(9, QLatin1Char(' '))) && lines[2][9] != QLatin1Char(' '));
     QVERIFY(!Q(call.text).contains(QLatin1Char('\n')));

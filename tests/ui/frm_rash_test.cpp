@@ -11,6 +11,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "core/version.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
@@ -266,10 +267,11 @@ void FrmRashTest::ImageShowsAbout() {
   QCOMPARE(call.title, std::string("О программе!"));
   QCOMPARE(call.icon, Icon::kInformation);
   QCOMPARE(call.buttons, Buttons::kOk);
-  QCOMPARE(call.text, std::string("Регистрация растров в MapInfo. Версия 2.21\r"
-                                  "Служба сопровождения картографического отдела\r"
-                                  "эл. почта: planset-support@example.org\r"
-                                  "сайт: https://planset.example.org"));
+  QCOMPARE(call.text, std::string("Регистрация растров в MapInfo. Версия ") + planset::kVersionText +
+                          "\r"
+                          "Служба сопровождения картографического отдела\r"
+                          "эл. почта: planset-support@example.org\r"
+                          "сайт: https://planset.example.org");
   QVERIFY(w_->isVisible());
 }
 

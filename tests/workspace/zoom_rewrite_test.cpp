@@ -30,16 +30,16 @@ PromptCall CountMessage(int count) {
   return {"OK", "Рабочий набор перезаписан! В наборе -" + std::to_string(count) + " растров.",
           Icon::kInformation, Buttons::kOk};
 }
-const PromptCall kFailureA = {"Ошибка записи на диск!",
-                              "Ошибка в рабочем наборе - не хватает строк. \r"
-                              "Перезапишите его средствами MapInfo \r"
-                              "и повторите редактирование.",
-                              Icon::kExclamation, Buttons::kOk};
-const PromptCall kFailureB = {"Ошибка создания файла!",
-                              "Невозможно создать файл, т.к. \r"
-                              "диск или CD не доступен для записи.",
-                              Icon::kExclamation, Buttons::kOk};
-PromptCall FailureC(const std::string& tempPath) {
+const PromptCall kMissingLinesMessage = {"Ошибка записи на диск!",
+                                         "Ошибка в рабочем наборе - не хватает строк. \r"
+                                         "Перезапишите его средствами MapInfo \r"
+                                         "и повторите редактирование.",
+                                         Icon::kExclamation, Buttons::kOk};
+const PromptCall kCannotCreateMessage = {"Ошибка создания файла!",
+                                         "Невозможно создать файл, т.к. \r"
+                                         "диск или CD не доступен для записи.",
+                                         Icon::kExclamation, Buttons::kOk};
+PromptCall ReadOnlyMessage(const std::string& tempPath) {
   return {"Ошибка записи на диск!",
           "Невозможно перезаписать рабочий набор, т.к. \r"
           "файл имеет атрибут ТОЛЬКО ДЛЯ ЧТЕНИЯ. \r"
@@ -142,7 +142,7 @@ TEST_F(RewriteWorkspaceZoomTest, TextsAreWrittenAsTheBoxesHoldThem) {
   EXPECT_EQ(ReadBytes(workspace), CrLf(WorkspaceLines({"    Zoom ( 0.50, 1E+04 ) Units \"m\""})));
 }
 
-TEST_F(RewriteWorkspaceZoomTest, FailureAWhenATextIsNoNumberAndNothingIsWritten) {
+TEST_F(RewriteWorkspaceZoomTest, ATextThatIsNoNumberWritesNothingAndSaysLinesAreMissing) {
   struct Case {
     std::string minimum, maximum;
   } cases[] = {{"0", "abc"}, {"0", ""}, {"0", "10,5"}, {"", "2000"}, {"1.2.3", "5"}, {"0", "20 00"}};
@@ -155,11 +155,11 @@ TEST_F(RewriteWorkspaceZoomTest, FailureAWhenATextIsNoNumberAndNothingIsWritten)
     EXPECT_FALSE(PathExists(temp));
     EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kBadInput);
     EXPECT_EQ(r.action, ZoomAction::kTurnOn);
-    ExpectCalls(prompter, {kFailureA});
+    ExpectCalls(prompter, {kMissingLinesMessage});
   }
 }
 
-TEST_F(RewriteWorkspaceZoomTest, FailureAWhenTheWorkspaceCannotBeOpened) {
+TEST_F(RewriteWorkspaceZoomTest, AWorkspaceThatCannotBeOpenedSaysLinesAreMissing) {
   std::filesystem::create_directory(dir.Path("maps.wor"));
   for (const std::string& path : {workspace, dir.Path("maps.wor")}) {
     prompter.calls.clear();
@@ -169,7 +169,7 @@ TEST_F(RewriteWorkspaceZoomTest, FailureAWhenTheWorkspaceCannotBeOpened) {
     EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kBadInput);
     EXPECT_EQ(r.action, ZoomAction::kTurnOff);
     EXPECT_FALSE(PathExists(tempPath));
-    ExpectCalls(prompter, {kFailureA});
+    ExpectCalls(prompter, {kMissingLinesMessage});
   }
   EXPECT_FALSE(PathExists(workspace));
 }
@@ -186,7 +186,7 @@ TEST_F(RewriteWorkspaceZoomTest, ReadOnlyWorkspaceIsLeftAndTheTemporaryFileKeeps
   EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kNotReplaced);
   EXPECT_EQ(r.action, ZoomAction::kTurnOn);
   EXPECT_EQ(r.count, 3);
-  ExpectCalls(prompter, {FailureC(temp), CountMessage(3)});
+  ExpectCalls(prompter, {ReadOnlyMessage(temp), CountMessage(3)});
   struct stat st {};
   ASSERT_EQ(::stat(workspace.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
@@ -218,7 +218,7 @@ TEST_F(RewriteWorkspaceZoomTest, TemporaryNamesThatCannotServeArePassedOver) {
 
 #ifndef _WIN32
 // POSIX only: a directory made unwritable by its permission bits.
-TEST_F(RewriteWorkspaceZoomTest, FailureBWhenNoTemporaryFileCanBeCreated) {
+TEST_F(RewriteWorkspaceZoomTest, NoTemporaryFileCreatableSaysTheDiskCannotBeWritten) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
   std::string before = CrLf(WorkspaceLines({kKmZoom}));
   Write(before);
@@ -228,12 +228,12 @@ TEST_F(RewriteWorkspaceZoomTest, FailureBWhenNoTemporaryFileCanBeCreated) {
   EXPECT_EQ(ReadBytes(workspace), before);
   EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kTempNotWritten);
   EXPECT_FALSE(r.status.ok());
-  ExpectCalls(prompter, {kFailureB, CountMessage(0)});
+  ExpectCalls(prompter, {kCannotCreateMessage, CountMessage(0)});
 }
 
 #endif  // _WIN32
 
-TEST_F(RewriteWorkspaceZoomTest, FailureBWhenReadingBreaksOffRemovesTheTemporaryFile) {
+TEST_F(RewriteWorkspaceZoomTest, ReadingThatBreaksOffRemovesTheTemporaryFileAndSaysTheDiskCannotBeWritten) {
   // This process's own memory opens as a file, but reading at its start fails.
   const std::string broken = "/proc/self/mem";
   if (!PathExists(broken)) GTEST_SKIP() << "no " << broken;
@@ -242,7 +242,7 @@ TEST_F(RewriteWorkspaceZoomTest, FailureBWhenReadingBreaksOffRemovesTheTemporary
   EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kTempNotWritten);
   EXPECT_EQ(r.action, ZoomAction::kTurnOn);
   EXPECT_FALSE(PathExists(temp));
-  ExpectCalls(prompter, {kFailureB, CountMessage(0)});
+  ExpectCalls(prompter, {kCannotCreateMessage, CountMessage(0)});
 }
 
 TEST(RewriteZoomText, SameResultAsTheFileRewrite) {
