@@ -104,10 +104,9 @@ TEST(CliWindows, ReadOnlyAttributeSetWithAttrib) {
 
   auto r = Cli(dir.path(), {"shift", "--x", "100", "--y", "0", "ro.TAB"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
   EXPECT_EQ(ReadBytes(dir.Path("ro.TAB")), CrLf(testsupport::WrittenTab()));
   // The copy left beside it is named, and holds the new content.
-  EXPECT_NE(r.err.find("not rewritten: ro.TAB (\"ro.TAB\" is read-only; its new content is in \"ro.tmp\")\n"),
+  EXPECT_NE(r.err.find("ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст в ro.tmp)\n"),
             std::string::npos) << r.err;
   EXPECT_NE(ReadBytes(dir.Path("ro.tmp")).find("(1456000,6124100)"), std::string::npos);
 }
