@@ -6,6 +6,8 @@
 #include "archive/archive_check.h"
 #include "archive/sheet_index.h"
 #include "cli/commands.h"
+#include "core/file/file.h"
+#include "tools/stray_copies.h"
 
 namespace planset::cli {
 namespace {
@@ -23,15 +25,68 @@ archive::ArchiveReport Checked(const std::vector<std::string>& paths, bool recur
   return std::move(report).value();
 }
 
+// The stray copies in the directories named (not below them).
+std::vector<StrayCopy> StrayCopiesIn(const std::vector<std::string>& paths) {
+  FileSystem& files = FileSystem::Default();
+  std::vector<StrayCopy> out;
+  for (const auto& p : paths) {
+    Result<FileInfo> info = files.Stat(p);
+    if (!info.ok() || info.value().kind != FileKind::kDirectory) continue;
+    Result<std::vector<StrayCopy>> found = FindStrayCopies(files, p);
+    if (!found.ok()) throw UsageError{found.status().message()};
+    out.insert(out.end(), found.value().begin(), found.value().end());
+  }
+  return out;
+}
+
+std::string StrayCopyLine(const StrayCopy& c) {
+  return "Копия, оставленная прерванной работой: " + c.path + " (для " + c.target + ")";
+}
+
 int RunCheck(const CheckOptions& o, Streams io) {
   archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  const std::vector<StrayCopy> stray = StrayCopiesIn(o.paths);
   if (o.json) {
     io.out << archive::ReportJson(report);
   } else {
     for (const std::string& line : archive::ProblemLines(report)) io.out << line << '\n';
+    for (const auto& c : stray) io.out << StrayCopyLine(c) << '\n';
   }
   if (CheckedOutput(io) != kExitDone) return kExitProblems;
-  return report.problems.empty() ? kExitDone : kExitProblems;
+  return report.problems.empty() && stray.empty() ? kExitDone : kExitProblems;
+}
+
+struct CleanOptions {
+  std::vector<std::string> dirs;
+};
+
+// Shows the stray copies of each directory, then removes them; a copy whose
+// file another run holds stays (it is that run's own).
+int RunClean(const CleanOptions& o, Streams io) {
+  for (const auto& d : o.dirs) {
+    Result<FileInfo> info = FileSystem::Default().Stat(d);
+    if (!info.ok()) throw UsageError{info.status().message()};
+    if (info.value().kind != FileKind::kDirectory) throw UsageError{"not a directory: " + d};
+  }
+  const std::vector<StrayCopy> stray = StrayCopiesIn(o.dirs);
+  for (const auto& c : stray) io.out << StrayCopyLine(c) << '\n';
+  io.out.flush();
+  int removed = 0;
+  bool all = true;
+  for (const auto& c : stray) {
+    Status st = RemoveStrayCopy(FileSystem::Default(), c);
+    if (st.ok()) {
+      ++removed;
+      continue;
+    }
+    all = false;
+    io.err << "planset-cli: не удалена " << c.path << ": "
+           << (st.code() == Status::Code::kBusy ? "файл занят другой программой" : st.message())
+           << '\n';
+  }
+  io.out << "Удалено копий: " << removed << '\n';
+  if (CheckedOutput(io) != kExitDone) return kExitProblems;
+  return all ? kExitDone : kExitProblems;
 }
 
 struct IndexOptions {
@@ -80,25 +135,33 @@ int RunIndex(const IndexOptions& o, Streams io) {
 Runner AddCheckCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<CheckOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "check", "Check an archive: missing rasters, duplicate corners, overlaps, gaps, off-grid sheets");
-  cmd->add_flag("-r,--recursive", o->recursive, "Also check every directory below the directories");
-  cmd->add_flag("--json", o->json, "The problems as JSON");
+      "check", "Проверить архив: отсутствующие растры, совпадающие углы, наложения, разрывы, листы вне сетки");
+  cmd->add_flag("-r,--recursive", o->recursive, "Проверить и все каталоги внутри указанных");
+  cmd->add_flag("--json", o->json, "Выдать найденное в виде JSON");
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
-                "Do not read the rasters' own sizes (quicker; no raster-size problems)");
-  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();
+                "Не читать размеры самих растров (быстрее; без замечаний о размерах)");
+  cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunCheck(*o, io) : -1; };
+}
+
+Runner AddCleanCommand(CLI::App& app, Streams io) {
+  auto o = std::make_shared<CleanOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "clean", "Удалить копии, оставленные прерванными прогонами рядом с файлами (сначала показать)");
+  cmd->add_option("DIR", o->dirs, "Каталоги")->required();
+  return [cmd, o, io]() { return cmd->parsed() ? RunClean(*o, io) : -1; };
 }
 
 Runner AddIndexCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<IndexOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "index", "Write every sheet's footprint with its attributes and problems as a polygon layer");
-  cmd->add_flag("-r,--recursive", o->recursive, "Also take every directory below the directories");
+      "index", "Записать контур каждого листа с атрибутами и замечаниями слоем полигонов");
+  cmd->add_flag("-r,--recursive", o->recursive, "Взять и все каталоги внутри указанных");
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
-                "Do not read the rasters' own sizes (footprints from the registration files alone)");
-  cmd->add_option("-o,--output", o->output, "Layer file: .mif, .tab, .geojson, .json or .gpkg")
+                "Не читать размеры самих растров (контуры только по файлам регистрации)");
+  cmd->add_option("-o,--output", o->output, "Файл слоя: .mif, .tab, .geojson, .json или .gpkg")
       ->required();
-  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();
+  cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunIndex(*o, io) : -1; };
 }
 

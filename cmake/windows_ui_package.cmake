@@ -20,30 +20,32 @@ set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/app/planset.ico")
 set(CPACK_NSIS_MUI_UNIICON "${PROJECT_SOURCE_DIR}/app/planset.ico")
 set(CPACK_NSIS_INSTALLED_ICON_NAME "planset.exe")
 
-set(planset_link "Регистрация растров в MapInfo.lnk")
 # The shortcuts are the installing user's ($SV_ALLUSERS tells the context
-# the rest of the installer uses, restored after them).
-string(CONCAT CPACK_NSIS_CREATE_ICONS_EXTRA
-  "  SetShellVarContext current\n"
-  "  CreateDirectory \"$APPDATA\\planset\"\n"
-  "  CreateDirectory \"$SMPROGRAMS\\$STARTMENU_FOLDER\"\n"
-  "  SetOutPath \"$APPDATA\\planset\"\n"
-  "  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\${planset_link}\" \"$INSTDIR\\planset.exe\" \"\" \"$INSTDIR\\planset.ico\"\n"
-  "  CreateShortCut \"$DESKTOP\\${planset_link}\" \"$INSTDIR\\planset.exe\" \"\" \"$INSTDIR\\planset.ico\"\n"
-  "  SetOutPath \"$INSTDIR\"\n"
-  "  StrCmp $SV_ALLUSERS \"AllUsers\" 0 +2\n"
-  "  SetShellVarContext all\n")
-string(CONCAT CPACK_NSIS_DELETE_ICONS_EXTRA
-  "  SetShellVarContext current\n"
-  "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\${planset_link}\"\n"
-  "  RMDir \"$SMPROGRAMS\\$MUI_TEMP\"\n"
-  "  Delete \"$DESKTOP\\${planset_link}\"\n"
-  "  Delete \"$APPDATA\\planset\\planset.cfg\"\n"
-  "  Delete \"$APPDATA\\planset\\directories.txt\"\n"
-  "  Delete \"$APPDATA\\planset\\raster.cfg\"\n"
-  "  RMDir \"$APPDATA\\planset\"\n"
-  "  UserInfo::GetAccountType\n"
-  "  Pop $0\n"
-  "  StrCmp $0 \"Admin\" +2 0\n"
-  "  StrCmp $0 \"Power\" 0 +2\n"
-  "  SetShellVarContext all\n")
+# the rest of the installer uses, restored after them). NSIS strings in
+# single quotes: CPack's configuration file does not keep double quotes.
+string(APPEND CPACK_NSIS_CREATE_ICONS_EXTRA [=[
+  SetShellVarContext current
+  CreateDirectory '$APPDATA\planset'
+  CreateDirectory '$SMPROGRAMS\$STARTMENU_FOLDER'
+  SetOutPath '$APPDATA\planset'
+  CreateShortCut '$SMPROGRAMS\$STARTMENU_FOLDER\Регистрация растров в MapInfo.lnk' '$INSTDIR\planset.exe' '' '$INSTDIR\planset.ico'
+  CreateShortCut '$DESKTOP\Регистрация растров в MapInfo.lnk' '$INSTDIR\planset.exe' '' '$INSTDIR\planset.ico'
+  SetOutPath '$INSTDIR'
+  StrCmp $SV_ALLUSERS 'AllUsers' 0 +2
+  SetShellVarContext all
+]=])
+string(APPEND CPACK_NSIS_DELETE_ICONS_EXTRA [=[
+  SetShellVarContext current
+  Delete '$SMPROGRAMS\$MUI_TEMP\Регистрация растров в MapInfo.lnk'
+  RMDir '$SMPROGRAMS\$MUI_TEMP'
+  Delete '$DESKTOP\Регистрация растров в MapInfo.lnk'
+  Delete '$APPDATA\planset\planset.cfg'
+  Delete '$APPDATA\planset\directories.txt'
+  Delete '$APPDATA\planset\raster.cfg'
+  RMDir '$APPDATA\planset'
+  UserInfo::GetAccountType
+  Pop $0
+  StrCmp $0 'Admin' +2 0
+  StrCmp $0 'Power' 0 +2
+  SetShellVarContext all
+]=])

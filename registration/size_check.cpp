@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/numbers.h"
+#include "registration/sheet_grid.h"
 
 namespace planset::raster {
 namespace {
@@ -59,7 +60,8 @@ SizeCheck CheckRasterSize(const RasterSize& raster, const SheetSettings& setting
   c.heightPercent = Percent(c.heightDifference, c.sheet.height);
   c.departs = !WithinTolerance(raster.width, c.sheet.width) || !WithinTolerance(raster.height, c.sheet.height);
   if (c.departs) {
-    for (int dpi : {200, 300, 600, 800}) {
+    for (const SheetResolution& r : kSheetResolutions) {
+      const int dpi = r.dpi;
       if (dpi == settings.chosenResolution()) continue;
       RasterSize at = SheetPixelCountsAt(settings, dpi);
       if (at.width > 0 && WithinTolerance(raster.width, at.width) && WithinTolerance(raster.height, at.height)) {
@@ -83,7 +85,15 @@ std::string SizeLineText(const SizeCheck& c) {
 std::string ReadFailureLineText(const Status& status) {
   if (status.message() == kRasterCheckUnavailable) return "Проверка растра недоступна в этой сборке";
   if (status.code() == Status::Code::kNotFound) return "Растр не найден";
-  return "Растр не прочитан: " + status.message();
+  // The reasons in the operator's words; the English detail is the command
+  // line's.
+  const std::string& m = status.message();
+  if (m.rfind("GDAL cannot be loaded", 0) == 0) return "Проверка растра недоступна: не загружена библиотека GDAL";
+  if (m.find("is a directory") != std::string::npos) return "Растр не прочитан: это папка, а не файл";
+  if (status.code() == Status::Code::kFormat) {
+    return "Растр не прочитан: это не растр TIFF, JPEG, GIF, TGA, BMP или PCX, или файл повреждён";
+  }
+  return "Растр не прочитан: ошибка чтения файла";
 }
 
 std::string SizeNoteText(const std::string& raster, const SizeCheck& c) {
