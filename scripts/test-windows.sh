@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the program for 64-bit Windows (mingw-w64,
 # cmake/mingw-w64-x86_64.cmake) into build-win/ - the logic library,
-# planset-cli, the window program planset.exe and all their tests - and runs
+# planset-cli and their tests, with PLANSET_WINDOWS_UI=1 also the window
+# program planset.exe and its tests - and runs
 # the tests under wine: once under a Western ANSI code page (1252, from the
 # locale en_US.UTF-8) and once under the Russian one (1251, ru_RU.UTF-8).
 # The window tests run on Qt's offscreen platform, no display needed.
@@ -26,10 +27,17 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver localedef; do
   fi
 done
 
-# The Qt for Windows (built once, then taken from the cache).
-start=$SECONDS
-qt=$(PLANSET_JOBS="$jobs" scripts/qt-windows.sh)
-echo "test-windows: Qt for Windows ($qt) in $((SECONDS - start)) s"
+# PLANSET_WINDOWS_UI=1: the window program and its tests too, with the Qt
+# for Windows (built once, then taken from the cache). Off by default until
+# every window test is written for Windows paths and %APPDATA%.
+ui="${PLANSET_WINDOWS_UI:-0}"
+ui_options=(-DPLANSET_BUILD_UI=OFF)
+if [ "$ui" = 1 ]; then
+  start=$SECONDS
+  qt=$(PLANSET_JOBS="$jobs" scripts/qt-windows.sh)
+  echo "test-windows: Qt for Windows ($qt) in $((SECONDS - start)) s"
+  ui_options=(-DPLANSET_BUILD_UI=ON -DPLANSET_WINDOWS_QT="$qt")
+fi
 
 mkdir -p "$build"
 export WINEPREFIX="$PWD/$build/wineprefix"
@@ -64,11 +72,11 @@ linux_build="${PLANSET_LINUX_BUILD:-$PWD/build}"
 start=$SECONDS
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANSET_BUILD_UI=ON -DPLANSET_WINDOWS_QT="$qt" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ui_options[@]}" \
     -DPLANSET_LINUX_BUILD="$linux_build" ${PLANSET_WINDOWS_CONFIGURE:-} >"$build/configure.log" ||
     { cat "$build/configure.log" >&2; exit 1; }
 else
-  cmake -S . -B "$build" -DPLANSET_BUILD_UI=ON -DPLANSET_WINDOWS_QT="$qt" \
+  cmake -S . -B "$build" "${ui_options[@]}" \
     -DPLANSET_LINUX_BUILD="$linux_build" ${PLANSET_WINDOWS_CONFIGURE:-} >/dev/null
 fi
 echo "test-windows: configured in $((SECONDS - start)) s"
