@@ -6,25 +6,34 @@
 #include "archive/archive_check.h"
 #include "archive/sheet_index.h"
 #include "cli/commands.h"
+#include "cli/file_sources.h"
 
 namespace planset::cli {
 namespace {
 
 struct CheckOptions {
-  bool recursive = false;
+  FileSources sources;
   bool noRasterSizes = false;
   bool json = false;
   std::vector<std::string> paths;
 };
 
-archive::ArchiveReport Checked(const std::vector<std::string>& paths, bool recursive, bool rasterSizes) {
-  Result<archive::ArchiveReport> report = archive::CheckArchive({paths, recursive, rasterSizes});
+// The directories and files of the arguments and of --files-from, and the
+// directories of --recursive with those below them.
+archive::ArchiveReport Checked(const std::vector<std::string>& paths, const FileSources& sources, bool rasterSizes) {
+  archive::CheckRequest request;
+  FileSources listOnly;
+  listOnly.filesFrom = sources.filesFrom;
+  request.paths = GatherFiles(paths, listOnly, {}, std::cin, sources.recursive.empty());
+  request.recursivePaths = sources.recursive;
+  request.rasterSizes = rasterSizes;
+  Result<archive::ArchiveReport> report = archive::CheckArchive(request);
   if (!report.ok()) throw UsageError{report.status().message()};
   return std::move(report).value();
 }
 
 int RunCheck(const CheckOptions& o, Streams io) {
-  archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  archive::ArchiveReport report = Checked(o.paths, o.sources, !o.noRasterSizes);
   if (o.json) {
     io.out << archive::ReportJson(report);
   } else {
@@ -35,7 +44,7 @@ int RunCheck(const CheckOptions& o, Streams io) {
 }
 
 struct IndexOptions {
-  bool recursive = false;
+  FileSources sources;
   bool noRasterSizes = false;
   std::string output;
   std::vector<std::string> paths;
@@ -64,7 +73,7 @@ int RunIndex(const IndexOptions& o, Streams io) {
     throw UsageError{"-o: the extension tells the format: .mif, .tab, .geojson, .json or .gpkg"};
   }
   if (!archive::SheetIndexAvailable()) throw UsageError{"this build has no GDAL: no index"};
-  archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  archive::ArchiveReport report = Checked(o.paths, o.sources, !o.noRasterSizes);
   GuardIndexOutputs(report, o.output);
   Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output);
   if (!written.ok()) {
@@ -75,17 +84,25 @@ int RunIndex(const IndexOptions& o, Streams io) {
   return CheckedOutput(io);
 }
 
+void AddArchiveSources(CLI::App* cmd, FileSources& sources) {
+  cmd->add_option("-r,--recursive", sources.recursive,
+                  "Directories checked with every directory below them");
+  cmd->add_option("--files-from", sources.filesFrom,
+                  "A list of registration files or directories, one a line (UTF-8, as --done-list writes "
+                  "it); - for standard input");
+}
+
 }  // namespace
 
 Runner AddCheckCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<CheckOptions>();
   CLI::App* cmd = app.add_subcommand(
       "check", "Check an archive: missing rasters, duplicate corners, overlaps, gaps, off-grid sheets");
-  cmd->add_flag("-r,--recursive", o->recursive, "Also check every directory below the directories");
+  AddArchiveSources(cmd, o->sources);
   cmd->add_flag("--json", o->json, "The problems as JSON");
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
                 "Do not read the rasters' own sizes (quicker; no raster-size problems)");
-  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();
+  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)");
   return [cmd, o, io]() { return cmd->parsed() ? RunCheck(*o, io) : -1; };
 }
 
@@ -93,12 +110,12 @@ Runner AddIndexCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<IndexOptions>();
   CLI::App* cmd = app.add_subcommand(
       "index", "Write every sheet's footprint with its attributes and problems as a polygon layer");
-  cmd->add_flag("-r,--recursive", o->recursive, "Also take every directory below the directories");
+  AddArchiveSources(cmd, o->sources);
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
                 "Do not read the rasters' own sizes (footprints from the registration files alone)");
   cmd->add_option("-o,--output", o->output, "Layer file: .mif, .tab, .geojson, .json or .gpkg")
       ->required();
-  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();
+  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)");
   return [cmd, o, io]() { return cmd->parsed() ? RunIndex(*o, io) : -1; };
 }
 

@@ -21,6 +21,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // UTF-8 bytes go out as they are. Nothing to do on POSIX systems.
 void PrepareStandardStreams();
 
+// The ANSI code page of the system (Windows: GetACP), for texts that are no
+// UTF-8; 0 where names are bytes as they are (POSIX).
+int AnsiCodePage();
+
 // True where the shell leaves "*" and "?" in arguments to the program
 // (Windows); false where the shell has expanded them already (POSIX).
 constexpr bool kProgramExpandsWildcards =

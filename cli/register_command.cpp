@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/file_sources.h"
+#include "forms/file_dialog_rules.h"
 #include "cli/console_prompter.h"
 #include "cli/wildcards.h"
 #include "core/stop_request.h"
@@ -155,9 +157,13 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
   cmd->add_option("--list", o->list,
                   "A CSV or tab-separated file of raster, X, Y and optionally Dx, Dy, one raster a line");
   cmd->add_option("RASTER", o->rasters, "Raster files");
-  return [cmd, o, io]() {
+  auto sources = std::make_shared<FileSources>();
+  AddFileSourceOptions(cmd, *sources, "rasters (the --pattern, or the six raster types)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->rasters = FileArguments(o->rasters);
+    const std::vector<std::string> patterns =
+        o->pattern.empty() ? PatternsForMode(DialogMode::kRasters) : std::vector<std::string>{o->pattern};
+    o->rasters = GatherFiles(o->rasters, *sources, patterns, std::cin, false);
     return Run(*o, io);
   };
 }

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
+#include "cli/file_sources.h"
 #include "cli/wildcards.h"
 #include "core/file/file.h"
 #include "core/run_context.h"
@@ -357,6 +358,17 @@ std::vector<std::string> RasterTypeExtensions() {
   return out;
 }
 
+const std::vector<std::string> kTabPatterns = {"*.tab"};
+
+// The FILE arguments, --recursive and --files-from: one of them names the
+// files.
+std::shared_ptr<FileSources> AddTabSources(CLI::App* cmd, std::vector<std::string>& files, const char* help) {
+  auto sources = std::make_shared<FileSources>();
+  cmd->add_option("FILE", files, help);
+  AddFileSourceOptions(cmd, *sources, "registration files (*.TAB)");
+  return sources;
+}
+
 void AddDoneListOption(CLI::App* cmd, DoneList& list) {
   cmd->add_option("--done-list", list.path,
                   "Write the files rewritten, one a line, to this file (for a rerun over the rest "
@@ -374,10 +386,10 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
   cmd->add_flag("--stop-on-refusal", o->stopOnRefusal,
                 "End the run at the first file that is refused (default: go on)");
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Registration files (*.TAB)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunShift(*o, io);
   };
 }
@@ -389,10 +401,10 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
       ->check(CLI::IsMember(RasterTypeExtensions()));
   cmd->add_flag("--opaque", o->opaque, "Remove the transparency lines (default: transparent)");
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Registration files (*.TAB)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunRetype(*o, io);
   };
 }
@@ -401,10 +413,10 @@ Runner AddExportCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ExportOptions>();
   CLI::App* cmd = app.add_subcommand("export", "Export every control point to a coordinate catalog");
   cmd->add_option("-o,--output", o->catalog, "Catalog file (default: standard output)");
-  cmd->add_option("FILE", o->files, "Registration files (*.TAB), in catalog order")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Registration files (*.TAB), in catalog order");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunExport(*o, io);
   };
 }
@@ -415,10 +427,10 @@ Runner AddReregisterCommand(CLI::App& app, Streams io) {
   cmd->add_option("--catalog", o->catalog, "Catalog: name, old X, old Y, new X, new Y per line")
       ->required();
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Registration files (*.TAB)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunReregister(*o, io);
   };
 }
