@@ -143,10 +143,10 @@ int RunIndex(const IndexOptions& o, Streams io) {
 
 void AddArchiveSources(CLI::App* cmd, FileSources& sources) {
   cmd->add_option("-r,--recursive", sources.recursive,
-                  "Directories checked with every directory below them");
+                  "Каталоги, проверяемые вместе со всеми каталогами внутри них");
   cmd->add_option("--files-from", sources.filesFrom,
-                  "A list of registration files or directories, one a line (UTF-8, as --done-list writes "
-                  "it); - for standard input");
+                  "Список файлов регистрации или каталогов, по одному в строке (UTF-8, как пишет "
+                  "--done-list); - для стандартного ввода");
 }
 
 }  // namespace
@@ -154,33 +154,33 @@ void AddArchiveSources(CLI::App* cmd, FileSources& sources) {
 Runner AddCheckCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<CheckOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "check", "Check an archive: missing rasters, duplicate corners, overlaps, gaps, off-grid sheets");
+      "check", "Проверить архив: отсутствующие растры, совпадающие углы, наложения, разрывы, листы вне сетки");
   AddArchiveSources(cmd, o->sources);
-  cmd->add_flag("--json", o->json, "The problems as JSON");
+  cmd->add_flag("--json", o->json, "Выдать найденное в виде JSON");
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
-                "Do not read the rasters' own sizes (quicker; no raster-size problems)");
-  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)");
+                "Не читать размеры самих растров (быстрее; без замечаний о размерах)");
+  cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)");
   return [cmd, o, io]() { return cmd->parsed() ? RunCheck(*o, io) : -1; };
 }
 
 Runner AddCleanCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<CleanOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "clean", "Remove the copies that interrupted runs left beside their files (shown first)");
-  cmd->add_option("DIR", o->dirs, "Directories")->required();
+      "clean", "Удалить копии, оставленные прерванными прогонами рядом с файлами (сначала показать)");
+  cmd->add_option("DIR", o->dirs, "Каталоги")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunClean(*o, io) : -1; };
 }
 
 Runner AddIndexCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<IndexOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "index", "Write every sheet's footprint with its attributes and problems as a polygon layer");
+      "index", "Записать контур каждого листа с атрибутами и замечаниями слоем полигонов");
   AddArchiveSources(cmd, o->sources);
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
-                "Do not read the rasters' own sizes (footprints from the registration files alone)");
-  cmd->add_option("-o,--output", o->output, "Layer file: .mif, .tab, .geojson, .json or .gpkg")
+                "Не читать размеры самих растров (контуры только по файлам регистрации)");
+  cmd->add_option("-o,--output", o->output, "Файл слоя: .mif, .tab, .geojson, .json или .gpkg")
       ->required();
-  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)");
+  cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)");
   return [cmd, o, io]() { return cmd->parsed() ? RunIndex(*o, io) : -1; };
 }
 

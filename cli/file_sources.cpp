@@ -72,10 +72,10 @@ std::string Normal(const std::string& path) {
 
 void AddFileSourceOptions(CLI::App* cmd, FileSources& sources, const std::string& what) {
   cmd->add_option("--recursive", sources.recursive,
-                  "Directories whose " + what + " are taken, with those of every directory below them, "
-                  "in the file selection window's order");
+                  "Каталоги, из которых берутся " + what + " вместе со всеми каталогами внутри них, "
+                  "в порядке окна выбора файлов");
   cmd->add_option("--files-from", sources.filesFrom,
-                  "A list of files, one a line (UTF-8, as --done-list writes it); - for standard input");
+                  "Список файлов, по одному в строке (UTF-8, как пишет --done-list); - для стандартного ввода");
 }
 
 std::vector<std::string> ListedFileNames(std::string text, int ansiCodePage) {

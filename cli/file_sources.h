@@ -18,7 +18,7 @@ struct FileSources {
 };
 
 // Adds --recursive and --files-from to `cmd`. `what` names the files taken
-// from the directories, for the help text ("registration files (*.TAB)").
+// from the directories, for the help text ("файлы регистрации (*.TAB)").
 void AddFileSourceOptions(CLI::App* cmd, FileSources& sources, const std::string& what);
 
 // The command's files: the arguments (with wildcards expanded where the

@@ -365,28 +365,28 @@ const std::vector<std::string> kTabPatterns = {"*.tab"};
 std::shared_ptr<FileSources> AddTabSources(CLI::App* cmd, std::vector<std::string>& files, const char* help) {
   auto sources = std::make_shared<FileSources>();
   cmd->add_option("FILE", files, help);
-  AddFileSourceOptions(cmd, *sources, "registration files (*.TAB)");
+  AddFileSourceOptions(cmd, *sources, "файлы регистрации (*.TAB)");
   return sources;
 }
 
 void AddDoneListOption(CLI::App* cmd, DoneList& list) {
   cmd->add_option("--done-list", list.path,
-                  "Write the files rewritten, one a line, to this file (for a rerun over the rest "
-                  "after an interrupt)");
-  cmd->add_flag("--null", list.null, "End each name of the done list by NUL instead of a line feed");
+                  "Записать перезаписанные файлы, по одному в строке, в этот файл (для повторного "
+                  "прогона по остальным после прерывания)");
+  cmd->add_flag("--null", list.null, "Завершать каждое имя в списке сделанного знаком NUL вместо перевода строки");
 }
 
 }  // namespace
 
 Runner AddShiftCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ShiftOptions>();
-  CLI::App* cmd = app.add_subcommand("shift", "Shift the control points of registration files");
-  cmd->add_option("--x", o->x, "Offset added to the northing (the X= box), metres")->required();
-  cmd->add_option("--y", o->y, "Offset added to the easting (the Y= box), metres")->required();
+  CLI::App* cmd = app.add_subcommand("shift", "Сдвинуть контрольные точки файлов регистрации");
+  cmd->add_option("--x", o->x, "Смещение, прибавляемое к X (поле X=), метры")->required();
+  cmd->add_option("--y", o->y, "Смещение, прибавляемое к Y (поле Y=), метры")->required();
   cmd->add_flag("--stop-on-refusal", o->stopOnRefusal,
-                "End the run at the first file that is refused (default: go on)");
+                "Закончить прогон на первом непринятом файле (по умолчанию продолжать)");
   AddDoneListOption(cmd, o->doneList);
-  auto sources = AddTabSources(cmd, o->files, "Registration files (*.TAB)");
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
   return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
     o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
@@ -396,12 +396,12 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
 
 Runner AddRetypeCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<RetypeOptions>();
-  CLI::App* cmd = app.add_subcommand("retype", "Change the raster type and transparency");
-  cmd->add_option("--type", o->type, "New raster extension (default: File lines stay)")
+  CLI::App* cmd = app.add_subcommand("retype", "Сменить тип растра и прозрачность");
+  cmd->add_option("--type", o->type, "Новое расширение растра (по умолчанию строки File не меняются)")
       ->check(CLI::IsMember(RasterTypeExtensions()));
-  cmd->add_flag("--opaque", o->opaque, "Remove the transparency lines (default: transparent)");
+  cmd->add_flag("--opaque", o->opaque, "Убрать строки прозрачности (по умолчанию прозрачный)");
   AddDoneListOption(cmd, o->doneList);
-  auto sources = AddTabSources(cmd, o->files, "Registration files (*.TAB)");
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
   return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
     o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
@@ -411,9 +411,9 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
 
 Runner AddExportCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ExportOptions>();
-  CLI::App* cmd = app.add_subcommand("export", "Export every control point to a coordinate catalog");
-  cmd->add_option("-o,--output", o->catalog, "Catalog file (default: standard output)");
-  auto sources = AddTabSources(cmd, o->files, "Registration files (*.TAB), in catalog order");
+  CLI::App* cmd = app.add_subcommand("export", "Выгрузить все контрольные точки в каталог координат");
+  cmd->add_option("-o,--output", o->catalog, "Файл каталога (по умолчанию стандартный вывод)");
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB) в порядке каталога");
   return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
     o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
@@ -423,11 +423,11 @@ Runner AddExportCommand(CLI::App& app, Streams io) {
 
 Runner AddReregisterCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ReregisterOptions>();
-  CLI::App* cmd = app.add_subcommand("reregister", "Give control points new coordinates from a catalog");
-  cmd->add_option("--catalog", o->catalog, "Catalog: name, old X, old Y, new X, new Y per line")
+  CLI::App* cmd = app.add_subcommand("reregister", "Дать контрольным точкам новые координаты из каталога");
+  cmd->add_option("--catalog", o->catalog, "Каталог: имя, старые X, Y, новые X, Y в каждой строке")
       ->required();
   AddDoneListOption(cmd, o->doneList);
-  auto sources = AddTabSources(cmd, o->files, "Registration files (*.TAB)");
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
   return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
     o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
