@@ -13,6 +13,7 @@
 #include "registration/corner_list.h"
 #include "registration/name_pattern.h"
 #include "registration/registration_run.h"
+#include "registration/sheet_grid.h"
 
 namespace planset::cli {
 namespace {
@@ -124,6 +125,18 @@ int Run(const RegisterOptions& o, Streams io) {
   return allWritten ? status : kExitProblems;
 }
 
+// The scales and resolutions --scale and --dpi take, from the sheet grid.
+std::vector<int> GridScales() {
+  std::vector<int> out;
+  for (const SheetScale& s : kSheetScales) out.push_back(s.denominator);
+  return out;
+}
+std::vector<int> GridResolutions() {
+  std::vector<int> out;
+  for (const SheetResolution& r : kSheetResolutions) out.push_back(r.dpi);
+  return out;
+}
+
 }  // namespace
 
 Runner AddRegisterCommand(CLI::App& app, Streams io) {
@@ -131,10 +144,10 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
   CLI::App* cmd = app.add_subcommand("register", "Записать файл регистрации каждого растра");
   cmd->add_option("--scale", o->scale, "Знаменатель масштаба")
       ->required()
-      ->check(CLI::IsMember({500, 1000, 2000, 5000}));
+      ->check(CLI::IsMember(GridScales()));
   cmd->add_option("--dpi", o->dpi, "Разрешение сканирования, точек на дюйм")
       ->required()
-      ->check(CLI::IsMember({200, 300, 600, 800}));
+      ->check(CLI::IsMember(GridResolutions()));
   cmd->add_option("--x", o->x, "X левого нижнего угла (на север), метры");
   cmd->add_option("--y", o->y, "Y левого нижнего угла (на восток), метры");
   cmd->add_option("--dx", o->dx, "Размер по X (лист произвольного размера), метры");
