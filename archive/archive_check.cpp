@@ -247,8 +247,13 @@ const char* ProblemCode(ProblemKind kind) {
 }
 
 Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckControl& control) {
-  Result<ArchiveFiles> found = FindArchiveFiles(request.paths, request.recursive);
+  Result<ArchiveFiles> found = FindArchiveFiles(request.paths, request.recursive, control.cancel);
   if (!found.ok()) return found.status();
+  if (found.value().cancelled) {
+    ArchiveReport cancelled;
+    cancelled.cancelled = true;
+    return cancelled;
+  }
   const ArchiveFiles& files = found.value();
   ArchiveReport report;
   report.registrationFiles = files.registrationFiles.size();

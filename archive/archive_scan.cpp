@@ -44,7 +44,12 @@ std::string DirectoryKey(std::string_view dir) {
   return std::string(dir);
 }
 
-void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out) {
+void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out,
+                   const std::atomic<bool>* cancel) {
+  if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+    out.cancelled = true;
+    return;
+  }
   std::vector<std::string> names, subdirs;
   ListDirectory(dir, names, recursive ? &subdirs : nullptr);
   std::sort(names.begin(), names.end());
@@ -54,7 +59,10 @@ void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out) {
   }
   out.listings.emplace_back(dir, std::move(names));
   std::sort(subdirs.begin(), subdirs.end());
-  for (const auto& s : subdirs) ScanDirectory(JoinPath(dir, s), recursive, out);
+  for (const auto& s : subdirs) {
+    if (out.cancelled) return;
+    ScanDirectory(JoinPath(dir, s), recursive, out, cancel);
+  }
 }
 
 }  // namespace
@@ -79,10 +87,17 @@ bool IsRasterName(const std::string& name) {
   return ext == "TIF" || ext == "PCX" || ext == "BMP" || ext == "GIF" || ext == "JPG" || ext == "TGA";
 }
 
-Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive) {
+Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive,
+                                      const std::atomic<bool>* cancel) {
+  auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
   // One look at each path: an archive may be named file by file.
   std::vector<bool> isDirectory(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
+    if (cancelled()) {
+      ArchiveFiles none;
+      none.cancelled = true;
+      return none;
+    }
     Result<FileInfo> info = FileSystem::Default().Stat(paths[i]);
     if (!info.ok()) return info.status();
     if (info.value().kind == FileKind::kMissing) {
@@ -93,7 +108,8 @@ Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, boo
   ArchiveFiles out;
   for (size_t i = 0; i < paths.size(); ++i) {
     if (isDirectory[i]) {
-      ScanDirectory(paths[i], recursive, out);
+      ScanDirectory(paths[i], recursive, out, cancel);
+      if (out.cancelled) return out;
     } else {
       out.registrationFiles.push_back(paths[i]);
     }

@@ -6,6 +6,7 @@
 #include "archive/archive_check.h"
 #include "archive/sheet_index.h"
 #include "cli/commands.h"
+#include "core/stop_request.h"
 
 namespace planset::cli {
 namespace {
@@ -17,14 +18,30 @@ struct CheckOptions {
   std::vector<std::string> paths;
 };
 
+// An interrupt or a termination request ends the check wherever it is (the
+// listing, the reading of the files): nothing was written; the status is the
+// signal's.
 archive::ArchiveReport Checked(const std::vector<std::string>& paths, bool recursive, bool rasterSizes) {
-  Result<archive::ArchiveReport> report = archive::CheckArchive({paths, recursive, rasterSizes});
+  archive::CheckControl control;
+  control.cancel = &StopRequestFlag();
+  Result<archive::ArchiveReport> report = archive::CheckArchive({paths, recursive, rasterSizes}, control);
   if (!report.ok()) throw UsageError{report.status().message()};
+  if (report.value().cancelled) throw Interrupted{};
   return std::move(report).value();
 }
 
+int InterruptedStatus(Streams io) {
+  io.err << "planset-cli: прервано; ничего не записано\n";
+  return StopExitStatus();
+}
+
 int RunCheck(const CheckOptions& o, Streams io) {
-  archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  archive::ArchiveReport report;
+  try {
+    report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  } catch (const Interrupted&) {
+    return InterruptedStatus(io);
+  }
   if (o.json) {
     io.out << archive::ReportJson(report);
   } else {
@@ -64,7 +81,12 @@ int RunIndex(const IndexOptions& o, Streams io) {
     throw UsageError{"-o: the extension tells the format: .mif, .tab, .geojson, .json or .gpkg"};
   }
   if (!archive::SheetIndexAvailable()) throw UsageError{"this build has no GDAL: no index"};
-  archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  archive::ArchiveReport report;
+  try {
+    report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  } catch (const Interrupted&) {
+    return InterruptedStatus(io);
+  }
   GuardIndexOutputs(report, o.output);
   Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output);
   if (!written.ok()) {

@@ -4,8 +4,14 @@
 
 namespace planset {
 
-std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out) {
-  DistinctFiles d = DistinctByIdentity(paths);
+std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
+                                      FileSystem& fs, const std::function<bool()>& stopped) {
+  DistinctFiles d = DistinctByIdentity(paths, fs, stopped);
+  if (d.stopped) {
+    out.notReached = paths;
+    out.end = RunEnd::kInterrupted;
+    return {};
+  }
   out.repeats = std::move(d.repeats);
   return std::move(d.files);
 }

@@ -3,9 +3,11 @@
 // computes its exit status from it).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/status.h"
 
 namespace planset {
@@ -58,8 +60,13 @@ struct RunOutcome {
 int RewrittenCount(const RunOutcome& out);
 
 // The files a run takes up: each file once, in first order; the later names
-// of a file already listed go to `out.repeats`.
-std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out);
+// of a file already listed go to `out.repeats`. When `stopped` answers true
+// before the last path has been looked at, the run has taken up nothing: no
+// file is returned, every path is in `out.notReached` and `out.end` is
+// kInterrupted.
+std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
+                                      FileSystem& fs = FileSystem::Default(),
+                                      const std::function<bool()>& stopped = {});
 // Records `dropped` and then files[next...] as not reached.
 void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutcome& out,
                     const std::vector<std::string>& dropped = {});

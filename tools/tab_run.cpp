@@ -40,7 +40,9 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
                             const TabRun& run) {
   TabRunResult result;
   RunOutcome& out = result.out;
-  const std::vector<std::string> files = TakeDistinct(paths, out);
+  const std::vector<std::string> files =
+      TakeDistinct(paths, out, context.files, [&context] { return context.stop.requested(); });
+  if (out.end == RunEnd::kInterrupted) return result;
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());

@@ -107,10 +107,10 @@ std::string MachineFaultText(const Status& status) {
   }
 }
 
-DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths) {
+DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths, FileSystem& fs,
+                                 const std::function<bool()>& stopped) {
   DistinctFiles out;
   out.files.reserve(paths.size());
-  FileSystem& fs = FileSystem::Default();
   // Each file's identity with the first name that gave it.
   std::map<std::pair<uint64_t, uint64_t>, std::string> seen;
   auto idOf = [&](const std::string& path) -> std::optional<std::pair<uint64_t, uint64_t>> {
@@ -119,6 +119,12 @@ DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths) {
     return std::make_pair(info.value().id.device, info.value().id.inode);
   };
   for (const auto& path : paths) {
+    // A look at each of many thousands of files takes long where a look is
+    // slow (Windows, a network share): a stop request is heard between two.
+    if (stopped && stopped()) {
+      out.stopped = true;
+      return out;
+    }
     std::optional<std::pair<uint64_t, uint64_t>> id = idOf(path);
     if (id) {
       auto [at, fresh] = seen.emplace(*id, path);

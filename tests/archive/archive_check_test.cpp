@@ -1,4 +1,5 @@
 #include "archive/archive_check.h"
+#include "archive/archive_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,24 @@ TEST(ArchiveCheck, CancelEndsTheCheckAndProgressCounts) {
   EXPECT_FALSE(full.value().cancelled);
   EXPECT_EQ(total, 15u);
   EXPECT_EQ(last, 15u);
+}
+
+// The look at the paths and the listing of the directories hear the stop
+// too: nothing is listed once it is set.
+TEST(ArchiveCheck, CancelHeardWhileTheArchiveIsListed) {
+  TempDir dir;
+  MakeSheetArchive(dir.path());
+  std::atomic<bool> cancel{true};
+  Result<ArchiveFiles> found = FindArchiveFiles({dir.path(), dir.path()}, false, &cancel);
+  ASSERT_TRUE(found.ok());
+  EXPECT_TRUE(found.value().cancelled);
+  EXPECT_TRUE(found.value().listings.empty());
+  EXPECT_TRUE(found.value().registrationFiles.empty());
+  cancel = false;
+  Result<ArchiveFiles> all = FindArchiveFiles({dir.path()}, false, &cancel);
+  ASSERT_TRUE(all.ok());
+  EXPECT_FALSE(all.value().cancelled);
+  EXPECT_EQ(all.value().registrationFiles.size(), 15u);
 }
 
 TEST(ArchiveCheck, JsonNamesEveryProblem) {
