@@ -67,6 +67,12 @@ int RewrittenCount(const RunOutcome& out);
 std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
                                       FileSystem& fs = FileSystem::Default(),
                                       const std::function<bool()>& stopped = {});
+// The same, with what each file's name was at this start (for its replace,
+// ReplaceOptions::start), in the order of the files.
+std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
+                                      std::vector<ReplaceOptions::Start>& starts,
+                                      FileSystem& fs = FileSystem::Default(),
+                                      const std::function<bool()>& stopped = {});
 // Records `dropped` and then files[next...] as not reached.
 void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutcome& out,
                     const std::vector<std::string>& dropped = {});

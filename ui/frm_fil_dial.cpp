@@ -23,6 +23,10 @@
 #include "ui/utf8_text.h"
 #include "ui_frm_fil_dial.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace planset::ui {
 
 namespace {
@@ -586,6 +590,38 @@ FrmFilDial::FrmFilDial(FileSelection& selection, Prompter& prompter, VolumeListe
 
 FrmFilDial::~FrmFilDial() = default;
 
+#ifdef Q_OS_WIN
+// The drive letters of the system (GetLogicalDrives), in order. A drive
+// without a readable volume (an empty CD or card reader, a network drive out
+// of reach) is listed as not ready; its type names it then.
+std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
+  std::vector<VolumeInfo> out;
+  const DWORD mask = GetLogicalDrives();
+  // No system box "There is no disk in the drive" while asking.
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  for (int i = 0; i < 26; ++i) {
+    if ((mask & (DWORD{1} << i)) == 0) continue;
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', 0};
+    const UINT type = GetDriveTypeW(root);
+    if (type == DRIVE_NO_ROOT_DIR) continue;
+    wchar_t label[MAX_PATH + 1] = {};
+    const bool ready =
+        GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+    QString name = QString::fromWCharArray(label);
+    if (name.isEmpty()) {
+      switch (type) {
+        case DRIVE_CDROM: name = QStringLiteral("CD"); break;
+        case DRIVE_REMOVABLE: name = QStringLiteral("съёмный диск"); break;
+        case DRIVE_REMOTE: name = QStringLiteral("сетевой диск"); break;
+        default: break;
+      }
+    }
+    out.push_back({QString::fromWCharArray(root).toStdString(), name.toStdString(), ready});
+  }
+  SetErrorMode(oldMode);
+  return out;
+}
+#else
 std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
   std::vector<VolumeInfo> out;
   for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
@@ -602,6 +638,7 @@ std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
             out.end());
   return out;
 }
+#endif
 
 void FrmFilDial::Run(DialogMode mode, FileSelection& selection) {
   d_->Activate(mode);

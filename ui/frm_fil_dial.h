@@ -55,7 +55,8 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
              QWidget* parent = nullptr);
   ~FrmFilDial() override;
 
-  // The mounted volumes of this system, sorted by their root, each root once.
+  // The mounted volumes of this system, sorted by their root, each root once;
+  // on Windows its drive letters (an empty CD drive listed as not ready).
   static std::vector<VolumeInfo> MountedVolumes();
 
   // The file of remembered directories in the user's configuration

@@ -503,10 +503,24 @@ class PosixFileSystem final : public FileSystem {
       if (dirFd < 0) return IoErrno("cannot open the directory of", target, errno);
       struct stat dirSt {};
       ::fstat(dirFd, &dirSt);
+      // The name's own directory must be the one the run found at its
+      // start: one swapped for a link leads elsewhere.
+      if (!followLinks && options.start.known && IdOf(dirSt) != options.start.directory) {
+        ::close(dirFd);
+        return Status::Changed(Quoted(target) +
+                               ": its directory was replaced during the run; nothing was written");
+      }
 
       int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) {
         int err = errno;
+        // A name that was a file at the start and is a link now: another
+        // program put it there, and where it points is not the run's file.
+        if (err == ELOOP && !followLinks && options.start.known && !options.start.wasLink) {
+          ::close(dirFd);
+          return Status::Changed(Quoted(target) +
+                                 " was replaced by a link during the run; nothing was written");
+        }
         if (err == ELOOP && !followLinks) {  // a link: find the file it names
           ::close(dirFd);
           followLinks = true;
@@ -632,6 +646,18 @@ class PosixFileSystem final : public FileSystem {
         return IoErrno("cannot examine", path, errno);
       }
       if (!S_ISLNK(st.st_mode)) return at;
+      // A link that somebody else planted in a directory others may write
+      // (the link is neither the process's own nor the directory owner's)
+      // is never followed: it could point a replace at any file the
+      // process may write.
+      struct stat dirSt {};
+      const std::string dir = DirectoryOf(at);
+      if (::stat(dir.c_str(), &dirSt) != 0) return IoErrno("cannot examine", dir, errno);
+      const bool shared = (dirSt.st_mode & (S_ISVTX | S_IWGRP | S_IWOTH)) != 0;
+      if (shared && st.st_uid != EffectiveUid() && st.st_uid != dirSt.st_uid) {
+        return Status::IoError(Quoted(at) +
+                               " is a link of another user in a shared directory; it is not followed");
+      }
       std::string link(PATH_MAX, '\0');
       ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
       if (n < 0) return IoErrno("cannot read the link", at, errno);

@@ -154,6 +154,48 @@ TEST(SafeReplace, LinkTargetRewrittenAtTheFileItNames) {
   EXPECT_EQ(ReadBytes(dir.Path("store/new.TAB")), "fresh");
 }
 
+// A link planted by another user in a directory others may write is never
+// followed, by root either; the process's own link there, and another
+// user's link in a directory only its owner writes, are.
+TEST(SafeReplace, ALinkPlantedByAnotherUserInASharedDirectoryIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  const uid_t other = 54321;
+  struct Case {
+    const char* what;
+    mode_t dirMode;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link, sticky world-writable directory", 01777, other, false},
+      {"another user's link, group-writable directory", 0775, other, false},
+      {"another user's link, world-writable directory", 0777, other, false},
+      {"the process's own link, sticky directory", 01777, ::geteuid(), true},
+      {"another user's link, a directory only its owner writes", 0755, other, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ::mkdir(dir.Path("secret").c_str(), 0700);
+    WriteBytes(dir.Path("secret/notes.txt"), "root's notes");
+    ::mkdir(dir.Path("shared").c_str(), 0755);
+    ASSERT_EQ(::chmod(dir.Path("shared").c_str(), c.dirMode), 0);
+    const std::string link = dir.Path("shared/planset.cfg");
+    ASSERT_EQ(::symlink(dir.Path("secret/notes.txt").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+    Status st = WriteFileAtomically(link, "settings");
+    if (c.followed) {
+      EXPECT_TRUE(st.ok()) << st.message();
+      EXPECT_EQ(ReadBytes(dir.Path("secret/notes.txt")), "settings");
+    } else {
+      EXPECT_FALSE(st.ok());
+      EXPECT_NE(st.message().find("not followed"), std::string::npos) << st.message();
+      EXPECT_EQ(ReadBytes(dir.Path("secret/notes.txt")), "root's notes");
+      EXPECT_EQ(Names(dir), (std::vector<std::string>{"secret", "shared"}));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+}
+
 TEST(SafeReplace, HardLinkedTargetReplacedInOneStepWithAWarning) {
   TempDir dir;
   WriteBytes(dir.Path("a.TAB"), "old");

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -289,6 +290,46 @@ TEST_F(ShiftWithOthersTest, EditsMadeWhileTheBatchIsHeldAreKeptAndReported) {
   EXPECT_EQ(out.rewritten, 2);
   ASSERT_FALSE(prompter.calls.empty());
   EXPECT_EQ(prompter.calls.back().text, "Перезаписано файлов - 2");
+}
+
+// Links swapped in mid-run: a name that was a file at the start and is a
+// link at its turn, and a directory swapped for a link to another one. The
+// files they lead to are not written; each name is reported changed.
+TEST_F(ShiftWithOthersTest, LinksSwappedInMidRunLeadNowhere) {
+  std::filesystem::create_directories(dir.Path("outside"));
+  std::filesystem::create_directories(dir.Path("d"));
+  std::filesystem::create_directories(dir.Path("other"));
+  std::string a = WriteTab("a.TAB"), b = WriteTab("b.TAB"), c = WriteTab("d/c.TAB");
+  std::string victim = WriteTab("outside/victim.TAB"), otherC = WriteTab("other/c.TAB");
+  std::string odd = dir.Path("odd.TAB");
+  WriteBytes(odd, "not a registration file\r\n");
+  // A link named at the start is that file: it is followed.
+  std::string linked = WriteTab("outside/linked.TAB");
+  ASSERT_EQ(::symlink(linked.c_str(), dir.Path("l.TAB").c_str()), 0);
+  prompter.onShow = [&](const testsupport::PromptCall& call) {
+    if (call.title != "Сообщение об ошибке!") return;
+    ASSERT_EQ(::unlink(b.c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), b.c_str()), 0);
+    ASSERT_EQ(::rename(dir.Path("d").c_str(), dir.Path("d.old").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.Path("other").c_str(), dir.Path("d").c_str()), 0);
+  };
+  RunOutcome out = Shift({a, odd, b, c, dir.Path("l.TAB")});
+  EXPECT_EQ(out.end, RunEnd::kCompleted);
+  ASSERT_EQ(out.files.size(), 5u);
+  EXPECT_EQ(out.files[0].outcome, FileOutcome::kRewritten);
+  for (size_t i : {2u, 3u}) {
+    EXPECT_EQ(out.files[i].outcome, FileOutcome::kFailed) << out.files[i].path;
+    EXPECT_EQ(out.files[i].status.code(), Status::Code::kChanged) << out.files[i].status.message();
+  }
+  EXPECT_EQ(out.files[4].outcome, FileOutcome::kRewritten);
+  EXPECT_EQ(ReadBytes(a), Shifted());
+  EXPECT_EQ(ReadBytes(linked), Shifted());
+  const std::string original = CrLf(testsupport::WrittenTab());
+  EXPECT_EQ(ReadBytes(victim), original);
+  EXPECT_EQ(ReadBytes(otherC), original);
+  EXPECT_EQ(ReadBytes(dir.Path("d.old/c.TAB")), original);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "d", "d.old", "l.TAB", "odd.TAB",
+                                                  "other", "outside"}));
 }
 
 // The batch's directory cannot be forced to the disk after its renames:

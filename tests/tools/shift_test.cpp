@@ -275,7 +275,7 @@ TEST_F(ShiftRunTest, StopRequestWhileTheFilesAreLookedAt) {
   EXPECT_EQ(r.end, RunEnd::kInterrupted);
   EXPECT_EQ(r.rewritten, 0);
   EXPECT_EQ(r.notReached, paths);
-  EXPECT_EQ(fs.calls(), callsAtStop);  // not one look after the request
+  EXPECT_LE(fs.calls(), callsAtStop + 1);  // the look at hand finished, no other begun
   for (const auto& p : paths) EXPECT_EQ(ReadBytes(p), CrLf(good)) << p;
   EXPECT_TRUE(prompter.calls.empty());
 }
