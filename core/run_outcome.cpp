@@ -23,9 +23,6 @@ std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, Run
   std::vector<ReplaceOptions::Start> starts;
   return TakeDistinct(paths, out, starts, fs, stopped);
 }
-  out.repeats = std::move(d.repeats);
-  return std::move(d.files);
-}
 
 int RewrittenCount(const RunOutcome& out) {
   int n = 0;
