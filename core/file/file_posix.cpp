@@ -15,6 +15,8 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace planset {
@@ -138,18 +140,36 @@ Status WriteAll(int fd, const char* data, size_t size, const std::string& path) 
 
 // Takes an exclusive advisory lock on `fd`, waiting until `deadline`. False
 // when another holder keeps it that long. A file system without locks counts
-// as locked: there is nothing else to wait for.
-bool LockUntil(int fd, std::chrono::steady_clock::time_point deadline) {
+// as locked: there is nothing else to wait for (`noLocks` then says so).
+bool LockUntil(int fd, std::chrono::steady_clock::time_point deadline, bool& noLocks) {
   // Short waits first: another run holds a file for a millisecond or so.
   auto wait = std::chrono::microseconds(50);
+  noLocks = false;
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return true;
+    if (errno != EWOULDBLOCK) {
+      noLocks = true;
+      return true;
+    }
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(wait);
     wait = std::min(wait * 2, std::chrono::microseconds(20000));
   }
+}
+
+// True the first time a file system (by device) is found to take no locks
+// in this process: the operator is told once, not at every file.
+bool FirstWithoutLocks(dev_t device) {
+  static std::mutex mutex;
+  static std::set<dev_t> told;
+  std::lock_guard<std::mutex> hold(mutex);
+  return told.insert(device).second;
+}
+
+std::string NoLocksWarning(const std::string& directory) {
+  return "the file system of " + Quoted(directory) +
+         " takes no locks: another run could rewrite the same files at the same time";
 }
 
 class PosixReadableFile final : public ReadableFile {
@@ -220,6 +240,7 @@ class PosixReplacement final : public Replacement {
   const std::string& directory() const override { return directory_; }
   ReadableFile* original() override { return original_.get(); }
   const std::vector<std::string>& warnings() const override { return warnings_; }
+  void Note(std::string warning) { warnings_.push_back(std::move(warning)); }
 
   Status CreateTemporary() override {
     if (!status_.ok()) return status_;
@@ -536,7 +557,8 @@ class PosixFileSystem final : public FileSystem {
         }
         // A new file: the directory's lock keeps two runs from creating it
         // at once.
-        if (!LockUntil(dirFd, deadline)) {
+        bool noLocks = false;
+        if (!LockUntil(dirFd, deadline, noLocks)) {
           ::close(dirFd);
           return Status::Busy(Quoted(target) + " is being written by another run");
         }
@@ -545,8 +567,10 @@ class PosixFileSystem final : public FileSystem {
           ::close(dirFd);  // it appeared meanwhile: take it as an existing file
           continue;
         }
-        return std::unique_ptr<Replacement>(std::make_unique<PosixReplacement>(
-            path, options.preferredTemp, dirFd, -1, dirSt, nullptr));
+        auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, -1,
+                                                       dirSt, nullptr);
+        if (noLocks && FirstWithoutLocks(dirSt.st_dev)) made->Note(NoLocksWarning(dir));
+        return std::unique_ptr<Replacement>(std::move(made));
       }
       struct stat st {};
       ::fstat(fd, &st);
@@ -560,7 +584,8 @@ class PosixFileSystem final : public FileSystem {
         ::close(dirFd);
         return Status::IoError(Quoted(target) + " is not a regular file");
       }
-      if (!LockUntil(fd, deadline)) {
+      bool noLocks = false;
+      if (!LockUntil(fd, deadline, noLocks)) {
         ::close(fd);
         ::close(dirFd);
         return Status::Busy(Quoted(target) + " is being rewritten by another run");
@@ -573,8 +598,10 @@ class PosixFileSystem final : public FileSystem {
         ::close(dirFd);
         continue;
       }
-      return std::unique_ptr<Replacement>(
-          std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, fd, dirSt, &now));
+      auto made =
+          std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, fd, dirSt, &now);
+      if (noLocks && FirstWithoutLocks(dirSt.st_dev)) made->Note(NoLocksWarning(dir));
+      return std::unique_ptr<Replacement>(std::move(made));
     }
   }
 

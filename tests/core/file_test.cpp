@@ -196,6 +196,53 @@ TEST(SafeReplace, ALinkPlantedByAnotherUserInASharedDirectoryIsNotFollowed) {
   }
 }
 
+// True when `text` is UTF-8 with no character cut short.
+bool IsValidUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// Names near the 255-byte limit (Cyrillic: two bytes a letter) still get a
+// unique copy name beside them, cut at a letter's border; the copies of two
+// such files that differ only at their end do not collide.
+TEST(SafeReplace, ALongNameGetsAShortUniqueCopyName) {
+  TempDir dir;
+  std::string stem;
+  while (stem.size() < 246) stem += "\xd0\xb6";  // "ж"
+  std::vector<std::string> names = {stem + "1.TAB", stem + "2.TAB", std::string(251, 'a') + ".TAB"};
+  std::vector<std::unique_ptr<Replacement>> open;
+  std::set<std::string> temps;
+  for (const auto& n : names) {
+    WriteBytes(dir.Path(n), "old");
+    auto begun = Fs().BeginReplace(dir.Path(n), {});  // no format name: a unique one
+    ASSERT_TRUE(begun.ok()) << begun.status().message();
+    Status st = begun.value()->CreateTemporary();
+    ASSERT_TRUE(st.ok()) << st.message();
+    std::string temp = std::filesystem::path(begun.value()->tempPath()).filename().string();
+    EXPECT_LE(temp.size(), 255u) << temp;
+    EXPECT_TRUE(temp.ends_with(".tmp"));
+    // Valid UTF-8: no letter cut in two.
+    EXPECT_TRUE(IsValidUtf8(temp)) << temp;
+    EXPECT_TRUE(temps.insert(temp).second) << temp;
+    open.push_back(std::move(begun.value()));
+  }
+  for (auto& r : open) {
+    ASSERT_TRUE(r->Write("new").ok());
+    ASSERT_TRUE(r->Finish().ok());
+    ASSERT_TRUE(r->Install().ok());
+  }
+  for (const auto& n : names) EXPECT_EQ(ReadBytes(dir.Path(n)), "new");
+  EXPECT_EQ(Names(dir).size(), names.size());
+}
+
 TEST(SafeReplace, HardLinkedTargetReplacedInOneStepWithAWarning) {
   TempDir dir;
   WriteBytes(dir.Path("a.TAB"), "old");

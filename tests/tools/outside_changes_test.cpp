@@ -84,9 +84,16 @@ std::mutex lockMutex;
 std::map<ino_t, int> busyAttempts;
 }  // namespace
 
+// While on, flock fails as on a file system that takes no locks.
+std::atomic<bool> noLocks{false};
+
 extern "C" int flock(int fd, int operation) {
   using Real = int (*)(int, int);
   static Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "flock"));
+  if (noLocks.load()) {
+    errno = ENOLCK;
+    return -1;
+  }
   int rc = real(fd, operation);
   struct stat st {};
   if (rc != 0 && errno == EWOULDBLOCK && ::fstat(fd, &st) == 0) {
@@ -499,6 +506,22 @@ TEST_F(ShiftWithOthersTest, AFullDiskIsSaidAsItIsOnceARun) {
   EXPECT_EQ(prompter.calls[0].title, "Ошибка записи на диск!");
   EXPECT_EQ(prompter.calls[0].text, paths[0] + " - не записан: нет места на диске");
   EXPECT_EQ(prompter.calls[1].text, "Перезаписано файлов - 0");
+}
+
+// On a file system that takes no locks the run goes on (there is nothing
+// to wait for) and says so once, not at every file.
+TEST_F(ShiftWithOthersTest, AFileSystemWithoutLocksIsNamedOnce) {
+  std::vector<std::string> paths = {WriteTab("a.TAB"), WriteTab("b.TAB"), WriteTab("c.TAB")};
+  noLocks = true;
+  RunOutcome out = Shift(paths);
+  noLocks = false;
+  EXPECT_EQ(out.end, RunEnd::kCompleted);
+  EXPECT_EQ(out.rewritten, 3);
+  int told = 0;
+  for (const auto& f : out.files) {
+    for (const auto& w : f.warnings) told += w.find("takes no locks") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(told, 1);
 }
 
 // A name whose file another program replaced after the names were examined
