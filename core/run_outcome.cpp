@@ -24,6 +24,11 @@ std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, Run
   return TakeDistinct(paths, out, starts, fs, stopped);
 }
 
+std::vector<std::string> TakeDistinct(FileSystem& fs, const std::vector<std::string>& paths,
+                                      RunOutcome& out, std::vector<ReplaceOptions::Start>& starts) {
+  return TakeDistinct(paths, out, starts, fs);
+}
+
 int RewrittenCount(const RunOutcome& out) {
   int n = 0;
   for (const auto& f : out.files) {

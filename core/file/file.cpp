@@ -107,6 +107,10 @@ std::string MachineFaultText(const Status& status) {
   }
 }
 
+DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths) {
+  return DistinctByIdentity(paths, fs);
+}
+
 DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths, FileSystem& fs,
                                  const std::function<bool()>& stopped) {
   DistinctFiles out;

@@ -231,5 +231,7 @@ struct DistinctFiles {
 DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths,
                                  FileSystem& fs = FileSystem::Default(),
                                  const std::function<bool()>& stopped = {});
+// The same on a given file system.
+DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths);
 
 }  // namespace planset
