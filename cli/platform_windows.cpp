@@ -60,6 +60,20 @@ class HandleBuf : public std::streambuf {
   }
   int sync() override { return Drain() ? 0 : -1; }
 
+ public:
+  bool console() const { return console_; }
+
+  // Text in Windows-1251 to the console, after what is pending.
+  bool ToConsoleFrom1251(std::string_view bytes) {
+    if (!Drain()) return false;
+    if (bytes.empty()) return true;
+    int len = static_cast<int>(bytes.size());
+    int wide = MultiByteToWideChar(1251, 0, bytes.data(), len, nullptr, 0);
+    std::wstring text(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(1251, 0, bytes.data(), len, text.data(), wide);
+    return WriteWide(text);
+  }
+
  private:
   // Writes what is pending; on a console a character cut by the end of what
   // was written so far waits for its remaining bytes.
@@ -85,6 +99,9 @@ class HandleBuf : public std::streambuf {
     int wide = MultiByteToWideChar(CP_UTF8, 0, pending_.data(), len, nullptr, 0);
     std::wstring text(static_cast<size_t>(wide), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, pending_.data(), len, text.data(), wide);
+    return WriteWide(text);
+  }
+  bool WriteWide(const std::wstring& text) {
     size_t done = 0;
     while (done < text.size()) {
       DWORD wrote = 0;
@@ -110,6 +127,15 @@ std::vector<std::string> ProgramArguments(int, char**) {
   for (int i = 0; i < count; ++i) args.push_back(Utf8Of(wide[i]));
   LocalFree(wide);
   return args;
+}
+
+void WriteWindows1251(std::ostream& out, std::string_view bytes) {
+  auto* buf = dynamic_cast<HandleBuf*>(out.rdbuf());
+  if (buf == nullptr || !buf->console()) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return;
+  }
+  if (!buf->ToConsoleFrom1251(bytes)) out.setstate(std::ios::badbit);
 }
 
 void PrepareStandardStreams() {

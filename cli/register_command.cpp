@@ -8,6 +8,7 @@
 #include "cli/console_prompter.h"
 #include "cli/wildcards.h"
 #include "core/stop_request.h"
+#include "raster/raster_info.h"
 #include "registration/corner_list.h"
 #include "registration/name_pattern.h"
 #include "registration/registration_run.h"
@@ -67,6 +68,17 @@ int Run(const RegisterOptions& o, Streams io) {
     listed = std::move(list.value().entries);
     rasters.clear();
     for (const auto& e : listed) rasters.push_back(e.raster);
+  }
+  // --fit-raster and --strict-size need each raster's size: a raster whose
+  // type this build, as it runs, cannot read stops the run before anything
+  // is written (a run that went on would register every such raster
+  // unchecked).
+  if (o.fitRaster || o.strictSize) {
+    const char* option = o.strictSize ? "--strict-size" : "--fit-raster";
+    for (const auto& r : rasters) {
+      Status reader = raster::RasterReaderFor(r);
+      if (!reader.ok()) throw UsageError{std::string(option) + ": the size of " + r + " cannot be read: " + reader.message()};
+    }
   }
   raster::RegisterRunOptions run;
   run.scale = o.scale;

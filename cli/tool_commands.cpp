@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
+#include "cli/platform.h"
 #include "cli/wildcards.h"
 #include "core/file/file.h"
 #include "core/run_context.h"
@@ -31,11 +32,27 @@ int StatusOf(const RunOutcome& run) {
   return kExitDone;
 }
 
-// Why a file was not done, for the operator.
+// The copy with a read-only file's new content that a replace left beside
+// it: the file layer names it in its message (core/file: "... is read-only;
+// its new content is in \"COPY\""). Empty when none was left.
+std::string KeptCopyOf(const Status& status) {
+  const std::string& m = status.message();
+  const std::string lead = "its new content is in \"";
+  size_t at = m.find(lead);
+  if (at == std::string::npos) return {};
+  size_t from = at + lead.size();
+  size_t to = m.find('"', from);
+  return to == std::string::npos ? std::string() : m.substr(from, to - from);
+}
+
+// Why a file was not done, for the operator. A read-only file's reason
+// names the copy that holds its new content, when one was left beside it.
 std::string ReasonOf(const FileReport& f) {
   switch (f.status.code()) {
-    case Status::Code::kReadOnly:
-      return "файл только для чтения";
+    case Status::Code::kReadOnly: {
+      const std::string copy = KeptCopyOf(f.status);
+      return copy.empty() ? "файл только для чтения" : "файл только для чтения; новый текст в " + copy;
+    }
     case Status::Code::kChanged:
       return "изменён другой программой во время работы";
     case Status::Code::kBusy:
@@ -256,11 +273,15 @@ struct ExportOptions {
   std::vector<std::string> files;
 };
 
-// Catalog lines to standard output, as the catalog file would hold them.
+// Catalog lines to standard output, as the catalog file would hold them
+// (Windows-1251; a Windows console shows them converted).
 class StreamSink : public LineSink {
  public:
   explicit StreamSink(std::ostream& os) : os_(os) {}
-  void Put(std::string_view line) override { os_ << line << "\r\n"; }
+  void Put(std::string_view line) override {
+    WriteWindows1251(os_, line);
+    os_ << "\r\n";
+  }
 
  private:
   std::ostream& os_;
