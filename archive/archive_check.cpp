@@ -274,7 +274,8 @@ const char* ProblemCode(ProblemKind kind) {
 }
 
 Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckControl& control) {
-  Result<ArchiveFiles> found = FindArchiveFiles(request.paths, request.recursive, control.cancel);
+  Result<ArchiveFiles> found =
+      FindArchiveFiles(request.paths, request.recursive, request.recursivePaths, control.cancel);
   if (!found.ok()) return found.status();
   if (found.value().cancelled) {
     ArchiveReport cancelled;

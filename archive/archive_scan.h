@@ -32,8 +32,11 @@ struct ArchiveFiles {
 
 // The files of `paths` (directories or files; a file is taken as a
 // registration file whatever its name). kNotFound for a path that does not
-// exist. `cancel`, when given, is asked before each path and each directory.
+// exist.
+// `recursivePaths` are directories taken with those below them. `cancel`,
+// when given, is asked before each path and each directory.
 Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive,
+                                      const std::vector<std::string>& recursivePaths = {},
                                       const std::atomic<bool>* cancel = nullptr);
 
 // The names of directories, each listed once when first asked for.

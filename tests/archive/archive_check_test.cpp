@@ -208,13 +208,13 @@ TEST(ArchiveCheck, CancelHeardWhileTheArchiveIsListed) {
   TempDir dir;
   MakeSheetArchive(dir.path());
   std::atomic<bool> cancel{true};
-  Result<ArchiveFiles> found = FindArchiveFiles({dir.path(), dir.path()}, false, &cancel);
+  Result<ArchiveFiles> found = FindArchiveFiles({dir.path(), dir.path()}, false, {}, &cancel);
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(found.value().cancelled);
   EXPECT_TRUE(found.value().listings.empty());
   EXPECT_TRUE(found.value().registrationFiles.empty());
   cancel = false;
-  Result<ArchiveFiles> all = FindArchiveFiles({dir.path()}, false, &cancel);
+  Result<ArchiveFiles> all = FindArchiveFiles({dir.path()}, false, {}, &cancel);
   ASSERT_TRUE(all.ok());
   EXPECT_FALSE(all.value().cancelled);
   EXPECT_EQ(all.value().registrationFiles.size(), 15u);
