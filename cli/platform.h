@@ -23,6 +23,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // UTF-8 bytes go out as they are. Nothing to do on POSIX systems.
 void PrepareStandardStreams();
 
+// The ANSI code page of the system (Windows: GetACP), for texts that are no
+// UTF-8; 0 where names are bytes as they are (POSIX).
+int AnsiCodePage();
+
 // Writes `bytes`, text in Windows-1251 (a catalog's lines, say), to `out`,
 // one of the standard streams. Redirected, and on POSIX systems, the bytes go
 // out as they are; on a Windows console they are shown converted from

@@ -8,6 +8,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
+int AnsiCodePage() { return 0; }
+
 void PrepareStandardStreams() {
   // A reader that goes away (`planset-cli ... | head`) makes writes fail
   // instead of ending the process mid-batch: the run sees the failed write

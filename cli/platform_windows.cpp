@@ -129,6 +129,8 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return args;
 }
 
+int AnsiCodePage() { return static_cast<int>(GetACP()); }
+
 void WriteWindows1251(std::ostream& out, std::string_view bytes) {
   auto* buf = dynamic_cast<HandleBuf*>(out.rdbuf());
   if (buf == nullptr || !buf->console()) {
@@ -142,6 +144,9 @@ void PrepareStandardStreams() {
   // The C runtime's own streams binary too, for anything that writes there.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  // A list of names on standard input (--files-from -) is read as its
+  // bytes: no Ctrl-Z taken for its end.
+  _setmode(_fileno(stdin), _O_BINARY);
   // Never freed: the standard streams are flushed once more at exit, after
   // every static object of the program is gone.
   std::cout.flush();

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/file_sources.h"
+#include "forms/file_dialog_rules.h"
 #include "cli/console_prompter.h"
 #include "cli/wildcards.h"
 #include "core/stop_request.h"
@@ -180,9 +182,13 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
   cmd->add_option("--list", o->list,
                   "Файл CSV или с табуляциями: растр, X, Y и при желании Dx, Dy, по растру в строке");
   cmd->add_option("RASTER", o->rasters, "Файлы растров");
-  return [cmd, o, io]() {
+  auto sources = std::make_shared<FileSources>();
+  AddFileSourceOptions(cmd, *sources, "растры (по --pattern или шести типов растров)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->rasters = FileArguments(o->rasters);
+    const std::vector<std::string> patterns =
+        o->pattern.empty() ? PatternsForMode(DialogMode::kRasters) : std::vector<std::string>{o->pattern};
+    o->rasters = GatherFiles(o->rasters, *sources, patterns, std::cin, false);
     return Run(*o, io);
   };
 }

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
+#include "cli/file_sources.h"
 #include "cli/platform.h"
 #include "cli/wildcards.h"
 #include "core/file/file.h"
@@ -378,6 +379,17 @@ std::vector<std::string> RasterTypeExtensions() {
   return out;
 }
 
+const std::vector<std::string> kTabPatterns = {"*.tab"};
+
+// The FILE arguments, --recursive and --files-from: one of them names the
+// files.
+std::shared_ptr<FileSources> AddTabSources(CLI::App* cmd, std::vector<std::string>& files, const char* help) {
+  auto sources = std::make_shared<FileSources>();
+  cmd->add_option("FILE", files, help);
+  AddFileSourceOptions(cmd, *sources, "файлы регистрации (*.TAB)");
+  return sources;
+}
+
 void AddDoneListOption(CLI::App* cmd, DoneList& list) {
   cmd->add_option("--done-list", list.path,
                   "Записать перезаписанные файлы, по одному в строке, в этот файл (для повторного "
@@ -395,10 +407,10 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
   cmd->add_flag("--stop-on-refusal", o->stopOnRefusal,
                 "Закончить прогон на первом непринятом файле (по умолчанию продолжать)");
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB)")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunShift(*o, io);
   };
 }
@@ -410,10 +422,10 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
       ->check(CLI::IsMember(RasterTypeExtensions()));
   cmd->add_flag("--opaque", o->opaque, "Убрать строки прозрачности (по умолчанию прозрачный)");
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB)")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunRetype(*o, io);
   };
 }
@@ -422,10 +434,10 @@ Runner AddExportCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ExportOptions>();
   CLI::App* cmd = app.add_subcommand("export", "Выгрузить все контрольные точки в каталог координат");
   cmd->add_option("-o,--output", o->catalog, "Файл каталога (по умолчанию стандартный вывод)");
-  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB) в порядке каталога")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB) в порядке каталога");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunExport(*o, io);
   };
 }
@@ -436,10 +448,10 @@ Runner AddReregisterCommand(CLI::App& app, Streams io) {
   cmd->add_option("--catalog", o->catalog, "Каталог: имя, старые X, Y, новые X, Y в каждой строке")
       ->required();
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB)")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunReregister(*o, io);
   };
 }

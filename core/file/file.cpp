@@ -107,11 +107,12 @@ std::string MachineFaultText(const Status& status) {
   }
 }
 
-DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths) {
-  return DistinctByIdentity(FileSystem::Default(), paths);
+DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths) {
+  return DistinctByIdentity(paths, fs);
 }
 
-DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths) {
+DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths, FileSystem& fs,
+                                 const std::function<bool()>& stopped) {
   DistinctFiles out;
   out.files.reserve(paths.size());
   // Each file's identity with the first name that gave it.
@@ -123,7 +124,8 @@ DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>&
   };
   // Each directory examined once.
   std::map<std::string, std::optional<FileId>> directories;
-  auto directoryOf = [&](const std::string& path) -> std::optional<FileId> {
+  // (the Windows half holds no run to its directories: unused there)
+  [[maybe_unused]] auto directoryOf = [&](const std::string& path) -> std::optional<FileId> {
     const size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     auto [at, fresh] = directories.emplace(dir, std::nullopt);
@@ -134,6 +136,12 @@ DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>&
     return at->second;
   };
   for (const auto& path : paths) {
+    // A look at each of many thousands of files takes long where a look is
+    // slow (Windows, a network share): a stop request is heard between two.
+    if (stopped && stopped()) {
+      out.stopped = true;
+      return out;
+    }
     ReplaceOptions::Start start;
     std::optional<std::pair<uint64_t, uint64_t>> id;
     {
