@@ -7,6 +7,8 @@
 #include "cli/console_prompter.h"
 #include "cli/wildcards.h"
 #include "core/file/file.h"
+#include "core/run_context.h"
+#include "forms/tool_runs.h"
 #include "core/stop_request.h"
 #include "core/textfile.h"
 #include "tools/catalog_export.h"
@@ -29,47 +31,99 @@ int StatusOf(const RunOutcome& run) {
   return kExitDone;
 }
 
+// Why a file was not done, for the operator.
 std::string ReasonOf(const FileReport& f) {
-  if (f.status.code() == Status::Code::kReadOnly) return "read-only";
-  if (f.status.code() == Status::Code::kChanged) return "changed during the run";
-  if (f.status.code() == Status::Code::kBusy) return "занят другой программой";
+  switch (f.status.code()) {
+    case Status::Code::kReadOnly:
+      return "файл только для чтения";
+    case Status::Code::kChanged:
+      return "изменён другой программой во время работы";
+    case Status::Code::kBusy:
+      return "занят другой программой";
+    default:
+      break;
+  }
   if (!f.status.message().empty()) return f.status.message();
   switch (f.outcome) {
     case FileOutcome::kSkipped:
-      return "no raster table";
+      return "не таблица растра";
     case FileOutcome::kCatalogError:
-      return "catalog format error";
+      return "ошибка формата каталога";
     default:
-      return "cannot be read or written";
+      return "не прочитан или не записан";
   }
 }
 
-// The run's own messages do not always name the file at fault (a read-only
-// file, a skipped file), and none names the files a run never reached. After
-// the run, one line on standard error for each such file.
-void ReportFiles(const RunOutcome& run, std::ostream& err) {
+// The window's key sentences for the files a run could not do.
+inline constexpr std::string_view kUnknownFileType = "неизвестный тип файла!";
+inline constexpr std::string_view kRemoveReadOnly = "Снимите с файлов атрибут < Только чтение >";
+
+// The one line on standard error for a file not done (and the notes of one
+// done): the file, the window's key sentence for it, and why. `failed` is
+// the tool's sentence for a file it could not read or write (the shift's
+// window calls it of an unknown type, the raster type change's asks to
+// remove the read-only attribute).
+void ReportFile(const FileReport& f, std::ostream& err, std::string_view failed = "не перезаписан") {
+  for (const auto& w : f.warnings) err << f.path << " - примечание: " << w << '\n';
+  switch (f.outcome) {
+    case FileOutcome::kRewritten:
+      return;
+    case FileOutcome::kRefused:
+      err << f.path << " - " << kUnknownFileType;
+      if (!f.status.message().empty()) err << " (" << f.status.message() << ')';
+      err << '\n';
+      return;
+    case FileOutcome::kSkipped:
+      err << f.path << " - пропущен (" << ReasonOf(f) << ")\n";
+      return;
+    case FileOutcome::kNotDurable:
+      err << f.path << " - перезаписан, но ещё не на диске (" << ReasonOf(f) << ")\n";
+      return;
+    default:
+      if (IsMachineFault(f.status)) {
+        err << f.path << " - не записан: " << MachineFaultText(f.status) << '\n';
+      } else if (f.status.code() == Status::Code::kReadOnly) {
+        err << f.path << " - " << kRemoveReadOnly << " (" << ReasonOf(f) << ")\n";
+      } else {
+        err << f.path << " - " << failed << " (" << ReasonOf(f) << ")\n";
+      }
+      return;
+  }
+}
+
+// Tells each file as the run settles it. A standard error that cannot be
+// written any more (a closed pipe) stops the run at the next file's border,
+// as an interrupt does, so that it ends with its lists written instead of
+// going on unheard.
+class FileLines : public RunObserver {
+ public:
+  FileLines(std::ostream& err, std::string_view failed) : err_(err), failed_(failed) {}
+  void FileDone(const FileReport& report) override {
+    ReportFile(report, err_, failed_);
+    err_.flush();
+    if (!err_) RequestStop(0);
+  }
+
+ private:
+  std::ostream& err_;
+  std::string_view failed_;
+};
+
+// After the run: the later names of files already taken, and the files the
+// run never reached.
+void ReportRest(const RunOutcome& run, std::ostream& err) {
   for (const auto& r : run.repeats) {
-    err << "taken once: " << r << " (the same file as a name given before it)\n";
+    err << r << " - взят один раз (тот же файл, что и имя перед ним)\n";
   }
-  for (const auto& f : run.files) {
-    for (const auto& w : f.warnings) err << "note: " << w << '\n';
-    switch (f.outcome) {
-      case FileOutcome::kRewritten:
-      case FileOutcome::kRefused:  // named by the run's message
-        break;
-      case FileOutcome::kSkipped:
-        err << "skipped: " << f.path << " (" << ReasonOf(f) << ")\n";
-        break;
-      case FileOutcome::kNotDurable:
-        err << "rewritten, not yet on the disk: " << f.path << " (" << ReasonOf(f) << ")\n";
-        break;
-      default:
-        err << "not rewritten: " << f.path << " (" << ReasonOf(f) << ")\n";
-        break;
-    }
-  }
-  for (const auto& p : run.notReached) err << "not taken up: " << p << '\n';
+  for (const auto& p : run.notReached) err << p << " - не взят в работу\n";
   err.flush();
+}
+
+// Every file's line after the run, for a run that does not tell them as it
+// goes.
+void ReportFiles(const RunOutcome& run, std::ostream& err) {
+  for (const auto& f : run.files) ReportFile(f, err);
+  ReportRest(run, err);
 }
 
 // The done list as asked on the command line.
@@ -116,13 +170,18 @@ void CheckDoneList(const DoneList& list, const std::vector<std::string>& inputs)
 // the run as well, and so does a done list that could not be written. An
 // interrupted run says how far it got and ends with the signal's status
 // (130 for SIGINT, 143 for SIGTERM).
-int Finish(const RunOutcome& run, const DoneList& doneList, Streams io) {
+// `told`: the run's files were told as it went (FileLines).
+int Finish(const RunOutcome& run, const DoneList& doneList, Streams io, bool told = false) {
   bool listed = doneList.path.empty() || WriteDoneList(doneList, run, io.err);
   if (run.end == RunEnd::kInterrupted) {
     io.out << "Прервано: перезаписано файлов - " << RewrittenCount(run) << '\n';
-    io.err << "planset-cli: interrupted; " << run.notReached.size() << " file(s) not reached\n";
+    io.err << "planset-cli: прервано; не взято в работу файлов - " << run.notReached.size() << '\n';
   }
-  ReportFiles(run, io.err);
+  if (told) {
+    ReportRest(run, io.err);
+  } else {
+    ReportFiles(run, io.err);
+  }
   int status = StatusOf(run);
   if (CheckedOutput(io) != kExitDone || !listed) status = kExitProblems;
   if (run.end != RunEnd::kInterrupted) return status;
@@ -143,12 +202,25 @@ int RunShift(const ShiftOptions& o, Streams io) {
   RequireFiles(o.files);
   CheckDoneList(o.doneList, o.files);
   WarnOptionLikeNames(o.files, io.err);
-  // A refused file: go on with the next (Yes), or end the run (No).
-  ConsolePrompter prompter(io.out, io.err, [&](const std::string&, const std::string&, Buttons) {
-    return o.stopOnRefusal ? Answer::kNo : Answer::kYes;
-  });
-  FixedPathsPicker picker(o.files);
-  return Finish(ShiftPickedFiles(o.x, o.y, prompter, picker), o.doneList, io);
+  ShiftOffsets offsets = ShiftOffsetsFrom(o.x, o.y);
+  if (offsets.dX == 0 && offsets.dY == 0) {
+    io.err << "planset-cli: не введено ни одного смещения (--x и --y оба 0)\n";
+    return Finish(RunOutcome{}, o.doneList, io, true);
+  }
+  // A refused or unreadable file: go on with the next, or end the run
+  // (--stop-on-refusal); a read-only file ends it.
+  const FileDecision onRefusal = o.stopOnRefusal ? FileDecision::kStopRun : FileDecision::kSkip;
+  TabRunPolicy policy;
+  policy.refused = [onRefusal](const FileReport&) { return onRefusal; };
+  policy.failed = policy.refused;
+  policy.readOnly = [](const FileReport&) { return FileDecision::kStopRun; };
+  FileLines lines(io.err, kUnknownFileType);
+  RunContext context(FileSystem::Default(), StopToken(), &lines);
+  TabRunResult result = RunShift(context, o.files, offsets, policy);
+  if (ShiftEndsWithSummary(result)) {
+    io.out << "Перезаписано файлов - " << result.out.rewritten << '\n';
+  }
+  return Finish(result.out, o.doneList, io, true);
 }
 
 struct RetypeOptions {
@@ -165,8 +237,18 @@ int RunRetype(const RetypeOptions& o, Streams io) {
   RasterTypeChoice choice;
   choice.RasterTypeCode = RasterTypeCode(o.type);
   choice.Ch1 = !o.opaque;
-  ConsolePrompter prompter(io.out, io.err, {});
-  return Finish(ChangeRasterType(o.files, choice, prompter), o.doneList, io);
+  // A refused file is passed over; any other failure ends the run.
+  TabRunPolicy policy;
+  policy.refused = [](const FileReport&) { return FileDecision::kSkip; };
+  policy.failed = [](const FileReport&) { return FileDecision::kStopRun; };
+  policy.readOnly = policy.failed;
+  FileLines lines(io.err, kRemoveReadOnly);
+  RunContext context(FileSystem::Default(), StopToken(), &lines);
+  TabRunResult result = RunRasterTypeChange(context, o.files, choice, policy);
+  if (result.out.end == RunEnd::kCompleted) {
+    io.out << "Перезаписано файлов - " << result.out.rewritten << '\n';
+  }
+  return Finish(result.out, o.doneList, io, true);
 }
 
 struct ExportOptions {

@@ -50,14 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  // A control point whose shifted coordinate has left the range of a number
-  // (or was never in it) cannot be written: such a file is never rewritten.
+  // A control point whose coordinate holds no number, or whose shifted
+  // coordinate has left the range of a number (or was never in it), cannot
+  // be written: such a file is never rewritten.
   bool beyondRange = false;
   bool unsplittable = false;
   for (size_t i = 7; i < in.size(); ++i) {
     ControlPointSplit s = SplitControlPoint(in[i]);
     if (s.kind == Kind::kUnsplittable) unsplittable = true;
-    if (s.kind == Kind::kSplit && (!std::isfinite(s.point.groundX + offsets.dY) ||
+    // A coordinate that holds no number, or one too large for a number,
+    // refuses the file as well.
+    if (s.kind == Kind::kSplit && (!s.point.numbers ||
+                                   !std::isfinite(s.point.groundX + offsets.dY) ||
                                    !std::isfinite(s.point.groundY + offsets.dX))) {
       beyondRange = true;
     }

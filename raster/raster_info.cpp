@@ -1,22 +1,56 @@
 #include "raster/raster_info.h"
 
+#include <memory>
+
 #include "core/fs.h"
 #include "raster/gdal_reader.h"
+#include "raster/header_size.h"
 #include "raster/pcx_header.h"
 #include "raster/world_file.h"
 
 namespace planset::raster {
 namespace {
 
-Result<RasterInfo> ReadPcx(const std::string& path) {
-  Result<std::string> header = ReadFileStart(path, kPcxHeaderSize);
-  if (!header.ok()) return header.status();
-  Result<RasterSize> size = ParsePcxHeader(header.value());
-  if (!size.ok()) return size.status();
+Result<RasterSize> ReadPcxSize(ReadableFile& file) {
+  std::string header(kPcxHeaderSize, '\0');
+  size_t got = 0;
+  while (got < header.size()) {
+    Result<size_t> n = file.Read(header.data() + got, header.size() - got);
+    if (!n.ok()) return n.status();
+    if (n.value() == 0) break;
+    got += n.value();
+  }
+  header.resize(got);
+  return ParsePcxHeader(header);
+}
+
+// One open of the raster: its header read by hand where it says plainly what
+// it is (header_size.h), GDAL for the rest and for GeoTIFF tags when
+// `withGeo`; a world file looked for only when `withGeo`.
+Result<RasterInfo> Read(const std::string& path, bool withGeo) {
+  Result<std::unique_ptr<ReadableFile>> opened = FileSystem::Default().OpenForReading(path);
+  if (!opened.ok()) {
+    if (opened.status().code() == Status::Code::kNotFound) return Status::NotFound("no such file: " + path);
+    if (IsDirectory(path)) return Status::IoError("\"" + path + "\" is a directory, not a raster");
+    return opened.status();
+  }
+  ReadableFile& file = *opened.value();
   RasterInfo info;
-  info.size = size.value();
-  info.format = "PCX";
-  info.geo = FindWorldFile(path);
+  if (IsPcxName(path)) {
+    Result<RasterSize> size = ReadPcxSize(file);
+    if (!size.ok()) return size.status();
+    info.size = size.value();
+    info.format = "PCX";
+  } else {
+    std::optional<HeaderSize> header = ReadHeaderSize(file, path);
+    if (!header || (withGeo && header->geoTiffTags)) {
+      opened.value().reset();
+      return ReadWithGdal(path);
+    }
+    info.size = header->size;
+    info.format = header->format;
+  }
+  if (withGeo) info.geo = FindWorldFile(path);
   return info;
 }
 
@@ -24,15 +58,10 @@ Result<RasterInfo> ReadPcx(const std::string& path) {
 
 bool RasterCheckAvailable() { return GdalReaderAvailable(); }
 
-Result<RasterInfo> ReadRasterInfo(const std::string& path) {
-  if (!PathExists(path)) return Status::NotFound("no such file: " + path);
-  if (IsDirectory(path)) return Status::IoError("\"" + path + "\" is a directory, not a raster");
-  if (IsPcxName(path)) return ReadPcx(path);
-  return ReadWithGdal(path);
-}
+Result<RasterInfo> ReadRasterInfo(const std::string& path) { return Read(path, /*withGeo=*/true); }
 
 Result<RasterSize> ReadRasterSize(const std::string& path) {
-  Result<RasterInfo> info = ReadRasterInfo(path);
+  Result<RasterInfo> info = Read(path, /*withGeo=*/false);
   if (!info.ok()) return info.status();
   return info.value().size;
 }

@@ -2,10 +2,13 @@
 // from its header without decoding its pixels, and its own georeferencing
 // when it carries one (GeoTIFF tags, a world file beside it).
 //
-// The six raster types of the file selection dialog are read: TIFF, JPEG,
-// GIF, TGA and BMP through GDAL, PCX by its own header reader (GDAL has no
-// PCX driver). A build without GDAL reads PCX only; every other raster then
-// fails with kUnavailable's text (RasterCheckAvailable() is false).
+// The six raster types of the file selection dialog are read. The size comes
+// from the header itself where it says plainly what it is (header_size.h:
+// TIFF, JPEG, GIF, BMP, TGA; PCX by its own reader, GDAL has no PCX driver);
+// GDAL reads GeoTIFF georeferencing and every header that is damaged or
+// unusual. A build without GDAL reads those plain headers too; every other
+// raster then fails with kUnavailable's text (RasterCheckAvailable() is
+// false).
 //
 // Nothing here writes a file: GDAL's side files (.aux.xml) are switched off.
 // The calls may be made from several threads at once: GDAL is set up once,
@@ -60,7 +63,8 @@ bool RasterCheckAvailable();
 // never taken for the raster's own georeferencing.
 Result<RasterInfo> ReadRasterInfo(const std::string& path);
 
-// The size alone, as ReadRasterInfo reads it.
+// The size alone, as ReadRasterInfo reads it, with no look for
+// georeferencing (no world file asked for, a GeoTIFF's tags not read).
 Result<RasterSize> ReadRasterSize(const std::string& path);
 
 }  // namespace planset::raster

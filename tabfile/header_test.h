@@ -27,4 +27,9 @@ size_t HeaderLineCount(HeaderForm form);
 // needs give false.
 bool RasterHeaderTest(std::span<const std::string> header, HeaderForm form);
 
+// Why RasterHeaderTest refuses `header`, for the operator (UTF-8): the first
+// line that fails, as "строка 3 не «!charset WindowsCyrillic»", or
+// "меньше 7 строк" for a header too short; empty when the test passes.
+std::string RasterHeaderRefusal(std::span<const std::string> header, HeaderForm form);
+
 }  // namespace planset

@@ -5,7 +5,6 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "tabfile/header_test.h"
-#include "tools/run_messages.h"
 #include "tools/tab_run.h"
 
 namespace planset {
@@ -45,7 +44,8 @@ std::string ReplaceRasterExtension(std::string_view fileLine, std::string_view e
 }
 
 bool RasterTypeTransform::TakeHeader(std::vector<std::string>& header) {
-  if (!RasterHeaderTest(header, HeaderForm::kSixLines)) return false;
+  refusal_ = RasterHeaderRefusal(header, HeaderForm::kSixLines);
+  if (!refusal_.empty()) return false;
   std::string_view extension = RasterTypeExtension(choice_.RasterTypeCode);
   if (!extension.empty()) header[5] = ReplaceRasterExtension(header[5], extension);
   return true;
@@ -68,24 +68,12 @@ TransformedLines RasterTypeTabLines(const std::vector<std::string>& lines,
   return TransformTabLines(lines, transform);
 }
 
-RunOutcome ChangeRasterType(const std::vector<std::string>& paths, RasterTypeChoice choice,
-                            Prompter& prompter, const RunHooks& hooks) {
+TabRunResult RunRasterTypeChange(RunContext& context, const std::vector<std::string>& paths,
+                                 RasterTypeChoice choice, const TabRunPolicy& policy) {
   TabRun run;
   run.transform = [choice] { return std::make_unique<RasterTypeTransform>(choice); };
-  // A refused file is told and passed over; any other failure ends the run.
-  run.onUnbatched = [&prompter](const std::string& path, const RewriteOutcome& r) {
-    if (r.result != RewriteResult::kRefused) return FileVerdict::kReplaceFailure;
-    prompter.Show(std::string(kErrorTitle), UnrecognisedFileText(path), Icon::kExclamation,
-                  Buttons::kOk);
-    return FileVerdict::kGoOn;
-  };
-  RunOutcome out = RunTabRewrites(paths, run, prompter).out;
-  if (out.end != RunEnd::kCompleted) return out;
-  if (hooks.beforeSummary) hooks.beforeSummary();
-  ShowEndOfRun(prompter, out.rewritten);
-  out.summaryShown = true;
-  if (hooks.afterSummary) hooks.afterSummary();
-  return out;
+  run.policy = policy;
+  return RunTabRewrites(context, paths, run);
 }
 
 }  // namespace planset

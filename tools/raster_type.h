@@ -2,7 +2,8 @@
 // with another extension, and get or lose MapInfo's transparency lines.
 //
 // The window frmRash holds the choice (RasterTypeChoice) and, on
-// "Установить", runs ChangeRasterType over the paths chosen before it opened.
+// "Установить", runs ChangeRasterType (forms/tool_runs.h) over the paths
+// chosen before it opened; the run itself is RunRasterTypeChange.
 // The whole rewrite of one file is RasterTypeTabLines (in memory) or
 // TabRewrite with a RasterTypeTransform (on disk): the same code.
 #pragma once
@@ -13,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/prompter.h"
-#include "core/run_outcome.h"
+#include "core/run_context.h"
 #include "tools/tab_rewrite.h"
+#include "tools/tab_run.h"
 
 namespace planset {
 
@@ -71,31 +72,19 @@ class RasterTypeTransform : public TabTransform {
   bool TakeHeader(std::vector<std::string>& header) override;
   BodyStep TakeLine(std::string_view line, std::string& out) override;
   std::vector<std::string> TailLines() override;
+  std::string RefusalReason() const override { return refusal_; }
 
  private:
   RasterTypeChoice choice_;
+  std::string refusal_;
 };
 
 // The raster type change of one file held in memory (Windows-1251 lines).
 TransformedLines RasterTypeTabLines(const std::vector<std::string>& lines, RasterTypeChoice choice);
 
-// Calls around the run's end-of-run message: frmRash hides itself before it,
-// the main window shows itself after it. Either may be empty.
-struct RunHooks {
-  std::function<void()> beforeSummary;
-  std::function<void()> afterSummary;
-};
-
-// The run behind "Установить" over `paths` (UTF-8), in order:
-// - a file refused by the header test: "Сообщение об ошибке!", exclamation
-//   icon, OK, the path and " - неизвестный тип файла!"; the run goes on;
-// - any other failure (a file that cannot be read, shorter than six lines, a
-//   copy that cannot be written, a read-only file): the replacement-failure
-//   message, and the run ends at once (end kStopped, no hooks called, no
-//   end-of-run message; frmRash stays open);
-// - after the last path: beforeSummary, the end-of-run message with the
-//   count, afterSummary (end kCompleted).
-RunOutcome ChangeRasterType(const std::vector<std::string>& paths, RasterTypeChoice choice,
-                            Prompter& prompter, const RunHooks& hooks = {});
+// The raster type change over `paths` (UTF-8), in order, through
+// RunTabRewrites with `policy`.
+TabRunResult RunRasterTypeChange(RunContext& context, const std::vector<std::string>& paths,
+                                 RasterTypeChoice choice, const TabRunPolicy& policy);
 
 }  // namespace planset

@@ -1,22 +1,19 @@
 // The shift of rasters along X and Y: every control point of the chosen
 // registration files moves by one constant offset.
 //
-// The main window's menu entry runs ShiftRasters with the texts of its X and
-// Y boxes; the command-line program runs ShiftPickedFiles (the same without
-// the window's once-a-run instructions) with a picker that gives its paths. The whole
-// rewrite of one file is ShiftTabLines (in memory) or TabRewrite with a
-// ShiftTransform (on disk): the same code.
+// The run is RunShift; the main window's menu entry and its messages are in
+// forms/tool_runs.h, the command line's in cli/. The whole rewrite of one
+// file is ShiftTabLines (in memory) or TabRewrite with a ShiftTransform (on
+// disk): the same code.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/prompter.h"
-#include "tools/file_picker.h"
-#include "core/run_outcome.h"
+#include "core/run_context.h"
 #include "tools/tab_rewrite.h"
-#include "tools/tool_flags.h"
+#include "tools/tab_run.h"
 
 namespace planset {
 
@@ -42,40 +39,20 @@ class ShiftTransform : public TabTransform {
   bool TakeHeader(std::vector<std::string>& header) override;
   BodyStep TakeLine(std::string_view line, std::string& out) override;
   std::string FailureReason() const override { return reason_; }
+  std::string RefusalReason() const override { return refusal_; }
 
  private:
   ShiftOffsets offsets_;
   std::string reason_;
+  std::string refusal_;
 };
 
 // The shift of one file held in memory (Windows-1251 lines).
 TransformedLines ShiftTabLines(const std::vector<std::string>& lines, ShiftOffsets offsets);
 
-// The run over `paths` (UTF-8), in order, with its messages:
-// - a file refused by the header test or failing before its replacement:
-//   the question "Сообщение об ошибке!" (error icon, Yes/No) with the path,
-//   " - неизвестный тип файла!", CR, CR, "                     Продолжить?";
-//   Yes goes on with the next path; No ends the run, after the end-of-run
-//   message when at least one file was rewritten;
-// - a file whose copy cannot take its place (read-only): the
-//   replacement-failure message, and the run ends without end-of-run message;
-// - after the last path: the end-of-run message with the count, also 0.
-RunOutcome ShiftFiles(const std::vector<std::string>& paths, ShiftOffsets offsets,
-                      Prompter& prompter);
-
-// The shift with the offsets of the X and Y box texts: both 0: the
-// no-offset message, and end; otherwise `picker` asks for the files (the
-// window hides itself meanwhile), cancelled: end; then ShiftFiles over the
-// chosen paths. The result's `end` is kNotStarted when it ended before
-// ShiftFiles.
-RunOutcome ShiftPickedFiles(std::string_view xText, std::string_view yText, Prompter& prompter,
-                            RegistrationFilePicker& picker);
-
-// The whole operation behind the menu entry `Sist` (the main window's
-// Sist_Sist): on the first call of the program run (flags.shiftHintShown
-// false) the instructions message, shiftHintShown becomes true, and nothing
-// else (end kNotStarted); on every later call ShiftPickedFiles.
-RunOutcome ShiftRasters(ToolFlags& flags, std::string_view xText, std::string_view yText,
-                        Prompter& prompter, RegistrationFilePicker& picker);
+// The shift over `paths` (UTF-8), in order, through RunTabRewrites with
+// `policy`: the files' reports, and why a stopped run stopped.
+TabRunResult RunShift(RunContext& context, const std::vector<std::string>& paths,
+                      ShiftOffsets offsets, const TabRunPolicy& policy);
 
 }  // namespace planset

@@ -80,8 +80,8 @@ TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTra
   return out;
 }
 
-PreparedRewrite PrepareTabRewrite(const std::string& path, TabTransform& transform,
-                                  const PrepareOptions& options) {
+PreparedRewrite PrepareTabRewrite(FileSystem& files, const std::string& path,
+                                  TabTransform& transform, const PrepareOptions& options) {
   PreparedRewrite prepared;
   RewriteOutcome& out = prepared.outcome;
   // The file stays locked against every other run from its first line read
@@ -89,7 +89,7 @@ PreparedRewrite PrepareTabRewrite(const std::string& path, TabTransform& transfo
   ReplaceOptions replace;
   replace.preferredTemp = TemporaryPathFor(path);
   replace.lockWaitMs = options.lockWaitMs;
-  auto begun = FileSystem::Default().BeginReplace(path, replace);
+  auto begun = files.BeginReplace(path, replace);
   if (!begun.ok()) {
     out.status = begun.status();
     return prepared;
@@ -108,6 +108,7 @@ PreparedRewrite PrepareTabRewrite(const std::string& path, TabTransform& transfo
       break;
     case HeaderRead::kRefused:
       out.result = RewriteResult::kRefused;
+      if (std::string why = transform.RefusalReason(); !why.empty()) out.status = Status::Format(why);
       return prepared;
     case HeaderRead::kShort:
       out.status = Status::Format("\"" + path + "\" ends before its header does");
@@ -151,8 +152,8 @@ PreparedRewrite PrepareTabRewrite(const std::string& path, TabTransform& transfo
   return prepared;
 }
 
-RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform) {
-  PreparedRewrite prepared = PrepareTabRewrite(path, transform, {});
+RewriteOutcome TabRewrite(FileSystem& files, const std::string& path, TabTransform& transform) {
+  PreparedRewrite prepared = PrepareTabRewrite(files, path, transform, {});
   RewriteOutcome out = std::move(prepared.outcome);
   if (!prepared.pending) return out;
   out.status = prepared.pending->Install();

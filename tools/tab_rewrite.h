@@ -45,6 +45,9 @@ class TabTransform {
   // After kFail: why the line cannot be taken (English, for logs); empty
   // for a line that cannot be taken apart.
   virtual std::string FailureReason() const { return {}; }
+  // After TakeHeader refused the file: why, for the operator (UTF-8), as
+  // RasterHeaderRefusal says it.
+  virtual std::string RefusalReason() const { return {}; }
   // Lines written after the last one taken (after a stop, or at the end).
   virtual std::vector<std::string> TailLines() { return {}; }
 };
@@ -64,7 +67,8 @@ enum class RewriteResult {
 
 struct RewriteOutcome {
   RewriteResult result = RewriteResult::kFailed;
-  Status status;  // why, for kFailed and kReplaceFailed (English, for logs)
+  Status status;  // why, for kFailed and kReplaceFailed (English, for logs);
+                  // kRefused: the transform's RefusalReason as kFormat
   std::string tempPath;  // kReplaceFailed: where the complete copy stays
   std::vector<std::string> warnings;  // kRewritten: see Replacement::warnings()
 };
@@ -95,7 +99,7 @@ TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTra
 //    kRewritten, or kReplaceFailed when that is refused or fails (the copy
 //    then stays at `tempPath`).
 // On kFailed no temporary file remains. Streams: one line in memory at a time.
-RewriteOutcome TabRewrite(const std::string& path, TabTransform& transform);
+RewriteOutcome TabRewrite(FileSystem& files, const std::string& path, TabTransform& transform);
 
 // TabRewrite up to its last step, for a run that installs many files at
 // once (ReplaceBatch): on kRewritten the complete copy is finished and
@@ -109,7 +113,7 @@ struct PreparedRewrite {
   RewriteOutcome outcome;
   std::unique_ptr<Replacement> pending;
 };
-PreparedRewrite PrepareTabRewrite(const std::string& path, TabTransform& transform,
-                                  const PrepareOptions& options);
+PreparedRewrite PrepareTabRewrite(FileSystem& files, const std::string& path,
+                                  TabTransform& transform, const PrepareOptions& options);
 
 }  // namespace planset

@@ -1,9 +1,10 @@
 #include "tools/tab_run.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "core/file/file.h"
-#include "core/stop_request.h"
 #include "tools/run_batch.h"
-#include "tools/run_messages.h"
 
 namespace planset {
 namespace {
@@ -22,10 +23,21 @@ FileOutcome OutcomeOf(RewriteResult result) {
   return FileOutcome::kReplaceFailed;
 }
 
+FileDecision Decide(const TabRunPolicy& policy, const FileReport& report) {
+  switch (report.outcome) {
+    case FileOutcome::kRefused:
+      return policy.refused ? policy.refused(report) : FileDecision::kSkip;
+    case FileOutcome::kReplaceFailed:
+      return policy.readOnly ? policy.readOnly(report) : FileDecision::kStopRun;
+    default:
+      return policy.failed ? policy.failed(report) : FileDecision::kSkip;
+  }
+}
+
 }  // namespace
 
-TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun& run,
-                            Prompter& prompter) {
+TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>& paths,
+                            const TabRun& run) {
   TabRunResult result;
   RunOutcome& out = result.out;
   const std::vector<std::string> files = TakeDistinct(paths, out);
@@ -36,7 +48,7 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
   // the run like a read-only file found before it. A file that another
   // program changed since it was read keeps that program's content, is
   // reported, and the run goes on.
-  RunBatch batch(out, [](FileReport& report, const Status& failure) {
+  RunBatch batch(context.files, out, [](FileReport& report, const Status& failure) {
     report.status = failure;
     if (failure.code() == Status::Code::kChanged) {
       report.outcome = FileOutcome::kFailed;
@@ -45,90 +57,102 @@ TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun&
     report.outcome = FileOutcome::kReplaceFailed;
     return false;
   });
-  auto end = [&](RunEnd how, size_t next) {
+  // The reports of the copies queued since the last commit, by their place
+  // in out.files and their path: told once their commit has settled them.
+  // A report that did not reach the batch is final at once and told then.
+  std::vector<std::pair<size_t, std::string>> queued;
+  auto tell = [&] {
+    if (!batch.empty()) return;
+    // A commit that stopped the run took the reports of the copies after the
+    // failed one back (batch.dropped()): those are not told, and the places
+    // of the others moved up by as many.
+    const std::vector<std::string>& dropped = batch.dropped();
+    size_t gone = 0;
+    for (const auto& [at, path] : queued) {
+      if (std::find(dropped.begin(), dropped.end(), path) != dropped.end()) {
+        ++gone;
+        continue;
+      }
+      context.Tell(out.files[at - gone]);
+    }
+    queued.clear();
+  };
+  auto end = [&](RunEnd how, size_t next, TabRunStop stop = TabRunStop::kNone) {
+    tell();
     MarkNotReached(files, next, out, batch.dropped());
     out.rewritten = RewrittenCount(out);
     out.end = how;
+    result.stop = stop;
     return result;
   };
-  auto replaceFailure = [&](size_t next) {
-    ShowReplaceFailure(prompter);
-    result.replaceFailure = true;
-    return end(RunEnd::kStopped, next);
-  };
-  // A commit that stopped the run: a copy that could not take its place
-  // (the replacement failure), or the batch as a whole (its files' reports
-  // say what became of them).
+  // A commit that stopped the run: a copy that could not take its place,
+  // or the batch as a whole (its files' reports say what became of them).
   auto commitFailed = [&](size_t next) {
-    return batch.failedWhole() ? end(RunEnd::kStopped, next) : replaceFailure(next);
+    return end(RunEnd::kStopped, next,
+               batch.failedWhole() ? TabRunStop::kBatchFailed : TabRunStop::kCopyFailed);
   };
   // Once one file was found busy for the whole wait (another run holds
   // its files, a stopped one say), the others are tried without waiting:
   // each busy one is reported at once.
   bool waitedOut = false;
-  bool roomSaid = false;  // the full disk was said once
   auto prepare = [&](const std::string& path, int lockWaitMs) {
     std::unique_ptr<TabTransform> transform = run.transform();
-    return PrepareTabRewrite(path, *transform, PrepareOptions{/*durable=*/false, lockWaitMs});
+    return PrepareTabRewrite(context.files, path, *transform,
+                             PrepareOptions{/*durable=*/false, lockWaitMs});
+  };
+  auto report = [&](const std::string& path, FileOutcome outcome, const Status& status) {
+    out.files.push_back({path, outcome, status, {}});
+    context.Tell(out.files.back());
   };
 
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
-    if (StopRequested()) return batch.Commit() ? end(RunEnd::kInterrupted, i) : commitFailed(i);
+    if (context.stop.requested()) {
+      return batch.Commit() ? end(RunEnd::kInterrupted, i) : commitFailed(i);
+    }
     PreparedRewrite r = prepare(path, waitedOut ? 0 : batch.lockWaitMs());
     auto busy = [&] { return r.outcome.status.code() == Status::Code::kBusy; };
     if (busy() && !batch.empty() && !waitedOut) {
       if (!batch.Commit()) return commitFailed(i);
+      tell();
       r = prepare(path, RunBatch::kLockWaitMs);
     }
-    if (r.pending) {
-      if (!batch.Add(path, std::move(r.pending))) return commitFailed(i + 1);
-      continue;
-    }
-    if (IsShortOfResources(r.outcome.status) && !batch.empty()) {
+    if (IsShortOfResources(r.outcome.status) && !r.pending && !batch.empty()) {
       // The queued copies hold descriptors, and the files they replace
       // room on the disk: committing them frees both. The file is tried
       // again alone.
       if (!batch.Commit()) return commitFailed(i);
+      tell();
       r = prepare(path, RunBatch::kLockWaitMs);
-      if (r.pending) {
-        if (!batch.Add(path, std::move(r.pending))) return commitFailed(i + 1);
-        continue;
-      }
+    }
+    if (r.pending) {
+      queued.emplace_back(out.files.size(), path);
+      if (!batch.Add(path, std::move(r.pending))) return commitFailed(i + 1);
+      tell();
+      continue;
     }
     if (IsMachineFault(r.outcome.status)) {
-      // Not the file's fault: said as it is. A file too large for the
-      // room left is passed over as one at a time would (a smaller one may
-      // fit; the message once a run); a read-only file system, or no
-      // descriptor or memory even for one file, ends the run (the files
-      // after it not taken up).
-      out.files.push_back({path, FileOutcome::kFailed, r.outcome.status, {}});
-      const bool room = IsOutOfRoom(r.outcome.status);
-      if (!room || !roomSaid) ShowMachineFault(prompter, path, r.outcome.status);
-      if (!room) return end(RunEnd::kStopped, i + 1);
-      roomSaid = true;
-      continue;
+      // Not the file's fault. A file too large for the room left is passed
+      // over as one at a time would (a smaller one may fit); a read-only
+      // file system, or no descriptor or memory even for one file, ends the
+      // run (the files after it not taken up).
+      report(path, FileOutcome::kFailed, r.outcome.status);
+      if (IsOutOfRoom(r.outcome.status)) continue;
+      if (!batch.Commit()) return commitFailed(i + 1);
+      return end(RunEnd::kStopped, i + 1, TabRunStop::kMachineFault);
     }
     if (busy()) {
       // Busy is no fault of the file's: it is reported so, and the run
-      // goes on, asking nothing.
+      // goes on, deciding nothing.
       waitedOut = true;
-      out.files.push_back({path, FileOutcome::kFailed, r.outcome.status, {}});
+      report(path, FileOutcome::kFailed, r.outcome.status);
       continue;
     }
-    out.files.push_back({path, OutcomeOf(r.outcome.result), r.outcome.status, {}});
-    switch (run.onUnbatched(path, r.outcome)) {
-      case FileVerdict::kGoOn:
-        continue;
-      case FileVerdict::kStop:
-        if (!batch.Commit()) return commitFailed(i + 1);
-        return end(RunEnd::kStopped, i + 1);
-      case FileVerdict::kReplaceFailure:
-        // The files before it take their places; it and the rest do not (a
-        // commit that fails as well names its own file in its report).
-        (void)batch.Commit();
-        return replaceFailure(i + 1);
-    }
+    report(path, OutcomeOf(r.outcome.result), r.outcome.status);
+    if (Decide(run.policy, out.files.back()) == FileDecision::kSkip) continue;
+    // The files before it take their places; it and the rest do not.
+    if (!batch.Commit()) return commitFailed(i + 1);
+    return end(RunEnd::kStopped, i + 1, TabRunStop::kByPolicy);
   }
   if (!batch.Commit()) return commitFailed(files.size());
   return end(RunEnd::kCompleted, files.size());

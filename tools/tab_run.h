@@ -3,48 +3,68 @@
 // (tools/run_batch.h), with the rules both keep:
 // - a file that another run holds is waited for only while nothing is
 //   queued (the queued copies are committed first);
-// - a stop request (core/stop_request.h) commits what is finished and ends
-//   the run (kInterrupted) at the next file;
+// - a stop request (the context's stop token) commits what is finished and
+//   ends the run (kInterrupted) at the next file;
 // - a file whose copy did not reach the batch (refused, failed, read-only)
-//   is reported, then the tool's rule decides: go on, stop (the files
-//   before it take their places, no message), or the replacement failure;
-// - the replacement failure ("Снимите с файлов атрибут < Только чтение >")
-//   commits the files before it and ends the run, as does a copy that
-//   cannot take its place at a commit.
-// The end-of-run message is the tool's: the run shows none.
+//   is reported (and told to the context's observer at once: a queued
+//   copy's report is told after its commit), then the policy decides: pass
+//   over it, or stop the run there (the files before it take their places);
+// - a copy that cannot take its place at a commit ends the run;
+// - a file another run holds for the whole wait is reported busy and the
+//   others are tried without waiting; a copy short of room, descriptors or
+//   memory commits the batch and is tried alone; a file too large for the
+//   room left is passed over, a fault of the machine (IsMachineFault) other
+//   than room ends the run.
+// The run asks no one and shows nothing: its caller tells the operator
+// (forms/tool_runs.h for the windows, cli/ for the command line).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/prompter.h"
+#include "core/run_context.h"
 #include "core/run_outcome.h"
 #include "tools/tab_rewrite.h"
 
 namespace planset {
 
-enum class FileVerdict {
-  kGoOn,            // take the next file
-  kStop,            // end the run (kStopped)
-  kReplaceFailure,  // the replacement failure message, end the run (kStopped)
+// What becomes of a file whose copy did not reach the batch. Each decider
+// is given the file's report (in the outcome already) and may be empty:
+// kSkip for a refused or failed file, kStopRun for a read-only one.
+struct TabRunPolicy {
+  // Refused by the header test.
+  std::function<FileDecision(const FileReport&)> refused;
+  // Could not be read, or its copy could not be written.
+  std::function<FileDecision(const FileReport&)> failed;
+  // Read-only: its complete copy stays beside it.
+  std::function<FileDecision(const FileReport&)> readOnly;
 };
 
 struct TabRun {
   // A fresh transform for each file.
   std::function<std::unique_ptr<TabTransform>()> transform;
-  // What becomes of a file whose copy did not reach the batch; its report
-  // is in the outcome already.
-  std::function<FileVerdict(const std::string& path, const RewriteOutcome& outcome)> onUnbatched;
+  TabRunPolicy policy;
+};
+
+// Why a run ended kStopped.
+enum class TabRunStop : uint8_t {
+  kNone,           // it did not stop (completed or interrupted)
+  kByPolicy,       // the policy said kStopRun for the last file reported
+  kCopyFailed,     // a copy could not take its file's place at a commit
+  kBatchFailed,    // a batch as a whole failed (not made durable: see RunBatch)
+  kMachineFault,   // the machine, not the file: a read-only file system, no
+                   // descriptor or memory left even for one file
 };
 
 struct TabRunResult {
-  RunOutcome out;            // end kCompleted, kStopped or kInterrupted
-  bool replaceFailure = false;  // ended by the replacement failure
+  RunOutcome out;  // end kCompleted, kStopped or kInterrupted
+  TabRunStop stop = TabRunStop::kNone;
 };
 
-TabRunResult RunTabRewrites(const std::vector<std::string>& paths, const TabRun& run,
-                            Prompter& prompter);
+TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>& paths,
+                            const TabRun& run);
 
 }  // namespace planset

@@ -2,6 +2,9 @@
 // "Редактирование файлов регистрации (*.TaB)"). Each entry calls one tool
 // operation; the window only hides and shows itself around the file
 // selection dialog and opens the raster type window.
+#include "core/file/file.h"
+#include "core/run_context.h"
+#include "forms/tool_runs.h"
 #include "tools/catalog_export.h"
 #include "tools/file_picker.h"
 #include "tools/raster_type.h"
@@ -41,7 +44,8 @@ void FrmMain::Sist_Sist() {
         hide();
       },
       [this] { show(); });
-  ShiftRasters(toolFlags_, settings_.X(), settings_.Y(), prompter_, picker);
+  RunContext context(FileSystem::Default());
+  ShiftRasters(context, toolFlags_, settings_.X(), settings_.Y(), prompter_, picker);
 }
 
 // Priv_Text: the control points of chosen registration files into a text

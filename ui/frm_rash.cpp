@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/file/file.h"
+#include "core/run_context.h"
 #include "forms/about.h"
+#include "forms/tool_runs.h"
 #include "ui/sheet_picture.h"
 #include "ui/utf8_text.h"
 #include "ui_frm_rash.h"
@@ -108,7 +111,8 @@ void FrmRash::Run() {
   hooks.afterSummary = [this] {
     if (showMainWindow_) showMainWindow_();
   };
-  lastRun_ = ChangeRasterType(paths_, choice_, prompter_, hooks);
+  RunContext context(FileSystem::Default());
+  lastRun_ = ChangeRasterType(context, paths_, choice_, prompter_, hooks);
 }
 
 void FrmRash::ShowAbout() {

@@ -8,6 +8,10 @@
 #include <utility>
 
 namespace planset {
+
+Result<size_t> ReadableFile::ReadAt(uint64_t, char*, size_t) {
+  return Status::IoError("\"" + path() + "\" cannot be read at an offset");
+}
 namespace {
 
 template <typename WriteAll>

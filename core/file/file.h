@@ -53,6 +53,11 @@ class ReadableFile {
   // Reads up to `n` bytes into `buf`; 0 at the end of the file. kIoError on a
   // read error.
   virtual Result<size_t> Read(char* buf, size_t n) = 0;
+  // Reads up to `n` bytes from `offset` on, for readers of headers that point
+  // elsewhere in the file; 0 at or past the end. Where Read goes on after it
+  // is not defined. kIoError on a read error, or where the file cannot be
+  // read at an offset (this default).
+  virtual Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n);
   // The path it was opened by (UTF-8).
   virtual const std::string& path() const = 0;
 };

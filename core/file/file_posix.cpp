@@ -169,6 +169,14 @@ class PosixReadableFile final : public ReadableFile {
       return IoErrno("cannot read", path_, errno);
     }
   }
+  Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) override {
+    for (;;) {
+      ssize_t got = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno == EINTR) continue;
+      return IoErrno("cannot read", path_, errno);
+    }
+  }
   const std::string& path() const override { return path_; }
 
  private:

@@ -267,6 +267,19 @@ class WindowsReadableFile final : public ReadableFile {
     }
     return static_cast<size_t>(got);
   }
+  Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) override {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    DWORD want = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+    if (!ReadFile(h_, buf, want, &got, &at)) {
+      DWORD err = GetLastError();
+      if (err == ERROR_HANDLE_EOF) return size_t{0};
+      return IoWin("cannot read", path_, err);
+    }
+    return static_cast<size_t>(got);
+  }
   const std::string& path() const override { return path_; }
 
  private:

@@ -31,7 +31,7 @@ void ReplaceBatch::Add(std::unique_ptr<Replacement> replacement) {
 ReplaceBatch::Committed ReplaceBatch::Commit() {
   Committed out;
   if (pending_.empty()) return out;
-  FileSystem& fs = FileSystem::Default();
+  FileSystem& fs = files_;
 
   // One sync for each file system the copies are on.
   std::set<std::string> directories;

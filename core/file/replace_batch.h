@@ -28,7 +28,11 @@ class ReplaceBatch {
   // low descriptor limit makes smaller batches instead of failing.
   static size_t FittingLimit();
 
-  explicit ReplaceBatch(size_t limit = kDefaultLimit) : limit_(limit == 0 ? 1 : limit) {}
+  explicit ReplaceBatch(size_t limit = kDefaultLimit)
+      : ReplaceBatch(FileSystem::Default(), limit) {}
+  // The copies' file system, which syncs them (their own renames are theirs).
+  explicit ReplaceBatch(FileSystem& files, size_t limit = kDefaultLimit)
+      : files_(files), limit_(limit == 0 ? 1 : limit) {}
   // Abandons every copy not yet installed: the files stay as they were.
   ~ReplaceBatch() { Abandon(); }
   ReplaceBatch(const ReplaceBatch&) = delete;
@@ -65,6 +69,7 @@ class ReplaceBatch {
   void Abandon();
 
  private:
+  FileSystem& files_;
   size_t limit_;
   std::vector<std::unique_ptr<Replacement>> pending_;
 };

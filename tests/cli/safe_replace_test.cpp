@@ -110,9 +110,9 @@ TEST(CliSafeReplace, LinksAndRepeatedNames) {
   // The other hard link keeps the earlier content, and the run says so.
   EXPECT_EQ(ReadBytes(dir.Path("second.TAB")), kTab);
   EXPECT_NE(r.err.find("other name"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("taken once: a.TAB"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("taken once: ./a.TAB"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("taken once: store/real.TAB"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\na.TAB - взят один раз"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n./a.TAB - взят один раз"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\nstore/real.TAB - взят один раз"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("Перезаписано файлов - 2"), std::string::npos) << r.out;
 }
 

@@ -85,7 +85,7 @@ TEST(CliShift, BothOffsetsZeroTouchNothing) {
   auto r = Cli(dir, {"shift", "--x", "0", "--y", "-0.0", "w.TAB"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Не введено ни одного смещения\n     в полях \"X=\" или \"Y=\".\n");
+  EXPECT_EQ(r.err, "planset-cli: не введено ни одного смещения (--x и --y оба 0)\n");
   EXPECT_EQ(ReadBytes(dir.Path("w.TAB")), CrLf(kWritten));
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"w.TAB"}));
 }
@@ -243,18 +243,18 @@ TEST(CliTools, MixedSetOfFiles) {
       // run with no end-of-run message.
       {{"shift", "--x", "10", "--y", "0"},
        "",
-       {"bad.TAB - неизвестный тип файла!\n\n                     Продолжить?\n",
-        "Снимите с файлов атрибут < Только чтение >\n", "not rewritten: ro.TAB (read-only)\n"},
+       {"bad.TAB - неизвестный тип файла! (строка 3 не «!charset WindowsCyrillic»)\n",
+        "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения)\n"},
        shifted},
       {{"retype", "--type", "jpg"},
        "",
-       {"bad.TAB - неизвестный тип файла!\n", "Снимите с файлов атрибут < Только чтение >\n",
-        "not rewritten: ro.TAB (read-only)\n"},
+       {"bad.TAB - неизвестный тип файла! (строка 3 не «!charset WindowsCyrillic»)\n",
+        "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения)\n"},
        With(kWritten, 5, "File \"6123-1456.jpg\"")},
       // Both others are counted as skipped and the run reaches its end.
       {{"reregister", "--catalog", "cat.txt"},
        "Перезаписано - 1 файлов,\nпропущено - 2 файлов.\n",
-       {"skipped: bad.TAB (no raster table)\n", "skipped: ro.TAB (read-only)\n"},
+       {"bad.TAB - пропущен (не таблица растра)\n", "ro.TAB - пропущен (файл только для чтения)\n"},
        reregistered},
   };
   for (const auto& c : cases) {
@@ -309,18 +309,18 @@ TEST(CliTools, RunEndingEarlyNamesTheRest) {
       {{"shift", "--x", "1", "--y", "1", "--stop-on-refusal"},
        {"good.TAB", "bad.TAB", "other.TAB"},
        "Перезаписано файлов - 1\n",
-       {"bad.TAB - неизвестный тип файла!", "not taken up: other.TAB\n"}},
+       {"bad.TAB - неизвестный тип файла!", "other.TAB - не взят в работу\n"}},
       // No for the first file: no end-of-run message.
       {{"shift", "--x", "1", "--y", "1", "--stop-on-refusal"},
        {"bad.TAB", "other.TAB"},
        "",
-       {"bad.TAB - неизвестный тип файла!", "not taken up: other.TAB\n"}},
+       {"bad.TAB - неизвестный тип файла!", "other.TAB - не взят в работу\n"}},
       // A catalog line of three fields whose old X matches a point.
       {{"reregister", "--catalog", "three.txt"},
        {"other.TAB", "good.TAB"},
        "",
        {"Не правильный формат каталога координат!\nФормат: №/Назв    X1    Y1    X2    Y2\n",
-        "not rewritten: other.TAB (catalog format error)\n", "not taken up: good.TAB\n"}},
+        "other.TAB - не перезаписан (catalog format error)\n", "good.TAB - не взят в работу\n"}},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -82,6 +82,19 @@ std::vector<std::string> LinesOf(const std::string& text, const std::string& pre
   return out;
 }
 
+// The lines of `text` that end with `suffix`, without it.
+std::vector<std::string> LinesEndingWith(const std::string& text, const std::string& suffix) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      out.push_back(line.substr(0, line.size() - suffix.size()));
+    }
+  }
+  return out;
+}
+
 TEST(Interrupt, EachSignalEndsTheRunCleanlyAndARerunFinishesTheRest) {
   const std::vector<std::string> original = testsupport::WrittenTab();
   TransformedLines once = ShiftTabLines(original, ShiftOffsetsFrom("1", "1"));
@@ -106,7 +119,7 @@ TEST(Interrupt, EachSignalEndsTheRunCleanlyAndARerunFinishesTheRest) {
     // The files before the stop done, in order, the rest not reached; the
     // stop came at the held file at the latest.
     std::vector<std::string> done = LinesOf(ReadBytes(top.Path("done.txt")), "");
-    std::vector<std::string> notReached = LinesOf(r.err, "not taken up: ");
+    std::vector<std::string> notReached = LinesEndingWith(r.err, " - не взят в работу");
     EXPECT_FALSE(done.empty());
     EXPECT_LE(done.size(), static_cast<size_t>(kHeld + 1));
     std::vector<std::string> all = done;

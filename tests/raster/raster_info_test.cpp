@@ -2,6 +2,13 @@
 // files, and the georeferencing a raster carries itself.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/file/file.h"
+
+#include "raster/header_size.h"
 #include "raster/pcx_header.h"
 #include "raster/raster_info.h"
 #include "raster/world_file.h"
@@ -44,7 +51,7 @@ TEST(RasterInfo, ReadsTheSizeOfEachOfTheSixTypes) {
   }
   for (const auto& c : cases) {
     Result<RasterInfo> info = ReadRasterInfo(dir.Path(c.name));
-    if (!RasterCheckAvailable() && c.format != "PCX") {
+    if (!RasterCheckAvailable() && c.driver != nullptr) {
       ASSERT_FALSE(info.ok()) << c.name;
       EXPECT_EQ(info.status().message(), kRasterCheckUnavailable);
       continue;
@@ -135,6 +142,156 @@ TEST(RasterInfo, GeoreferencingFromGeoTiffTagsAndWorldFilesButNotFromARegistrati
   EXPECT_FALSE(std::filesystem::exists(dir.Path("plain.tif.aux.xml")));
 #endif
 }
+
+#ifdef PLANSET_TEST_GDAL
+// The size GDAL itself gives, or none when it cannot open the file.
+std::optional<RasterSize> GdalSize(const std::string& path) {
+  GDALAllRegister();
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  CPLPopErrorHandler();
+  if (ds == nullptr) return std::nullopt;
+  RasterSize size{GDALGetRasterXSize(ds), GDALGetRasterYSize(ds)};
+  GDALClose(ds);
+  return size;
+}
+
+void Put32(std::string& b, size_t at, uint32_t v) {
+  testsupport::PutWord(b, at, v & 0xFFFF);
+  testsupport::PutWord(b, at + 2, v >> 16);
+}
+
+// An uncompressed 8-bit grey TIFF written the way many scanners write one:
+// the pixels first, the image file directory at the end.
+std::string TiffWithDirectoryAtTheEnd(unsigned width, unsigned height) {
+  const uint32_t pixels = width * height;
+  const uint32_t ifd = 8 + pixels + (pixels & 1);
+  std::string b = std::string("II*\0", 4) + std::string(4, '\0');
+  Put32(b, 4, ifd);
+  b += std::string(ifd - 8, '\x40');
+  struct Entry {
+    unsigned tag, type;
+    uint32_t value;
+  };
+  const Entry entries[] = {{256, 3, width}, {257, 3, height}, {258, 3, 8},      {259, 3, 1},
+                           {262, 3, 1},     {273, 4, 8},      {277, 3, 1},      {278, 3, height},
+                           {279, 4, pixels}};
+  std::string dir(2 + 12 * std::size(entries) + 4, '\0');
+  testsupport::PutWord(dir, 0, static_cast<unsigned>(std::size(entries)));
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    const size_t at = 2 + 12 * i;
+    testsupport::PutWord(dir, at, entries[i].tag);
+    testsupport::PutWord(dir, at + 2, entries[i].type);
+    Put32(dir, at + 4, 1);
+    Put32(dir, at + 8, entries[i].value);
+  }
+  return b + dir;
+}
+
+// Every header the reader takes by hand gives the size GDAL gives; the
+// unusual ones (GDAL's to read) still come out as GDAL reads them.
+TEST(RasterHeader, SizesAsGdalGivesThem) {
+  TempDir dir;
+  struct Case {
+    std::string name;
+    const char* driver;  // nullptr: bytes made below
+    int width, height;
+    std::vector<const char*> options;
+    bool byHeader;  // read without GDAL
+  };
+  std::vector<Case> cases = {
+      {"strips.tif", "GTiff", 301, 207, {}, true},
+      {"tiles.tif", "GTiff", 600, 500, {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256"}, true},
+      {"big.tif", "GTiff", 333, 111, {"BIGTIFF=YES"}, true},
+      {"motorola.tif", "GTiff", 123, 45, {"ENDIANNESS=BIG"}, true},
+      {"deflate.tif", "GTiff", 5906, 5906, {"COMPRESS=DEFLATE", "SPARSE_OK=TRUE"}, true},
+      {"plain.jpg", "JPEG", 64, 48, {}, true},
+      {"progressive.jpg", "JPEG", 70, 30, {"PROGRESSIVE=ON"}, true},
+      {"plain.gif", "GIF", 33, 17, {}, true},
+      {"plain.bmp", "BMP", 45, 19, {}, true},
+      {"plain.tga", nullptr, 37, 21, {}, true},
+      {"end.tif", nullptr, 100, 91, {}, true},
+      {"exif.jpg", nullptr, 64, 48, {}, true},
+      {"topdown.bmp", nullptr, 45, 19, {}, false},
+      {"reduced.tif", nullptr, 100, 91, {}, false},
+      {"lossless.jpg", nullptr, 64, 48, {}, false},
+  };
+  for (const auto& c : cases) {
+    if (c.driver == nullptr) continue;
+    std::vector<const char*> options = c.options;
+    options.push_back(nullptr);
+    ASSERT_TRUE(testsupport::MakeGdalRaster(dir.Path(c.name), c.driver, c.width, c.height, std::nullopt,
+                                            options.data()))
+        << c.name;
+  }
+  WriteBytes(dir.Path("plain.tga"), testsupport::TgaBytes(37, 21));
+  WriteBytes(dir.Path("end.tif"), TiffWithDirectoryAtTheEnd(100, 91));
+  // The frame header behind an application segment of 60,000 bytes.
+  const std::string jpeg = testsupport::ReadBytes(dir.Path("plain.jpg"));
+  std::string app = "\xFF\xE1";
+  app += static_cast<char>(60002 >> 8);
+  app += static_cast<char>(60002 & 0xFF);
+  app += std::string(60000, 'x');
+  WriteBytes(dir.Path("exif.jpg"), jpeg.substr(0, 2) + app + jpeg.substr(2));
+  // Rows stored from the top: a negative height.
+  std::string bmp = testsupport::ReadBytes(dir.Path("plain.bmp"));
+  Put32(bmp, 22, static_cast<uint32_t>(-19));
+  WriteBytes(dir.Path("topdown.bmp"), bmp);
+  // A first image marked as a reduced one (NewSubfileType 1) before the rest.
+  std::string reduced = TiffWithDirectoryAtTheEnd(100, 91);
+  {
+    const size_t ifd = 8 + 100 * 91 + 0;
+    std::string entry(12, '\0');
+    testsupport::PutWord(entry, 0, 254);
+    testsupport::PutWord(entry, 2, 4);
+    Put32(entry, 4, 1);
+    Put32(entry, 8, 1);
+    reduced.insert(ifd + 2, entry);
+    testsupport::PutWord(reduced, ifd, 10);
+  }
+  WriteBytes(dir.Path("reduced.tif"), reduced);
+  // A lossless frame (SOF3) in place of the baseline one.
+  std::string lossless = jpeg;
+  const size_t sof = lossless.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  lossless[sof + 1] = '\xC3';
+  WriteBytes(dir.Path("lossless.jpg"), lossless);
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(c.name);
+    auto file = FileSystem::Default().OpenForReading(path);
+    ASSERT_TRUE(file.ok());
+    std::optional<HeaderSize> header = ReadHeaderSize(*file.value(), path);
+    EXPECT_EQ(header.has_value(), c.byHeader);
+    if (header) {
+      EXPECT_EQ(header->size, (RasterSize{c.width, c.height}));
+    }
+    std::optional<RasterSize> gdal = GdalSize(path);
+    Result<RasterSize> ours = ReadRasterSize(path);
+    ASSERT_EQ(ours.ok(), gdal.has_value()) << (ours.ok() ? "" : ours.status().message());
+    if (gdal) {
+      EXPECT_EQ(ours.value(), *gdal);
+    }
+    if (c.byHeader) {
+      ASSERT_TRUE(gdal);
+      EXPECT_EQ(*gdal, (RasterSize{c.width, c.height}));
+    }
+  }
+
+  // GeoTIFF tags are seen in the header; their georeferencing is GDAL's to read.
+  const std::array<double, 6> t = {1456000, 0.5, 0, 6124000, 0, -0.25};
+  ASSERT_TRUE(testsupport::MakeGdalRaster(dir.Path("geo.tif"), "GTiff", 200, 100, t));
+  auto file = FileSystem::Default().OpenForReading(dir.Path("geo.tif"));
+  ASSERT_TRUE(file.ok());
+  std::optional<HeaderSize> header = ReadHeaderSize(*file.value(), dir.Path("geo.tif"));
+  ASSERT_TRUE(header);
+  EXPECT_TRUE(header->geoTiffTags);
+  auto strips = FileSystem::Default().OpenForReading(dir.Path("strips.tif"));
+  ASSERT_TRUE(strips.ok());
+  EXPECT_FALSE(ReadHeaderSize(*strips.value(), dir.Path("strips.tif"))->geoTiffTags);
+}
+#endif
 
 TEST(WorldFile, CandidatesAndText) {
   EXPECT_EQ(WorldFileCandidates("/s/6123-1456.TIF"),

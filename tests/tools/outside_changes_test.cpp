@@ -7,6 +7,8 @@
 // fsync and syncfs, which the library linked into it calls, and fails the
 // ones a test asks for (the real calls otherwise).
 #include <gtest/gtest.h>
+#include "forms/tool_runs.h"
+#include "tests/support/run_context.h"
 
 #ifndef _WIN32
 #include <dlfcn.h>
@@ -247,7 +249,7 @@ class ShiftWithOthersTest : public ::testing::Test {
     return p;
   }
   RunOutcome Shift(const std::vector<std::string>& paths) {
-    return ShiftFiles(paths, ShiftOffsetsFrom("1", "1"), prompter);
+    return ShiftFiles(Context(), paths, ShiftOffsetsFrom("1", "1"), prompter);
   }
   static std::string Shifted() {
     return CrLf(ShiftTabLines(testsupport::WrittenTab(), ShiftOffsets{1, 1}).lines);
@@ -344,7 +346,7 @@ TEST_F(ShiftWithOthersTest, AfterOneFileWasBusyTheOthersAreNotWaitedFor) {
       tools = {
           {"shift", [&](const std::vector<std::string>& p) { return Shift(p); }},
           {"retype",
-           [&](const std::vector<std::string>& p) { return ChangeRasterType(p, {}, prompter); }},
+           [&](const std::vector<std::string>& p) { return ChangeRasterType(Context(), p, {}, prompter); }},
       };
   for (const auto& [tool, run] : tools) {
     SCOPED_TRACE(tool);
@@ -413,7 +415,7 @@ TEST(OutsideChanges, AFifoInPlaceOfAFileNeverBlocksTheExport) {
   writer.Abandon();
   // Nor does the shift, which reports it as no file it can rewrite.
   testsupport::ScriptedPrompter prompter;
-  RunOutcome out = ShiftFiles({fifo}, ShiftOffsets{1, 1}, prompter);
+  RunOutcome out = ShiftFiles(Context(), {fifo}, ShiftOffsets{1, 1}, prompter);
   ASSERT_EQ(out.files.size(), 1u);
   EXPECT_EQ(out.files[0].outcome, FileOutcome::kFailed);
 }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include "core/fs.h"
+#include "forms/tool_runs.h"
+#include "tests/support/run_context.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
@@ -127,7 +129,7 @@ TEST_F(RasterTypeRunTest, RefusedFilesAreReportedAndTheRunGoesOn) {
   other[0] = "!tab";
   std::string a = WriteTab("a.TAB", other);
   std::string b = WriteTab("b.TAB", good);
-  RunOutcome r = ChangeRasterType({a, b}, RasterTypeChoice{6, false}, prompter, hooks);
+  RunOutcome r = ChangeRasterType(Context(), {a, b}, RasterTypeChoice{6, false}, prompter, hooks);
   EXPECT_EQ(r.end, RunEnd::kCompleted);
   EXPECT_EQ(r.rewritten, 1);
   EXPECT_EQ(ReadBytes(a), CrLf(other));
@@ -148,11 +150,11 @@ TEST_F(RasterTypeRunTest, AllRefusedOrNoneChosenShowZero) {
   Lines other = testsupport::WrittenTab();
   other[2] = "!charset WindowsLatin1";
   std::string a = WriteTab("a.TAB", other);
-  RunOutcome r = ChangeRasterType({a}, RasterTypeChoice{}, prompter, hooks);
+  RunOutcome r = ChangeRasterType(Context(), {a}, RasterTypeChoice{}, prompter, hooks);
   EXPECT_EQ(prompter.calls.back().text, "Перезаписано файлов - 0");
   EXPECT_EQ(r.end, RunEnd::kCompleted);
   prompter.calls.clear();
-  r = ChangeRasterType({}, RasterTypeChoice{}, prompter);
+  r = ChangeRasterType(Context(), {}, RasterTypeChoice{}, prompter);
   ASSERT_EQ(prompter.calls.size(), 1u);
   EXPECT_EQ(prompter.calls[0].text, "Перезаписано файлов - 0");
 }
@@ -176,7 +178,7 @@ TEST_F(RasterTypeRunTest, FailuresEndTheRunAtOnce) {
     if (c.readOnly) ::chmod(bad.c_str(), 0444);
     prompter.calls.clear();
     events.clear();
-    RunOutcome r = ChangeRasterType({a, bad, z}, RasterTypeChoice{1, false}, prompter, hooks);
+    RunOutcome r = ChangeRasterType(Context(), {a, bad, z}, RasterTypeChoice{1, false}, prompter, hooks);
     EXPECT_EQ(r.end, RunEnd::kStopped);
     EXPECT_EQ(r.rewritten, 1);
     EXPECT_EQ(r.files.back().outcome, c.outcome);

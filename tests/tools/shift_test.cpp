@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "core/fs.h"
+#include "forms/tool_runs.h"
+#include "tests/support/run_context.h"
 #include "core/stop_request.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
@@ -115,7 +117,7 @@ class ShiftRunTest : public ::testing::Test {
   }
   RunOutcome Run(const std::vector<std::string>& paths) {
     FixedPathsPicker picker(paths);
-    return ShiftRasters(flags, "100", "-50", prompter, picker);
+    return ShiftRasters(Context(), flags, "100", "-50", prompter, picker);
   }
   TempDir dir;
   ToolFlags flags{.shiftHintShown = true};
@@ -135,7 +137,7 @@ class CountingPicker : public RegistrationFilePicker {
 TEST_F(ShiftRunTest, FirstCallShowsOnlyTheInstructions) {
   flags.shiftHintShown = false;
   CountingPicker picker;
-  RunOutcome r = ShiftRasters(flags, "100", "-50", prompter, picker);
+  RunOutcome r = ShiftRasters(Context(), flags, "100", "-50", prompter, picker);
   EXPECT_EQ(r.end, RunEnd::kNotStarted);
   EXPECT_TRUE(flags.shiftHintShown);
   EXPECT_EQ(picker.calls, 0);
@@ -145,7 +147,7 @@ TEST_F(ShiftRunTest, FirstCallShowsOnlyTheInstructions) {
   EXPECT_EQ(prompter.calls[0].icon, Icon::kInformation);
   EXPECT_EQ(prompter.calls[0].buttons, Buttons::kOk);
   // The second call goes on to the dialog.
-  ShiftRasters(flags, "100", "-50", prompter, picker);
+  ShiftRasters(Context(), flags, "100", "-50", prompter, picker);
   EXPECT_EQ(picker.calls, 1);
   EXPECT_EQ(prompter.calls.size(), 1u);  // cancelled: no further message
 }
@@ -154,7 +156,7 @@ TEST_F(ShiftRunTest, NoOffset) {
   for (auto [x, y] : {std::pair{"0", "0"}, {"", ""}, {"abc", "0.0"}, {",5", "-0"}}) {
     CountingPicker picker;
     prompter.calls.clear();
-    RunOutcome r = ShiftRasters(flags, x, y, prompter, picker);
+    RunOutcome r = ShiftRasters(Context(), flags, x, y, prompter, picker);
     EXPECT_EQ(r.end, RunEnd::kNotStarted);
     EXPECT_EQ(picker.calls, 0);
     ASSERT_EQ(prompter.calls.size(), 1u);

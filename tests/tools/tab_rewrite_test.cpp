@@ -37,7 +37,7 @@ class TabRewriteTest : public ::testing::Test {
   RewriteOutcome Shift(const std::string& path) { return ShiftBy(path, ShiftOffsets{100, -50}); }
   RewriteOutcome ShiftBy(const std::string& path, ShiftOffsets offsets) {
     ShiftTransform t(offsets);
-    return TabRewrite(path, t);
+    return TabRewrite(FileSystem::Default(), path, t);
   }
   TempDir dir;
 };
