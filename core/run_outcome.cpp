@@ -4,6 +4,14 @@
 
 namespace planset {
 
+std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
+                                      std::vector<ReplaceOptions::Start>& starts) {
+  DistinctFiles d = DistinctByIdentity(paths);
+  out.repeats = std::move(d.repeats);
+  starts = std::move(d.starts);
+  return std::move(d.files);
+}
+
 std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out) {
   DistinctFiles d = DistinctByIdentity(paths);
   out.repeats = std::move(d.repeats);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/status.h"
 
 namespace planset {
@@ -60,6 +61,10 @@ int RewrittenCount(const RunOutcome& out);
 // The files a run takes up: each file once, in first order; the later names
 // of a file already listed go to `out.repeats`.
 std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out);
+// The same, with what each file's name was at this start (for its replace,
+// ReplaceOptions::start), in the order of the files.
+std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
+                                      std::vector<ReplaceOptions::Start>& starts);
 // Records `dropped` and then files[next...] as not reached.
 void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutcome& out,
                     const std::vector<std::string>& dropped = {});

@@ -141,9 +141,9 @@ bool FileListBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-std::vector<std::string> DirectoryFileNames(std::string_view directory) {
+std::vector<std::string> DirectoryFileNames(std::string_view directory, FileSystem& fs) {
   std::vector<std::string> names;
-  auto listed = FileSystem::Default().List(std::string(directory));
+  auto listed = fs.List(std::string(directory));
   if (!listed.ok()) return names;
   for (auto& entry : listed.value()) {
     if (entry.kind != FileKind::kRegular) continue;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/file_selection.h"
 #include "core/prompter.h"
 
@@ -43,8 +44,10 @@ bool FileListBefore(std::string_view a, std::string_view b);
 // The names of the files in `directory` (UTF-8), in no particular order:
 // regular files and links to them; subdirectories and names beginning with
 // "." (hidden on this system's kind) are left out. A directory that cannot
-// be listed gives no names.
-std::vector<std::string> DirectoryFileNames(std::string_view directory);
+// be listed gives no names. One listing through `fs`, nothing asked of
+// each entry.
+std::vector<std::string> DirectoryFileNames(std::string_view directory,
+                                            FileSystem& fs = FileSystem::Default());
 
 // The names of a directory's files (in any order) that the list shows under
 // `pattern`, in list order. No pattern (empty) lists nothing.

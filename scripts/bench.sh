@@ -22,5 +22,5 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPLANSET_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build" --target planset_bench -j "$(nproc)"
+cmake --build "$build" --target planset_bench -j "${PLANSET_JOBS:-$(nproc)}"
 exec "$build/bench/planset_bench" "$@"

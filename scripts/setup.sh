@@ -10,7 +10,6 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev           # the window program
-  qt6-svg-dev                      # the sheet map saved as SVG
   qt6-translations-l10n            # the toolkit's own texts in Russian
   locales                          # ru_RU.UTF-8 for the start under a Russian desktop
   libgdal-dev                      # the raster check; the sheet index (planset-cli index, OGR)

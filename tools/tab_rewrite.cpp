@@ -89,6 +89,7 @@ PreparedRewrite PrepareTabRewrite(FileSystem& files, const std::string& path,
   ReplaceOptions replace;
   replace.preferredTemp = TemporaryPathFor(path);
   replace.lockWaitMs = options.lockWaitMs;
+  replace.start = options.start;
   auto begun = files.BeginReplace(path, replace);
   if (!begun.ok()) {
     out.status = begun.status();

@@ -108,6 +108,7 @@ RewriteOutcome TabRewrite(FileSystem& files, const std::string& path, TabTransfo
 struct PrepareOptions {
   bool durable = true;     // force the copy to the disk now (false: the batch will)
   int lockWaitMs = 5000;   // how long to wait for another run that holds the file
+  ReplaceOptions::Start start = {};  // what the run found for the name at its start
 };
 struct PreparedRewrite {
   RewriteOutcome outcome;

@@ -40,7 +40,8 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
                             const TabRun& run) {
   TabRunResult result;
   RunOutcome& out = result.out;
-  const std::vector<std::string> files = TakeDistinct(paths, out);
+  std::vector<ReplaceOptions::Start> starts;
+  const std::vector<std::string> files = TakeDistinct(paths, out, starts);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());
@@ -95,10 +96,11 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
   // its files, a stopped one say), the others are tried without waiting:
   // each busy one is reported at once.
   bool waitedOut = false;
+  size_t at = 0;  // the file at hand
   auto prepare = [&](const std::string& path, int lockWaitMs) {
     std::unique_ptr<TabTransform> transform = run.transform();
     return PrepareTabRewrite(context.files, path, *transform,
-                             PrepareOptions{/*durable=*/false, lockWaitMs});
+                             PrepareOptions{/*durable=*/false, lockWaitMs, starts[at]});
   };
   auto report = [&](const std::string& path, FileOutcome outcome, const Status& status) {
     out.files.push_back({path, outcome, status, {}});
@@ -107,6 +109,7 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
 
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
+    at = i;
     if (context.stop.requested()) {
       return batch.Commit() ? end(RunEnd::kInterrupted, i) : commitFailed(i);
     }
@@ -140,6 +143,13 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
       if (IsOutOfRoom(r.outcome.status)) continue;
       if (!batch.Commit()) return commitFailed(i + 1);
       return end(RunEnd::kStopped, i + 1, TabRunStop::kMachineFault);
+    }
+    if (r.outcome.status.code() == Status::Code::kChanged) {
+      // Another program changed what the name denotes since the start
+      // (a link put in its place, its directory swapped): reported, and
+      // the run goes on without asking.
+      report(path, FileOutcome::kFailed, r.outcome.status);
+      continue;
     }
     if (busy()) {
       // Busy is no fault of the file's: it is reported so, and the run

@@ -1,5 +1,6 @@
 #include "ui/frm_fil_dial.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -21,6 +22,10 @@
 #include "forms/remembered_directories.h"
 #include "ui/utf8_text.h"
 #include "ui_frm_fil_dial.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace planset::ui {
 
@@ -72,6 +77,28 @@ class VolumeTreeFilter : public QSortFilterProxyModel {
   QString root_;
 };
 
+// One icon for every directory and one for every file, and a type by kind
+// alone. The tree asks for an icon and a type of every entry it reads; the
+// platform's answer for each (the file's MIME type, the theme's icon for it)
+// costs far more than reading the directory, and in a directory of 100,000
+// rasters held the window for minutes.
+class KindIcons : public QAbstractFileIconProvider {
+ public:
+  QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    QIcon& cached = info.isDir() ? folder_ : file_;
+    if (cached.isNull()) cached = icon(info.isDir() ? Folder : File);
+    return cached;
+  }
+  QString type(const QFileInfo& info) const override {
+    return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+  }
+
+ private:
+  mutable QIcon folder_;
+  mutable QIcon file_;
+};
+
 // Enter in the path box moves the tree; it does not confirm the dialog.
 class EnterFilter : public QObject {
  public:
@@ -105,6 +132,7 @@ struct FrmFilDial::Private {
   FileSelection& selection;
   Prompter& prompter;
   VolumeLister volumes;
+  FileSystem* fs = &FileSystem::Default();
 
   QFileSystemModel* dirModel = nullptr;
   VolumeTreeFilter* dirFilter = nullptr;
@@ -165,6 +193,10 @@ void FrmFilDial::Private::Load() {
   dirModel = new QFileSystemModel(q);
   dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   dirModel->setReadOnly(true);
+  // The model's reading thread may still ask while the dialog is destroyed:
+  // one provider for the process, never destroyed.
+  static KindIcons* const icons = new KindIcons;
+  dirModel->setIconProvider(icons);
   dirFilter = new VolumeTreeFilter(q);
   dirFilter->setSourceModel(dirModel);
   // When a directory vanishes from the disk the tree moves its current entry
@@ -325,14 +357,16 @@ void FrmFilDial::Private::GoToTyped() {
   if (path == "~" || path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
   if (QDir::isRelativePath(path)) path = directory + '/' + path;
   path = QtPath(path);
-  const QFileInfo info(path);
-  if (info.isDir()) {
+  Result<FileInfo> stat = fs->Stat(path.toStdString());
+  const FileKind kind = stat.ok() ? stat.value().kind : FileKind::kMissing;
+  if (kind == FileKind::kDirectory) {
     GoTo(path);
     return;
   }
-  if (info.isFile()) {
+  if (kind == FileKind::kRegular) {
     // The file's directory, with the file in focus as after a click (when
     // the pattern lists it).
+    const QFileInfo info(path);
     GoTo(QtPath(info.absolutePath()));
     const QList<QListWidgetItem*> found = ui->filfile->findItems(info.fileName(), Qt::MatchExactly);
     if (!found.isEmpty()) {
@@ -441,7 +475,7 @@ void FrmFilDial::Private::RefillList() {
   // cannot be listed gives no names and so an empty list.
   std::vector<std::string> names;
   if (!pattern.isEmpty()) {
-    names = ListedNames(DirectoryFileNames(directory.toStdString()), pattern.toStdString());
+    names = ListedNames(DirectoryFileNames(directory.toStdString(), *fs), pattern.toStdString());
   }
   QStringList items;
   items.reserve(static_cast<qsizetype>(names.size()));
@@ -556,6 +590,38 @@ FrmFilDial::FrmFilDial(FileSelection& selection, Prompter& prompter, VolumeListe
 
 FrmFilDial::~FrmFilDial() = default;
 
+#ifdef Q_OS_WIN
+// The drive letters of the system (GetLogicalDrives), in order. A drive
+// without a readable volume (an empty CD or card reader, a network drive out
+// of reach) is listed as not ready; its type names it then.
+std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
+  std::vector<VolumeInfo> out;
+  const DWORD mask = GetLogicalDrives();
+  // No system box "There is no disk in the drive" while asking.
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  for (int i = 0; i < 26; ++i) {
+    if ((mask & (DWORD{1} << i)) == 0) continue;
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', 0};
+    const UINT type = GetDriveTypeW(root);
+    if (type == DRIVE_NO_ROOT_DIR) continue;
+    wchar_t label[MAX_PATH + 1] = {};
+    const bool ready =
+        GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+    QString name = QString::fromWCharArray(label);
+    if (name.isEmpty()) {
+      switch (type) {
+        case DRIVE_CDROM: name = QStringLiteral("CD"); break;
+        case DRIVE_REMOVABLE: name = QStringLiteral("съёмный диск"); break;
+        case DRIVE_REMOTE: name = QStringLiteral("сетевой диск"); break;
+        default: break;
+      }
+    }
+    out.push_back({QString::fromWCharArray(root).toStdString(), name.toStdString(), ready});
+  }
+  SetErrorMode(oldMode);
+  return out;
+}
+#else
 std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
   std::vector<VolumeInfo> out;
   for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
@@ -572,6 +638,7 @@ std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
             out.end());
   return out;
 }
+#endif
 
 void FrmFilDial::Run(DialogMode mode, FileSelection& selection) {
   d_->Activate(mode);
@@ -597,6 +664,8 @@ void FrmFilDial::SetRememberedDirectoriesFile(std::string path) {
   d_->modesUsed.clear();
   d_->FillRecent();
 }
+
+void FrmFilDial::UseFileSystem(FileSystem& fs) { d_->fs = &fs; }
 
 std::string FrmFilDial::pathLabel() const { return ui_->lblPath->text().toStdString(); }
 

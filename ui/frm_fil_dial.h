@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/file_selection.h"
 #include "core/prompter.h"
 
@@ -54,7 +55,8 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
              QWidget* parent = nullptr);
   ~FrmFilDial() override;
 
-  // The mounted volumes of this system, sorted by their root, each root once.
+  // The mounted volumes of this system, sorted by their root, each root once;
+  // on Windows its drive letters (an empty CD drive listed as not ready).
   static std::vector<VolumeInfo> MountedVolumes();
 
   // The file of remembered directories in the user's configuration
@@ -76,6 +78,10 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
   // Use without waiting (the workspace entry): shows the dialog in `mode`
   // and returns at once; confirmed() or cancelled() follows.
   void ShowWithoutWaiting(DialogMode mode);
+
+  // The file system the file list and the path box are read through;
+  // FileSystem::Default() unless given. `fs` must outlive the dialog.
+  void UseFileSystem(FileSystem& fs);
 
   // The text of the path label (UTF-8).
   std::string pathLabel() const;

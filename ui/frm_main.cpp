@@ -336,6 +336,11 @@ void FrmMain::ShowHelp() {
                    Icon::kExclamation, Buttons::kOk);
     return;
   }
+  if (helpOpener_) {
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+    url.setFragment(QString::fromStdString(HelpTopicAnchor(kHelpContentsContext)));
+    if (helpOpener_(url)) return;
+  }
   if (helpWindow_ == nullptr) helpWindow_ = new HelpWindow(this);
   helpWindow_->ShowTopic(path, kHelpContentsContext);
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,6 +145,11 @@ class FrmMain : public QMainWindow {
   void SetRememberedDirectoriesFile(std::string path);
   // The help window, once help has been shown; nullptr before.
   HelpWindow* helpWindow() const { return helpWindow_; }
+  // Opens the help file's address (a file URL whose fragment is the topic)
+  // in a program of the system; false when it could not. Without one
+  // (the default), or when it fails, the help window shows the help.
+  using HelpOpener = std::function<bool(const QUrl&)>;
+  void SetHelpOpener(HelpOpener opener) { helpOpener_ = std::move(opener); }
 
  signals:
   // The program is to end now (Exit, Quit or the close box); every window
@@ -191,6 +198,7 @@ class FrmMain : public QMainWindow {
   std::vector<std::string> helpDirectories_;
   std::string rememberedDirectoriesFile_;
   HelpWindow* helpWindow_ = nullptr;  // child of this window
+  HelpOpener helpOpener_;
   FrmEdit* frmEdit_ = nullptr;        // child of this window, created at its first show
   FrmRash* frmRash_ = nullptr;        // child of this window, created at its first show
   FrmSheetMap* frmSheetMap_ = nullptr;  // child of this window, created at its first show

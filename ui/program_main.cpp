@@ -1,6 +1,7 @@
 #include "ui/program_main.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QTimer>
 #include <utility>
 #include <vector>
@@ -36,6 +37,11 @@ int RunWindowProgram(const std::string& dataDir, const std::function<void(FrmMai
   helpDirectories.push_back(dataDir);
   window.SetHelpDirectories(std::move(helpDirectories));
   window.SetRememberedDirectoriesFile(FrmFilDial::DefaultRememberedDirectoriesFile());
+#ifdef Q_OS_WIN
+  // On Windows the help opens in the system's browser (the help window
+  // where none opens it).
+  window.SetHelpOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+#endif
 
   // From here on a termination request is the program's to handle: it may
   // come as soon as the settings file has been written.

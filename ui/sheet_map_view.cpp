@@ -9,12 +9,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
-#include <QSvgGenerator>
 #include <QWheelEvent>
 #include <array>
 #include <cmath>
 #include <map>
 #include <utility>
+
+#include "ui/svg_picture.h"
 
 namespace planset::ui {
 namespace {
@@ -295,16 +296,9 @@ QByteArray SheetMapView::RenderPng() const {
 
 QByteArray SheetMapView::RenderSvg() const {
   const QSize size = RenderSize(scene()->itemsBoundingRect());
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  svg.setSize(size);
-  svg.setViewBox(QRect(QPoint(0, 0), size));
-  svg.setTitle("Карта планшетов");
+  SvgPicture svg(size, "Карта планшетов");
   RenderTo(svg, size);
-  return bytes;
+  return svg.Bytes();
 }
 
 }  // namespace planset::ui

@@ -341,8 +341,23 @@ void ArchiveGroup(const Programs& p, const Place& place, int n) {
               place.label.c_str(), n);
   std::fflush(stdout);
   std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n, true);
+  // Each raster a real TIFF of the sheet's size (5906 x 5906 at 1:500 and
+  // 300 dpi) as GDAL writes one (gdal_create, DEFLATE, one sparse strip: 158
+  // bytes), so that `check` reads real headers; where gdal_create is missing
+  // the rasters stay empty and the row says so.
+  std::string rasterKind = "empty rasters";
+  ChildRun made = RunChild({{"/usr/bin/gdal_create", "-q", "-of", "GTiff", "-outsize", "5906", "5906", "-bands", "1",
+                             "-ot", "Byte", "-co", "COMPRESS=DEFLATE", "-co", "SPARSE_OK=TRUE", "-co",
+                             "BLOCKYSIZE=5906", place.root + "/sheet.tif"},
+                            "", {}, false});
+  if (made.status == 0) {
+    const std::string tiff = ReadFile(place.root + "/sheet.tif");
+    fs::remove(place.root + "/sheet.tif");
+    for (const std::string& tab : files) WriteFile(dir + "/" + tab.substr(0, tab.size() - 4) + ".tif", tiff);
+    rasterKind = "real TIFF headers";
+  }
   Job exportJob{"planset-cli export -o", Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir)};
-  Job checkDir{"planset-cli check . (raster sizes read)", Spec({p.cli, "check", "."}, dir)};
+  Job checkDir{"planset-cli check . (raster sizes: " + rasterKind + ")", Spec({p.cli, "check", "."}, dir)};
   Job checkPlain{"planset-cli check --no-raster-sizes .", Spec({p.cli, "check", "--no-raster-sizes", "."}, dir)};
   Job checkFiles{"planset-cli check --no-raster-sizes FILE...",
                  Spec(With({p.cli, "check", "--no-raster-sizes"}, files), dir)};
@@ -473,7 +488,15 @@ void DialogGroup(const Programs& p, const Place& place, int count, int runs) {
     process.push_back(r.seconds);
     return Figure(r, "fill-seconds");
   };
-  Measure({&floor, &dialog}, runs);
+  Job typed{"frmFilDial: path box + Enter until filfile is full",
+            Spec({p.filDial, dir, n, "path"}, "", kOffscreen, true)};
+  std::vector<double> settle, longest;
+  typed.figure = [&settle, &longest](const ChildRun& r) {
+    settle.push_back(Figure(r, "settle-seconds"));
+    longest.push_back(Figure(r, "longest-wait-seconds"));
+    return Figure(r, "fill-seconds");
+  };
+  Measure({&floor, &dialog, &typed}, runs);
   auto row = [&](const Job& j, const Job* base) {
     Row r;
     r.what = j.name;
@@ -491,12 +514,20 @@ void DialogGroup(const Programs& p, const Place& place, int count, int runs) {
   };
   PrintTable("File selection dialog, mode 1, on a directory of " + n + " rasters (" + place.label +
                  "), median of " + std::to_string(runs) + " runs",
-             {row(floor, nullptr), row(dialog, &floor)});
+             {row(floor, nullptr), row(dialog, &floor), [&] {
+                Row r = row(typed, &floor);
+                r.target = std::string("< 1 s, ") + (r.seconds < 1.0 ? "met" : "missed");
+                return r;
+              }()});
   std::sort(open.begin(), open.end());
   std::sort(process.begin(), process.end());
   std::printf("\n  Making and showing the dialog (at the root of the system volume): median %s s;\n"
               "  the whole dialog process (start, open, click, full list, end): median %s s.\n",
               Fixed(open[open.size() / 2], 3).c_str(), Fixed(process[process.size() / 2], 3).c_str());
+  std::printf("  Through the path box: the directory tree has read the directory too after a median of %s s;\n"
+              "  the longest the window did not answer from Enter to then: median %s s, worst %s s.\n",
+              Fixed(MedianOf(settle), 3).c_str(), Fixed(MedianOf(longest), 3).c_str(),
+              Fixed(*std::max_element(longest.begin(), longest.end()), 3).c_str());
   Discard(dir);
 }
 
@@ -649,7 +680,7 @@ int main(int argc, char** argv) {
   if (o.groups.count("longline")) LongLineGroup(p, places[0], 200 / scale);
   // The windows touch the disk hardly at all: tmpfs only.
   if (windows && o.groups.count("startup")) StartupGroup(p, places[0], o.startRuns);
-  if (windows && o.groups.count("dialog")) DialogGroup(p, places[0], 20000 / scale, o.runs);
+  if (windows && o.groups.count("dialog")) DialogGroup(p, places[0], 100000 / scale, o.runs);
   if (windows && o.groups.count("map")) MapGroup(p, places[0], 10000 / scale, o.runs);
   if (!p.raster.empty() && o.groups.count("raster")) {
     for (const Place& place : places) RasterGroup(p, place, 10000 / scale, place.runs);

@@ -118,8 +118,31 @@ DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths) {
     if (!info.ok() || info.value().kind != FileKind::kRegular) return std::nullopt;
     return std::make_pair(info.value().id.device, info.value().id.inode);
   };
+  // Each directory examined once.
+  std::map<std::string, std::optional<FileId>> directories;
+  auto directoryOf = [&](const std::string& path) -> std::optional<FileId> {
+    const size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    auto [at, fresh] = directories.emplace(dir, std::nullopt);
+    if (fresh) {
+      Result<FileInfo> info = fs.Stat(dir);
+      if (info.ok() && info.value().kind == FileKind::kDirectory) at->second = info.value().id;
+    }
+    return at->second;
+  };
   for (const auto& path : paths) {
-    std::optional<std::pair<uint64_t, uint64_t>> id = idOf(path);
+    ReplaceOptions::Start start;
+    std::optional<std::pair<uint64_t, uint64_t>> id;
+    {
+      Result<FileInfo> info = fs.Stat(path);
+      if (info.ok() && info.value().kind == FileKind::kRegular) {
+        id = std::make_pair(info.value().id.device, info.value().id.inode);
+#ifndef _WIN32  // the POSIX half holds a run to them
+        std::optional<FileId> dir = directoryOf(path);
+        if (dir) start = {true, info.value().isLink, *dir};
+#endif
+      }
+    }
     if (id) {
       auto [at, fresh] = seen.emplace(*id, path);
       // Another program may have replaced the earlier name's file since it
@@ -136,6 +159,7 @@ DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths) {
       if (!fresh) at->second = path;
     }
     out.files.push_back(path);
+    out.starts.push_back(start);
   }
   return out;
 }

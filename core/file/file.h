@@ -72,6 +72,16 @@ struct ReplaceOptions {
   // How long Begin waits for another run that is rewriting the same file
   // before it gives up with kBusy.
   int lockWaitMs = 5000;
+  // What a run found for this name at its start (DistinctByIdentity), when
+  // it looked: a name that was no link then and is one now, or whose
+  // directory is another one now (a directory swapped for a link), was
+  // changed by another program: kChanged, nothing is written anywhere.
+  struct Start {
+    bool known = false;
+    bool wasLink = false;
+    FileId directory;
+  };
+  Start start = {};
 };
 
 // One file being replaced. Made by FileSystem::BeginReplace, which has locked
@@ -209,6 +219,9 @@ Status MakeDirectories(const std::string& path);
 struct DistinctFiles {
   std::vector<std::string> files;    // in their first order
   std::vector<std::string> repeats;  // each later name of a file already in `files`
+  // For each of `files`, what its name was at this start (see
+  // ReplaceOptions::start); unknown for a name that could not be examined.
+  std::vector<ReplaceOptions::Start> starts;
 };
 DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths);
 

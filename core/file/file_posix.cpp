@@ -15,6 +15,8 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace planset {
@@ -138,18 +140,36 @@ Status WriteAll(int fd, const char* data, size_t size, const std::string& path) 
 
 // Takes an exclusive advisory lock on `fd`, waiting until `deadline`. False
 // when another holder keeps it that long. A file system without locks counts
-// as locked: there is nothing else to wait for.
-bool LockUntil(int fd, std::chrono::steady_clock::time_point deadline) {
+// as locked: there is nothing else to wait for (`noLocks` then says so).
+bool LockUntil(int fd, std::chrono::steady_clock::time_point deadline, bool& noLocks) {
   // Short waits first: another run holds a file for a millisecond or so.
   auto wait = std::chrono::microseconds(50);
+  noLocks = false;
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return true;
+    if (errno != EWOULDBLOCK) {
+      noLocks = true;
+      return true;
+    }
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(wait);
     wait = std::min(wait * 2, std::chrono::microseconds(20000));
   }
+}
+
+// True the first time a file system (by device) is found to take no locks
+// in this process: the operator is told once, not at every file.
+bool FirstWithoutLocks(dev_t device) {
+  static std::mutex mutex;
+  static std::set<dev_t> told;
+  std::lock_guard<std::mutex> hold(mutex);
+  return told.insert(device).second;
+}
+
+std::string NoLocksWarning(const std::string& directory) {
+  return "the file system of " + Quoted(directory) +
+         " takes no locks: another run could rewrite the same files at the same time";
 }
 
 class PosixReadableFile final : public ReadableFile {
@@ -220,6 +240,7 @@ class PosixReplacement final : public Replacement {
   const std::string& directory() const override { return directory_; }
   ReadableFile* original() override { return original_.get(); }
   const std::vector<std::string>& warnings() const override { return warnings_; }
+  void Note(std::string warning) { warnings_.push_back(std::move(warning)); }
 
   Status CreateTemporary() override {
     if (!status_.ok()) return status_;
@@ -503,10 +524,24 @@ class PosixFileSystem final : public FileSystem {
       if (dirFd < 0) return IoErrno("cannot open the directory of", target, errno);
       struct stat dirSt {};
       ::fstat(dirFd, &dirSt);
+      // The name's own directory must be the one the run found at its
+      // start: one swapped for a link leads elsewhere.
+      if (!followLinks && options.start.known && IdOf(dirSt) != options.start.directory) {
+        ::close(dirFd);
+        return Status::Changed(Quoted(target) +
+                               ": its directory was replaced during the run; nothing was written");
+      }
 
       int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) {
         int err = errno;
+        // A name that was a file at the start and is a link now: another
+        // program put it there, and where it points is not the run's file.
+        if (err == ELOOP && !followLinks && options.start.known && !options.start.wasLink) {
+          ::close(dirFd);
+          return Status::Changed(Quoted(target) +
+                                 " was replaced by a link during the run; nothing was written");
+        }
         if (err == ELOOP && !followLinks) {  // a link: find the file it names
           ::close(dirFd);
           followLinks = true;
@@ -522,7 +557,8 @@ class PosixFileSystem final : public FileSystem {
         }
         // A new file: the directory's lock keeps two runs from creating it
         // at once.
-        if (!LockUntil(dirFd, deadline)) {
+        bool noLocks = false;
+        if (!LockUntil(dirFd, deadline, noLocks)) {
           ::close(dirFd);
           return Status::Busy(Quoted(target) + " is being written by another run");
         }
@@ -531,8 +567,10 @@ class PosixFileSystem final : public FileSystem {
           ::close(dirFd);  // it appeared meanwhile: take it as an existing file
           continue;
         }
-        return std::unique_ptr<Replacement>(std::make_unique<PosixReplacement>(
-            path, options.preferredTemp, dirFd, -1, dirSt, nullptr));
+        auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, -1,
+                                                       dirSt, nullptr);
+        if (noLocks && FirstWithoutLocks(dirSt.st_dev)) made->Note(NoLocksWarning(dir));
+        return std::unique_ptr<Replacement>(std::move(made));
       }
       struct stat st {};
       ::fstat(fd, &st);
@@ -546,7 +584,8 @@ class PosixFileSystem final : public FileSystem {
         ::close(dirFd);
         return Status::IoError(Quoted(target) + " is not a regular file");
       }
-      if (!LockUntil(fd, deadline)) {
+      bool noLocks = false;
+      if (!LockUntil(fd, deadline, noLocks)) {
         ::close(fd);
         ::close(dirFd);
         return Status::Busy(Quoted(target) + " is being rewritten by another run");
@@ -559,8 +598,10 @@ class PosixFileSystem final : public FileSystem {
         ::close(dirFd);
         continue;
       }
-      return std::unique_ptr<Replacement>(
-          std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, fd, dirSt, &now));
+      auto made =
+          std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, fd, dirSt, &now);
+      if (noLocks && FirstWithoutLocks(dirSt.st_dev)) made->Note(NoLocksWarning(dir));
+      return std::unique_ptr<Replacement>(std::move(made));
     }
   }
 
@@ -632,6 +673,18 @@ class PosixFileSystem final : public FileSystem {
         return IoErrno("cannot examine", path, errno);
       }
       if (!S_ISLNK(st.st_mode)) return at;
+      // A link that somebody else planted in a directory others may write
+      // (the link is neither the process's own nor the directory owner's)
+      // is never followed: it could point a replace at any file the
+      // process may write.
+      struct stat dirSt {};
+      const std::string dir = DirectoryOf(at);
+      if (::stat(dir.c_str(), &dirSt) != 0) return IoErrno("cannot examine", dir, errno);
+      const bool shared = (dirSt.st_mode & (S_ISVTX | S_IWGRP | S_IWOTH)) != 0;
+      if (shared && st.st_uid != EffectiveUid() && st.st_uid != dirSt.st_uid) {
+        return Status::IoError(Quoted(at) +
+                               " is a link of another user in a shared directory; it is not followed");
+      }
       std::string link(PATH_MAX, '\0');
       ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
       if (n < 0) return IoErrno("cannot read the link", at, errno);

@@ -28,20 +28,27 @@ uint64_t RandomNumber() {
 }  // namespace
 
 std::string TemporaryCandidate(std::string_view name, int attempt) {
-  std::string out(name);
-  out += '.';
+  std::string suffix = ".";
   if (attempt < kCounterCandidates) {
-    out += std::to_string(g_counter.fetch_add(1, std::memory_order_relaxed) + 1);
+    suffix += std::to_string(g_counter.fetch_add(1, std::memory_order_relaxed) + 1);
   } else {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     uint64_t bits = RandomNumber();
     for (int i = 0; i < 6; ++i) {
-      out += kChars[bits % (sizeof(kChars) - 1)];
+      suffix += kChars[bits % (sizeof(kChars) - 1)];
       bits /= sizeof(kChars) - 1;
     }
   }
-  out += ".tmp";
-  return out;
+  suffix += ".tmp";
+  // A name near the file systems' limit of 255 bytes a name leaves no room
+  // for the suffix: its end is cut (at a character's border) instead.
+  constexpr size_t kNameMax = 255;
+  size_t keep = name.size();
+  if (keep + suffix.size() > kNameMax) {
+    keep = kNameMax - suffix.size();
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return std::string(name.substr(0, keep)) + suffix;
 }
 
 }  // namespace planset::file_detail

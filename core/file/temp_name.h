@@ -16,7 +16,8 @@ inline constexpr int kTemporaryCandidates = 100;
 // first of them, get distinct names without anything random, and a second
 // replace of the same file in the process gets a fresh one. Names that a
 // stale file or another process holds are then passed over by random names
-// (`name.xxxxxx.tmp`) from the process's one generator, seeded once.
+// (`name.xxxxxx.tmp`) from the process's one generator, seeded once. A name
+// too long to take the suffix within 255 bytes is cut at its end first.
 std::string TemporaryCandidate(std::string_view name, int attempt);
 
 }  // namespace planset::file_detail

@@ -154,6 +154,95 @@ TEST(SafeReplace, LinkTargetRewrittenAtTheFileItNames) {
   EXPECT_EQ(ReadBytes(dir.Path("store/new.TAB")), "fresh");
 }
 
+// A link planted by another user in a directory others may write is never
+// followed, by root either; the process's own link there, and another
+// user's link in a directory only its owner writes, are.
+TEST(SafeReplace, ALinkPlantedByAnotherUserInASharedDirectoryIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  const uid_t other = 54321;
+  struct Case {
+    const char* what;
+    mode_t dirMode;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link, sticky world-writable directory", 01777, other, false},
+      {"another user's link, group-writable directory", 0775, other, false},
+      {"another user's link, world-writable directory", 0777, other, false},
+      {"the process's own link, sticky directory", 01777, ::geteuid(), true},
+      {"another user's link, a directory only its owner writes", 0755, other, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ::mkdir(dir.Path("secret").c_str(), 0700);
+    WriteBytes(dir.Path("secret/notes.txt"), "root's notes");
+    ::mkdir(dir.Path("shared").c_str(), 0755);
+    ASSERT_EQ(::chmod(dir.Path("shared").c_str(), c.dirMode), 0);
+    const std::string link = dir.Path("shared/planset.cfg");
+    ASSERT_EQ(::symlink(dir.Path("secret/notes.txt").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+    Status st = WriteFileAtomically(link, "settings");
+    if (c.followed) {
+      EXPECT_TRUE(st.ok()) << st.message();
+      EXPECT_EQ(ReadBytes(dir.Path("secret/notes.txt")), "settings");
+    } else {
+      EXPECT_FALSE(st.ok());
+      EXPECT_NE(st.message().find("not followed"), std::string::npos) << st.message();
+      EXPECT_EQ(ReadBytes(dir.Path("secret/notes.txt")), "root's notes");
+      EXPECT_EQ(Names(dir), (std::vector<std::string>{"secret", "shared"}));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+}
+
+// True when `text` is UTF-8 with no character cut short.
+bool IsValidUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// Names near the 255-byte limit (Cyrillic: two bytes a letter) still get a
+// unique copy name beside them, cut at a letter's border; the copies of two
+// such files that differ only at their end do not collide.
+TEST(SafeReplace, ALongNameGetsAShortUniqueCopyName) {
+  TempDir dir;
+  std::string stem;
+  while (stem.size() < 246) stem += "\xd0\xb6";  // "ж"
+  std::vector<std::string> names = {stem + "1.TAB", stem + "2.TAB", std::string(251, 'a') + ".TAB"};
+  std::vector<std::unique_ptr<Replacement>> open;
+  std::set<std::string> temps;
+  for (const auto& n : names) {
+    WriteBytes(dir.Path(n), "old");
+    auto begun = Fs().BeginReplace(dir.Path(n), {});  // no format name: a unique one
+    ASSERT_TRUE(begun.ok()) << begun.status().message();
+    Status st = begun.value()->CreateTemporary();
+    ASSERT_TRUE(st.ok()) << st.message();
+    std::string temp = std::filesystem::path(begun.value()->tempPath()).filename().string();
+    EXPECT_LE(temp.size(), 255u) << temp;
+    EXPECT_TRUE(temp.ends_with(".tmp"));
+    // Valid UTF-8: no letter cut in two.
+    EXPECT_TRUE(IsValidUtf8(temp)) << temp;
+    EXPECT_TRUE(temps.insert(temp).second) << temp;
+    open.push_back(std::move(begun.value()));
+  }
+  for (auto& r : open) {
+    ASSERT_TRUE(r->Write("new").ok());
+    ASSERT_TRUE(r->Finish().ok());
+    ASSERT_TRUE(r->Install().ok());
+  }
+  for (const auto& n : names) EXPECT_EQ(ReadBytes(dir.Path(n)), "new");
+  EXPECT_EQ(Names(dir).size(), names.size());
+}
+
 TEST(SafeReplace, HardLinkedTargetReplacedInOneStepWithAWarning) {
   TempDir dir;
   WriteBytes(dir.Path("a.TAB"), "old");

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -83,9 +84,16 @@ std::mutex lockMutex;
 std::map<ino_t, int> busyAttempts;
 }  // namespace
 
+// While on, flock fails as on a file system that takes no locks.
+std::atomic<bool> noLocks{false};
+
 extern "C" int flock(int fd, int operation) {
   using Real = int (*)(int, int);
   static Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "flock"));
+  if (noLocks.load()) {
+    errno = ENOLCK;
+    return -1;
+  }
   int rc = real(fd, operation);
   struct stat st {};
   if (rc != 0 && errno == EWOULDBLOCK && ::fstat(fd, &st) == 0) {
@@ -291,6 +299,46 @@ TEST_F(ShiftWithOthersTest, EditsMadeWhileTheBatchIsHeldAreKeptAndReported) {
   EXPECT_EQ(prompter.calls.back().text, "Перезаписано файлов - 2");
 }
 
+// Links swapped in mid-run: a name that was a file at the start and is a
+// link at its turn, and a directory swapped for a link to another one. The
+// files they lead to are not written; each name is reported changed.
+TEST_F(ShiftWithOthersTest, LinksSwappedInMidRunLeadNowhere) {
+  std::filesystem::create_directories(dir.Path("outside"));
+  std::filesystem::create_directories(dir.Path("d"));
+  std::filesystem::create_directories(dir.Path("other"));
+  std::string a = WriteTab("a.TAB"), b = WriteTab("b.TAB"), c = WriteTab("d/c.TAB");
+  std::string victim = WriteTab("outside/victim.TAB"), otherC = WriteTab("other/c.TAB");
+  std::string odd = dir.Path("odd.TAB");
+  WriteBytes(odd, "not a registration file\r\n");
+  // A link named at the start is that file: it is followed.
+  std::string linked = WriteTab("outside/linked.TAB");
+  ASSERT_EQ(::symlink(linked.c_str(), dir.Path("l.TAB").c_str()), 0);
+  prompter.onShow = [&](const testsupport::PromptCall& call) {
+    if (call.title != "Сообщение об ошибке!") return;
+    ASSERT_EQ(::unlink(b.c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), b.c_str()), 0);
+    ASSERT_EQ(::rename(dir.Path("d").c_str(), dir.Path("d.old").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.Path("other").c_str(), dir.Path("d").c_str()), 0);
+  };
+  RunOutcome out = Shift({a, odd, b, c, dir.Path("l.TAB")});
+  EXPECT_EQ(out.end, RunEnd::kCompleted);
+  ASSERT_EQ(out.files.size(), 5u);
+  EXPECT_EQ(out.files[0].outcome, FileOutcome::kRewritten);
+  for (size_t i : {2u, 3u}) {
+    EXPECT_EQ(out.files[i].outcome, FileOutcome::kFailed) << out.files[i].path;
+    EXPECT_EQ(out.files[i].status.code(), Status::Code::kChanged) << out.files[i].status.message();
+  }
+  EXPECT_EQ(out.files[4].outcome, FileOutcome::kRewritten);
+  EXPECT_EQ(ReadBytes(a), Shifted());
+  EXPECT_EQ(ReadBytes(linked), Shifted());
+  const std::string original = CrLf(testsupport::WrittenTab());
+  EXPECT_EQ(ReadBytes(victim), original);
+  EXPECT_EQ(ReadBytes(otherC), original);
+  EXPECT_EQ(ReadBytes(dir.Path("d.old/c.TAB")), original);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "d", "d.old", "l.TAB", "odd.TAB",
+                                                  "other", "outside"}));
+}
+
 // The batch's directory cannot be forced to the disk after its renames:
 // every file of that batch holds its new content and is reported so (not
 // durable yet), the run stops there, the files after it are not taken up,
@@ -458,6 +506,22 @@ TEST_F(ShiftWithOthersTest, AFullDiskIsSaidAsItIsOnceARun) {
   EXPECT_EQ(prompter.calls[0].title, "Ошибка записи на диск!");
   EXPECT_EQ(prompter.calls[0].text, paths[0] + " - не записан: нет места на диске");
   EXPECT_EQ(prompter.calls[1].text, "Перезаписано файлов - 0");
+}
+
+// On a file system that takes no locks the run goes on (there is nothing
+// to wait for) and says so once, not at every file.
+TEST_F(ShiftWithOthersTest, AFileSystemWithoutLocksIsNamedOnce) {
+  std::vector<std::string> paths = {WriteTab("a.TAB"), WriteTab("b.TAB"), WriteTab("c.TAB")};
+  noLocks = true;
+  RunOutcome out = Shift(paths);
+  noLocks = false;
+  EXPECT_EQ(out.end, RunEnd::kCompleted);
+  EXPECT_EQ(out.rewritten, 3);
+  int told = 0;
+  for (const auto& f : out.files) {
+    for (const auto& w : f.warnings) told += w.find("takes no locks") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(told, 1);
 }
 
 // A name whose file another program replaced after the names were examined

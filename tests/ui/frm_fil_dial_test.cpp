@@ -17,8 +17,10 @@
 #include <QTreeView>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 
 #include "forms/file_dialog_rules.h"
+#include "tests/support/counting_file_system.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
@@ -137,6 +139,7 @@ class FrmFilDialTest : public QObject {
   void driveChangeAndUnreadableVolume();
   void unlistableDirectoryShowsAnEmptyList();
   void vanishedDirectoryGivesWayToItsParent();
+  void hundredThousandFilesListedByOneListing();
   void runWaitsForTheOperator();
   void pathBoxMovesTheTree();
   void directoriesRememberedAcrossTwoStarts();
@@ -464,6 +467,41 @@ void FrmFilDialTest::driveChangeAndUnreadableVolume() {
   QCOMPARE(b.selection.directory, home.path());
   QCOMPARE(Texts(b.files()), QStringList{"h.tif"});
   QCOMPARE(b.prompter.calls.size(), size_t(calls));
+}
+
+// A directory of 100,000 rasters typed into the path box fills the list from
+// one listing of the file layer: the work is bounded by its calls (a handful
+// in all, far fewer than one an entry), whatever the machine's speed.
+void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
+  TempDir dir;
+  constexpr int kRasters = 100000;
+  for (int i = 0; i < kRasters; ++i) {
+    std::ofstream(planset::testsupport::FsPath(dir.Path("r" + std::to_string(100000 + i) + ".tif")));
+  }
+  for (int i = 0; i < 50; ++i) {
+    std::ofstream(planset::testsupport::FsPath(dir.Path("s" + std::to_string(i) + ".pcx")));
+  }
+  std::filesystem::create_directory(dir.Path("sub"));
+  planset::testsupport::CountingFileSystem fs;
+  Bench b;
+  b.dialog.UseFileSystem(fs);
+  b.Show(DialogMode::kRasters);
+  fs.Reset();
+  b.Type(dir.path());
+  QCOMPARE(b.files()->count(), kRasters);
+  QCOMPARE(b.selection.entries.size(), static_cast<size_t>(kRasters));
+  QCOMPARE(b.files()->item(0)->text(), QString("r100000.tif"));
+  QCOMPARE(b.files()->item(kRasters - 1)->text(), QString("r199999.tif"));
+  QCOMPARE(fs.lists(), 1L);
+  // The path looked at once and listed once: nothing asked of each entry.
+  QVERIFY2(fs.calls() <= 4, std::to_string(fs.calls()).c_str());
+
+  // Another pattern is matched on a new listing, again one call.
+  fs.Reset();
+  b.filter()->setCurrentIndex(b.filter()->findText("*.pcx"));
+  QCOMPARE(b.files()->count(), 50);
+  QCOMPARE(fs.lists(), 1L);
+  QVERIFY(b.prompter.calls.empty());
 }
 
 void FrmFilDialTest::unlistableDirectoryShowsAnEmptyList() {

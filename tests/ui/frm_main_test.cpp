@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -890,6 +891,31 @@ class FrmMainTest : public QObject {
     Get<QAction>("Sod")->trigger();
     QCOMPARE(w_->helpWindow(), help);
     QVERIFY(help->isVisible());
+  }
+
+  void helpInTheSystemsProgramOrElseTheHelpWindow() {
+    QVERIFY(Start());
+    std::filesystem::create_directory(dir_->Path("help"));
+    WriteBytes(dir_->Path("help/Planset.html"), "<html><body><a name=\"1000\"></a>Содержание</body></html>");
+    w_->SetHelpDirectories({dir_->Path("help")});
+    struct Case {
+      bool opens;         // the system's program takes the address
+      bool helpWindowed;  // the help window shows the help then
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+      std::vector<QUrl> opened;
+      w_->SetHelpOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return c.opens;
+      });
+      Get<QAction>("Sod")->trigger();
+      QCOMPARE(opened.size(), size_t{1});
+      QCOMPARE(opened[0].toLocalFile(),
+               QDir::fromNativeSeparators(QString::fromStdString(dir_->Path("help/Planset.html"))));
+      QCOMPARE(opened[0].fragment(), QStringLiteral("1000"));
+      QCOMPARE(w_->helpWindow() != nullptr, c.helpWindowed);
+      QVERIFY(prompter_->calls.empty());
+    }
   }
 
   void shippedHelpOpensAtTheContents() {

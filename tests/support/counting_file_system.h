@@ -1,0 +1,68 @@
+// A file system that does what the platform's does and counts each call, so
+// that a test can bound the work of an operation by its calls (a number that
+// does not depend on the machine's speed) instead of by its time.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file/file.h"
+
+namespace planset::testsupport {
+
+class CountingFileSystem final : public FileSystem {
+ public:
+  explicit CountingFileSystem(FileSystem& real = FileSystem::Default()) : real_(real) {}
+
+  // Every call so far, and the listings among them.
+  long calls() const { return calls_; }
+  long lists() const { return lists_; }
+  void Reset() {
+    calls_ = 0;
+    lists_ = 0;
+  }
+
+  Result<FileInfo> Stat(const std::string& path) override {
+    ++calls_;
+    return real_.Stat(path);
+  }
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
+    ++calls_;
+    return real_.OpenForReading(path);
+  }
+  Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
+                                                    const ReplaceOptions& options) override {
+    ++calls_;
+    return real_.BeginReplace(target, options);
+  }
+  Status SyncFileSystemOf(const std::string& path) override {
+    ++calls_;
+    return real_.SyncFileSystemOf(path);
+  }
+  Status SyncDirectory(const std::string& directory) override {
+    ++calls_;
+    return real_.SyncDirectory(directory);
+  }
+  Status Remove(const std::string& path) override {
+    ++calls_;
+    return real_.Remove(path);
+  }
+  Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
+    ++calls_;
+    ++lists_;
+    return real_.List(directory);
+  }
+  std::string CurrentDirectory() override {
+    ++calls_;
+    return real_.CurrentDirectory();
+  }
+
+ private:
+  FileSystem& real_;
+  std::atomic<long> calls_{0};
+  std::atomic<long> lists_{0};
+};
+
+}  // namespace planset::testsupport
