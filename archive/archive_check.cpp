@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -81,7 +82,14 @@ class Checker {
           Add(NewProblem(ProblemKind::kMissingRaster, {i}));
           break;
       }
-      if (s.rasterSize) {
+      if (!s.affine) Add(NewProblem(ProblemKind::kNoAffine, {i}));
+      if (!s.metres) Add(NewProblem(ProblemKind::kNotMetres, {i}));
+      if (!s.toolsRefusal.empty()) {
+        Problem p = NewProblem(ProblemKind::kToolsRefuse, {i});
+        p.detail = s.toolsRefusal;
+        Add(std::move(p));
+      }
+      if (s.rasterSize && s.pointsAtEdges) {
         if (std::abs(s.pointsWidth - static_cast<double>(s.rasterSize->width)) > 0.5 ||
             std::abs(s.pointsHeight - static_cast<double>(s.rasterSize->height)) > 0.5) {
           Problem p = NewProblem(ProblemKind::kRasterSize, {i});
@@ -99,10 +107,18 @@ class Checker {
   }
 
   void DuplicateCorners() {
-    std::map<std::pair<long long, long long>, std::vector<size_t>> byCorner;
+    // Sheets in metres by the centimetre; sheets in another unit among
+    // those of their unit, to within a ten-millionth of it (a centimetre in
+    // degrees).
+    std::map<std::tuple<std::string, long long, long long>, std::vector<size_t>> byCorner;
     for (size_t i = 0; i < r_.sheets.size(); ++i) {
       const SheetFile& s = r_.sheets[i];
-      byCorner[{Centimetres(s.cornerX), Centimetres(s.cornerY)}].push_back(i);
+      if (s.metres) {
+        byCorner[{std::string(), Centimetres(s.cornerX), Centimetres(s.cornerY)}].push_back(i);
+      } else {
+        byCorner[{FoldedName(s.units), std::llround(s.cornerX * 1e7), std::llround(s.cornerY * 1e7)}]
+            .push_back(i);
+      }
     }
     for (auto& [key, group] : byCorner) {
       if (group.size() < 2) continue;
@@ -125,6 +141,7 @@ class Checker {
       if (SameCorner(a, b)) return;
       const SheetFile& sa = r_.sheets[a];
       const SheetFile& sb = r_.sheets[b];
+      if (!sa.metres || !sb.metres) return;
       const double area = PolygonArea(ConvexIntersection(sa.footprint, sb.footprint));
       const double strip =
           kTolerance * std::max({sa.dx, sa.dy, sb.dx, sb.dy});
@@ -138,6 +155,7 @@ class Checker {
   void GridProblems() {
     for (size_t i = 0; i < r_.sheets.size(); ++i) {
       const SheetFile& s = r_.sheets[i];
+      if (!s.metres) continue;
       if (s.standardSide == 0) {
         Add(NewProblem(ProblemKind::kNonStandardExtent, {i}));
       } else if (!OnGrid(s.cornerX, s.standardSide) || !OnGrid(s.cornerY, s.standardSide)) {
@@ -217,7 +235,7 @@ class Checker {
   }
 
   ArchiveReport& r_;
-  std::unordered_map<size_t, std::pair<long long, long long>> sameCorner_;
+  std::unordered_map<size_t, std::tuple<std::string, long long, long long>> sameCorner_;
   std::unique_ptr<CellHash> hash_;
 };
 
@@ -242,6 +260,9 @@ const char* ProblemCode(ProblemKind kind) {
     case ProblemKind::kRefused: return "refused";
     case ProblemKind::kUnreadable: return "unreadable";
     case ProblemKind::kRasterSize: return "raster_size";
+    case ProblemKind::kNoAffine: return "no_affine";
+    case ProblemKind::kNotMetres: return "not_metres";
+    case ProblemKind::kToolsRefuse: return "tools_refuse";
   }
   return "";
 }

@@ -17,11 +17,18 @@
 // - gaps: an empty grid cell (no footprint covers any of it) that has
 //   standard sheets of that side to its left and right in its row and above
 //   and below in its column;
-// - files the header test refuses, and files that are no usable sheet
-//   (fewer than four control points, a point that cannot be read), with the
-//   reason;
+// - files that are no raster table (a data table), and raster tables that
+//   are no usable sheet (fewer than two control points, points on one line,
+//   a name not in the file's character set), with the line and the reason;
 // - where the raster-size module is in the build, a raster whose size in
-//   pixels departs from the largest column and row of its control points.
+//   pixels departs from the largest column and row of its control points;
+// - a sheet whose control points no affine map fits, with the largest
+//   miss in pixels (its footprint is the least-squares one);
+// - a sheet in another unit than the metre (degrees, say): it has its
+//   footprint, but no grid check and no gap search take it; nor does the
+//   overlap search, which is in square metres;
+// - a sheet that the bulk tools (shift, raster type change, ...) would
+//   refuse by their header test, with the lines they refuse.
 //
 // Overlaps and gaps are found through a hash of grid cells, never by
 // comparing every pair: the time grows with the number of files.
@@ -59,6 +66,9 @@ enum class ProblemKind {
   kRefused,
   kUnreadable,
   kRasterSize,
+  kNoAffine,     // no affine map fits the control points (a turned or rubber-sheeted scan)
+  kNotMetres,    // ground coordinates in another unit: no grid check, no gap search
+  kToolsRefuse,  // a sheet the bulk tools would not change (their header test)
 };
 
 // A short ASCII name of the kind for machine-readable output

@@ -1,4 +1,6 @@
 // The check's report as text: Russian lines for the operator, and JSON.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "archive/archive_check.h"
@@ -7,7 +9,34 @@
 namespace planset::archive {
 namespace {
 
-std::string Corner(double x, double y) { return "X=" + NumberText(x) + " Y=" + NumberText(y); }
+// A figure computed from coordinates of magnitude `magnitude`, as a person
+// reads it: rounded to the twelfth significant digit of the coordinates
+// (what a double's sums and differences of them still hold), so that a
+// difference of 6000000.1 and 6000000 reads 0.1.
+std::string Readable(double v, double magnitude) {
+  magnitude = std::max(std::abs(v), std::abs(magnitude));
+  if (magnitude == 0 || !std::isfinite(v)) return NumberText(v);
+  const double step = std::pow(10.0, std::floor(std::log10(magnitude)) - 11);
+  double r = std::round(v / step) * step;
+  if (r == 0) r = 0;  // no "-0"
+  return NumberText(r);
+}
+
+std::string Corner(double x, double y) { return "X=" + Readable(x, x) + " Y=" + Readable(y, y); }
+
+// The extents of a sheet, rounded as its corner is.
+std::string Extent(double v, double corner) {
+  return Readable(v, std::abs(corner) + std::abs(v));
+}
+
+// One figure, at most one digit after the point: pixels.
+std::string Pixels(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  std::string t = buf;
+  if (t.size() > 2 && t.compare(t.size() - 2, 2, ".0") == 0) t.resize(t.size() - 2);
+  return t;
+}
 
 std::string Area(double a) {
   char buf[64];
@@ -58,6 +87,9 @@ std::string ProblemLabel(ProblemKind kind) {
     case ProblemKind::kRefused: return "не файл регистрации растра";
     case ProblemKind::kUnreadable: return "не читается";
     case ProblemKind::kRasterSize: return "размер растра";
+    case ProblemKind::kNoAffine: return "точки не ложатся на аффинное преобразование";
+    case ProblemKind::kNotMetres: return "не метры: сетка не проверяется";
+    case ProblemKind::kToolsRefuse: return "инструменты не изменят";
   }
   return "";
 }
@@ -84,8 +116,8 @@ std::string ProblemText(const ArchiveReport& r, const Problem& p) {
       return "Угол не на сетке " + std::to_string(p.side) + " м (масштаб " + Scale(p.side) +
              "): " + tab(0) + ", " + Corner(p.x, p.y);
     case ProblemKind::kNonStandardExtent:
-      return "Размер не стандартного планшета: " + tab(0) + ", Dx=" + NumberText(sheet().dx) +
-             " Dy=" + NumberText(sheet().dy);
+      return "Размер не стандартного планшета: " + tab(0) + ", Dx=" + Extent(sheet().dx, sheet().cornerX) +
+             " Dy=" + Extent(sheet().dy, sheet().cornerY);
     case ProblemKind::kGap:
       return "Пропуск: нет планшета " + Scale(p.side) + " с левым нижним углом " + Corner(p.x, p.y);
     case ProblemKind::kRefused:
@@ -96,6 +128,18 @@ std::string ProblemText(const ArchiveReport& r, const Problem& p) {
       return "Размер растра не совпадает с регистрацией: " + tab(0) + ", растр " +
              std::to_string(p.rasterSize.width) + "x" + std::to_string(p.rasterSize.height) +
              ", в регистрации " + NumberText(sheet().pointsWidth) + "x" + NumberText(sheet().pointsHeight);
+    case ProblemKind::kNoAffine: {
+      const SheetFile& s = sheet();
+      std::string where;
+      if (s.residualPoint < s.pointLines.size()) where = " (строка " + std::to_string(s.pointLines[s.residualPoint]) + ")";
+      return "Точки привязки не ложатся на аффинное преобразование: " + tab(0) +
+             ", наибольшее отклонение " + Pixels(s.residual) + " пикс" + where +
+             "; контур по методу наименьших квадратов";
+    }
+    case ProblemKind::kNotMetres:
+      return "Не метры: сетка не проверяется: " + tab(0) + " (Units \"" + sheet().units + "\")";
+    case ProblemKind::kToolsRefuse:
+      return "Инструменты не изменят: " + tab(0) + " (" + p.detail + ")";
   }
   return "";
 }
@@ -143,17 +187,26 @@ std::string ReportJson(const ArchiveReport& r) {
       out += ",\"reason\":";
       JsonString(out, p.detail);
     }
+    if (p.kind == ProblemKind::kToolsRefuse) {
+      out += ",\"reason\":";
+      JsonString(out, p.detail);
+    }
+    if (p.kind == ProblemKind::kNoAffine) out += ",\"residual_px\":" + Pixels(r.sheets[p.sheets[0]].residual);
+    if (p.kind == ProblemKind::kNotMetres) {
+      out += ",\"units\":";
+      JsonString(out, r.sheets[p.sheets[0]].units);
+    }
     if (p.kind == ProblemKind::kOverlap) out += ",\"area\":" + NumberText(p.area);
     if (p.kind == ProblemKind::kDuplicateCorner || p.kind == ProblemKind::kOffGrid ||
         p.kind == ProblemKind::kGap) {
-      out += ",\"x\":" + NumberText(p.x) + ",\"y\":" + NumberText(p.y);
+      out += ",\"x\":" + Readable(p.x, p.x) + ",\"y\":" + Readable(p.y, p.y);
     }
     if (p.kind == ProblemKind::kOffGrid || p.kind == ProblemKind::kGap) {
       out += ",\"side\":" + std::to_string(p.side) + ",\"scale\":" + std::to_string(ScaleOfSide(p.side));
     }
     if (p.kind == ProblemKind::kNonStandardExtent) {
-      out += ",\"dx\":" + NumberText(r.sheets[p.sheets[0]].dx) +
-             ",\"dy\":" + NumberText(r.sheets[p.sheets[0]].dy);
+      const SheetFile& s = r.sheets[p.sheets[0]];
+      out += ",\"dx\":" + Extent(s.dx, s.cornerX) + ",\"dy\":" + Extent(s.dy, s.cornerY);
     }
     if (p.kind == ProblemKind::kRasterSize) {
       out += ",\"raster_width\":" + std::to_string(p.rasterSize.width) +

@@ -4,134 +4,77 @@
 #include <cstddef>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "core/encoding.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
-#include "tabfile/control_point.h"
-#include "tabfile/header_test.h"
 
 namespace planset::archive {
 namespace {
 
 constexpr std::array<int, 4> kSides = {250, 500, 1000, 2000};
 
-// Header lines that pass the test, one by one, to find the failing lines of
-// a refused header with the test itself.
-const std::array<std::string, 7> kPassingHeader = {
-    "!table", "!version 400", "!charset WindowsCyrillic", "", "Definition Table", "File \"a\"",
-    "Type \"RASTER\""};
-
-const std::array<const char*, 7> kLineWants = {
-    "«!table»", "«!version ...»", "«!charset WindowsCyrillic»", "пустая",
-    "«Definition Table»", "«File ...»", "«Type \"RASTER\"»"};
-
-// Which of the seven header lines make the test refuse: each line tried in
-// a header whose other lines pass.
-std::string RefusalReason(const std::vector<std::string>& header) {
-  std::string reason;
-  for (size_t i = 0; i < kPassingHeader.size(); ++i) {
-    std::vector<std::string> probe(kPassingHeader.begin(), kPassingHeader.end());
-    probe[i] = header[i];
-    if (RasterHeaderTest(probe, HeaderForm::kSevenLines)) continue;
-    if (!reason.empty()) reason += "; ";
-    reason += "строка " + std::to_string(i + 1) + " не " + kLineWants[i];
-  }
-  return reason;
-}
-
-// The name between the first and the last double quote; none without two.
-std::optional<std::string> QuotedName(std::string_view line) {
-  size_t open = line.find('"');
-  size_t close = line.rfind('"');
-  if (open == std::string_view::npos || close == open) return std::nullopt;
-  return Cp1251ToUtf8(line.substr(open + 1, close - open - 1));
-}
-
-// The pixel pair at the start of a control point's rest: blanks, "(",
-// column, ",", row, ")".
-std::optional<std::pair<double, double>> PixelPair(std::string_view rest) {
-  rest = Trim(rest);
-  if (rest.empty() || rest[0] != '(') return std::nullopt;
-  size_t comma = rest.find(',');
-  size_t close = rest.find(')');
-  if (comma == std::string_view::npos || close == std::string_view::npos || close < comma) {
-    return std::nullopt;
-  }
-  return std::pair{ReadNumber(rest.substr(1, comma - 1)),
-                   ReadNumber(rest.substr(comma + 1, close - comma - 1))};
-}
-
 bool Near(double a, double b) { return std::abs(a - b) <= kTolerance; }
 
-// Takes a file's lines one at a time.
-class SheetBuilder {
- public:
-  explicit SheetBuilder(const std::string& tabPath) { sheet_.tabPath = tabPath; }
+// The reader's outcome as a sheet.
+SheetFile SheetOf(const std::string& tabPath, RasterTab tab) {
+  SheetFile sheet;
+  sheet.tabPath = tabPath;
+  sheet.toolsRefusal = std::move(tab.toolsRefusal);
+  sheet.units = std::move(tab.units);
+  sheet.metres = tab.metres;
+  if (!tab.rasterName.empty()) {
+    sheet.rasterName = std::move(tab.rasterName);
+    sheet.rasterPath = RasterPathFor(tabPath, sheet.rasterName);
+  }
+  if (!tab.fault.empty()) {
+    sheet.kind = tab.notRaster ? SheetFile::Kind::kRefused : SheetFile::Kind::kUnreadable;
+    sheet.reason = std::move(tab.fault);
+    return sheet;
+  }
+  sheet.points.reserve(tab.points.size());
+  for (const RasterTabPoint& p : tab.points) {
+    sheet.points.push_back({{p.x, p.y}, p.column, p.row});
+    sheet.pointLines.push_back(p.line);
+  }
+  sheet.kind = SheetFile::Kind::kSheet;
+  PlaceSheet(sheet);
+  return sheet;
+}
 
-  // The first seven lines (fewer when the file is shorter). False when the
-  // file is no sheet; the rest need not be read.
-  bool Header(const std::vector<std::string>& header) {
-    if (header.size() >= 6 && UpperStartsWith(Trim(header[5]), 4, "FILE")) {
-      if (auto name = QuotedName(header[5])) SetRaster(*name);
-    }
-    if (header.size() < 7) return Refuse("в файле меньше семи строк");
-    if (!RasterHeaderTest(header, HeaderForm::kSevenLines)) return Refuse(RefusalReason(header));
-    if (sheet_.rasterName.empty()) return Fail("в строке File нет имени растра в кавычках");
-    return true;
-  }
+// The map of two points: upright, each axis scaled on its own. None when
+// they share a column or a row.
+std::optional<Affine> TwoPointMap(const ControlPair& p, const ControlPair& q) {
+  if (p.column == q.column || p.row == q.row) return std::nullopt;
+  Affine a;
+  a.a1 = (q.ground.x - p.ground.x) / (q.column - p.column);
+  a.b2 = (q.ground.y - p.ground.y) / (q.row - p.row);
+  a.a0 = p.ground.x - p.column * a.a1;
+  a.b0 = p.ground.y - p.row * a.b2;
+  return a;
+}
 
-  bool Line(std::string_view line) {
-    ++lineNo_;
-    ControlPointSplit split = SplitControlPoint(line);
-    if (split.kind == ControlPointSplit::Kind::kNotControlPoint) return true;
-    if (split.kind == ControlPointSplit::Kind::kUnsplittable) {
-      return Fail("строка " + std::to_string(lineNo_) + ": точку привязки не разобрать");
-    }
-    auto pixel = PixelPair(split.point.rest);
-    if (!pixel) return Fail("строка " + std::to_string(lineNo_) + ": у точки привязки нет пикселов");
-    sheet_.points.push_back({{split.point.groundX, split.point.groundY}, pixel->first, pixel->second});
-    return true;
+// How far `fit` misses the points, pixels (see SheetFile::residual).
+void Residuals(SheetFile& sheet) {
+  const Affine& f = sheet.fit;
+  const double det = f.a1 * f.b2 - f.a2 * f.b1;
+  sheet.affine = true;
+  sheet.residual = 0;
+  sheet.residualPoint = 0;
+  if (det == 0) return;
+  for (size_t i = 0; i < sheet.points.size(); ++i) {
+    const ControlPair& p = sheet.points[i];
+    const double gx = p.ground.x - f.a0, gy = p.ground.y - f.b0;
+    const double column = (f.b2 * gx - f.a2 * gy) / det;
+    const double row = (f.a1 * gy - f.b1 * gx) / det;
+    const double dc = column - p.column, dr = row - p.row;
+    if (std::abs(dc) > kPixelTolerance || std::abs(dr) > kPixelTolerance) sheet.affine = false;
+    const double d = std::hypot(dc, dr);
+    if (d > sheet.residual) sheet.residual = d, sheet.residualPoint = i;
   }
-
-  SheetFile Finish() {
-    if (failed_) return std::move(sheet_);
-    if (sheet_.points.size() < 4) {
-      Fail("точек привязки " + std::to_string(sheet_.points.size()) + ", нужно не меньше четырёх");
-      return std::move(sheet_);
-    }
-    sheet_.kind = SheetFile::Kind::kSheet;
-    PlaceSheet(sheet_);
-    return std::move(sheet_);
-  }
-
-  SheetFile Unreadable(const std::string& why) {
-    Fail(why);
-    return std::move(sheet_);
-  }
-
- private:
-  void SetRaster(const std::string& name) {
-    sheet_.rasterName = name;
-    sheet_.rasterPath = RasterPathFor(sheet_.tabPath, name);
-  }
-  bool Refuse(std::string why) {
-    Fail(std::move(why));
-    sheet_.kind = SheetFile::Kind::kRefused;
-    return false;
-  }
-  bool Fail(std::string why) {
-    sheet_.kind = SheetFile::Kind::kUnreadable;
-    sheet_.reason = std::move(why);
-    failed_ = true;
-    return false;
-  }
-
-  SheetFile sheet_;
-  size_t lineNo_ = 7;
-  bool failed_ = false;
-};
+}
 
 }  // namespace
 
@@ -157,23 +100,29 @@ std::string RasterPathFor(const std::string& tabPath, const std::string& rasterN
 
 void PlaceSheet(SheetFile& sheet) {
   double maxColumn = 0, maxRow = 0;
+  bool left = false, top = false;
   for (const ControlPair& p : sheet.points) {
     maxColumn = std::max(maxColumn, p.column);
     maxRow = std::max(maxRow, p.row);
+    left = left || std::abs(p.column) <= 0.5;
+    top = top || std::abs(p.row) <= 0.5;
   }
+  sheet.pointsAtEdges = left && top;
   sheet.width = sheet.pointsWidth = maxColumn;
   sheet.height = sheet.pointsHeight = maxRow;
   if (sheet.rasterSize && sheet.rasterSize->width > 0 && sheet.rasterSize->height > 0) {
     sheet.width = static_cast<double>(sheet.rasterSize->width);
     sheet.height = static_cast<double>(sheet.rasterSize->height);
   }
-  auto fit = FitAffine(sheet.points);
+  std::optional<Affine> fit = sheet.points.size() == 2 ? TwoPointMap(sheet.points[0], sheet.points[1])
+                                                        : FitAffine(sheet.points);
   if (!fit || sheet.width <= 0 || sheet.height <= 0) {
     sheet.kind = SheetFile::Kind::kUnreadable;
     sheet.reason = "пиксельные координаты точек привязки лежат на одной прямой";
     return;
   }
   sheet.fit = *fit;
+  Residuals(sheet);
   const double w = sheet.width, h = sheet.height;
   sheet.footprint = {fit->Map(0, 0), fit->Map(w, 0), fit->Map(w, h), fit->Map(0, h)};
   Box b = BoundsOf(sheet.footprint);
@@ -186,7 +135,7 @@ void PlaceSheet(SheetFile& sheet) {
   // northing.
   const bool upright = std::abs(fit->a2 * h) <= kTolerance && std::abs(fit->b1 * w) <= kTolerance;
   sheet.standardSide = 0;
-  if (upright) {
+  if (upright && sheet.metres) {
     for (int side : kSides) {
       if (Near(sheet.dx, side) && Near(sheet.dy, side)) sheet.standardSide = side;
     }
@@ -194,28 +143,30 @@ void PlaceSheet(SheetFile& sheet) {
 }
 
 SheetFile ReadSheetFile(const std::string& tabPath, LineReader& reader) {
-  SheetBuilder builder(tabPath);
   Status st = reader.Open(tabPath);
-  if (!st.ok()) return builder.Unreadable("не открыть: " + st.message());
-  std::vector<std::string> header;
-  std::string line;
-  while (header.size() < 7 && reader.Next(line)) header.push_back(line);
-  bool go = reader.status().ok() && builder.Header(header);
+  if (!st.ok()) {
+    SheetFile s;
+    s.tabPath = tabPath;
+    s.reason = "не открыть: " + st.message();
+    return s;
+  }
+  // One reader a thread: its header lines keep their storage from file to file.
+  thread_local RasterTabReader tab;
   std::string_view view;
-  while (go && reader.NextView(view)) go = builder.Line(view);
+  while (reader.NextView(view)) tab.Line(view);
   st = reader.status();
   reader.Close();
-  if (!st.ok()) return builder.Unreadable("ошибка чтения: " + st.message());
-  return builder.Finish();
+  if (!st.ok()) {
+    SheetFile s;
+    s.tabPath = tabPath;
+    s.reason = "ошибка чтения: " + st.message();
+    return s;
+  }
+  return SheetOf(tabPath, tab.Finish());
 }
 
 SheetFile SheetFromLines(const std::string& tabPath, const std::vector<std::string>& lines) {
-  SheetBuilder builder(tabPath);
-  std::vector<std::string> header(lines.begin(),
-                                  lines.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(7, lines.size())));
-  bool go = builder.Header(header);
-  for (size_t i = header.size(); go && i < lines.size(); ++i) go = builder.Line(lines[i]);
-  return builder.Finish();
+  return SheetOf(tabPath, ReadRasterTabLines(lines));
 }
 
 }  // namespace planset::archive

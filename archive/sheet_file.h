@@ -1,14 +1,15 @@
 // One registration file of an archive read as a sheet: its raster name, its
 // control points and the footprint that follows from them.
 //
-// Reading follows the tools' rules for registration files: Windows-1251
-// lines ending at CR LF or a lone CR; the seven-line header test
-// (RasterHeaderTest); the raster name between the first and the last double
-// quote of line 6; every further line whose trimmed text begins with "(" is a
-// control point, split as the tools split it (SplitControlPoint), with its
-// pixel position read from the pair in parentheses that follows. A file with
-// four or more control points is a sheet; MapInfo's files (indented lines,
-// another !version, another letter case) are read like the system's own.
+// Reading is RasterTabReader's (tabfile/raster_tab.h): every raster
+// registration file that GDAL takes as its raster's georeferencing, in any
+// character set, with two or more control points. The footprint is the
+// image's four corners mapped as GDAL maps them: two points give an upright
+// map (each axis scaled on its own), three or more the least-squares affine
+// map. When that map misses a point by more than a quarter of a pixel along
+// a row or a column (a turned or rubber-sheeted scan, which GDAL keeps as
+// bare control points), the footprint is still the least-squares one and
+// `residual` says how far it misses.
 #pragma once
 
 #include <optional>
@@ -18,18 +19,22 @@
 #include "archive/geometry.h"
 #include "archive/raster_size.h"
 #include "core/textfile.h"
+#include "tabfile/raster_tab.h"
 
 namespace planset::archive {
 
 // Agreement of coordinates, metres: corners, extents and the grid are
 // compared to within 1 cm.
 inline constexpr double kTolerance = 0.01;
+// Pixels: an affine map that misses a control point by more than this along
+// a row or a column does not fit the points (GDAL's rule too).
+inline constexpr double kPixelTolerance = 0.25;
 
 struct SheetFile {
   enum class Kind {
     kSheet,       // a raster registration file with four or more control points
-    kRefused,     // the header test refuses it; `reason` says which lines fail
-    kUnreadable,  // not a usable sheet for another `reason` (too few points, ...)
+    kRefused,     // no raster table at all (a data table); `reason` says why
+    kUnreadable,  // a raster table that is no usable sheet: `reason` names the line and why
   };
   Kind kind = Kind::kUnreadable;
   std::string reason;      // UTF-8, Russian; empty for a sheet
@@ -40,11 +45,28 @@ struct SheetFile {
   std::string rasterPath;  // UTF-8: where that name puts the raster
 
   std::vector<ControlPair> points;
+  std::vector<size_t> pointLines;  // the line of each point, 1-based
+  std::string units = "m";  // the unit of the ground coordinates, as the file names it
+  bool metres = true;
+  // The lines the bulk tools' header test refuses (empty when they take the
+  // file), "строка 3 «!charset WindowsLatin1»".
+  std::string toolsRefusal;
   Affine fit;
+  // How far the affine map misses the control points, pixels: the largest
+  // distance between a point's pixel position and where the map puts its
+  // ground point, and that point's index; `affine` false when it misses one
+  // by more than kPixelTolerance along a row or a column.
+  bool affine = true;
+  double residual = 0;
+  size_t residualPoint = 0;
   double width = 0;        // pixels: the raster's own size when known, else
   double height = 0;       // the largest column and row of the control points
   double pointsWidth = 0;  // the largest column and row of the control points:
   double pointsHeight = 0; // the size the registration gives the raster
+  // Some point lies on the image's left edge and some on its top edge (as
+  // in the system's own files, whose points are the image's corners): only
+  // then do the largest column and row say how large the raster is.
+  bool pointsAtEdges = false;
   std::optional<PixelSize> rasterSize;  // from RasterPixelSize, when known
   Polygon footprint;       // the image's corners (0,0), (W,0), (W,H), (0,H) mapped
 
@@ -73,7 +95,7 @@ std::string RasterPathFor(const std::string& tabPath, const std::string& rasterN
 // or read is kUnreadable with the reason. Never fails otherwise.
 SheetFile ReadSheetFile(const std::string& tabPath, LineReader& reader);
 
-// The same for lines held in memory (Windows-1251, without terminators).
+// The same for lines held in memory (bytes, without terminators).
 SheetFile SheetFromLines(const std::string& tabPath, const std::vector<std::string>& lines);
 
 // Gives `sheet` its footprint, bounds and standard side from its points and

@@ -6,6 +6,8 @@
 #include "archive/archive_check.h"
 #include "archive/sheet_index.h"
 #include "cli/commands.h"
+#include "core/file/file.h"
+#include "tools/stray_copies.h"
 
 namespace planset::cli {
 namespace {
@@ -23,15 +25,68 @@ archive::ArchiveReport Checked(const std::vector<std::string>& paths, bool recur
   return std::move(report).value();
 }
 
+// The stray copies in the directories named (not below them).
+std::vector<StrayCopy> StrayCopiesIn(const std::vector<std::string>& paths) {
+  FileSystem& files = FileSystem::Default();
+  std::vector<StrayCopy> out;
+  for (const auto& p : paths) {
+    Result<FileInfo> info = files.Stat(p);
+    if (!info.ok() || info.value().kind != FileKind::kDirectory) continue;
+    Result<std::vector<StrayCopy>> found = FindStrayCopies(files, p);
+    if (!found.ok()) throw UsageError{found.status().message()};
+    out.insert(out.end(), found.value().begin(), found.value().end());
+  }
+  return out;
+}
+
+std::string StrayCopyLine(const StrayCopy& c) {
+  return "Копия, оставленная прерванной работой: " + c.path + " (для " + c.target + ")";
+}
+
 int RunCheck(const CheckOptions& o, Streams io) {
   archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  const std::vector<StrayCopy> stray = StrayCopiesIn(o.paths);
   if (o.json) {
     io.out << archive::ReportJson(report);
   } else {
     for (const std::string& line : archive::ProblemLines(report)) io.out << line << '\n';
+    for (const auto& c : stray) io.out << StrayCopyLine(c) << '\n';
   }
   if (CheckedOutput(io) != kExitDone) return kExitProblems;
-  return report.problems.empty() ? kExitDone : kExitProblems;
+  return report.problems.empty() && stray.empty() ? kExitDone : kExitProblems;
+}
+
+struct CleanOptions {
+  std::vector<std::string> dirs;
+};
+
+// Shows the stray copies of each directory, then removes them; a copy whose
+// file another run holds stays (it is that run's own).
+int RunClean(const CleanOptions& o, Streams io) {
+  for (const auto& d : o.dirs) {
+    Result<FileInfo> info = FileSystem::Default().Stat(d);
+    if (!info.ok()) throw UsageError{info.status().message()};
+    if (info.value().kind != FileKind::kDirectory) throw UsageError{"not a directory: " + d};
+  }
+  const std::vector<StrayCopy> stray = StrayCopiesIn(o.dirs);
+  for (const auto& c : stray) io.out << StrayCopyLine(c) << '\n';
+  io.out.flush();
+  int removed = 0;
+  bool all = true;
+  for (const auto& c : stray) {
+    Status st = RemoveStrayCopy(FileSystem::Default(), c);
+    if (st.ok()) {
+      ++removed;
+      continue;
+    }
+    all = false;
+    io.err << "planset-cli: не удалена " << c.path << ": "
+           << (st.code() == Status::Code::kBusy ? "файл занят другой программой" : st.message())
+           << '\n';
+  }
+  io.out << "Удалено копий: " << removed << '\n';
+  if (CheckedOutput(io) != kExitDone) return kExitProblems;
+  return all ? kExitDone : kExitProblems;
 }
 
 struct IndexOptions {
@@ -87,6 +142,14 @@ Runner AddCheckCommand(CLI::App& app, Streams io) {
                 "Do not read the rasters' own sizes (quicker; no raster-size problems)");
   cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunCheck(*o, io) : -1; };
+}
+
+Runner AddCleanCommand(CLI::App& app, Streams io) {
+  auto o = std::make_shared<CleanOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "clean", "Remove the copies that interrupted runs left beside their files (shown first)");
+  cmd->add_option("DIR", o->dirs, "Directories")->required();
+  return [cmd, o, io]() { return cmd->parsed() ? RunClean(*o, io) : -1; };
 }
 
 Runner AddIndexCommand(CLI::App& app, Streams io) {

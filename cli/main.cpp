@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   std::vector<Runner> runners = {
       AddRegisterCommand(app, io),   AddShiftCommand(app, io),      AddRetypeCommand(app, io),
       AddExportCommand(app, io),     AddReregisterCommand(app, io), AddZoomCommand(app, io),
-      AddCheckCommand(app, io),      AddIndexCommand(app, io),
+      AddCheckCommand(app, io),      AddIndexCommand(app, io),      AddCleanCommand(app, io),
   };
   SetOptionsEnded(std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), "--") != args.end());
   try {

@@ -1,24 +1,31 @@
 #include "forms/about.h"
 
+#include "forms/help_file.h"
 #include "core/version.h"
 
 namespace planset {
 namespace {
 
 const std::string kVersion = std::string("Регистрация растров в MapInfo. Версия ") + kVersionText;
-constexpr char kContact1[] = "Служба сопровождения картографического отдела";
-constexpr char kContact2[] = "эл. почта: planset-support@example.org";
-constexpr char kContact3[] = "сайт: https://planset.example.org";
+
+std::string LicenceLine() { return std::string("Лицензия: ") + LicenceText(); }
 
 }  // namespace
 
-std::string MainWindowAboutText() {
-  return kVersion + "\r" + std::string(8, ' ') + kContact1 + "\r" + std::string(9, ' ') +
-         kContact2;
+const char* LicenceText() { return kLicenceText; }
+
+std::string HelpLocationLine(const std::string& helpPath) {
+  if (helpPath.empty()) return std::string("Справка: файл ") + kHelpFileName + " не найден";
+  return "Справка: " + helpPath + " (меню \"Помощь\" - \"Содержание\")";
 }
 
-std::string RasterTypeAboutText() {
-  return kVersion + "\r" + kContact1 + "\r" + kContact2 + "\r" + kContact3;
+std::string MainWindowAboutText(const std::string& helpPath) {
+  return kVersion + "\r" + std::string(8, ' ') + LicenceLine() + "\r" + std::string(9, ' ') +
+         HelpLocationLine(helpPath);
+}
+
+std::string RasterTypeAboutText(const std::string& helpPath) {
+  return kVersion + "\r" + LicenceLine() + "\r" + HelpLocationLine(helpPath);
 }
 
 void ShowAbout(Prompter& prompter, const std::string& text) {

@@ -6,12 +6,15 @@
 
 namespace planset {
 
-bool AcceptsTypedCharacter(EntryBox box, char32_t code) {
-  if (code >= U'0' && code <= U'9') return true;
-  if (code == 8 || code == U'.') return true;
-  if (code == U'-') return box == EntryBox::kX || box == EntryBox::kY;
-  return false;
+std::optional<char32_t> TypedCharacter(EntryBox box, char32_t code) {
+  if (code >= U'0' && code <= U'9') return code;
+  if (code == 8 || code == U'.') return code;
+  if (code == U',') return U'.';
+  if (code == U'-' && (box == EntryBox::kX || box == EntryBox::kY)) return code;
+  return std::nullopt;
 }
+
+bool AcceptsTypedCharacter(EntryBox box, char32_t code) { return TypedCharacter(box, code).has_value(); }
 
 std::string AcceptedPart(EntryBox box, std::string_view text) {
   std::string out;
@@ -19,7 +22,8 @@ std::string AcceptedPart(EntryBox box, std::string_view text) {
     // Every byte of a multi-byte UTF-8 character is 0x80 or above and so
     // fails the filter on its own; ASCII bytes are the characters themselves.
     const auto code = static_cast<unsigned char>(c);
-    if (code != 8 && AcceptsTypedCharacter(box, code)) out += c;
+    if (code == 8) continue;
+    if (const std::optional<char32_t> taken = TypedCharacter(box, code)) out += static_cast<char>(*taken);
   }
   return out;
 }

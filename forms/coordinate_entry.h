@@ -17,16 +17,22 @@ namespace planset {
 // The four boxes of the coordinate entry.
 enum class EntryBox { kX, kY, kDx, kDy };
 
-// Keystroke filter: true when the box takes the typed character code. The
-// digits, "." and Backspace (code 8) pass; "-" passes in X and Y only. Every
-// other code is discarded, the control codes of the clipboard shortcuts
-// included.
+// Keystroke filter: the character the box takes for a typed character code,
+// or none when it is discarded. The digits, "." and Backspace (code 8) pass
+// as they are; "," is the decimal point and passes as "." (a Russian
+// keyboard's decimal key gives it, and a paste and the workspace editor take
+// it so too); "-" passes in X and Y only. Every other code is discarded, the
+// control codes of the clipboard shortcuts included (those shortcuts are
+// keys of the box itself, not characters: see PastedNumber).
+std::optional<char32_t> TypedCharacter(EntryBox box, char32_t code);
+
+// True when the box takes the typed code in some form (TypedCharacter).
 bool AcceptsTypedCharacter(EntryBox box, char32_t code);
 
 // Text that arrives in one piece (a paste, a drop, an input-method commit):
 // each character is taken as if it were typed, so only the characters that
-// the filter lets pass are kept, in their order. Backspace inserts nothing
-// and is dropped too. `text` is UTF-8; the result is plain ASCII.
+// the filter lets pass are kept, in their order, a "," as ".". Backspace
+// inserts nothing and is dropped too. `text` is UTF-8; the result is plain ASCII.
 std::string AcceptedPart(EntryBox box, std::string_view text);
 
 // A paste (context menu or middle button) into a box: the pasted text with

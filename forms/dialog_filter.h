@@ -19,4 +19,16 @@ struct FilterPair {
 // gets the pattern "*". An empty text gives no pair.
 std::vector<FilterPair> SplitFilterText(std::string_view filter);
 
+// The extension a save dialog adds to a name typed without one: that of the
+// first pattern of pair `chosen` (the filter the operator had chosen), in
+// lower case with its point (".txt" for "*.Txt;*.csv"); empty for a pattern
+// without a plain extension ("*", "*.*", "*.t?t") or a pair that is not there.
+std::string FilterExtension(std::string_view filter, size_t chosen);
+
+// `path` as a save dialog returns it: a file name without any "." gets
+// `extension` ("каталог" becomes "каталог.txt"; a name ending in "." gets it
+// without its point); a name with an extension of its own, an empty path and
+// an empty extension leave it as it is. "/" and "\" end the directory part.
+std::string WithDefaultExtension(std::string path, std::string_view extension);
+
 }  // namespace planset

@@ -27,6 +27,10 @@ RasterWindowOptions LoadRasterOptions(const std::string& path) {
     if (key == "FitRaster" && (value == "0" || value == "1")) o.fitRaster = value == "1";
     if (key == "CornerFromName" && (value == "0" || value == "1")) o.cornerFromName = value == "1";
     if (key == "NamePattern" && !value.empty()) o.namePattern = Cp1251ToUtf8(value);
+    if (key == "SizeCheck" && (value == "0" || value == "1")) o.sizeCheck = value == "1";
+    if (key == "AskExisting" && (value == "0" || value == "1")) o.askExisting = value == "1";
+    if (key == "NextSheet" && (value == "0" || value == "1")) o.nextSheet = value == "1";
+    if (key == "NextSheetAxis" && (value == "x" || value == "y")) o.nextSheetAxis = value[0];
   }
   return o;
 }
@@ -42,7 +46,11 @@ Status SaveRasterOptions(const std::string& path, const RasterWindowOptions& o) 
   }
   return WriteLinesAtomically(path, {std::string("FitRaster=") + (o.fitRaster ? "1" : "0"),
                                      std::string("CornerFromName=") + (o.cornerFromName ? "1" : "0"),
-                                     "NamePattern=" + pattern.value()});
+                                     "NamePattern=" + pattern.value(),
+                                     std::string("SizeCheck=") + (o.sizeCheck ? "1" : "0"),
+                                     std::string("AskExisting=") + (o.askExisting ? "1" : "0"),
+                                     std::string("NextSheet=") + (o.nextSheet ? "1" : "0"),
+                                     std::string("NextSheetAxis=") + (o.nextSheetAxis == 'x' ? "x" : "y")});
 }
 
 }  // namespace planset::raster

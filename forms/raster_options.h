@@ -14,6 +14,14 @@ struct RasterWindowOptions {
   bool fitRaster = false;
   bool cornerFromName = false;
   std::string namePattern = "{x}-{y}";  // UTF-8
+  // The questions before a press (raster/press_questions.h): a raster off
+  // its sheet or of unknown size; a registration file already on disk.
+  bool sizeCheck = false;
+  bool askExisting = false;
+  // After a press the corner moves on one sheet along this axis ('x' by Dx
+  // or 'y' by Dy), as the command line's --step does.
+  bool nextSheet = false;
+  char nextSheetAxis = 'y';
   bool operator==(const RasterWindowOptions&) const = default;
 };
 
@@ -25,7 +33,8 @@ std::string RasterOptionsPath();
 RasterWindowOptions LoadRasterOptions(const std::string& path);
 
 // Writes the options to `path` (Windows-1251 lines "FitRaster=1",
-// "CornerFromName=0", "NamePattern={x}-{y}") through the safe replace,
+// "CornerFromName=0", "NamePattern={x}-{y}", "SizeCheck=0", "AskExisting=0",
+// "NextSheet=0", "NextSheetAxis=y") through the safe replace,
 // creating its directory first. Fails with the reason of WriteLinesAtomically
 // or MakeDirectories, or kInvalidInput for a pattern the code page cannot
 // hold.

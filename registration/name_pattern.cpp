@@ -9,10 +9,16 @@
 namespace planset::raster {
 namespace {
 
+// Literal text of a pattern as a regular expression; "*" is any text (none
+// included), taken as little as the rest allows.
 std::string Escaped(std::string_view literal) {
   std::string out;
   for (char c : literal) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out.push_back('\\');
+    if (c == '*') {
+      out += ".*?";
+      continue;
+    }
+    if (std::string_view("\\^$.|?+()[]{}").find(c) != std::string_view::npos) out.push_back('\\');
     out.push_back(c);
   }
   return out;

@@ -4,8 +4,10 @@
 // and {y}, each in kilometres ({x}, {x:km}) or metres ({x:m}).
 //
 // A place takes a number: an optional "-", digits, and optionally a decimal
-// point ("." or ",") with digits. The pattern is read against the whole file
-// name without its extension, letters in any case.
+// point ("." or ",") with digits. A "*" takes any text, none included: a
+// free tail ("{x}-{y}*" reads "6125-1456 лист А.tif") or a free head. The
+// pattern is read against the whole file name without its extension,
+// letters in any case.
 #pragma once
 
 #include <optional>
@@ -52,5 +54,12 @@ void SetCornerAsTyped(SheetSettings& settings, const NamePattern::Corner& corner
 // The main window's note for a name that does not match:
 // "Имя растра 6123_1456 не подходит к шаблону {x}-{y}: угол не изменён".
 std::string NameMismatchText(std::string_view rasterPath, const NamePattern& pattern);
+
+// The syntax of a pattern in the operator's words, for the pattern box's
+// tooltip and the help.
+inline constexpr const char* kNamePatternSyntax =
+    "Шаблон имени растра (без расширения, буквы в любом регистре): {x} и {y} - угол планшета "
+    "в километрах, {x:m} и {y:m} - в метрах, * - любой текст. Например: {x}-{y} для 6125-1456.tif, "
+    "{x:m}_{y:m} для 6125000_1456000.tif, {x}-{y}* для \"6125-1456 лист А.tif\".";
 
 }  // namespace planset::raster

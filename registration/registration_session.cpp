@@ -100,9 +100,12 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
                                Icon::kNone, Buttons::kYesNo);
       step = a == Answer::kYes ? Step::kWrite : Step::kSkip;
     } else {
+      // The other raster is named, so that the operator knows which sheet
+      // holds the corner already.
       Answer a = prompter.Show("Сообщение о совпадении координат!",
-                               "Совпадение координат у разных растров! Регистрировать? "
-                               "(Да/Нет->Пропустить/Отмена->Изменить)",
+                               std::string("Совпадение координат у разных растров! Регистрировать? "
+                                           "(Да/Нет->Пропустить/Отмена->Изменить)") +
+                                   "\r\nЭтот угол уже у растра " + (e.rasterPath.empty() ? e.tabPath : e.rasterPath),
                                Icon::kQuestion, Buttons::kYesNoCancel);
       step = a == Answer::kYes ? Step::kWrite : a == Answer::kNo ? Step::kSkip : Step::kStay;
     }
@@ -123,7 +126,7 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
     }
   }
   if (!step) {
-    processed_.push_back({Filreg_, cY, cX});
+    processed_.push_back({Filreg_, cY, cX, lblFileName_});
     step = Step::kWrite;
   }
 

@@ -23,6 +23,7 @@ struct ProcessedRaster {
   std::string tabPath;  // the registration file's full path
   std::string cornerY;  // CoordText of the corner's Y it was registered with
   std::string cornerX;  // CoordText of the corner's X
+  std::string rasterPath;  // the raster's full path, for the questions that name it
 };
 
 // The pixel positions of a registration file's corners when they are the

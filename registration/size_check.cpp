@@ -83,7 +83,15 @@ std::string SizeLineText(const SizeCheck& c) {
 std::string ReadFailureLineText(const Status& status) {
   if (status.message() == kRasterCheckUnavailable) return "Проверка растра недоступна в этой сборке";
   if (status.code() == Status::Code::kNotFound) return "Растр не найден";
-  return "Растр не прочитан: " + status.message();
+  // The reasons in the operator's words; the English detail is the command
+  // line's.
+  const std::string& m = status.message();
+  if (m.rfind("GDAL cannot be loaded", 0) == 0) return "Проверка растра недоступна: не загружена библиотека GDAL";
+  if (m.find("is a directory") != std::string::npos) return "Растр не прочитан: это папка, а не файл";
+  if (status.code() == Status::Code::kFormat) {
+    return "Растр не прочитан: это не растр TIFF, JPEG, GIF, TGA, BMP или PCX, или файл повреждён";
+  }
+  return "Растр не прочитан: ошибка чтения файла";
 }
 
 std::string SizeNoteText(const std::string& raster, const SizeCheck& c) {

@@ -49,7 +49,8 @@ std::string SizeLineText(const SizeCheck& check);
 
 // The main window's line for a raster whose size could not be read:
 // "Проверка растра недоступна в этой сборке" (a build without GDAL), "Растр
-// не найден", or "Растр не прочитан: " and the reason.
+// не найден", or "Растр не прочитан: " and the reason in Russian (not a
+// raster of the known types or damaged, a directory, a read error).
 std::string ReadFailureLineText(const Status& status);
 
 // The command line's note on standard error for a raster that departs:

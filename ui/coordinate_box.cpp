@@ -12,10 +12,12 @@
 namespace planset::ui {
 namespace {
 
-// The shortcuts that move text through the clipboard or edit it by command.
-constexpr QKeySequence::StandardKey kDiscardedShortcuts[] = {
-    QKeySequence::Paste, QKeySequence::Cut,  QKeySequence::Copy,
-    QKeySequence::Undo,  QKeySequence::Redo, QKeySequence::SelectAll,
+// The shortcuts the box's context menu names beside its entries (and
+// Shift+Insert, Ctrl+Insert, Shift+Delete, which the platform binds to the
+// same): they do what the entries do. Paste follows the paste rule; the
+// others are the line edit's own and never bring in text that was not typed.
+constexpr QKeySequence::StandardKey kOwnShortcuts[] = {
+    QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
 };
 
 // The paste entry of a line edit's standard context menu.
@@ -58,6 +60,11 @@ bool CoordinateBox::Paste(const QString& text) {
 
 void CoordinateBox::keyPressEvent(QKeyEvent* event) {
   if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->accept();
+      emit enterPressed();
+      return;
+    }
     std::optional<StepKey> key;
     switch (event->key()) {
       case Qt::Key_Up: key = StepKey::kUp; break;
@@ -72,21 +79,38 @@ void CoordinateBox::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
-  for (auto key : kDiscardedShortcuts) {
+  if (event->matches(QKeySequence::Paste)) {
+    event->accept();
+    Paste(QGuiApplication::clipboard()->text());
+    return;
+  }
+  for (auto key : kOwnShortcuts) {
     if (event->matches(key)) {
-      event->accept();
+      QLineEdit::keyPressEvent(event);
       return;
     }
   }
   // Delete is an editing key like the arrows, whatever character code the
   // platform attaches to it.
   if (event->key() != Qt::Key_Delete) {
-    const QString text = event->text();
-    for (char32_t code : text.toUcs4()) {
-      if (!AcceptsTypedCharacter(box_, code)) {
+    QString taken;
+    bool changed = false;
+    for (char32_t code : event->text().toUcs4()) {
+      const std::optional<char32_t> c = TypedCharacter(box_, code);
+      if (!c) {
         event->accept();
         return;
       }
+      changed = changed || *c != code;
+      taken += QString::fromUcs4(&*c, 1);
+    }
+    if (changed) {
+      // A comma typed is the decimal point: the box gets the key of ".".
+      QKeyEvent point(event->type(), Qt::Key_Period, event->modifiers(), taken, event->isAutoRepeat(),
+                      static_cast<quint16>(event->count()));
+      QLineEdit::keyPressEvent(&point);
+      event->setAccepted(point.isAccepted());
+      return;
     }
   }
   QLineEdit::keyPressEvent(event);

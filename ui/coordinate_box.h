@@ -1,13 +1,15 @@
 // A text box of the coordinate entry (X, Y, Dx, Dy): a line edit that takes
 // nothing but the characters its keystroke filter lets pass, typed or
-// committed by an input method; a paste from the context menu or by the
+// committed by an input method (a "," as the decimal point "."); a paste
+// from the context menu, by its shortcut (Ctrl+V, Shift+Insert) or by the
 // middle button is taken only as a whole plain number (PastedNumber) and
 // refused otherwise; nothing can be dropped. A click selects its text from
 // the first character. Up, Down, Page Up and Page Down are handed to the
-// window (stepKeyPressed), in a read-only box too.
+// window (stepKeyPressed), in a read-only box too, and so is Enter
+// (enterPressed).
 //
-// The clipboard shortcuts (paste, cut, copy, undo, redo, select all) are
-// discarded like every other control code.
+// The other shortcuts the context menu names (cut, copy, undo, redo, select
+// all) do what its entries do.
 #pragma once
 
 #include <QLineEdit>
@@ -43,6 +45,9 @@ class CoordinateBox : public QLineEdit {
   // A step key was pressed without modifiers; the window decides what it
   // steps (StepForKey).
   void stepKeyPressed(planset::StepKey key);
+  // Enter was pressed without modifiers (the main window presses
+  // Регистрация).
+  void enterPressed();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -187,6 +187,12 @@ struct FrmFilDial::Private {
 void FrmFilDial::Private::Load() {
   q->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  // The path label is two lines high whatever it shows: a long name wraps
+  // inside it, and nothing above the list changes height on a click.
+  {
+    QLabel* l = ui->lblPath;
+    l->setFixedHeight(2 * l->fontMetrics().lineSpacing() + 2 * l->margin() + 2 * l->frameWidth());
+  }
   q->setFixedSize(q->size());
   q->layout()->activate();  // the label's width is known before the first show
 

@@ -6,16 +6,19 @@
 #include <QDir>
 #include <QMenu>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include "forms/about.h"
 #include "forms/coordinate_entry.h"
 #include "core/fs.h"
 #include "forms/help_file.h"
 #include "core/version.h"
+#include "forms/press_questions.h"
 #include "registration/registration_run.h"
 #include "ui/coordinate_box.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/help_window.h"
+#include "ui/path_label.h"
 #include "ui/qt_file_dialog.h"
 #include "ui/sheet_picture.h"
 #include "ui/utf8_text.h"
@@ -57,6 +60,15 @@ FrmMain::FrmMain(Prompter& prompter, std::string dirProg, QWidget* parent)
       "QPushButton:checked { background-color: rgb(40, 90, 160); color: white;"
       " border: 2px inset rgb(20, 50, 110); border-radius: 3px; padding: 3px 8px; }"));
   PlacePixelCounts();
+  // Room for what appears when a raster becomes current is there from the
+  // start, so that nothing below moves: a path on two lines, the size line
+  // and the note two lines each.
+  ui_->lblFileName->SetTwoLines(true);
+  ui_->lblFilRegName->SetTwoLines(true);
+  for (QLabel* line : {ui_->lblRasterSize, ui_->lblRasterNote}) {
+    line->setFixedHeight(2 * line->fontMetrics().lineSpacing() + 2 * line->frameWidth());
+  }
+  baseTips_ = {ui_->lblFileName->toolTip(), ui_->lblFilRegName->toolTip(), ui_->lblRasterNote->toolTip()};
 
   const QString programDir = QCoreApplication::applicationDirPath();
   helpDirectories_ = {programDir.toStdString(), CurrentDirectory(),
@@ -99,6 +111,17 @@ void FrmMain::ConnectControls() {
       for (int i = 0; i < step->times; ++i) bar->setValue(step->value);
     });
   }
+
+  // One keystroke a sheet: Enter in a corner box and F5 anywhere in the
+  // window press Регистрация while it can be pressed.
+  auto pressIfEnabled = [this] {
+    if (ui_->CmdOk->isEnabled()) ui_->CmdOk->click();
+  };
+  for (CoordinateBox* box : {u.X, u.Y, u.Dx, u.Dy}) connect(box, &CoordinateBox::enterPressed, this, pressIfEnabled);
+  auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  f5->setObjectName(QStringLiteral("scRegister"));
+  f5->setContext(Qt::WindowShortcut);
+  connect(f5, &QShortcut::activated, this, pressIfEnabled);
 
   connect(u.Kontrol, &QPushButton::clicked, this, [this](bool on) { settings_.SetArbitrarySize(on); });
 
@@ -231,6 +254,11 @@ void FrmMain::StepExtent(QScrollBar* bar, bool alongX) {
 void FrmMain::RefreshFromSession() {
   ui_->lblFileName->setText(FromUtf8(session_.lblFileName()));
   ui_->lblFilRegName->setText(FromUtf8(session_.lblFilRegName()));
+  // The whole path stands in the tooltip under the label's own words.
+  const bool current = session_.currentIndex().has_value();
+  ui_->lblFileName->setToolTip(baseTips_[0] + (current ? QLatin1Char('\n') + ui_->lblFileName->text() : QString()));
+  ui_->lblFilRegName->setToolTip(baseTips_[1] +
+                                 (current ? QLatin1Char('\n') + ui_->lblFilRegName->text() : QString()));
   ui_->CmdOk->setEnabled(session_.cmdOkEnabled());
   ui_->Command3->setEnabled(session_.command3Enabled());
   CheckCurrentRaster();
@@ -293,7 +321,14 @@ void FrmMain::SelectRasters() {
 
 void FrmMain::RegisterNext() {
   SessionPrompter prompter(*this);
-  (void)raster::PressWithPlan(session_, settings_, Transparent(), prompter, CurrentPressPlan());
+  if (!AskBeforePress(prompter)) return;
+  const PressResult pressed = raster::PressWithPlan(session_, settings_, Transparent(), prompter, CurrentPressPlan());
+  // The corner moves on before the next raster is shown, so that a corner
+  // taken from that raster's name has the last word.
+  if (ui_->chkNextSheet->isChecked() && raster::StepsToTheNextSheet(pressed.outcome, session_.currentIndex().has_value())) {
+    raster::StepToTheNextSheet(settings_, ui_->cboNextSheetAxis->currentIndex() == 1 ? raster::NextSheetAxis::kX
+                                                                                   : raster::NextSheetAxis::kY);
+  }
   RefreshFromSession();
 }
 
@@ -321,7 +356,7 @@ void FrmMain::ShowRasterRequirements() {
 }
 
 void FrmMain::ShowAbout() {
-  planset::ShowAbout(prompter_, MainWindowAboutText());
+  planset::ShowAbout(prompter_, MainWindowAboutText(FindHelpFile(helpDirectories_)));
 }
 
 void FrmMain::ShowHelp() {

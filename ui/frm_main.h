@@ -9,7 +9,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 #include <QUrl>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -182,6 +184,9 @@ class FrmMain : public QMainWindow {
   // The press plan of the current raster: its reading and chkFitRaster
   // (the window never refuses a raster).
   raster::RasterPressPlan CurrentPressPlan() const;
+  // The questions before a press that the switches ask for
+  // (raster/press_questions.h): true when the press is to go on.
+  bool AskBeforePress(Prompter& prompter);
 
   std::unique_ptr<Ui::FrmMain> ui_;
   Prompter& prompter_;
@@ -210,6 +215,9 @@ class FrmMain : public QMainWindow {
   std::string checkedRaster_;  // the raster that rasterInfo_ belongs to
   std::optional<Result<raster::RasterInfo>> rasterInfo_;
   std::string nameNote_;  // the corner from the name, when it could not be taken
+  // The designed tooltips of lblFileName, lblFilRegName and lblRasterNote,
+  // which the whole texts follow.
+  std::array<QString, 3> baseTips_;
 };
 
 }  // namespace planset::ui

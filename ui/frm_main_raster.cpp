@@ -5,9 +5,11 @@
 // with chkFitRaster the registration file's pixel positions are its real
 // width and height.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "forms/press_questions.h"
 #include "registration/georef_check.h"
 #include "registration/name_pattern.h"
 #include "registration/size_check.h"
@@ -23,6 +25,14 @@ void FrmMain::SetUpRasterCheck() {
   u.chkFitRaster->setChecked(rasterOptions_.fitRaster);
   u.chkCornerFromName->setChecked(rasterOptions_.cornerFromName);
   u.txtNamePattern->setText(QString::fromStdString(rasterOptions_.namePattern));
+  u.chkSizeCheck->setChecked(rasterOptions_.sizeCheck);
+  u.chkAskExisting->setChecked(rasterOptions_.askExisting);
+  u.chkNextSheet->setChecked(rasterOptions_.nextSheet);
+  u.cboNextSheetAxis->setCurrentIndex(rasterOptions_.nextSheetAxis == 'x' ? 1 : 0);
+  // The pattern's syntax where the pattern is typed.
+  u.txtNamePattern->setToolTip(QString::fromUtf8(raster::kNamePatternSyntax));
+  u.chkCornerFromName->setToolTip(u.chkCornerFromName->toolTip() + QStringLiteral("\n") +
+                                  QString::fromUtf8(raster::kNamePatternSyntax));
 
   connect(u.chkFitRaster, &QCheckBox::toggled, this, [this] {
     RasterOptionsChanged();
@@ -30,10 +40,35 @@ void FrmMain::SetUpRasterCheck() {
   });
   connect(u.chkCornerFromName, &QCheckBox::toggled, this, [this](bool on) {
     RasterOptionsChanged();
-    if (on) ApplyNameCorner();
+    // Unticked, the name's note goes with it.
+    if (on) {
+      ApplyNameCorner();
+    } else {
+      nameNote_.clear();
+    }
     ShowRasterLines();
   });
-  connect(u.txtNamePattern, &QLineEdit::editingFinished, this, [this] { RasterOptionsChanged(); });
+  // An edited pattern is tried on the current raster at once.
+  connect(u.txtNamePattern, &QLineEdit::editingFinished, this, [this] {
+    RasterOptionsChanged();
+    if (ui_->chkCornerFromName->isChecked()) ApplyNameCorner();
+    ShowRasterLines();
+  });
+  for (QCheckBox* box : {u.chkSizeCheck, u.chkAskExisting, u.chkNextSheet}) {
+    connect(box, &QCheckBox::toggled, this, [this] { RasterOptionsChanged(); });
+  }
+  connect(u.cboNextSheetAxis, &QComboBox::currentIndexChanged, this, [this] { RasterOptionsChanged(); });
+}
+
+bool FrmMain::AskBeforePress(Prompter& prompter) {
+  if (!session_.currentIndex()) return true;
+  raster::PressCheckInput in;
+  in.raster = checkedRaster_;
+  in.info = rasterInfo_ ? &*rasterInfo_ : nullptr;
+  in.sizeCheck = ui_->chkSizeCheck->isChecked();
+  in.askEarlier = ui_->chkAskExisting->isChecked();
+  if (in.askEarlier) in.earlier = raster::FindEarlierRegistration(session_, session_.Filreg());
+  return raster::AnsweredYes(raster::QuestionsBeforePress(in, settings_), prompter);
 }
 
 void FrmMain::RasterOptionsChanged() {
@@ -41,6 +76,10 @@ void FrmMain::RasterOptionsChanged() {
   o.fitRaster = ui_->chkFitRaster->isChecked();
   o.cornerFromName = ui_->chkCornerFromName->isChecked();
   o.namePattern = ui_->txtNamePattern->text().toStdString();
+  o.sizeCheck = ui_->chkSizeCheck->isChecked();
+  o.askExisting = ui_->chkAskExisting->isChecked();
+  o.nextSheet = ui_->chkNextSheet->isChecked();
+  o.nextSheetAxis = ui_->cboNextSheetAxis->currentIndex() == 1 ? 'x' : 'y';
   if (o == rasterOptions_) return;
   rasterOptions_ = o;
   const Status st = raster::SaveRasterOptions(rasterOptionsPath_, rasterOptions_);
@@ -117,11 +156,12 @@ void FrmMain::ShowRasterLines() {
     const qsizetype comma = sizeLine.indexOf(QStringLiteral(", "));
     if (comma > 0) sizeLine = sizeLine.left(comma) + QLatin1Char('\n') + sizeLine.mid(comma + 2);
   }
-  label->setMinimumHeight(label->fontMetrics().lineSpacing() * (sizeLine.contains(QLatin1Char('\n')) ? 2 : 1));
   ui_->lblRasterSize->setText(sizeLine);
   ui_->lblRasterSize->setProperty("departs", departs);
   ui_->lblRasterSize->setStyleSheet(departs ? QStringLiteral("color: rgb(192, 0, 0);") : QString());
   ui_->lblRasterNote->setText(note);
+  // Two lines are kept for the note; a longer one is read whole in its tooltip.
+  ui_->lblRasterNote->setToolTip(baseTips_[2] + (note.isEmpty() ? QString() : QLatin1Char('\n') + note));
 }
 
 }  // namespace planset::ui

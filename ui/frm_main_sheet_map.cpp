@@ -4,6 +4,7 @@
 // the registration-file mode.
 #include "ui/frm_main.h"
 #include "ui/frm_sheet_map.h"
+#include "ui/screen_fit.h"
 
 namespace planset::ui {
 
@@ -17,7 +18,9 @@ void FrmMain::OpenSheetMap() {
     };
     frmSheetMap_ = new FrmSheetMap(prompter_, CommonDialog1(), choose, this);
   }
+  FitIntoScreen(frmSheetMap_);
   frmSheetMap_->show();
+  FitIntoScreen(frmSheetMap_);
   frmSheetMap_->raise();
   frmSheetMap_->activateWindow();
 }

@@ -30,6 +30,7 @@ void FrmMain::StartRasterTypeChange() {
     return;
   }
   if (frmRash_ == nullptr) frmRash_ = new FrmRash(prompter_, [this] { show(); }, this);
+  frmRash_->SetHelpDirectories(helpDirectories_);
   frmRash_->ShowFor(std::move(*paths));
 }
 

@@ -1,5 +1,7 @@
 #include "ui/frm_rash.h"
 
+#include "forms/help_file.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -116,7 +118,7 @@ void FrmRash::Run() {
 }
 
 void FrmRash::ShowAbout() {
-  planset::ShowAbout(prompter_, RasterTypeAboutText());
+  planset::ShowAbout(prompter_, RasterTypeAboutText(FindHelpFile(helpDirectories_)));
 }
 
 void FrmRash::Mirror() {

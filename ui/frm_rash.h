@@ -44,6 +44,10 @@ class FrmRash : public QDialog {
   FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidget* parent = nullptr);
   ~FrmRash() override;
 
+  // The directories the About box looks in for the help file (the main
+  // window's); none by default.
+  void SetHelpDirectories(std::vector<std::string> directories) { helpDirectories_ = std::move(directories); }
+
   // Shows the window modally (over all other windows, without waiting) with
   // `paths` (UTF-8, in order) as the files of the next runs. The choice is
   // the one the window was left with.
@@ -81,6 +85,7 @@ class FrmRash : public QDialog {
   RunOutcome lastRun_;
   std::vector<std::pair<QRadioButton*, uint8_t>> options_;
   bool placed_ = false;
+  std::vector<std::string> helpDirectories_;
 };
 
 }  // namespace planset::ui

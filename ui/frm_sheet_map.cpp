@@ -5,6 +5,7 @@
 
 #include "core/fs.h"
 #include "core/numbers.h"
+#include "forms/sheet_map_form.h"
 #include "ui/sheet_map_view.h"
 #include "ui_frm_sheet_map.h"
 
@@ -51,7 +52,21 @@ FrmSheetMap::FrmSheetMap(Prompter& prompter, FileDialog& fileDialog, DirectoryCh
   connect(ui_->cmdSave, &QPushButton::clicked, this, &FrmSheetMap::OnSave);
   connect(ui_->cmdClose, &QPushButton::clicked, this, &QWidget::hide);
   connect(ui_->lstProblems, &QListWidget::itemSelectionChanged, this, &FrmSheetMap::OnProblemSelected);
-  connect(ui_->mapView, &SheetMapView::sheetClicked, this, &FrmSheetMap::SelectSheet);
+  connect(ui_->mapView, &SheetMapView::sheetClicked, this, &FrmSheetMap::OnMapSheetClicked);
+  connect(ui_->mapView, &SheetMapView::gapClicked, this, &FrmSheetMap::OnMapGapClicked);
+
+  // The ground point under the pointer, at the bottom beside the summary.
+  auto* pointer = new QLabel(this);
+  pointer->setObjectName(QStringLiteral("lblPointer"));
+  pointer->setMinimumWidth(pointer->fontMetrics().horizontalAdvance(QStringLiteral("X=0000000.0 Y=0000000.0")));
+  ui_->layBottom->insertWidget(1, pointer);
+  connect(ui_->mapView, &SheetMapView::pointerMoved, this, [pointer](double x, double y) {
+    pointer->setText(Q(forms::PointerText(x, y)));
+  });
+
+  // The folder of the last archive shown, across starts.
+  folderFile_ = forms::SheetMapFolderPath();
+  ui_->txtPath->setText(Q(forms::LoadSheetMapFolder(folderFile_)));
 }
 
 FrmSheetMap::~FrmSheetMap() {
@@ -88,6 +103,7 @@ void FrmSheetMap::Load(const std::string& directory) {
     return;
   }
   ui_->txtPath->setText(Q(directory));
+  loadingDirectory_ = directory;
   cancel_ = false;
   ui_->prgLoad->setRange(0, 0);  // busy until the files are counted
   ui_->prgLoad->setValue(0);
@@ -126,19 +142,25 @@ void FrmSheetMap::OnFinished(std::shared_ptr<Result<archive::ArchiveReport>> res
   thread_ = nullptr;
   if (!result->ok()) {
     SetLoadingState(false);
-    ui_->lblSummary->setText("");
+    // The map still shows what it showed, and says which archive that is.
+    ui_->lblSummary->setText(shownDirectory_.empty() ? QString() : Q(forms::CancelledText(shownDirectory_)));
     prompter_.Show("Сообщение об ошибке!", "Нет такого каталога: " + ui_->txtPath->text().toStdString(),
                    Icon::kExclamation, Buttons::kOk);
   } else if (result->value().cancelled) {
     SetLoadingState(false);
-    ui_->lblSummary->setText("Загрузка прервана.");
+    ui_->lblSummary->setText(Q(forms::CancelledText(shownDirectory_)));
   } else {
     // The list and the map refer to the report: both go before it does.
     ui_->lstProblems->clear();
     ui_->mapView->Clear();
     report_ = std::make_unique<archive::ArchiveReport>(std::move(*result).value());
+    shownDirectory_ = loadingDirectory_;
+    setWindowTitle(Q(forms::MapTitle(shownDirectory_)));
     ShowReport();
     SetLoadingState(false);
+    // Remembered for the next start; a folder that cannot be remembered is
+    // only not offered then.
+    (void)forms::SaveSheetMapFolder(folderFile_, shownDirectory_);
   }
   emit loadFinished();
 }
@@ -163,16 +185,31 @@ void FrmSheetMap::OnProblemSelected() {
   if (items.isEmpty()) return;
   const size_t k = items.front()->data(Qt::UserRole).toULongLong();
   const archive::Problem& p = report_->problems[k];
-  ui_->mapView->Select(p.sheets, p.kind == archive::ProblemKind::kGap ? std::optional<size_t>(k)
-                                                                       : std::nullopt);
+  ui_->mapView->Select(p.sheets, p.kind == archive::ProblemKind::kGap ? std::optional<size_t>(k) : std::nullopt,
+                       !fromMap_);
   currentSheet_ = p.sheets.empty() ? std::nullopt : std::optional<size_t>(p.sheets.front());
   ShowFiles(currentSheet_, k);
 }
 
-void FrmSheetMap::SelectSheet(std::optional<size_t> sheet) {
+void FrmSheetMap::SelectSheet(std::optional<size_t> sheet) { SelectSheetAt(sheet, true); }
+
+void FrmSheetMap::OnMapSheetClicked(std::optional<size_t> sheet) { SelectSheetAt(sheet, false); }
+
+void FrmSheetMap::OnMapGapClicked(size_t problem) {
+  if (!report_ || problem >= report_->problems.size()) return;
+  QListWidgetItem* item = ui_->lstProblems->item(static_cast<int>(problem));
+  if (item == nullptr) return;
+  fromMap_ = true;
+  ui_->lstProblems->clearSelection();
+  item->setSelected(true);  // selects the cell on the map and shows it, as the entry does
+  ui_->lstProblems->scrollToItem(item);
+  fromMap_ = false;
+}
+
+void FrmSheetMap::SelectSheetAt(std::optional<size_t> sheet, bool bringIntoView) {
   if (!report_ || (sheet && *sheet >= report_->sheets.size())) return;
   currentSheet_ = sheet;
-  ui_->mapView->Select(sheet ? std::vector<size_t>{*sheet} : std::vector<size_t>{});
+  ui_->mapView->Select(sheet ? std::vector<size_t>{*sheet} : std::vector<size_t>{}, std::nullopt, bringIntoView);
   std::optional<size_t> problem;
   if (sheet && !report_->problemsOfSheet[*sheet].empty()) problem = report_->problemsOfSheet[*sheet].front();
   syncing_ = true;
@@ -188,13 +225,17 @@ void FrmSheetMap::SelectSheet(std::optional<size_t> sheet) {
 
 void FrmSheetMap::ShowFiles(std::optional<size_t> sheet, std::optional<size_t> problem) {
   QStringList lines;
-  if (sheet) {
-    const archive::SheetFile& s = report_->sheets[*sheet];
+  // The selected sheet and every other of its problem: both files of a
+  // duplicate corner.
+  for (size_t listed : forms::SheetsToList(*report_, sheet, problem)) {
+    const archive::SheetFile& s = report_->sheets[listed];
     lines << "Файл регистрации: " + Q(s.tabPath) << "Растр: " + Q(s.rasterPath);
     // Metres per pixel to four digits: 0.0635, not the fit's 0.063500127000254.
     lines << Q("Угол X=" + NumberText(s.cornerX) + " Y=" + NumberText(s.cornerY) + ", Dx=" +
                NumberText(s.dx) + " Dy=" + NumberText(s.dy) + ", ") +
                  QString::number(s.metresPerPixel, 'g', 4) + Q(" м на пиксел");
+  }
+  if (sheet) {
     for (size_t k : report_->problemsOfSheet[*sheet]) {
       lines << Q(archive::ProblemLabel(report_->problems[k].kind));
     }
@@ -211,6 +252,10 @@ Status FrmSheetMap::SavePicture(const std::string& path) {
 
 void FrmSheetMap::OnSave() {
   std::string path = fileDialog_.Save("Сохранить карту планшетов", kPictureFilter);
+  // The save dialog belongs to the main window: the map comes back to the
+  // front, not the main window.
+  raise();
+  activateWindow();
   if (path.empty()) return;
   if (!EndsWithFolded(path, ".svg") && !EndsWithFolded(path, ".png")) path += ".png";
   Status st = SavePicture(path);

@@ -63,6 +63,9 @@ class FrmSheetMap : public QWidget {
 
   void SetLoader(Loader loader) { loader_ = std::move(loader); }
 
+  // The directory of the archive the map shows; empty while it shows none.
+  const std::string& shownDirectory() const { return shownDirectory_; }
+
  signals:
   // The check ended: shown, stopped or failed.
   void loadFinished();
@@ -76,6 +79,11 @@ class FrmSheetMap : public QWidget {
   void ShowReport();
   void ShowFiles(std::optional<size_t> sheet, std::optional<size_t> problem);
   void SetLoadingState(bool on);
+  // A click on the map: the sheet or the gap under the pointer is selected
+  // and the view stays where it is.
+  void OnMapSheetClicked(std::optional<size_t> sheet);
+  void OnMapGapClicked(size_t problem);
+  void SelectSheetAt(std::optional<size_t> sheet, bool bringIntoView);
 
   std::unique_ptr<Ui::FrmSheetMap> ui_;
   Prompter& prompter_;
@@ -87,6 +95,10 @@ class FrmSheetMap : public QWidget {
   QThread* thread_ = nullptr;
   std::atomic<bool> cancel_{false};
   bool syncing_ = false;  // a selection being copied from the map to the list
+  bool fromMap_ = false;  // a selection made by a click on the map
+  std::string shownDirectory_;
+  std::string loadingDirectory_;
+  std::string folderFile_;  // where the last folder is remembered
 };
 
 }  // namespace planset::ui

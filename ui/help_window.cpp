@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "forms/help_file.h"
+#include "ui/screen_fit.h"
 
 namespace planset::ui {
 
@@ -24,7 +25,9 @@ void HelpWindow::ShowTopic(const std::string& path, int context) {
   QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
   url.setFragment(topic_);
   browser_->setSource(url);
+  FitIntoScreen(this);
   show();
+  FitIntoScreen(this);
   raise();
   activateWindow();
 }

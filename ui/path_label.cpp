@@ -10,19 +10,45 @@ PathLabel::PathLabel(QWidget* parent) : QLabel(parent) {
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
+int PathLabel::LinesHeight(int lines) const {
+  return lines * fontMetrics().lineSpacing() + 2 * std::max(0, margin()) + 2 * frameWidth() + 4;
+}
+
 QSize PathLabel::minimumSizeHint() const {
   QSize s = QLabel::minimumSizeHint();
-  return {std::min(s.width(), 60), s.height()};
+  return {std::min(s.width(), 60), twoLines_ ? std::max(s.height(), LinesHeight(2)) : s.height()};
 }
 
 QSize PathLabel::sizeHint() const {
   QSize s = QLabel::sizeHint();
-  return {std::min(s.width(), 200), s.height()};
+  return {std::min(s.width(), 200), twoLines_ ? std::max(s.height(), LinesHeight(2)) : s.height()};
 }
 
+void PathLabel::SetTwoLines(bool on) {
+  twoLines_ = on;
+  if (on) {
+    setFixedHeight(LinesHeight(2));
+  } else {
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+  }
+  updateGeometry();
+  update();
+}
+
+int PathLabel::TextWidth() const { return std::max(0, contentsRect().width() - 2 * std::max(0, margin()) - 4); }
+
 QString PathLabel::shownText() const {
-  const int width = contentsRect().width() - 2 * std::max(0, margin()) - 4;
-  return fontMetrics().elidedText(text(), Qt::ElideMiddle, std::max(0, width));
+  const int width = TextWidth();
+  const QString whole = text();
+  const QFontMetrics fm = fontMetrics();
+  if (!twoLines_ || fm.horizontalAdvance(whole) <= width) return fm.elidedText(whole, Qt::ElideMiddle, width);
+  const qsizetype cut = std::max(whole.lastIndexOf(QLatin1Char('/')), whole.lastIndexOf(QLatin1Char('\\')));
+  if (cut < 0) return fm.elidedText(whole, Qt::ElideLeft, width);
+  const QString directory = whole.left(cut + 1);
+  const QString name = whole.mid(cut + 1);
+  return fm.elidedText(directory, Qt::ElideMiddle, width) + QLatin1Char('\n') +
+         fm.elidedText(name, Qt::ElideLeft, width);
 }
 
 void PathLabel::paintEvent(QPaintEvent*) {

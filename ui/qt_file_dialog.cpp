@@ -41,9 +41,13 @@ std::string QtFileDialog::Save(const std::string& title, const std::string& filt
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(NameFilters(filter));
+  const QString filters = NameFilters(filter);
+  dialog.setNameFilter(filters);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
+  // A name typed without an extension gets the chosen filter's.
+  const qsizetype chosen = filters.split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter());
+  return WithDefaultExtension(dialog.selectedFiles().front().toStdString(),
+                              FilterExtension(filter, chosen < 0 ? 0 : static_cast<size_t>(chosen)));
 }
 
 }  // namespace planset::ui

@@ -15,6 +15,8 @@
 #include <map>
 #include <utility>
 
+#include "forms/sheet_map_form.h"
+#include "ui/map_legend.h"
 #include "ui/svg_picture.h"
 
 namespace planset::ui {
@@ -24,30 +26,15 @@ using archive::ProblemKind;
 
 constexpr int kSheetRole = 0;
 
-// The fill of a sheet by its worst problem.
+// The fill of a sheet by its worst problem (the legend's colours).
 QColor FillOf(const archive::ArchiveReport& r, size_t sheet) {
-  QColor fill(225, 235, 225);
   int rank = 0;
   for (size_t k : r.problemsOfSheet[sheet]) {
-    const ProblemKind kind = r.problems[k].kind;
-    int rk = 1;
-    QColor c(255, 230, 120);  // off the grid, another size: yellow
-    if (kind == ProblemKind::kMissingRaster || kind == ProblemKind::kRasterCase ||
-        kind == ProblemKind::kRasterSize) {
-      rk = 2;
-      c = QColor(255, 170, 80);  // the raster: orange
-    }
-    if (kind == ProblemKind::kDuplicateCorner || kind == ProblemKind::kOverlap) {
-      rk = 3;
-      c = QColor(240, 110, 110);  // two sheets in one place: red
-    }
-    if (rk > rank) {
-      rank = rk;
-      fill = c;
-    }
+    // A problem of a sheet that has no colour of its own counts as yellow.
+    const int rk = forms::ColourRank(r.problems[k].kind);
+    rank = std::max(rank, rk == 0 || rk == 4 ? 1 : rk);
   }
-  fill.setAlpha(200);
-  return fill;
+  return RankColour(rank);
 }
 
 // A sheet: its footprint, and its name once it is large enough on screen
@@ -107,6 +94,9 @@ SheetMapView::SheetMapView(QWidget* parent) : QGraphicsView(parent) {
   setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
   setBackgroundBrush(Qt::white);
   setFocusPolicy(Qt::StrongFocus);
+  // The ground point under the pointer is told as it moves.
+  setMouseTracking(true);
+  viewport()->setMouseTracking(true);
 }
 
 QPointF SheetMapView::ScenePoint(const archive::GroundPoint& p) const {
@@ -170,7 +160,8 @@ void SheetMapView::Show(const archive::ArchiveReport& report) {
   if (!all.isEmpty()) fitInView(all, Qt::KeepAspectRatio);
 }
 
-void SheetMapView::Select(const std::vector<size_t>& sheets, std::optional<size_t> gapProblem) {
+void SheetMapView::Select(const std::vector<size_t>& sheets, std::optional<size_t> gapProblem,
+                          bool bringIntoView) {
   for (QGraphicsItem* item : marked_) static_cast<SheetItem*>(item)->SetMarked(false);
   marked_.clear();
   QGraphicsItem* focusItem = nullptr;
@@ -187,7 +178,7 @@ void SheetMapView::Select(const std::vector<size_t>& sheets, std::optional<size_
     static_cast<QGraphicsRectItem*>(item)->setPen(pen);
     if (on && !focusItem) focusItem = item;
   }
-  if (focusItem) {
+  if (focusItem && bringIntoView) {
     QRectF box = focusItem->sceneBoundingRect();
     QRectF seen = mapToScene(viewport()->rect()).boundingRect();
     // Far out: zoom in to some sheets across.
@@ -201,6 +192,13 @@ void SheetMapView::Select(const std::vector<size_t>& sheets, std::optional<size_
 
 QPoint SheetMapView::SheetCentre(size_t sheet) const {
   return mapFromScene(sheetItems_.at(sheet)->sceneBoundingRect().center());
+}
+
+QPoint SheetMapView::GapCentre(size_t gapProblem) const {
+  for (const auto& [k, item] : gapItems_) {
+    if (k == gapProblem) return mapFromScene(item->sceneBoundingRect().center());
+  }
+  return {-1, -1};
 }
 
 void SheetMapView::Zoom(double factor) {
@@ -259,28 +257,55 @@ void SheetMapView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if ((event->position().toPoint() - pressAt_).manhattanLength() > 4) return;
   std::optional<size_t> hit;
-  for (QGraphicsItem* item : items(event->position().toPoint())) {
+  const QList<QGraphicsItem*> under = items(event->position().toPoint());
+  for (QGraphicsItem* item : under) {
     QVariant v = item->data(kSheetRole);
     if (v.isValid()) {
       hit = v.toULongLong();
       break;
     }
   }
+  // Off every sheet, a gap's empty cell is selected.
+  if (!hit) {
+    for (QGraphicsItem* item : under) {
+      for (const auto& [k, gap] : gapItems_) {
+        if (gap == item) {
+          emit gapClicked(k);
+          return;
+        }
+      }
+    }
+  }
   emit sheetClicked(hit);
+}
+
+void SheetMapView::mouseMoveEvent(QMouseEvent* event) {
+  QGraphicsView::mouseMoveEvent(event);
+  if (report_ == nullptr) return;
+  const QPointF p = mapToScene(event->position().toPoint());
+  emit pointerMoved(origin_.y - p.y(), origin_.x + p.x());
+}
+
+// The size of a rendering: the map's proportions, its longer side 3000, and
+// under it the legend's strip (at least 1400 wide, for the legend's words).
+static QSize RenderSize(const QRectF& box) {
+  if (box.isEmpty()) return {1400, 600 + SheetMapView::kLegendHeight};
+  const double k = 3000 / std::max(box.width(), box.height());
+  return {std::max(1400, static_cast<int>(box.width() * k)),
+          std::max(1, static_cast<int>(box.height() * k)) + SheetMapView::kLegendHeight};
 }
 
 void SheetMapView::RenderTo(QPaintDevice& device, QSize size) const {
   QPainter painter(&device);
   painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-  scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), scene()->itemsBoundingRect(),
-                  Qt::KeepAspectRatio);
-}
-
-// The size of a rendering: the map's proportions, its longer side 3000.
-static QSize RenderSize(const QRectF& box) {
-  if (box.isEmpty()) return {800, 600};
-  const double k = 3000 / std::max(box.width(), box.height());
-  return {std::max(1, static_cast<int>(box.width() * k)), std::max(1, static_cast<int>(box.height() * k))};
+  const QRectF box = scene()->itemsBoundingRect();
+  const QRectF map(0, 0, size.width(), size.height() - kLegendHeight);
+  scene()->render(&painter, map, box, Qt::KeepAspectRatio);
+  // The map is drawn at the smaller of the two ratios (its proportions kept).
+  const double pixelsPerMetre =
+      box.isEmpty() ? 0 : std::min(map.width() / box.width(), map.height() / box.height());
+  DrawMapLegend(painter, QRectF(0, map.bottom(), size.width(), kLegendHeight),
+                pixelsPerMetre > 0 ? 1 / pixelsPerMetre : 0);
 }
 
 QByteArray SheetMapView::RenderPng() const {

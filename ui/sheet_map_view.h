@@ -26,9 +26,18 @@ class SheetMapView : public QGraphicsView {
   void Clear();
 
   // Marks the sheets (indices into the report's sheets) and the gap cell of
-  // `gapProblem` (an index into its problems) as selected, and brings the
-  // first into view. Emits nothing.
-  void Select(const std::vector<size_t>& sheets, std::optional<size_t> gapProblem = std::nullopt);
+  // `gapProblem` (an index into its problems) as selected, and, with
+  // `bringIntoView`, brings the first into view (a click on the map leaves
+  // the view where it is). Emits nothing.
+  void Select(const std::vector<size_t>& sheets, std::optional<size_t> gapProblem = std::nullopt,
+              bool bringIntoView = true);
+
+  // The point of the viewport where a gap's cell (problem `gapProblem`) is
+  // drawn, for a click; (-1, -1) when there is none.
+  QPoint GapCentre(size_t gapProblem) const;
+
+  // The height of the legend strip under a saved picture, pixels.
+  static constexpr int kLegendHeight = 240;
 
   // The point of the viewport where a sheet's centre is drawn, for a click.
   QPoint SheetCentre(size_t sheet) const;
@@ -42,12 +51,17 @@ class SheetMapView : public QGraphicsView {
  signals:
   // The operator clicked a sheet (its index) or the empty map (none).
   void sheetClicked(std::optional<size_t> sheet);
+  // The operator clicked the empty cell of a gap (its problem's index).
+  void gapClicked(size_t gapProblem);
+  // The pointer is over the ground point X (northing), Y (easting).
+  void pointerMoved(double x, double y);
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   QPointF ScenePoint(const archive::GroundPoint& p) const;

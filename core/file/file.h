@@ -44,6 +44,7 @@ struct FileInfo {
   uint64_t size = 0;
   uint64_t links = 0;                  // hard links to the file
   FileId id;
+  int64_t modified = 0;                // last change of its content, seconds since 1970-01-01 UTC
 };
 
 // A file open for reading, from its start. Owned by whoever opened it.

@@ -481,6 +481,7 @@ class PosixFileSystem final : public FileSystem {
     info.size = static_cast<uint64_t>(st.st_size);
     info.links = static_cast<uint64_t>(st.st_nlink);
     info.id = IdOf(st);
+    info.modified = static_cast<int64_t>(st.st_mtime);
     return info;
   }
 

@@ -538,6 +538,9 @@ class WindowsFileSystem final : public FileSystem {
     info.readOnly = info.kind == FileKind::kRegular && (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
     info.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
     info.links = 1;
+    // FILETIME counts 100 ns from 1601-01-01; 11644473600 s lie before 1970.
+    info.modified = static_cast<int64_t>(Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime) /
+                                         10000000ULL) - 11644473600LL;
     // The identity and the link count need the file itself; no access is
     // asked for, so no other program's sharing stands in the way.
     HANDLE h = CreateFileW(wpath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

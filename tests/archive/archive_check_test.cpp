@@ -64,7 +64,8 @@ TEST(ArchiveCheck, FindsExactlyTheProblemsOfTheArchive) {
   EXPECT_EQ(dup.x, 6000750);
   EXPECT_EQ(dup.y, 1401000);
   EXPECT_EQ(find(ProblemKind::kOffGrid).x, 6002050);
-  EXPECT_EQ(find(ProblemKind::kRefused).detail, "строка 6 не «File ...»; строка 7 не «Type \"RASTER\"»");
+  EXPECT_EQ(find(ProblemKind::kRefused).detail,
+            "строка 6: таблица не растровая («Type NATIVE Charset \"WindowsCyrillic\"»)");
 
   // The MapInfo-style sheet is read like the system's own.
   auto s12 = std::find_if(r.sheets.begin(), r.sheets.end(),
@@ -209,7 +210,23 @@ TEST(ArchiveCheck, JsonNamesEveryProblem) {
   EXPECT_NE(json.find("\"on_disk\":\"S21.TIF\""), std::string::npos);
   EXPECT_NE(json.find("\"x\":6000500,\"y\":1400500,\"side\":250,\"scale\":500"), std::string::npos);
   // Quotes in texts are escaped.
-  EXPECT_NE(json.find("«Type \\\"RASTER\\\"»"), std::string::npos);
+  EXPECT_NE(json.find("Charset \\\"WindowsCyrillic\\\"»"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace planset::archive
+
+namespace planset::archive {
+namespace {
+
+TEST(ArchiveCheck, FiguresReadAsTheFileMeansThem) {
+  // A sheet of 0.1 m by 0.2 m far from the origin: the differences of its
+  // coordinates hold rounding noise (0.100000000558794), the text does not.
+  TempDir dir;
+  testsupport::RegisterSheet(dir.path(), "tiny", 6123000, 1456000, 0.1);
+  std::vector<std::string> lines = ProblemLines(Check({dir.path()}));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Размер не стандартного планшета: " + dir.Path("tiny.TAB") + ", Dx=0.1 Dy=0.1");
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ TEST_F(ArchiveCli, CheckPrintsEveryProblemAndExitsOne) {
             "Перекрытие 62500 кв.м: arch/m1000.TAB и arch/s00.TAB\n"
             "Угол не на сетке 250 м (масштаб 1:500): arch/off.TAB, X=6002050 Y=1400000\n"
             "Пропуск: нет планшета 1:500 с левым нижним углом X=6000500 Y=1400500\n"
-            "Не файл регистрации растра: arch/data.TAB (строка 6 не «File ...»; строка 7 не "
-            "«Type \"RASTER\"»)\n"
+            "Не файл регистрации растра: arch/data.TAB (строка 6: таблица не растровая "
+            "(«Type NATIVE Charset \"WindowsCyrillic\"»))\n"
             "Файлов регистрации: 15, планшетов: 14, замечаний: 9.\n");
 }
 

@@ -13,6 +13,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,11 @@ class OutputsTest : public ::testing::Test {
     names.insert(names.end(), also.begin(), also.end());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(Names(dir), names);
+  }
+  void ExpectUntouchedFiles() {
+    for (const char* n : {"s00001.TAB", "s00002.TAB", "s00003.TAB"}) {
+      EXPECT_EQ(ReadBytes(dir.Path(n)), kTab) << n;
+    }
   }
   TempDir dir;
 };
@@ -172,6 +178,47 @@ TEST_F(OutputsTest, AReaderThatGoesAwayEndsTheRunAtAFilesBorder) {
   EXPECT_EQ(ReadBytes(dir.Path("s00003.TAB")), kTab);
   EXPECT_EQ(Names(dir),
             (std::vector<std::string>{"done.txt", "odd.TAB", "s00001.TAB", "s00002.TAB", "s00003.TAB"}));
+}
+
+// Copies a killed run left: the check lists them, clean shows and removes
+// them; a copy whose file another run holds stays, and files that only look
+// alike (no file beside them, not a registration file) are no copies.
+TEST_F(OutputsTest, StrayCopiesAreListedAndCleaned) {
+  WriteBytes(dir.Path("s00001.TAB.3.tmp"), "half");
+  WriteBytes(dir.Path("s00002.TAB.ab12cd.tmp"), "half");
+  WriteBytes(dir.Path("s00003.tmp"), kTab);
+  WriteBytes(dir.Path("cat.txt"), "catalog");
+  WriteBytes(dir.Path("cat.txt.tmp"), "half a catalog");
+  // No copies: no file beside them, or no registration file for list.tmp.
+  WriteBytes(dir.Path("orphan.TAB.5.tmp"), "x");
+  WriteBytes(dir.Path("notes.tmp"), "notes");
+  WriteBytes(dir.Path("user.TAB"), kTab);
+  WriteBytes(dir.Path("user.tmp"), "a user's own file");
+
+  ProcessResult check = Cli(dir, {"check", "--no-raster-sizes", "."});
+  EXPECT_EQ(check.status, 1);
+  for (const char* copy : {"s00001.TAB.3.tmp", "s00002.TAB.ab12cd.tmp", "s00003.tmp", "cat.txt.tmp"}) {
+    EXPECT_NE(check.out.find(std::string("прерванной работой: ") + copy), std::string::npos)
+        << copy << "\n" << check.out;
+  }
+  for (const char* other : {"orphan", "notes.tmp", "user.tmp"}) {
+    EXPECT_EQ(check.out.find(other), std::string::npos) << other;
+  }
+
+  // Another run holds s00002.TAB: its copy is that run's own.
+  int held = ::open(dir.Path("s00002.TAB").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ProcessResult clean = Cli(dir, {"clean", "."});
+  ::close(held);
+  EXPECT_EQ(clean.status, 1) << clean.err;
+  EXPECT_NE(clean.out.find("Удалено копий: 3"), std::string::npos) << clean.out;
+  EXPECT_NE(clean.err.find("s00002.TAB.ab12cd.tmp"), std::string::npos) << clean.err;
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"cat.txt", "notes.tmp", "orphan.TAB.5.tmp",
+                                                  "s00001.TAB", "s00002.TAB", "s00002.TAB.ab12cd.tmp",
+                                                  "s00003.TAB", "user.TAB", "user.tmp"}));
+  EXPECT_EQ(ReadBytes(dir.Path("cat.txt")), "catalog");
+  ExpectUntouchedFiles();
 }
 
 // Under a low descriptor limit the batches are made smaller: a shift of 300

@@ -23,18 +23,38 @@ TEST(KeystrokeFilter, MinusOnlyInTheCornerBoxes) {
 }
 
 TEST(KeystrokeFilter, EverythingElseIsDiscarded) {
-  // Letters (Latin and Cyrillic), comma, blank, plus, exponent letter, and the
-  // control codes of Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z, Enter, Escape, Delete.
-  const char32_t refused[] = {U'a', U'E', U'e', U'ж', U',', U' ', U'+', U'/', U':',
+  // Letters (Latin and Cyrillic), blank, plus, exponent letter, a semicolon,
+  // and the control codes of Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z, Enter, Escape,
+  // Delete.
+  const char32_t refused[] = {U'a', U'E', U'e', U'ж', U';', U' ', U'+', U'/', U':',
                               3,    22,   24,   26,   13,   27,   127,  0};
   for (EntryBox b : kAll) {
     for (char32_t c : refused) EXPECT_FALSE(AcceptsTypedCharacter(b, c)) << int(c);
   }
 }
 
+TEST(KeystrokeFilter, TheTypedCharacterIsTheOneTheBoxTakes) {
+  struct Case {
+    EntryBox box;
+    char32_t typed;
+    std::optional<char32_t> taken;
+  } cases[] = {
+      {EntryBox::kX, U',', U'.'},  {EntryBox::kY, U',', U'.'},  {EntryBox::kDx, U',', U'.'},
+      {EntryBox::kDy, U',', U'.'}, {EntryBox::kX, U'.', U'.'},  {EntryBox::kDy, U'7', U'7'},
+      {EntryBox::kX, U'-', U'-'},  {EntryBox::kDx, U'-', std::nullopt},
+      {EntryBox::kX, U'ю', std::nullopt},  // the Russian layout's key of "." without the layout switch
+      {EntryBox::kY, 8, char32_t{8}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TypedCharacter(c.box, c.typed), c.taken) << int(c.typed);
+    EXPECT_EQ(AcceptsTypedCharacter(c.box, c.typed), c.taken.has_value()) << int(c.typed);
+  }
+}
+
 TEST(KeystrokeFilter, PastedTextKeepsOnlyWhatTypingWouldPass) {
-  EXPECT_EQ(AcceptedPart(EntryBox::kX, "-61 23,5a.7"), "-61235.7");
-  EXPECT_EQ(AcceptedPart(EntryBox::kDx, "-61 23,5a.7"), "61235.7");
+  EXPECT_EQ(AcceptedPart(EntryBox::kX, "-61 23,5a"), "-6123.5");
+  EXPECT_EQ(AcceptedPart(EntryBox::kX, "-61 23,5a.7"), "-6123.5.7");  // as typed: two points
+  EXPECT_EQ(AcceptedPart(EntryBox::kDx, "-61 23,5a.7"), "6123.5.7");
   EXPECT_EQ(AcceptedPart(EntryBox::kY, "Х=1е5\b\t\r\n"), "15");  // Cyrillic Х and е
   EXPECT_EQ(AcceptedPart(EntryBox::kDy, ""), "");
 }

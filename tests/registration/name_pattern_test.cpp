@@ -26,6 +26,15 @@ TEST(NamePattern, ReadsTheCornerFromTheName) {
       {"{x}-{y}", "x6123-1456.tif", {}},
       {"{x}-{y}", "6123-.tif", {}},
       {"{x}-{y}", "/dir.d/noname", {}},
+      // A free tail or head: "*" takes any text, none included.
+      {"{x}-{y}*", "6125-1456 лист А.tif", {{"6125000", "1456000"}}},
+      {"{x}-{y}*", "/scans/6125-1456.tif", {{"6125000", "1456000"}}},
+      {"{x}-{y}*", "6125-1456,5 (после повторного сканирования).TIF", {{"6125000", "1456500"}}},
+      {"{x}-{y}*", "лист 6125-1456.tif", {}},
+      {"*{x}-{y}", "лист 6125-1456.tif", {{"6125000", "1456000"}}},
+      {"*{x}-{y}*", "планшет 6125-1456 А.tif", {{"6125000", "1456000"}}},
+      {"{x:m}_{y:m}*_v2", "6125000_1456000 черновик_v2.tif", {{"6125000", "1456000"}}},
+      {"{x:m}_{y:m}*_v2", "6125000_1456000 черновик_v3.tif", {}},
   };
   for (const auto& c : cases) {
     auto p = NamePattern::Parse(c.pattern);
@@ -45,6 +54,13 @@ TEST(NamePattern, RefusesPatternsItCannotRead) {
     if (!p.ok()) {
       EXPECT_EQ(p.status().code(), Status::Code::kInvalidInput) << bad;
     }
+  }
+}
+
+TEST(NamePattern, TheSyntaxSaysEveryPlaceAndTheFreeText) {
+  const std::string syntax = kNamePatternSyntax;
+  for (const char* part : {"{x}", "{y}", "{x:m}", "{y:m}", "*", "{x}-{y}*", "километрах", "метрах"}) {
+    EXPECT_NE(syntax.find(part), std::string::npos) << part;
   }
 }
 

@@ -109,9 +109,10 @@ TEST_F(RegistrationRun, AnotherRasterOnARecordedCornerAsksAboutTheCoincidence) {
   EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kStayed);
   ASSERT_EQ(prompter.calls.size(), 1u);
   EXPECT_EQ(prompter.calls[0].title, "Сообщение о совпадении координат!");
+  // The other raster, which has the corner already, is named.
   EXPECT_EQ(prompter.calls[0].text,
             "Совпадение координат у разных растров! Регистрировать? "
-            "(Да/Нет->Пропустить/Отмена->Изменить)");
+            "(Да/Нет->Пропустить/Отмена->Изменить)\r\nЭтот угол уже у растра " + dir.Path("a.tif"));
   EXPECT_EQ(prompter.calls[0].icon, Icon::kQuestion);
   EXPECT_EQ(prompter.calls[0].buttons, Buttons::kYesNoCancel);
   EXPECT_EQ(session.lblFileName(), dir.Path("b.tif"));

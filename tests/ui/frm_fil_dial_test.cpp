@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -131,6 +132,7 @@ class FrmFilDialTest : public QObject {
   void shiftAndCtrlSelectionInListOrder();
   void keyboardSelectionCountsAsAClick();
   void pathLabelFollowsDirectoryAndFocus();
+  void nothingAboveTheListMovesOnAClick();
   void okRefusedBeforeTheFirstFileClick();
   void okAfterAnEarlierClickInANewDirectory();
   void cancelEscapeAndCloseBoxCancel();
@@ -270,6 +272,42 @@ void FrmFilDialTest::pathLabelFollowsDirectoryAndFocus() {
   QCOMPARE(b.label()->text().toStdString(), dir.Path("Карты") + "/");
   b.Click(0);
   QCOMPARE(b.dialog.pathLabel(), dir.Path("Карты") + "/лист.tif");
+}
+
+// A long name wraps inside the two lines of the path label: the label keeps
+// its height and the list its place, so the second click of a double click
+// lands where the first did.
+void FrmFilDialTest::nothingAboveTheListMovesOnAClick() {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("Съёмка 2024 года, планшеты масштаба 1 к 500"));
+  const std::string sub = dir.Path("Съёмка 2024 года, планшеты масштаба 1 к 500");
+  WriteBytes(sub + "/6125-1456 лист А (после повторного сканирования, исправленный вариант).tif", "x");
+  WriteBytes(sub + "/1.tif", "x");
+  Bench b;
+  QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
+  b.Show(DialogMode::kRasters);
+  b.GoTo(sub);
+  QCOMPARE(b.files()->count(), 2);
+  b.dialog.layout()->activate();
+  const QRect list = b.files()->geometry();
+  const int labelHeight = b.label()->height();
+  for (int row : {1, 0, 1}) {
+    b.Click(row);
+    b.dialog.layout()->activate();
+    QCOMPARE(b.files()->geometry(), list);
+    QCOMPARE(b.label()->height(), labelHeight);
+  }
+  QVERIFY(b.label()->text().endsWith(b.files()->item(1)->text()));
+  // The double click on the long name lands on it and confirms it.
+  const int longRow = b.files()->item(0)->text().startsWith(QStringLiteral("6125")) ? 0 : 1;
+  QListWidget* files = b.files();
+  const QPoint at = files->visualItemRect(files->item(longRow)).center();
+  QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+  QTRY_COMPARE(confirmed.count(), 1);
+  QVERIFY(b.selection.confirmedPath.find("исправленный вариант).tif") != std::string::npos);
+  QCOMPARE(b.selection.NameFilReG,
+           std::string("6125-1456 лист А (после повторного сканирования, исправленный вариант).tif"));
 }
 
 void FrmFilDialTest::okRefusedBeforeTheFirstFileClick() {

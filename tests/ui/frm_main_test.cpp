@@ -24,6 +24,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "forms/about.h"
 #include "core/fs.h"
 #include "core/version.h"
 #include "forms/settings_file.h"
@@ -579,11 +580,14 @@ class FrmMainTest : public QObject {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("result");
-    QTest::newRow("X letters comma blank") << "X" << "1a,2 Ж3" << "123";
+    QTest::newRow("X letters comma blank") << "X" << "1a,2 Ж3" << "1.23";
+    QTest::newRow("X decimal comma") << "X" << "6123000,5" << "6123000.5";
+    QTest::newRow("Y decimal comma") << "Y" << "-1456000,25" << "-1456000.25";
+    QTest::newRow("Dx decimal comma") << "Dx" << "250,5" << "250.5";
     QTest::newRow("X minus point") << "X" << "-12.5" << "-12.5";
     QTest::newRow("Y minus") << "Y" << "-7e1" << "-71";
     QTest::newRow("Dx no minus") << "Dx" << "-12.5" << "12.5";
-    QTest::newRow("Dy no plus") << "Dy" << "+3,5" << "35";
+    QTest::newRow("Dy no plus") << "Dy" << "+3,5" << "3.5";
   }
   void keystrokeFilter() {
     QFETCH(QString, box);
@@ -652,7 +656,48 @@ class FrmMainTest : public QObject {
     }
   }
 
-  void clipboardShortcutsAreDiscarded() {
+  // The shortcuts the context menu names do what its entries do; a paste by
+  // key follows the paste rule.
+  void clipboardShortcutsDoWhatTheMenuSays_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("result");     // the box held "5" with the cursor at its end
+    QTest::addColumn<QString>("clipboardAfter");
+    const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    QTest::newRow("Ctrl+V a number") << "6 123 000,75" << int(Qt::Key_V) << ctrl << true << "56123000.75"
+                                     << "6 123 000,75";
+    QTest::newRow("Shift+Insert a number") << "123" << int(Qt::Key_Insert) << shift << true << "5123" << "123";
+    QTest::newRow("Ctrl+V not a number") << "12abc" << int(Qt::Key_V) << ctrl << true << "5" << "12abc";
+    QTest::newRow("Ctrl+V read-only") << "123" << int(Qt::Key_V) << ctrl << false << "5" << "123";
+    QTest::newRow("Ctrl+A then Ctrl+C") << "x" << int(Qt::Key_C) << ctrl << true << "5" << "5";
+    QTest::newRow("Ctrl+C read-only") << "x" << int(Qt::Key_C) << ctrl << false << "5" << "5";
+    QTest::newRow("Ctrl+A then Ctrl+X") << "x" << int(Qt::Key_X) << ctrl << true << "200" << "5";
+  }
+  void clipboardShortcutsDoWhatTheMenuSays() {
+    QFETCH(QString, clipboard);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, editable);
+    QFETCH(QString, result);
+    QFETCH(QString, clipboardAfter);
+    QVERIFY(Start());
+    if (editable) Click("Kontrol");
+    QGuiApplication::clipboard()->setText(clipboard);
+    // Dx: a cut empties it, and an emptied extent becomes the grid step.
+    QLineEdit* b = Box(key == Qt::Key_X ? "Dx" : "X");
+    b->setFocus();
+    w_->settings().SetX("5");
+    w_->settings().SetDx("5");
+    b->end(false);
+    if (key == Qt::Key_C || key == Qt::Key_X) QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(b, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(b->text(), result);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+  }
+
+  void pasteLandsAtTheCursorWhenNothingIsSelected() {
     QVERIFY(Start());
     Click("Kontrol");
     QGuiApplication::clipboard()->setText(QStringLiteral("123"));
@@ -660,11 +705,6 @@ class FrmMainTest : public QObject {
     b->setFocus();
     b->setText(QStringLiteral("5"));
     b->end(false);
-    // Ctrl+V and Shift+Insert are discarded like every control code.
-    QTest::keyClick(b, Qt::Key_V, Qt::ControlModifier);
-    QTest::keyClick(b, Qt::Key_Insert, Qt::ShiftModifier);
-    QCOMPARE(b->text(), QStringLiteral("5"));
-    // A paste lands at the cursor when nothing is selected.
     PasteFromMenu(b);
     QCOMPARE(b->text(), QStringLiteral("5123"));
   }
@@ -865,6 +905,17 @@ class FrmMainTest : public QObject {
     QVERIFY(lines[1].startsWith(QString(8, QLatin1Char(' '))) && lines[1][8] != QLatin1Char(' '));
     QVERIFY(lines[2].startsWith(QString(9, QLatin1Char(' '))) && lines[2][9] != QLatin1Char(' '));
     QVERIFY(!Q(call.text).contains(QLatin1Char('\n')));
+    // No invented contact: the licence, and where the help is (not found here).
+    QVERIFY(!Q(call.text).contains(QLatin1Char('@')));
+    QCOMPARE(lines[1].trimmed(), QStringLiteral("Лицензия: ") + Q(planset::LicenceText()));
+    QCOMPARE(lines[2].trimmed(), QStringLiteral("Справка: файл Planset.html не найден"));
+    // With the help beside the program its path is named.
+    std::filesystem::create_directory(dir_->Path("help"));
+    WriteBytes(dir_->Path("help/Planset.html"), "<html></html>");
+    Get<QAction>("About")->trigger();
+    QCOMPARE(Q(prompter_->calls.back().text).split(QLatin1Char('\r')).at(2).trimmed(),
+             QStringLiteral("Справка: ") + Q(dir_->Path("help/Planset.html")) +
+                 QStringLiteral(" (меню \"Помощь\" - \"Содержание\")"));
   }
 
   void helpAtTheContentsOrAMessage() {

@@ -16,6 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
 #include "ui/frm_rash.h"
+#include "forms/about.h"
 
 using planset::Buttons;
 using planset::Icon;
@@ -267,11 +268,10 @@ void FrmRashTest::ImageShowsAbout() {
   QCOMPARE(call.title, std::string("О программе!"));
   QCOMPARE(call.icon, Icon::kInformation);
   QCOMPARE(call.buttons, Buttons::kOk);
+  // No invented contact: the version, the licence, where the help is.
   QCOMPARE(call.text, std::string("Регистрация растров в MapInfo. Версия ") + planset::kVersionText +
-                          "\r"
-                          "Служба сопровождения картографического отдела\r"
-                          "эл. почта: planset-support@example.org\r"
-                          "сайт: https://planset.example.org");
+                          "\rЛицензия: " + planset::LicenceText() + "\r" + planset::HelpLocationLine(""));
+  QVERIFY(call.text.find('@') == std::string::npos);
   QVERIFY(w_->isVisible());
 }
 

@@ -8,6 +8,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "tests/support/archive_fixture.h"
 #include "ui/frm_main.h"
 #include "ui/frm_sheet_map.h"
+#include "ui/help_window.h"
 #include "ui/sheet_map_view.h"
 
 using planset::testsupport::ScriptedFileDialog;
@@ -74,6 +78,8 @@ class FrmSheetMapTest : public QObject {
     archive_ = dir_->Path("arch");
     std::filesystem::create_directory(archive_);
     planset::testsupport::MakeSheetArchive(archive_);
+    // The folder the map remembers goes to this test's own directory.
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("conf")));
     prompter_ = std::make_unique<ScriptedPrompter>();
     saveDialog_ = std::make_unique<ScriptedFileDialog>();
     map_ = std::make_unique<FrmSheetMap>(*prompter_, *saveDialog_, [] { return std::nullopt; });
@@ -184,7 +190,7 @@ class FrmSheetMapTest : public QObject {
     QVERIFY(map_->loading());
     QTest::mouseClick(Find<QPushButton>("cmdStop"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!map_->loading(), kStateWait);
-    QCOMPARE(Find<QLabel>("lblSummary")->text(), QString("Загрузка прервана."));
+    QCOMPARE(Find<QLabel>("lblSummary")->text(), QString("Загрузка прервана. Карта пуста."));
     QVERIFY(Find<QPushButton>("cmdLoad")->isEnabled());
     QVERIFY(!Find<QProgressBar>("prgLoad")->isVisible());
     QVERIFY(map_->report() == nullptr);
@@ -200,13 +206,164 @@ class FrmSheetMapTest : public QObject {
     QVERIFY(png.rfind("\x89PNG", 0) == 0);
     QImage image;
     QVERIFY(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size())));
-    QCOMPARE(std::max(image.width(), image.height()), 3000);
+    QCOMPARE(std::max(image.width(), image.height() - SheetMapView::kLegendHeight), 3000);  // the map, then its legend
     const std::string svg = planset::testsupport::ReadBytes(dir_->Path("map.SVG"));
     QVERIFY(svg.find("<svg") != std::string::npos);
     QVERIFY(svg.find("s00.tif") != std::string::npos);  // the names are drawn
     QVERIFY(std::filesystem::exists(dir_->Path("map2.png")));
     QCOMPARE(saveDialog_->calls.front().filter,
              std::string("Рисунок PNG (*.png) |*.png|Рисунок SVG (*.svg) |*.svg"));
+  }
+
+  // The saved picture carries a legend of the colours and a scale bar in a
+  // strip under the map.
+  void theSavedPictureHasALegendAndAScaleBar() {
+    LoadArchive();
+    saveDialog_->saves = {dir_->Path("map.png"), dir_->Path("map.svg")};
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(Find<QPushButton>("cmdSave"), Qt::LeftButton);
+    QImage image;
+    QVERIFY(image.load(QString::fromStdString(dir_->Path("map.png"))));
+    const int strip = image.height() - SheetMapView::kLegendHeight;
+    QCOMPARE(std::max(image.width(), strip), 3000);  // the map itself as before
+    // The strip holds the swatches of the five colours and the bar.
+    int dark = 0, coloured = 0;
+    for (int y = strip; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.lightness() < 60) ++dark;
+        if (c.saturation() > 80) ++coloured;
+      }
+    }
+    QVERIFY2(dark > 500 && coloured > 500, qPrintable(QStringLiteral("%1 %2").arg(dark).arg(coloured)));
+    const std::string svg = planset::testsupport::ReadBytes(dir_->Path("map.svg"));
+    for (const char* word : {"без замечаний", "два планшета в одном месте", "пропуск в сетке", " м<"}) {
+      QVERIFY2(svg.find(word) != std::string::npos, word);
+    }
+  }
+
+  // A click selects without moving the map: the sheet stays under the
+  // pointer. A list entry still brings its sheet into view.
+  void aClickOnTheMapLeavesTheViewWhereItIs() {
+    LoadArchive();
+    auto* view = Find<SheetMapView>("mapView");
+    view->Zoom(3);
+    const size_t s00 = SheetIndex("s00.TAB");
+    view->centerOn(view->mapToScene(view->SheetCentre(s00)));
+    const QPoint before(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    const size_t s01 = SheetIndex("s01.TAB");
+    const QPoint at = view->SheetCentre(s01);
+    QVERIFY(view->viewport()->rect().contains(at));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(map_->currentSheet(), std::optional<size_t>(s01));
+    QCOMPARE(QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()), before);
+    QCOMPARE(view->SheetCentre(s01), at);
+  }
+
+  // The empty cell of a gap is selected from the map as from the list.
+  void aGapIsSelectedFromTheMap() {
+    LoadArchive();
+    auto* view = Find<SheetMapView>("mapView");
+    const QPoint gap = view->GapCentre(7);
+    QVERIFY(view->viewport()->rect().contains(gap));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gap);
+    QCOMPARE(SelectedRow(), 7);
+    QCOMPARE(map_->currentSheet(), std::nullopt);
+    QVERIFY(Find<QLabel>("lblFiles")->text().contains("X=6000500 Y=1400500"));
+  }
+
+  // Both files of a duplicate corner are listed, whichever is clicked.
+  void bothFilesOfADuplicateAreListed() {
+    LoadArchive();
+    for (const char* clicked : {"s23.TAB", "dup.TAB"}) {
+      map_->SelectSheet(SheetIndex(clicked));
+      const QString files = Find<QLabel>("lblFiles")->text();
+      for (const char* tab : {"s23.TAB", "dup.TAB"}) {
+        QVERIFY2(files.contains(QString::fromStdString("Файл регистрации: " + archive_ + "/" + tab)), qPrintable(files));
+      }
+      QVERIFY(files.startsWith(QString::fromStdString("Файл регистрации: " + archive_ + "/" + clicked)));
+    }
+  }
+
+  // A load stopped half-way: the map keeps the archive it showed and says
+  // which one, in the summary and the title.
+  void afterAStopTheMapSaysWhichArchiveItShows() {
+    LoadArchive();
+    QCOMPARE(map_->windowTitle(), QString::fromStdString("Карта планшетов - " + archive_));
+    std::atomic<bool> started{false};
+    map_->SetLoader([&](const planset::archive::CheckRequest& r, const planset::archive::CheckControl& c) {
+      started = true;
+      while (!c.cancel->load()) std::this_thread::yield();
+      return planset::archive::CheckArchive(r, c);
+    });
+    Find<QLineEdit>("txtPath")->setText(QString::fromStdString(dir_->path()));
+    QTest::mouseClick(Find<QPushButton>("cmdLoad"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(started.load(), kStateWait);
+    QTest::mouseClick(Find<QPushButton>("cmdStop"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!map_->loading(), kStateWait);
+    QCOMPARE(Find<QLabel>("lblSummary")->text(),
+             QString::fromStdString("Загрузка прервана. На карте - архив " + archive_ + "."));
+    QCOMPARE(map_->windowTitle(), QString::fromStdString("Карта планшетов - " + archive_));
+    QCOMPARE(map_->shownDirectory(), archive_);
+    QVERIFY(map_->report() != nullptr);
+  }
+
+  // The ground point under the pointer, and the folder kept for the next start.
+  void thePointersCoordinatesAndTheLastFolder() {
+    LoadArchive();
+    auto* view = Find<SheetMapView>("mapView");
+    const size_t s12 = SheetIndex("s12.TAB");
+    QTest::mouseMove(view->viewport(), view->SheetCentre(s12));
+    auto* pointer = Find<QLabel>("lblPointer");
+    QTRY_VERIFY(pointer->text().startsWith(QStringLiteral("X=")));
+    const QStringList parts = pointer->text().split(QLatin1Char(' '));
+    QCOMPARE(parts.size(), 2);
+    const double x = parts[0].mid(2).toDouble(), y = parts[1].mid(2).toDouble();
+    const auto& s = map_->report()->sheets[s12];
+    QVERIFY2(x > s.cornerX && x < s.cornerX + s.dx && y > s.cornerY && y < s.cornerY + s.dy,
+             qPrintable(pointer->text()));
+    // A window of the next start offers the archive shown last.
+    FrmSheetMap next(*prompter_, *saveDialog_, [] { return std::nullopt; });
+    QCOMPARE(next.findChild<QLineEdit*>("txtPath")->text(), QString::fromStdString(archive_));
+  }
+
+  // The map and the help fit the screen; after the save dialog the map, not
+  // the main window, is in front.
+  void windowsFitTheScreenAndTheMapStaysInFront() {
+    map_.reset();
+    ScriptedPrompter prompter;
+    FrmMain main(prompter, dir_->Path("planset.cfg"));
+    main.SetHelpDirectories({dir_->Path("help")});
+    std::filesystem::create_directory(dir_->Path("help"));
+    planset::testsupport::WriteBytes(dir_->Path("help/Planset.html"), "<html><body><a name=\"1000\"></a>x</body></html>");
+    struct ActivatingSave : ScriptedFileDialog {
+      QWidget* owner = nullptr;
+      std::string Save(const std::string& title, const std::string& filter) override {
+        // A real dialog gives the focus back to its parent, the main window.
+        owner->activateWindow();
+        return ScriptedFileDialog::Save(title, filter);
+      }
+    } save;
+    save.owner = &main;
+    main.SetCommonDialog(&save);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.findChild<QAction*>("Karta")->trigger();
+    FrmSheetMap* map = main.sheetMap();
+    QVERIFY(QTest::qWaitForWindowExposed(map));
+    const QRect area = map->screen()->availableGeometry();
+    QVERIFY2(area.contains(map->frameGeometry()), qPrintable(QStringLiteral("%1x%2").arg(map->width()).arg(map->height())));
+    main.findChild<QAction*>("Sod")->trigger();
+    QVERIFY(main.helpWindow() != nullptr);
+    QVERIFY(area.contains(main.helpWindow()->frameGeometry()));
+
+    map->Load(archive_);
+    QTRY_VERIFY_WITH_TIMEOUT(map->report() != nullptr, kStateWait);
+    map->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), map);
+    save.saves = {dir_->Path("front.png")};
+    QTest::mouseClick(map->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+    QVERIFY(std::filesystem::exists(dir_->Path("front.png")));
+    QTRY_COMPARE(QApplication::activeWindow(), map);
   }
 };
 

@@ -114,6 +114,39 @@ class QtFileDialogTest : public QObject {
     WhenOpen([](QFileDialog& d) { d.reject(); });
     QCOMPARE(dialogs.Save("Каталог", "Текст (*.txt)|*.txt"), std::string());
   }
+
+  // A name typed without an extension gets the chosen filter's, so that the
+  // re-registration's "*.txt" shows the catalog.
+  void aNameWithoutExtensionGetsTheChosenFilters_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("txt") << QStringLiteral("каталог") << 0 << QStringLiteral("каталог.txt");
+    QTest::newRow("doc") << QStringLiteral("каталог") << 1 << QStringLiteral("каталог.doc");
+    QTest::newRow("all files") << QStringLiteral("каталог") << 2 << QStringLiteral("каталог");
+    QTest::newRow("own extension") << QStringLiteral("каталог.csv") << 0 << QStringLiteral("каталог.csv");
+  }
+  void aNameWithoutExtensionGetsTheChosenFilters() {
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, saved);
+    TempDir dir;
+    QtFileDialog dialogs;
+    const QString whole = QString::fromStdString(dir.path()) + QLatin1Char('/') + typed;
+    WhenOpen([&](QFileDialog& d) {
+      // As above: the name typed in the name box, OK once the dialog has it.
+      d.setDirectory(QString::fromStdString(dir.path()));
+      d.selectNameFilter(d.nameFilters().at(filter));
+      auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name != nullptr);
+      name->setText(typed);
+      QTRY_COMPARE_WITH_TIMEOUT(d.selectedFiles(), QStringList{whole}, kStateWait);
+      static_cast<QDialog&>(d).accept();
+    });
+    QCOMPARE(QString::fromStdString(dialogs.Save(
+                 "Каталог", "Текстовые (*.txt) |*.Txt|Текстовые (*.doc) |*.doc|Все файлы (*.*) |*.*")),
+             QString::fromStdString(dir.path()) + QLatin1Char('/') + saved);
+  }
 };
 
 QTEST_MAIN(QtFileDialogTest)
