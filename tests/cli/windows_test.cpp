@@ -104,7 +104,9 @@ TEST(CliWindows, ReadOnlyAttributeSetWithAttrib) {
 
   auto r = Cli(dir.path(), {"shift", "--x", "100", "--y", "0", "ro.TAB"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения)"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(ReadBytes(dir.Path("ro.TAB")), CrLf(testsupport::WrittenTab()));
 }
 
