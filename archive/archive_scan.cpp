@@ -5,6 +5,7 @@
 #include "core/encoding.h"
 #include "core/file/file.h"
 #include "core/paths.h"
+#include "tabfile/raster_types.h"
 
 namespace planset::archive {
 namespace {
@@ -75,8 +76,7 @@ std::string FoldedName(const std::string& utf8) {
 bool IsRegistrationName(const std::string& name) { return ExtensionFolded(name) == "TAB"; }
 
 bool IsRasterName(const std::string& name) {
-  const std::string ext = ExtensionFolded(name);
-  return ext == "TIF" || ext == "PCX" || ext == "BMP" || ext == "GIF" || ext == "JPG" || ext == "TGA";
+  return RasterKindOf(ExtensionFolded(name)) != nullptr;
 }
 
 Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive) {

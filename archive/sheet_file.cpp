@@ -10,11 +10,10 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "registration/sheet_grid.h"
 
 namespace planset::archive {
 namespace {
-
-constexpr std::array<int, 4> kSides = {250, 500, 1000, 2000};
 
 bool Near(double a, double b) { return std::abs(a - b) <= kTolerance; }
 
@@ -136,7 +135,8 @@ void PlaceSheet(SheetFile& sheet) {
   const bool upright = std::abs(fit->a2 * h) <= kTolerance && std::abs(fit->b1 * w) <= kTolerance;
   sheet.standardSide = 0;
   if (upright && sheet.metres) {
-    for (int side : kSides) {
+    for (const SheetScale& scale : kSheetScales) {
+      const int side = scale.sheetMetres;
       if (Near(sheet.dx, side) && Near(sheet.dy, side)) sheet.standardSide = side;
     }
   }

@@ -135,33 +135,33 @@ int RunIndex(const IndexOptions& o, Streams io) {
 Runner AddCheckCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<CheckOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "check", "Check an archive: missing rasters, duplicate corners, overlaps, gaps, off-grid sheets");
-  cmd->add_flag("-r,--recursive", o->recursive, "Also check every directory below the directories");
-  cmd->add_flag("--json", o->json, "The problems as JSON");
+      "check", "Проверить архив: отсутствующие растры, совпадающие углы, наложения, разрывы, листы вне сетки");
+  cmd->add_flag("-r,--recursive", o->recursive, "Проверить и все каталоги внутри указанных");
+  cmd->add_flag("--json", o->json, "Выдать найденное в виде JSON");
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
-                "Do not read the rasters' own sizes (quicker; no raster-size problems)");
-  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();
+                "Не читать размеры самих растров (быстрее; без замечаний о размерах)");
+  cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunCheck(*o, io) : -1; };
 }
 
 Runner AddCleanCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<CleanOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "clean", "Remove the copies that interrupted runs left beside their files (shown first)");
-  cmd->add_option("DIR", o->dirs, "Directories")->required();
+      "clean", "Удалить копии, оставленные прерванными прогонами рядом с файлами (сначала показать)");
+  cmd->add_option("DIR", o->dirs, "Каталоги")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunClean(*o, io) : -1; };
 }
 
 Runner AddIndexCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<IndexOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "index", "Write every sheet's footprint with its attributes and problems as a polygon layer");
-  cmd->add_flag("-r,--recursive", o->recursive, "Also take every directory below the directories");
+      "index", "Записать контур каждого листа с атрибутами и замечаниями слоем полигонов");
+  cmd->add_flag("-r,--recursive", o->recursive, "Взять и все каталоги внутри указанных");
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
-                "Do not read the rasters' own sizes (footprints from the registration files alone)");
-  cmd->add_option("-o,--output", o->output, "Layer file: .mif, .tab, .geojson, .json or .gpkg")
+                "Не читать размеры самих растров (контуры только по файлам регистрации)");
+  cmd->add_option("-o,--output", o->output, "Файл слоя: .mif, .tab, .geojson, .json или .gpkg")
       ->required();
-  cmd->add_option("PATH", o->paths, "Directories or registration files (*.TAB)")->required();
+  cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunIndex(*o, io) : -1; };
 }
 

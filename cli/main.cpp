@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "cli/commands.h"
@@ -9,20 +10,76 @@
 #include "core/stop_request.h"
 #include "core/version.h"
 
+namespace {
+
+// What the parser found wrong, in Russian; the parser's own English words
+// stay out, the option names and values it quotes are kept.
+std::string ParseErrorText(const CLI::ParseError& e) {
+  const std::string what = e.what();
+  const std::string name = e.get_name();
+  auto after = [&](const std::string& mark) {
+    size_t at = what.find(mark);
+    return at == std::string::npos ? std::string() : what.substr(at + mark.size());
+  };
+  if (name == "RequiredError") {
+    if (what.find("subcommand") != std::string::npos) return "нужна команда (см. --help)";
+    size_t at = what.find(" is required");
+    if (at != std::string::npos) return "не задан обязательный параметр " + what.substr(0, at);
+    return "не задан обязательный параметр";
+  }
+  if (name == "ExtrasError") {
+    std::string extras = after(": ");
+    return "лишние аргументы: " + (extras.empty() ? what : extras);
+  }
+  if (name == "ArgumentMismatch") {
+    size_t colon = what.find(':');
+    return "у параметра нет значения или их не столько: " +
+           (colon == std::string::npos ? what : what.substr(0, colon));
+  }
+  if (name == "ValidationError" || name == "ConversionError") {
+    size_t colon = what.find(':');
+    return "недопустимое значение" +
+           (colon == std::string::npos ? std::string() : " параметра " + what.substr(0, colon));
+  }
+  if (name == "ExcludesError") return "параметры исключают друг друга: " + what;
+  if (name == "OptionNotFound") return "нет такого параметра: " + what;
+  return "ошибка в командной строке: " + what;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace planset::cli;
   PrepareStandardStreams();
   // On Windows the UTF-16 command line, whatever the ANSI code page.
   std::vector<std::string> args = ProgramArguments(argc, argv);
   Streams io{std::cout, std::cerr};
-  CLI::App app{"Planset: registration files for scanned survey sheets", "planset-cli"};
-  app.set_version_flag("--version", std::string("planset-cli ") + planset::kVersionText);
+  CLI::App app{"Planset: файлы регистрации для отсканированных планшетов", "planset-cli"};
+  // The help in Russian, as everything the program says: the help and
+  // version flags, the formatter's labels and the groups (the subcommands
+  // take the help flag and the option group from the program).
+  app.option_defaults()->group("Параметры");
+  app.set_help_flag("-h,--help", "Показать эту справку и выйти");
+  app.set_version_flag("--version", std::string("planset-cli ") + planset::kVersionText,
+                       "Показать версию программы и выйти");
+  app.get_formatter()->label("Usage", "Использование");
+  app.get_formatter()->label("OPTIONS", "ПАРАМЕТРЫ");
+  app.get_formatter()->label("Positionals", "Аргументы");
+  app.get_formatter()->label("REQUIRED", "ОБЯЗАТЕЛЬНО");
+  app.get_formatter()->label("SUBCOMMAND", "КОМАНДА");
+  app.get_formatter()->label("SUBCOMMANDS", "КОМАНДЫ");
+  app.get_formatter()->label("Needs", "Нужен");
+  app.get_formatter()->label("Excludes", "Исключает");
   app.require_subcommand(1);
   std::vector<Runner> runners = {
       AddRegisterCommand(app, io),   AddShiftCommand(app, io),      AddRetypeCommand(app, io),
       AddExportCommand(app, io),     AddReregisterCommand(app, io), AddZoomCommand(app, io),
       AddCheckCommand(app, io),      AddIndexCommand(app, io),      AddCleanCommand(app, io),
   };
+  for (CLI::App* command : app.get_subcommands({})) {
+    command->group("Команды");
+    if (CLI::Option* help = command->get_help_ptr()) help->group("Параметры");
+  }
   SetOptionsEnded(std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), "--") != args.end());
   try {
     // CLI11 takes the arguments without the program's name, last first.
@@ -36,7 +93,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "planset-cli: " << e.what() << '\n';
+    std::cerr << "planset-cli: " << ParseErrorText(e) << '\n';
     return kExitUsage;
   }
   // An interrupt, a termination request or a hang-up lets the run end at a

@@ -11,6 +11,7 @@
 #include "registration/corner_list.h"
 #include "registration/name_pattern.h"
 #include "registration/registration_run.h"
+#include "registration/sheet_grid.h"
 
 namespace planset::cli {
 namespace {
@@ -122,39 +123,51 @@ int Run(const RegisterOptions& o, Streams io) {
   return allWritten ? status : kExitProblems;
 }
 
+// The scales and resolutions --scale and --dpi take, from the sheet grid.
+std::vector<int> GridScales() {
+  std::vector<int> out;
+  for (const SheetScale& s : kSheetScales) out.push_back(s.denominator);
+  return out;
+}
+std::vector<int> GridResolutions() {
+  std::vector<int> out;
+  for (const SheetResolution& r : kSheetResolutions) out.push_back(r.dpi);
+  return out;
+}
+
 }  // namespace
 
 Runner AddRegisterCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<RegisterOptions>();
-  CLI::App* cmd = app.add_subcommand("register", "Write the registration file of each raster");
-  cmd->add_option("--scale", o->scale, "Scale denominator")
+  CLI::App* cmd = app.add_subcommand("register", "Записать файл регистрации каждого растра");
+  cmd->add_option("--scale", o->scale, "Знаменатель масштаба")
       ->required()
-      ->check(CLI::IsMember({500, 1000, 2000, 5000}));
-  cmd->add_option("--dpi", o->dpi, "Scan resolution in dots per inch")
+      ->check(CLI::IsMember(GridScales()));
+  cmd->add_option("--dpi", o->dpi, "Разрешение сканирования, точек на дюйм")
       ->required()
-      ->check(CLI::IsMember({200, 300, 600, 800}));
-  cmd->add_option("--x", o->x, "Northing of the lower-left corner, metres");
-  cmd->add_option("--y", o->y, "Easting of the lower-left corner, metres");
-  cmd->add_option("--dx", o->dx, "Extent along X (arbitrary-size sheet), metres");
-  cmd->add_option("--dy", o->dy, "Extent along Y (arbitrary-size sheet), metres");
-  cmd->add_flag("--opaque", o->opaque, "Register the rasters as opaque (default: transparent)");
+      ->check(CLI::IsMember(GridResolutions()));
+  cmd->add_option("--x", o->x, "X левого нижнего угла (на север), метры");
+  cmd->add_option("--y", o->y, "Y левого нижнего угла (на восток), метры");
+  cmd->add_option("--dx", o->dx, "Размер по X (лист произвольного размера), метры");
+  cmd->add_option("--dy", o->dy, "Размер по Y (лист произвольного размера), метры");
+  cmd->add_flag("--opaque", o->opaque, "Регистрировать растры непрозрачными (по умолчанию прозрачные)");
   cmd->add_option("--pattern", o->pattern,
-                  "File type pattern whose last four characters end the File line, like *.tif "
-                  "(default: the raster's own extension in lower case)");
-  cmd->add_option("--step", o->step, "Move the corner by one extent along x or y after each raster")
+                  "Шаблон типа файла, последние четыре знака которого завершают строку File, "
+                  "например *.tif (по умолчанию собственное расширение растра строчными)");
+  cmd->add_option("--step", o->step, "После каждого растра сдвигать угол на один размер по x или y")
       ->check(CLI::IsMember({"x", "y"}));
   cmd->add_flag("--force", o->force,
-                "Register a raster also when another raster of the run already got its corner");
+                "Регистрировать растр, даже если другой растр прогона уже получил этот угол");
   cmd->add_flag("--fit-raster", o->fitRaster,
-                "Pixel positions at the raster's real corners (its width and height) instead of the sheet's "
-                "pixel counts");
+                "Пиксельные координаты по настоящим углам растра (его ширине и высоте) вместо "
+                "числа пикселей листа");
   cmd->add_flag("--strict-size", o->strictSize,
-                "Refuse a raster whose size departs from the sheet by more than 0.5 %");
+                "Отказывать растру, размер которого отличается от листа больше чем на 0,5 %");
   cmd->add_option("--corner-from-name", o->cornerPattern,
-                  "Take each raster's corner from its file name: {x}-{y} in kilometres, {x:m}_{y:m} in metres");
+                  "Брать угол каждого растра из имени его файла: {x}-{y} в километрах, {x:m}_{y:m} в метрах");
   cmd->add_option("--list", o->list,
-                  "A CSV or tab-separated file of raster, X, Y and optionally Dx, Dy, one raster a line");
-  cmd->add_option("RASTER", o->rasters, "Raster files");
+                  "Файл CSV или с табуляциями: растр, X, Y и при желании Dx, Dy, по растру в строке");
+  cmd->add_option("RASTER", o->rasters, "Файлы растров");
   return [cmd, o, io]() {
     if (!cmd->parsed()) return -1;
     o->rasters = FileArguments(o->rasters);

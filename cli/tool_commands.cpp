@@ -359,22 +359,22 @@ std::vector<std::string> RasterTypeExtensions() {
 
 void AddDoneListOption(CLI::App* cmd, DoneList& list) {
   cmd->add_option("--done-list", list.path,
-                  "Write the files rewritten, one a line, to this file (for a rerun over the rest "
-                  "after an interrupt)");
-  cmd->add_flag("--null", list.null, "End each name of the done list by NUL instead of a line feed");
+                  "Записать перезаписанные файлы, по одному в строке, в этот файл (для повторного "
+                  "прогона по остальным после прерывания)");
+  cmd->add_flag("--null", list.null, "Завершать каждое имя в списке сделанного знаком NUL вместо перевода строки");
 }
 
 }  // namespace
 
 Runner AddShiftCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ShiftOptions>();
-  CLI::App* cmd = app.add_subcommand("shift", "Shift the control points of registration files");
-  cmd->add_option("--x", o->x, "Offset added to the northing (the X= box), metres")->required();
-  cmd->add_option("--y", o->y, "Offset added to the easting (the Y= box), metres")->required();
+  CLI::App* cmd = app.add_subcommand("shift", "Сдвинуть контрольные точки файлов регистрации");
+  cmd->add_option("--x", o->x, "Смещение, прибавляемое к X (поле X=), метры")->required();
+  cmd->add_option("--y", o->y, "Смещение, прибавляемое к Y (поле Y=), метры")->required();
   cmd->add_flag("--stop-on-refusal", o->stopOnRefusal,
-                "End the run at the first file that is refused (default: go on)");
+                "Закончить прогон на первом непринятом файле (по умолчанию продолжать)");
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
+  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB)")->required();
   return [cmd, o, io]() {
     if (!cmd->parsed()) return -1;
     o->files = FileArguments(o->files);
@@ -384,12 +384,12 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
 
 Runner AddRetypeCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<RetypeOptions>();
-  CLI::App* cmd = app.add_subcommand("retype", "Change the raster type and transparency");
-  cmd->add_option("--type", o->type, "New raster extension (default: File lines stay)")
+  CLI::App* cmd = app.add_subcommand("retype", "Сменить тип растра и прозрачность");
+  cmd->add_option("--type", o->type, "Новое расширение растра (по умолчанию строки File не меняются)")
       ->check(CLI::IsMember(RasterTypeExtensions()));
-  cmd->add_flag("--opaque", o->opaque, "Remove the transparency lines (default: transparent)");
+  cmd->add_flag("--opaque", o->opaque, "Убрать строки прозрачности (по умолчанию прозрачный)");
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
+  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB)")->required();
   return [cmd, o, io]() {
     if (!cmd->parsed()) return -1;
     o->files = FileArguments(o->files);
@@ -399,9 +399,9 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
 
 Runner AddExportCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ExportOptions>();
-  CLI::App* cmd = app.add_subcommand("export", "Export every control point to a coordinate catalog");
-  cmd->add_option("-o,--output", o->catalog, "Catalog file (default: standard output)");
-  cmd->add_option("FILE", o->files, "Registration files (*.TAB), in catalog order")->required();
+  CLI::App* cmd = app.add_subcommand("export", "Выгрузить все контрольные точки в каталог координат");
+  cmd->add_option("-o,--output", o->catalog, "Файл каталога (по умолчанию стандартный вывод)");
+  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB) в порядке каталога")->required();
   return [cmd, o, io]() {
     if (!cmd->parsed()) return -1;
     o->files = FileArguments(o->files);
@@ -411,11 +411,11 @@ Runner AddExportCommand(CLI::App& app, Streams io) {
 
 Runner AddReregisterCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ReregisterOptions>();
-  CLI::App* cmd = app.add_subcommand("reregister", "Give control points new coordinates from a catalog");
-  cmd->add_option("--catalog", o->catalog, "Catalog: name, old X, old Y, new X, new Y per line")
+  CLI::App* cmd = app.add_subcommand("reregister", "Дать контрольным точкам новые координаты из каталога");
+  cmd->add_option("--catalog", o->catalog, "Каталог: имя, старые X, Y, новые X, Y в каждой строке")
       ->required();
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Registration files (*.TAB)")->required();
+  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB)")->required();
   return [cmd, o, io]() {
     if (!cmd->parsed()) return -1;
     o->files = FileArguments(o->files);

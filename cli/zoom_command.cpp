@@ -63,13 +63,13 @@ int RunZoom(const ZoomOptions& o, Streams io) {
 Runner AddZoomCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ZoomOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "zoom", "Print the zoom range of a workspace's last zoom line, or rewrite all zoom lines");
-  cmd->add_option("--min", o->min, "New minimum window width, metres");
-  cmd->add_option("--max", o->max, "New maximum window width, metres");
-  auto* on = cmd->add_flag("--on", o->on, "Switch the zoom range on");
-  auto* off = cmd->add_flag("--off", o->off, "Switch the zoom range off");
+      "zoom", "Показать диапазон последней строки Zoom рабочего набора или переписать все строки Zoom");
+  cmd->add_option("--min", o->min, "Новая минимальная ширина окна, метры");
+  cmd->add_option("--max", o->max, "Новая максимальная ширина окна, метры");
+  auto* on = cmd->add_flag("--on", o->on, "Включить диапазон масштабов");
+  auto* off = cmd->add_flag("--off", o->off, "Выключить диапазон масштабов");
   on->excludes(off);
-  cmd->add_option("WORKSPACE", o->workspace, "Workspace file (*.WOR)")->required();
+  cmd->add_option("WORKSPACE", o->workspace, "Файл рабочего набора (*.WOR)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunZoom(*o, io) : -1; };
 }
 

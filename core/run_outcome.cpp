@@ -18,6 +18,14 @@ std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, Run
   return std::move(d.files);
 }
 
+std::vector<std::string> TakeDistinct(FileSystem& fs, const std::vector<std::string>& paths,
+                                      RunOutcome& out, std::vector<ReplaceOptions::Start>& starts) {
+  DistinctFiles d = DistinctByIdentity(fs, paths);
+  out.repeats = std::move(d.repeats);
+  starts = std::move(d.starts);
+  return std::move(d.files);
+}
+
 int RewrittenCount(const RunOutcome& out) {
   int n = 0;
   for (const auto& f : out.files) {

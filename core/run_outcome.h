@@ -65,6 +65,9 @@ std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, Run
 // ReplaceOptions::start), in the order of the files.
 std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
                                       std::vector<ReplaceOptions::Start>& starts);
+// The same, the files examined on `fs`.
+std::vector<std::string> TakeDistinct(FileSystem& fs, const std::vector<std::string>& paths,
+                                      RunOutcome& out, std::vector<ReplaceOptions::Start>& starts);
 // Records `dropped` and then files[next...] as not reached.
 void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutcome& out,
                     const std::vector<std::string>& dropped = {});

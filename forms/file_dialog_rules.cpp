@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/file/file.h"
+#include "tabfile/raster_types.h"
 
 namespace planset {
 
@@ -83,7 +84,13 @@ int CompareDigitRuns(std::string_view a, size_t& ia, std::string_view b, size_t&
 std::vector<std::string> PatternsForMode(DialogMode mode) {
   switch (mode) {
     case DialogMode::kRasters:
-      return {"*.tif", "*.pcx", "*.jpg", "*.gif", "*.tga", "*.bmp"};
+    {
+      std::vector<std::string> patterns(kRasterKindCount);
+      for (const RasterKind& k : kRasterKinds) {
+        patterns[k.dialogOrder] = "*." + std::string(k.extension);
+      }
+      return patterns;
+    }
     case DialogMode::kWorkspace:
       return {"*.wor"};
     case DialogMode::kRegistrationFiles:

@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/textfile.h"
+#include "registration/sheet_grid.h"
 
 namespace planset {
 namespace {
@@ -78,7 +79,10 @@ LoadOutcome LoadSettings(SheetSettings& settings, const std::string& dirProg,
   settings.SetY(stored.y);
 
   const std::string& dpi = stored.dpiText;
-  int dpiValue = dpi == "200" ? 200 : dpi == "300" ? 300 : dpi == "600" ? 600 : dpi == "800" ? 800 : 0;
+  int dpiValue = 0;
+  for (const SheetResolution& r : kSheetResolutions) {
+    if (dpi == r.text) dpiValue = r.dpi;
+  }
   if (dpiValue != 0) {
     settings.SetSheetPixels(SheetPixelsFor(dpiValue));
     settings.ChooseResolutionOption(dpiValue);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "raster/world_file.h"
+#include "tabfile/raster_types.h"
 
 #ifndef PLANSET_GDAL_LIBRARY
 #define PLANSET_GDAL_LIBRARY "libgdal.so"
@@ -73,10 +74,19 @@ Gdal LoadGdal() {
   return g;
 }
 
-// The drivers of the six raster types (PCX aside). BIGGIF rather than GIF:
-// the GIF driver decodes the whole image when it opens it, BIGGIF only when
-// pixels are asked for.
-const char* const kDrivers[] = {"GTiff", "JPEG", "BIGGIF", "TGA", "BMP", nullptr};
+// The drivers of the six raster types (PCX aside), from the table of
+// raster types, ended by nullptr as GDAL wants the list.
+struct DriverList {
+  const char* names[kRasterKindCount + 1] = {};
+  constexpr DriverList() {
+    size_t n = 0;
+    for (const RasterKind& k : kRasterKinds) {
+      if (!k.gdalDriver.empty()) names[n++] = k.gdalDriver.data();
+    }
+  }
+};
+constexpr DriverList kDriverList;
+const char* const* const kDrivers = kDriverList.names;
 
 // The loaded library, set up once; nullptr with `why` when it cannot be.
 const Gdal* SetUpGdal(std::string& why) {

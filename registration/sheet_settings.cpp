@@ -5,30 +5,15 @@
 #include <limits>
 
 #include "core/numbers.h"
+#include "registration/sheet_grid.h"
 
 namespace planset {
 namespace {
 
-struct ScaleRow {
-  int denominator;
-  int16_t sheetMetres;
-  float sizeDivisor;
-  int16_t gridStep;
-  bool is40x40;
-  const char* caption;
-  bool snap;
-  const char* text;
-};
-
-constexpr ScaleRow kScales[] = {
-    {500, 250, 1.0f, 50, false, "Размер 50х50см.", false, "500"},
-    {1000, 500, 1.0f, 100, false, "Размер 50х50см.", true, "1000"},
-    {2000, 1000, 1.0f, 200, false, "Размер 50х50см.", true, "2000"},
-    {5000, 2000, 1.25f, 500, true, "Размер 40х40см.", true, "5000"},
-};
+using ScaleRow = SheetScale;
 
 const ScaleRow* FindScale(int denominator) {
-  for (const auto& row : kScales) {
+  for (const auto& row : kSheetScales) {
     if (row.denominator == denominator) return &row;
   }
   return nullptr;
@@ -56,13 +41,10 @@ bool SnapAxis(const std::string& corner, const std::string& extent, std::string&
 }  // namespace
 
 int16_t SheetPixelsFor(int dpi) {
-  switch (dpi) {
-    case 200: return 3937;
-    case 300: return 5906;
-    case 600: return 11811;
-    case 800: return 15748;
-    default: return 0;
+  for (const SheetResolution& r : kSheetResolutions) {
+    if (r.dpi == dpi) return r.sheetPixels;
   }
+  return 0;
 }
 
 SheetSettings::SheetSettings() : sizeCaption_("Размер  50х50см.") {}

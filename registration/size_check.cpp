@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/numbers.h"
+#include "registration/sheet_grid.h"
 
 namespace planset::raster {
 namespace {
@@ -59,7 +60,8 @@ SizeCheck CheckRasterSize(const RasterSize& raster, const SheetSettings& setting
   c.heightPercent = Percent(c.heightDifference, c.sheet.height);
   c.departs = !WithinTolerance(raster.width, c.sheet.width) || !WithinTolerance(raster.height, c.sheet.height);
   if (c.departs) {
-    for (int dpi : {200, 300, 600, 800}) {
+    for (const SheetResolution& r : kSheetResolutions) {
+      const int dpi = r.dpi;
       if (dpi == settings.chosenResolution()) continue;
       RasterSize at = SheetPixelCountsAt(settings, dpi);
       if (at.width > 0 && WithinTolerance(raster.width, at.width) && WithinTolerance(raster.height, at.height)) {

@@ -2,9 +2,12 @@
 # Screenshots of the windows as a desktop shows them: under Xvfb with a
 # window manager (openbox), on a Russian desktop (ru_RU.UTF-8), the screen
 # captured at each step of the screenshot tour (tests/ui/tour): the main
-# window, the file selection dialog, the question of coinciding corners, the
-# end of a run, the arbitrary size, the re-registration's open dialog and
-# the sheet map of a small archive.
+# window before and after a raster's size line appears (its geometry printed
+# for each), the file selection dialog with a long name, the questions
+# before a press (an earlier registration file, a raster off its sheet) and
+# of coinciding corners, the end of a run, the arbitrary size, the
+# re-registration's open dialog, the sheet map of a small archive and its
+# saved picture with the legend.
 #
 #   scripts/screenshots.sh [OUTDIR [TOUR]]
 #
@@ -26,11 +29,17 @@ gdal_create -of GTiff -outsize 11790 11830 -bands 1 -ot Byte -co COMPRESS=DEFLAT
   "$work/6123-1456.tif" >/dev/null
 gdal_create -of GTiff -outsize 5906 5906 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
   "$work/6123-1457.tif" >/dev/null
+# A third with a long name, and for the first a registration file of an
+# earlier run (another corner), which the question before a press names.
+gdal_create -of GTiff -outsize 11811 11811 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
+  "$work/6124-1457 лист А (после повторного сканирования, исправленный вариант).tif" >/dev/null
+cli=$(dirname "$tour")/../../cli/planset-cli
+"$cli" register --scale 2000 --dpi 600 --x 6122000 --y 1456000 "$work/6123-1456.tif" >/dev/null
+touch -d '2026-12-20 09:30' "$work/6123-1456.TAB"
 
 # A small archive for the sheet map: a block of 1:500 sheets registered by
 # planset-cli, one missing in its middle (a gap), one registered twice on one
 # corner under another name, one whose raster was renamed.
-cli=$(dirname "$tour")/../../cli/planset-cli
 mkdir -p "$work/arch"
 for x in 0 1 2 3; do
   for y in 0 1 2 3; do
@@ -45,7 +54,7 @@ done
 mv "$work/arch/s32.tif" "$work/arch/s32-old.tif"
 
 display=:${SCREENSHOT_DISPLAY:-77}
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 wm=""
 cleanup() {

@@ -1,11 +1,27 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian 12 packages) and builds the project
-# into build/. Shared by scripts/run.sh and scripts/test.sh.
+# Installs what a command needs (Debian 12 packages) and builds the project
+# into build/. Shared by scripts/run.sh, scripts/test.sh and the others.
 #   scripts/setup.sh [TARGET...]   # the targets to build (none: everything)
+# PLANSET_NEEDS names what to install, by what it is for (default: all):
+#   build        the compiler, CMake, Qt, GDAL, CLI11: the programs themselves
+#   tests        GoogleTest, the second readers, Xvfb and fonts for the windows
+#   fuzz         clang and its libFuzzer runtime (scripts/fuzz.sh)
+#   screenshots  a window manager and ImageMagick under Xvfb (scripts/screenshots.sh)
+#   windows      mingw-w64, GoogleTest's sources and wine (scripts/test-windows.sh)
+#   package      NSIS for the Windows installer (scripts/package.sh)
+# so scripts/run.sh asks for "build" only. Without "tests" a first configure
+# leaves the tests out (PLANSET_BUILD_TESTS=OFF).
 # PLANSET_CONFIGURE holds further configure options (scripts/test.sh:
 # -DPLANSET_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+read -r -a needs <<<"${PLANSET_NEEDS:-build tests fuzz screenshots windows package}"
+wants() {
+  local n
+  for n in "${needs[@]}"; do [ "$n" = "$1" ] && return 0; done
+  return 1
+}
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -13,18 +29,26 @@ packages=(
   qt6-translations-l10n            # the toolkit's own texts in Russian
   locales                          # ru_RU.UTF-8 for the start under a Russian desktop
   libgdal-dev                      # the raster check; the sheet index (planset-cli index, OGR)
-  libgtest-dev libgmock-dev        # logic tests
   libcli11-dev                     # command-line parsing
-  gdal-bin                         # a second reader of registration files and indexes in the tests
-  acl                              # setfacl: the tests check that a replace keeps an ACL
-  xvfb xauth fonts-dejavu-core     # windows without a desktop; Cyrillic glyphs
-  clang libclang-rt-14-dev         # fuzzing
-  openbox x11-utils imagemagick    # screenshots under Xvfb (scripts/screenshots.sh)
-  g++-mingw-w64-x86-64-posix       # the Windows cross build (scripts/test-windows.sh)
-  googletest                       # its tests: googletest built from source
-  wine wine64                      # the Windows tests run under wine
-  nsis                             # the Windows installer (cpack -G NSIS)
 )
+if wants tests; then
+  packages+=(
+    libgtest-dev libgmock-dev      # logic tests
+    gdal-bin                       # a second reader of registration files and indexes in the tests
+    acl                            # setfacl: the tests check that a replace keeps an ACL
+    xvfb xauth fonts-dejavu-core   # windows without a desktop; Cyrillic glyphs
+  )
+fi
+if wants fuzz; then packages+=(clang libclang-rt-14-dev); fi
+if wants screenshots; then packages+=(openbox x11-utils imagemagick xvfb xauth fonts-dejavu-core); fi
+if wants windows; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix     # the Windows cross build (scripts/test-windows.sh)
+    googletest                     # its tests: googletest built from source
+    wine wine64                    # the Windows tests run under wine
+  )
+fi
+if wants package; then packages+=(nsis); fi    # the Windows installer (cpack -G NSIS)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -56,6 +80,14 @@ fi
 generator=()
 if command -v ninja >/dev/null; then generator=(-G Ninja); fi
 read -r -a configure <<<"${PLANSET_CONFIGURE:-}"
+if wants tests; then
+  # A build configured once without them gets them back.
+  if [ -f build/CMakeCache.txt ] && grep -q '^PLANSET_BUILD_TESTS:BOOL=OFF' build/CMakeCache.txt; then
+    configure+=(-DPLANSET_BUILD_TESTS=ON)
+  fi
+elif [ ! -f build/CMakeCache.txt ]; then
+  configure+=(-DPLANSET_BUILD_TESTS=OFF)
+fi
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}"
 elif ((${#configure[@]})); then

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The project's own warnings are errors here (cmake/warnings.cmake).
-PLANSET_CONFIGURE="-DPLANSET_WERROR=ON" scripts/setup.sh
+PLANSET_CONFIGURE="-DPLANSET_WERROR=ON" PLANSET_NEEDS="build tests fuzz windows" scripts/setup.sh
 # The short fuzz run (about a minute in all), when clang++ is there; a crash
 # fails the script.
 if command -v clang++ >/dev/null; then

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/run_context.h"
+#include "tabfile/raster_types.h"
 #include "tools/tab_rewrite.h"
 #include "tools/tab_run.h"
 
@@ -29,17 +30,23 @@ struct RasterTypeChoice {
   bool Ch1 = true;
 };
 
-// The raster types the change offers, in the order of frmRash's options:
-// the code, the extension written and the objectName of its option.
+// The raster types the change offers (tabfile/raster_types.h), in the order
+// of frmRash's options: the code, the extension written and the objectName
+// of its option.
 struct RasterType {
   uint8_t code;
   std::string_view extension;
   std::string_view optionName;
 };
 inline constexpr RasterType kRasterTypes[] = {
-    {1, "tif", "Tif"},     {2, "pcx", "Pcx"},     {3, "bmp", "Option1"},
-    {4, "gif", "Option2"}, {5, "jpg", "Option3"}, {6, "tga", "Option4"},
+    {kRasterKinds[0].code, kRasterKinds[0].extension, "Tif"},
+    {kRasterKinds[1].code, kRasterKinds[1].extension, "Pcx"},
+    {kRasterKinds[2].code, kRasterKinds[2].extension, "Option1"},
+    {kRasterKinds[3].code, kRasterKinds[3].extension, "Option2"},
+    {kRasterKinds[4].code, kRasterKinds[4].extension, "Option3"},
+    {kRasterKinds[5].code, kRasterKinds[5].extension, "Option4"},
 };
+static_assert(std::size(kRasterTypes) == kRasterKindCount);
 
 // The caption of the check box Ch1 for its state: "Прозрачный растр" when on,
 // "Не прозрачный растр" when off.

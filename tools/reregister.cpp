@@ -169,7 +169,8 @@ ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
 }
 
 PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
-                                     const CatalogIndex& catalog, bool durable, int lockWaitMs) {
+                                     const CatalogIndex& catalog, bool durable, int lockWaitMs,
+                                     const ReplaceOptions::Start& start) {
   PreparedReregister prepared;
   auto done = [&](FileOutcome outcome, Status status) {
     prepared.report = Report(path, outcome, std::move(status));
@@ -180,6 +181,7 @@ PreparedReregister PrepareReregister(const std::string& path, const std::string&
   ReplaceOptions options;
   options.preferredTemp = tempPath;
   options.lockWaitMs = lockWaitMs;
+  options.start = start;
   auto begun = FileSystem::Default().BeginReplace(path, options);
   if (!begun.ok()) return done(FileOutcome::kSkipped, begun.status());
   Replacement& replacement = *begun.value();
@@ -239,7 +241,8 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
     out.end = RunEnd::kStopped;
     return out;
   }
-  const std::vector<std::string> files = TakeDistinct(registrationPaths, out);
+  std::vector<ReplaceOptions::Start> starts;
+  const std::vector<std::string> files = TakeDistinct(registrationPaths, out, starts);
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());
@@ -279,12 +282,15 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
   // Once one file was busy for the whole wait, the others are tried
   // without waiting; a busy file is reported and the run goes on.
   bool waitedOut = false;
+  size_t at = 0;  // the file at hand
   auto prepare = [&](const std::string& path, int lockWaitMs) {
-    return PrepareReregister(path, tempPath, catalog.value(), /*durable=*/false, lockWaitMs);
+    return PrepareReregister(path, tempPath, catalog.value(), /*durable=*/false, lockWaitMs,
+                             starts[at]);
   };
 
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
+    at = i;
     if (StopRequested()) {
       return batch.Commit() ? end(RunEnd::kInterrupted, i) : end(RunEnd::kStopped, i);
     }

@@ -93,8 +93,11 @@ struct PreparedReregister {
   FileReport report;
   std::unique_ptr<Replacement> pending;
 };
+// `start`: what the run found for the name at its start (a name that has
+// become a link, or whose directory was swapped, is left alone: kChanged).
 PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
-                                     const CatalogIndex& catalog, bool durable, int lockWaitMs);
+                                     const CatalogIndex& catalog, bool durable, int lockWaitMs,
+                                     const ReplaceOptions::Start& start = {});
 
 // The run over `registrationPaths` and the catalog at `catalogPath` (all
 // UTF-8), once both have been chosen, with the run's messages:

@@ -133,6 +133,8 @@ struct FrmFilDial::Private {
   Prompter& prompter;
   VolumeLister volumes;
   FileSystem* fs = &FileSystem::Default();
+  // The path label's whole text (the label may show it shortened at its start).
+  QString pathText;
 
   QFileSystemModel* dirModel = nullptr;
   VolumeTreeFilter* dirFilter = nullptr;
@@ -267,6 +269,7 @@ void FrmFilDial::Private::Load() {
   UseVolumeTree(lastGoodDrive);
   ShowDirectory(lastGoodDrive);
   ui->lblPath->clear();
+  pathText.clear();
 }
 
 void FrmFilDial::Private::RefreshVolumes() {
@@ -505,13 +508,27 @@ std::string FrmFilDial::Private::FocusedName() const {
 void FrmFilDial::Private::UpdatePathLabel() {
   std::string label = PathLabelText(NativeText(directory), FocusedName(),
                                     QDir::separator().toLatin1());
-  ui->lblPath->setText(FromUtf8(label));
-  // A path longer than the label's two lines shows its end, where the
-  // file name is; the whole of it is in the tooltip.
+  pathText = FromUtf8(label);
+  // A path longer than the label's two lines shows its end, where the file
+  // name is, after an ellipsis; the whole of it is in the tooltip.
   QLabel* l = ui->lblPath;
-  bool overflows = l->heightForWidth(l->width()) > l->height();
-  l->setAlignment(Qt::AlignLeft | (overflows ? Qt::AlignBottom : Qt::AlignVCenter));
-  l->setToolTip(l->text());
+  // Measured as the label itself lays the text out.
+  auto fits = [l](const QString& t) {
+    l->setText(t);
+    return l->heightForWidth(l->width()) <= l->height();
+  };
+  QString shown = pathText;
+  if (!fits(shown)) {
+    qsizetype lo = 1, hi = pathText.size();  // the fewest characters dropped from the start
+    while (lo < hi) {
+      const qsizetype mid = (lo + hi) / 2;
+      if (fits(QChar(0x2026) + pathText.mid(mid))) hi = mid; else lo = mid + 1;
+    }
+    shown = QChar(0x2026) + pathText.mid(lo);
+  }
+  l->setText(shown);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  l->setToolTip(pathText);
 }
 
 void FrmFilDial::Private::FileClicked() {
@@ -541,7 +558,7 @@ void FrmFilDial::Private::ConfirmOk() {
     return;
   }
   WriteRecord();
-  ConfirmSelection(selection, ui->lblPath->text().toStdString(), FocusedName());
+  ConfirmSelection(selection, pathText.toStdString(), FocusedName());
   Remember();
   EmptyPatterns();
   q->QDialog::accept();
@@ -673,7 +690,7 @@ void FrmFilDial::SetRememberedDirectoriesFile(std::string path) {
 
 void FrmFilDial::UseFileSystem(FileSystem& fs) { d_->fs = &fs; }
 
-std::string FrmFilDial::pathLabel() const { return ui_->lblPath->text().toStdString(); }
+std::string FrmFilDial::pathLabel() const { return d_->pathText.toStdString(); }
 
 DialogMode FrmFilDial::mode() const { return d_->mode; }
 

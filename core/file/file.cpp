@@ -108,9 +108,12 @@ std::string MachineFaultText(const Status& status) {
 }
 
 DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths) {
+  return DistinctByIdentity(FileSystem::Default(), paths);
+}
+
+DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths) {
   DistinctFiles out;
   out.files.reserve(paths.size());
-  FileSystem& fs = FileSystem::Default();
   // Each file's identity with the first name that gave it.
   std::map<std::pair<uint64_t, uint64_t>, std::string> seen;
   auto idOf = [&](const std::string& path) -> std::optional<std::pair<uint64_t, uint64_t>> {

@@ -225,5 +225,7 @@ struct DistinctFiles {
   std::vector<ReplaceOptions::Start> starts;
 };
 DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths);
+// The same on a given file system.
+DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths);
 
 }  // namespace planset

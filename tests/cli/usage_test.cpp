@@ -109,7 +109,7 @@ TEST(CliUsage, HelpOnEveryCommandAndVersion) {
   for (const char* command : {"register", "shift", "retype", "export", "reregister", "zoom"}) {
     auto r = Cli(dir, {command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
-    EXPECT_NE(r.out.find(std::string("Usage: planset-cli ") + command), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("Использование: planset-cli ") + command), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "") << command;
   }
   auto help = Cli(dir, {"--help"});

@@ -32,6 +32,7 @@
 #include "tools/catalog_export.h"
 #include "tools/file_picker.h"
 #include "tools/raster_type.h"
+#include "tools/reregister.h"
 #include "tools/run_batch.h"
 #include "tools/shift.h"
 
@@ -86,10 +87,17 @@ std::map<ino_t, int> busyAttempts;
 
 // While on, flock fails as on a file system that takes no locks.
 std::atomic<bool> noLocks{false};
+// Called once before the next flock (another program acting mid-run).
+std::function<void()> beforeNextFlock;
 
 extern "C" int flock(int fd, int operation) {
   using Real = int (*)(int, int);
   static Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "flock"));
+  if (beforeNextFlock) {
+    std::function<void()> act = std::move(beforeNextFlock);
+    beforeNextFlock = nullptr;
+    act();
+  }
   if (noLocks.load()) {
     errno = ENOLCK;
     return -1;
@@ -337,6 +345,29 @@ TEST_F(ShiftWithOthersTest, LinksSwappedInMidRunLeadNowhere) {
   EXPECT_EQ(ReadBytes(dir.Path("d.old/c.TAB")), original);
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "d", "d.old", "l.TAB", "odd.TAB",
                                                   "other", "outside"}));
+}
+
+// The re-registration holds names to what they were at its start as well:
+// a file swapped for a link once the run has begun is left alone, and so
+// is the link's target.
+TEST_F(ShiftWithOthersTest, TheReregistrationFollowsNoLinkSwappedInMidRun) {
+  std::filesystem::create_directories(dir.Path("outside"));
+  std::string a = WriteTab("a.TAB"), b = WriteTab("b.TAB");
+  std::string victim = WriteTab("outside/victim.TAB");
+  WriteBytes(dir.Path("cat.txt"), CrLf({"6123-1456.tif 6124000 1456000 6124010 1456020"}));
+  beforeNextFlock = [&] {  // as the run locks a.TAB
+    ASSERT_EQ(::unlink(b.c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), b.c_str()), 0);
+  };
+  ToolFlags flags;
+  RunOutcome out = ReregisterFiles({a, b}, dir.Path("cat.txt"), flags, prompter);
+  beforeNextFlock = nullptr;
+  ASSERT_EQ(out.files.size(), 2u);
+  EXPECT_EQ(out.files[0].outcome, FileOutcome::kRewritten);
+  EXPECT_EQ(out.files[1].status.code(), Status::Code::kChanged) << out.files[1].status.message();
+  EXPECT_NE(out.files[1].outcome, FileOutcome::kRewritten);
+  EXPECT_EQ(ReadBytes(victim), CrLf(testsupport::WrittenTab()));
+  EXPECT_NE(ReadBytes(a), CrLf(testsupport::WrittenTab()));
 }
 
 // The batch's directory cannot be forced to the disk after its renames:

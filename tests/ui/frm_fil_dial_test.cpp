@@ -297,7 +297,11 @@ void FrmFilDialTest::nothingAboveTheListMovesOnAClick() {
     QCOMPARE(b.files()->geometry(), list);
     QCOMPARE(b.label()->height(), labelHeight);
   }
-  QVERIFY(b.label()->text().endsWith(b.files()->item(1)->text()));
+  // The long name's end stands in the label (after an ellipsis when the
+  // whole path does not fit its two lines); the whole path is its tooltip.
+  QVERIFY(b.label()->text().endsWith(b.files()->item(1)->text().right(20)));
+  QCOMPARE(b.label()->toolTip().toStdString(), sub + "/" + b.files()->item(1)->text().toStdString());
+  QCOMPARE(b.dialog.pathLabel(), sub + "/" + b.files()->item(1)->text().toStdString());
   // The double click on the long name lands on it and confirms it.
   const int longRow = b.files()->item(0)->text().startsWith(QStringLiteral("6125")) ? 0 : 1;
   QListWidget* files = b.files();

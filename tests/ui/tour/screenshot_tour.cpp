@@ -8,6 +8,8 @@
 // planset-screenshot-tour OUTDIR WORKDIR: WORKDIR holds planset.cfg and the
 // rasters 6123-1456.tif and 6123-1457.tif.
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QCursor>
 #include <QApplication>
 #include <QDir>
 #include <QFileSystemModel>
@@ -25,6 +27,7 @@
 
 #include "forms/settings_file.h"
 #include "ui/frm_main.h"
+#include "ui/frm_sheet_map.h"
 #include "ui/qt_prompter.h"
 #include "ui/sheet_picture.h"
 #if __has_include("ui/program_start.h")
@@ -80,15 +83,46 @@ void TourSheetMap() {
     After(2500, [map] {
       auto* problems = map->findChild<QListWidget*>(QStringLiteral("lstProblems"));
       if (problems->count() > 0) problems->setCurrentRow(0);
-      After(800, [] {
+      // The pointer over the map: its ground point at the bottom.
+      auto* view = map->findChild<QWidget*>(QStringLiteral("mapView"));
+      QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 3, view->height() / 2)));
+      After(800, [map] {
         Shoot(QStringLiteral("map.png"));
-        QCoreApplication::exit(0);
+        // The picture as "Сохранить рисунок..." writes it: the legend and
+        // the scale bar under the map.
+        auto* sheetMap = static_cast<planset::ui::FrmSheetMap*>(map);
+        const planset::Status st = sheetMap->SavePicture((outDir + QStringLiteral("/map-saved.png")).toStdString());
+        if (!st.ok()) std::fprintf(stderr, "screenshot tour: the map was not saved: %s\n", st.message().c_str());
+        QCoreApplication::exit(st.ok() ? 0 : 1);
       });
     });
   });
 }
 
 }  // namespace
+
+// After the registration: the arbitrary size, the re-registration's open
+// dialog, the sheet map.
+void ContinueTour(planset::ui::FrmMain& window) {
+  // The arbitrary size: the size button pressed, the boxes open to typing.
+  window.findChild<QPushButton*>(QStringLiteral("Kontrol"))->click();
+  After(1000, [&] {
+    Shoot(QStringLiteral("main-arbitrary.png"));
+    // The re-registration's information, then its first open dialog.
+    After(1500, [] {
+      ClickButton(Modal(), QStringLiteral("OK"));
+      After(1500, [] {
+        Shoot(QStringLiteral("open.png"));
+        Modal()->close();
+        After(500, [] {
+          if (Modal() != nullptr) Modal()->close();  // the catalog's dialog
+          After(300, [] { TourSheetMap(); });
+        });
+      });
+    });
+    window.ReregisterFromCatalog();
+  });
+}
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -111,9 +145,21 @@ int main(int argc, char** argv) {
   if (window.LoadSettings(formatted375) == planset::LoadOutcome::kEndProgram) return 1;
   window.show();
 
+  // The window's geometry and the place of Регистрация, for the shots
+  // before and after a raster's notes appear.
+  auto geometry = [&window](const char* shot) {
+    QWidget* ok = window.findChild<QWidget*>(QStringLiteral("CmdOk"));
+    const QPoint at = ok->mapTo(&window, QPoint(0, 0));
+    std::printf("%s: window %dx%d, Регистрация at %d,%d\n", shot, window.width(), window.height(), at.x(), at.y());
+  };
   After(1500, [&] {
     Shoot(QStringLiteral("main.png"));
-    // The file selection dialog, moved to the rasters with two of them picked.
+    geometry("main.png");
+    // The questions before a press switched on.
+    window.findChild<QCheckBox*>(QStringLiteral("chkSizeCheck"))->setChecked(true);
+    window.findChild<QCheckBox*>(QStringLiteral("chkAskExisting"))->setChecked(true);
+    // The file selection dialog, moved to the rasters, all three picked, the
+    // long name clicked last.
     After(1500, [&] {
       QWidget* dialog = Modal();
       auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("dirDir"));
@@ -122,8 +168,8 @@ int main(int argc, char** argv) {
       tree->setCurrentIndex(proxy->mapFromSource(fs->index(QString::fromStdString(workDir))));
       After(1000, [&, dialog] {
         auto* files = dialog->findChild<QListWidget*>(QStringLiteral("filfile"));
-        files->setCurrentRow(0);
-        files->item(1)->setSelected(true);
+        for (int i = 0; i < files->count(); ++i) files->item(i)->setSelected(true);
+        files->setCurrentRow(files->count() - 1, QItemSelectionModel::Current);
         After(2500, [dialog] {
           Shoot(QStringLiteral("dialog.png"));
           ClickButton(dialog, QStringLiteral("cmdOK"));
@@ -131,37 +177,46 @@ int main(int argc, char** argv) {
       });
     });
     window.SelectRasters();
-    // Both rasters at one corner: the question of coinciding corners.
-    After(1500, [] {
-      Shoot(QStringLiteral("question.png"));
-      ClickButton(Modal(), QStringLiteral("Отмена"));
-    });
-    window.RegisterNext();
-    window.RegisterNext();
-    // The corner moved, the second raster written: the end of the run.
-    window.findChild<QScrollBar*>(QStringLiteral("VS1"))->setValue(0);
-    After(1500, [] {
-      Shoot(QStringLiteral("end.png"));
-      ClickButton(Modal(), QStringLiteral("OK"));
-    });
-    window.RegisterNext();
-    // The arbitrary size: the size button pressed, the boxes open to typing.
-    window.findChild<QPushButton*>(QStringLiteral("Kontrol"))->click();
     After(1000, [&] {
-      Shoot(QStringLiteral("main-arbitrary.png"));
-      // The re-registration's information, then its first open dialog.
+      Shoot(QStringLiteral("main-raster.png"));
+      geometry("main-raster.png");
+      // 6123-1456.TAB is there from an earlier run: the question, Yes.
       After(1500, [] {
-        ClickButton(Modal(), QStringLiteral("OK"));
+        Shoot(QStringLiteral("question-earlier.png"));
+        ClickButton(Modal(), QStringLiteral("Да"));
+      });
+      window.RegisterNext();
+      // The second raster, scanned at 300 dpi: its size line in red.
+      After(1000, [&] {
+        Shoot(QStringLiteral("main-size.png"));
+        geometry("main-size.png");
+        // At the first one's corner: the size question, then the coinciding corner.
         After(1500, [] {
-          Shoot(QStringLiteral("open.png"));
-          Modal()->close();
-          After(500, [] {
-            if (Modal() != nullptr) Modal()->close();  // the catalog's dialog
-            After(300, [] { TourSheetMap(); });
+          Shoot(QStringLiteral("question-size.png"));
+          ClickButton(Modal(), QStringLiteral("Да"));
+          After(1500, [] {
+            Shoot(QStringLiteral("question.png"));
+            ClickButton(Modal(), QStringLiteral("Отмена"));
           });
         });
+        window.RegisterNext();
+        // The corner moved one sheet up: the size question once more, Yes.
+        window.findChild<QScrollBar*>(QStringLiteral("VS1"))->setValue(0);
+        After(1500, [] { ClickButton(Modal(), QStringLiteral("Да")); });
+        window.RegisterNext();
+        // The third raster with its long name, one sheet to the right.
+        window.findChild<QScrollBar*>(QStringLiteral("VS2"))->setValue(0);
+        After(1000, [&] {
+          Shoot(QStringLiteral("main-longname.png"));
+          geometry("main-longname.png");
+          After(1500, [] {
+            Shoot(QStringLiteral("end.png"));
+            ClickButton(Modal(), QStringLiteral("OK"));
+          });
+          window.RegisterNext();
+          After(500, [&] { ContinueTour(window); });
+        });
       });
-      window.ReregisterFromCatalog();
     });
   });
   return QApplication::exec();

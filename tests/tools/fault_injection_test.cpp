@@ -1,0 +1,266 @@
+// The shift and the raster type change on a file system that fails at one
+// step of one file (tests/support/fault_file_system.h): whatever the step,
+// every file ends whole — its old content or its complete new one — its
+// report says which, the failed file's report names the step, and the files
+// the failure did not concern are done (by the run, or by a rerun over the
+// files a stopped run did not do).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/file/file.h"
+#include "core/file/replace_batch.h"
+#include "core/run_context.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
+#include "tools/raster_type.h"
+#include "tools/shift.h"
+
+namespace planset {
+namespace {
+
+using testsupport::CrLf;
+using testsupport::Fault;
+using testsupport::FaultFileSystem;
+using testsupport::FaultKind;
+using testsupport::MemoryFileSystem;
+using testsupport::ReadBytes;
+using testsupport::Step;
+using testsupport::StepName;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+// Collects what the observer is told.
+class Told : public RunObserver {
+ public:
+  void FileDone(const FileReport& report) override { reports.push_back(report); }
+  std::vector<FileReport> reports;
+};
+
+// Every decision passes over the file, so that a failure of one file leaves
+// the others to the run.
+TabRunPolicy PassOver() {
+  TabRunPolicy policy;
+  auto skip = [](const FileReport&) { return FileDecision::kSkip; };
+  policy.refused = skip;
+  policy.failed = skip;
+  policy.readOnly = skip;
+  return policy;
+}
+
+bool HoldsNewContent(FileOutcome outcome) {
+  return outcome == FileOutcome::kRewritten || outcome == FileOutcome::kNotDurable;
+}
+
+struct Tool {
+  const char* name;
+  TabRunResult (*run)(RunContext&, const std::vector<std::string>&);
+  std::string (*after)();  // a written file's content after the tool
+};
+
+TabRunResult Shift(RunContext& context, const std::vector<std::string>& paths) {
+  return RunShift(context, paths, ShiftOffsets{1, 0}, PassOver());
+}
+std::string Shifted() { return CrLf(ShiftTabLines(testsupport::WrittenTab(), {1, 0}).lines); }
+TabRunResult Retype(RunContext& context, const std::vector<std::string>& paths) {
+  return RunRasterTypeChange(context, paths, RasterTypeChoice{5, false}, PassOver());
+}
+std::string Retyped() {
+  return CrLf(RasterTypeTabLines(testsupport::WrittenTab(), RasterTypeChoice{5, false}).lines);
+}
+
+struct Injection {
+  Step step;
+  FaultKind kind;
+};
+
+const Injection kInjections[] = {
+    {Step::kBegin, FaultKind::kFail},         {Step::kRead, FaultKind::kFail},
+    {Step::kCreateTemp, FaultKind::kFail},    {Step::kWrite, FaultKind::kFail},
+    {Step::kWrite, FaultKind::kShortWrite},   {Step::kWrite, FaultKind::kFullDisk},
+    {Step::kFinish, FaultKind::kFail},        {Step::kRename, FaultKind::kFail},
+    {Step::kSync, FaultKind::kFail},          {Step::kDirectorySync, FaultKind::kFail},
+};
+
+// A step of no one file fails for the batch the file is in.
+bool OfOneFile(Step step) { return step != Step::kSync && step != Step::kDirectorySync; }
+
+// Checks that each of `paths` is whole and its report agrees, and that the
+// observer was told each report once. Returns the paths not done.
+std::set<std::string> CheckWhole(const std::vector<std::string>& paths, const TabRunResult& result,
+                                 const Told& told, const std::string& before,
+                                 const std::string& after) {
+  std::map<std::string, const FileReport*> by;
+  for (const auto& f : result.out.files) by[f.path] = &f;
+  std::set<std::string> notDone;
+  for (const auto& p : paths) {
+    std::string now = ReadBytes(p);
+    auto it = by.find(p);
+    const bool done = it != by.end() && HoldsNewContent(it->second->outcome);
+    EXPECT_EQ(now, done ? after : before) << p;
+    if (!done) notDone.insert(p);
+  }
+  EXPECT_EQ(told.reports.size(), result.out.files.size());
+  std::set<std::string> toldOnce;
+  for (const auto& r : told.reports) EXPECT_TRUE(toldOnce.insert(r.path).second) << r.path;
+  return notDone;
+}
+
+TEST(FaultInjection, EachStepOfEachToolLeavesTheFileWholeAndSaysWhichStepFailed) {
+  const Tool tools[] = {{"shift", Shift, Shifted}, {"retype", Retype, Retyped}};
+  const std::string before = CrLf(testsupport::WrittenTab());
+  for (const Tool& tool : tools) {
+    for (const Injection& in : kInjections) {
+      SCOPED_TRACE(std::string(tool.name) + ", " + StepName(in.step) +
+                   (in.kind == FaultKind::kShortWrite ? " (short)"
+                    : in.kind == FaultKind::kFullDisk ? " (full disk)"
+                                                      : ""));
+      TempDir dir;
+      std::vector<std::string> paths;
+      for (const char* name : {"a.TAB", "b.TAB", "c.TAB"}) {
+        paths.push_back(dir.Path(name));
+        WriteBytes(paths.back(), before);
+      }
+      FaultFileSystem files(FileSystem::Default());
+      files.Inject(Fault{in.step, 1, OfOneFile(in.step) ? paths[1] : std::string(), in.kind});
+      Told told;
+      RunContext context(files, StopToken([] { return false; }), &told);
+      TabRunResult result = tool.run(context, paths);
+      EXPECT_GE(files.injected(), 1);
+
+      std::set<std::string> notDone = CheckWhole(paths, result, told, before, tool.after());
+      // b's report (a batch's: every file of it) names the failed step.
+      const FileReport* b = nullptr;
+      for (const auto& f : result.out.files) {
+        if (f.path == paths[1]) b = &f;
+      }
+      ASSERT_NE(b, nullptr);
+      EXPECT_NE(b->outcome, FileOutcome::kRewritten);
+      EXPECT_NE(b->status.message().find(std::string("injected ") + StepName(in.step)),
+                std::string::npos)
+          << b->status.message();
+      // A full disk fails every file after b as well; otherwise a and c
+      // are done by the run or by a rerun over what it did not do.
+      if (in.kind == FaultKind::kFullDisk) {
+        EXPECT_EQ(notDone, (std::set<std::string>{paths[1], paths[2]}));
+      } else {
+        std::vector<std::string> rest;
+        for (const auto& p : paths) {
+          if (notDone.count(p) != 0 && p != paths[1]) rest.push_back(p);
+        }
+        FaultFileSystem clean(FileSystem::Default());
+        Told toldAgain;
+        RunContext again(clean, StopToken([] { return false; }), &toldAgain);
+        TabRunResult rerun = tool.run(again, rest);
+        EXPECT_EQ(rerun.out.end, RunEnd::kCompleted);
+        EXPECT_EQ(ReadBytes(paths[0]), tool.after());
+        EXPECT_EQ(ReadBytes(paths[2]), tool.after());
+      }
+      // No copy stays behind.
+      EXPECT_EQ(testsupport::Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "c.TAB"}));
+    }
+  }
+}
+
+// 2,000 files (in memory), one failure at a random step of a random file,
+// 200 times over the same files: each time every file is whole, the failed one's
+// report names the step, and after a rerun over what a stopped run did not
+// do every other file has been shifted once more.
+TEST(FaultInjection, ARandomFailureInARunOverTwoThousandFiles) {
+  constexpr size_t kFiles = 2000;
+  constexpr int kRuns = 200;
+  MemoryFileSystem memory;
+  std::vector<std::string> paths;
+  std::vector<int> shifts(kFiles, 0);  // how often each file has been shifted
+  for (size_t i = 0; i < kFiles; ++i) {
+    paths.push_back("/archive/s" + std::to_string(10000 + i) + ".TAB");
+    memory.Put(paths.back(), CrLf(testsupport::WrittenTab()));
+  }
+  std::map<int, std::string> contentOf;  // by shift count
+  auto content = [&](int k) -> const std::string& {
+    auto it = contentOf.find(k);
+    if (it == contentOf.end()) {
+      it = contentOf.emplace(k, k == 0 ? CrLf(testsupport::WrittenTab())
+                                       : CrLf(ShiftTabLines(testsupport::WrittenTab(),
+                                                            ShiftOffsets{double(k), 0})
+                                                  .lines))
+               .first;
+    }
+    return it->second;
+  };
+  std::mt19937 random(20261224);
+  FaultFileSystem files(memory);
+  int stopped = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    // Not the full disk: every later file fails too (the test above).
+    Injection in;
+    do {
+      in = kInjections[random() % std::size(kInjections)];
+    } while (in.kind == FaultKind::kFullDisk);
+    const size_t victim = random() % kFiles;
+    // A batch step fails at the commit of the victim's batch.
+    const int nth = OfOneFile(in.step) ? 1 : static_cast<int>(victim / ReplaceBatch::kDefaultLimit) + 1;
+    files.Inject(Fault{in.step, nth, OfOneFile(in.step) ? paths[victim] : std::string(), in.kind});
+    SCOPED_TRACE("run " + std::to_string(run) + ": " + StepName(in.step) + " at file " +
+                 std::to_string(victim));
+    Told told;
+    RunContext context(files, StopToken([] { return false; }), &told);
+    TabRunResult result = Shift(context, paths);
+    ASSERT_EQ(files.injected(), 1);
+
+    std::map<std::string, const FileReport*> by;
+    for (const auto& f : result.out.files) by[f.path] = &f;
+    bool named = false;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < kFiles; ++i) {
+      auto it = by.find(paths[i]);
+      const bool done = it != by.end() && HoldsNewContent(it->second->outcome);
+      if (done) ++shifts[i];
+      ASSERT_EQ(memory.Get(paths[i]), content(shifts[i])) << paths[i];
+      if (it != by.end() && it->second->status.message().find(std::string("injected ") +
+                                                             StepName(in.step)) != std::string::npos) {
+        named = true;
+      }
+      if (!done && i != victim) rest.push_back(paths[i]);
+    }
+    EXPECT_TRUE(named);
+    ASSERT_TRUE(by.count(paths[victim]) == 1 && by[paths[victim]]->outcome != FileOutcome::kRewritten);
+    EXPECT_EQ(told.reports.size(), result.out.files.size());
+    if (result.out.end == RunEnd::kStopped) ++stopped;
+    if (rest.empty()) continue;
+    // The files a stopped run did not do (a rename, or a batch that could
+    // not be made durable, stops it): a rerun does them, and only them.
+    files.Inject(std::vector<Fault>{});
+    RunContext again(files, StopToken([] { return false; }));
+    TabRunResult rerun = Shift(again, rest);
+    ASSERT_EQ(rerun.out.end, RunEnd::kCompleted);
+    std::set<std::string> redone(rest.begin(), rest.end());
+    for (const auto& f : rerun.out.files) {
+      EXPECT_TRUE(HoldsNewContent(f.outcome)) << f.path;
+      EXPECT_EQ(redone.count(f.path), 1u) << f.path;
+    }
+    for (size_t i = 0; i < kFiles; ++i) {
+      if (redone.count(paths[i]) != 0) ++shifts[i];
+    }
+  }
+  // Every file holds what its count of shifts says, and each was shifted in
+  // every run except those in which it was the one that failed.
+  for (size_t i = 0; i < kFiles; ++i) {
+    ASSERT_EQ(memory.Get(paths[i]), content(shifts[i])) << paths[i];
+    EXPECT_GE(shifts[i], 1);
+  }
+  EXPECT_EQ(memory.size(), kFiles);  // no copy stays behind
+  std::printf("[fault] %d runs over %zu files, %d stopped by their failure\n", kRuns, kFiles, stopped);
+}
+
+}  // namespace
+}  // namespace planset
