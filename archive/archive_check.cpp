@@ -268,7 +268,7 @@ const char* ProblemCode(ProblemKind kind) {
 }
 
 Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckControl& control) {
-  Result<ArchiveFiles> found = FindArchiveFiles(request.paths, request.recursive);
+  Result<ArchiveFiles> found = FindArchiveFiles(request.paths, request.recursive, request.recursivePaths);
   if (!found.ok()) return found.status();
   const ArchiveFiles& files = found.value();
   ArchiveReport report;

@@ -52,6 +52,9 @@ struct CheckRequest {
   // Read each raster's own size where the build can (RasterSizeKnown). It
   // costs the opening of every raster's header, one at a time.
   bool rasterSizes = true;
+  // Directories taken with every directory below them, whatever
+  // `recursive` says, after `paths`.
+  std::vector<std::string> recursivePaths = {};
 };
 
 enum class ProblemKind {

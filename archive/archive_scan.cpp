@@ -79,24 +79,39 @@ bool IsRasterName(const std::string& name) {
   return RasterKindOf(ExtensionFolded(name)) != nullptr;
 }
 
-Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive) {
+Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive,
+                                      const std::vector<std::string>& recursivePaths) {
   // One look at each path: an archive may be named file by file.
-  std::vector<bool> isDirectory(paths.size());
-  for (size_t i = 0; i < paths.size(); ++i) {
-    Result<FileInfo> info = FileSystem::Default().Stat(paths[i]);
+  std::vector<std::string> all = paths;
+  all.insert(all.end(), recursivePaths.begin(), recursivePaths.end());
+  std::vector<bool> isDirectory(all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    Result<FileInfo> info = FileSystem::Default().Stat(all[i]);
     if (!info.ok()) return info.status();
     if (info.value().kind == FileKind::kMissing) {
-      return Status::NotFound("no such file or directory: " + paths[i]);
+      return Status::NotFound("no such file or directory: " + all[i]);
     }
     isDirectory[i] = info.value().kind == FileKind::kDirectory;
+    if (i >= paths.size() && !isDirectory[i]) return Status::NotFound("not a directory: " + all[i]);
   }
   ArchiveFiles out;
-  for (size_t i = 0; i < paths.size(); ++i) {
+  for (size_t i = 0; i < all.size(); ++i) {
     if (isDirectory[i]) {
-      ScanDirectory(paths[i], recursive, out);
+      ScanDirectory(all[i], recursive || i >= paths.size(), out);
     } else {
-      out.registrationFiles.push_back(paths[i]);
+      out.registrationFiles.push_back(all[i]);
     }
+  }
+  // A file named twice (a directory given twice, a file of a directory
+  // given as well) is read once.
+  if (all.size() > 1) {
+    auto once = [](std::vector<std::string>& v) {
+      std::unordered_set<std::string> seen;
+      seen.reserve(v.size());
+      std::erase_if(v, [&](const std::string& p) { return !seen.insert(p).second; });
+    };
+    once(out.registrationFiles);
+    once(out.rasters);
   }
   return out;
 }

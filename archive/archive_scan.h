@@ -30,7 +30,9 @@ struct ArchiveFiles {
 // The files of `paths` (directories or files; a file is taken as a
 // registration file whatever its name). kNotFound for a path that does not
 // exist.
-Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive);
+// `recursivePaths` are directories taken with those below them.
+Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive,
+                                      const std::vector<std::string>& recursivePaths = {});
 
 // The names of directories, each listed once when first asked for.
 class DirectoryNames {

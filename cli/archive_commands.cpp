@@ -6,6 +6,7 @@
 #include "archive/archive_check.h"
 #include "archive/sheet_index.h"
 #include "cli/commands.h"
+#include "cli/file_sources.h"
 #include "core/file/file.h"
 #include "tools/stray_copies.h"
 
@@ -13,14 +14,22 @@ namespace planset::cli {
 namespace {
 
 struct CheckOptions {
-  bool recursive = false;
+  FileSources sources;
   bool noRasterSizes = false;
   bool json = false;
   std::vector<std::string> paths;
 };
 
-archive::ArchiveReport Checked(const std::vector<std::string>& paths, bool recursive, bool rasterSizes) {
-  Result<archive::ArchiveReport> report = archive::CheckArchive({paths, recursive, rasterSizes});
+// The directories and files of the arguments and of --files-from, and the
+// directories of --recursive with those below them.
+archive::ArchiveReport Checked(const std::vector<std::string>& paths, const FileSources& sources, bool rasterSizes) {
+  archive::CheckRequest request;
+  FileSources listOnly;
+  listOnly.filesFrom = sources.filesFrom;
+  request.paths = GatherFiles(paths, listOnly, {}, std::cin, sources.recursive.empty());
+  request.recursivePaths = sources.recursive;
+  request.rasterSizes = rasterSizes;
+  Result<archive::ArchiveReport> report = archive::CheckArchive(request);
   if (!report.ok()) throw UsageError{report.status().message()};
   return std::move(report).value();
 }
@@ -44,8 +53,10 @@ std::string StrayCopyLine(const StrayCopy& c) {
 }
 
 int RunCheck(const CheckOptions& o, Streams io) {
-  archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
-  const std::vector<StrayCopy> stray = StrayCopiesIn(o.paths);
+  archive::ArchiveReport report = Checked(o.paths, o.sources, !o.noRasterSizes);
+  std::vector<std::string> named = o.paths;
+  named.insert(named.end(), o.sources.recursive.begin(), o.sources.recursive.end());
+  const std::vector<StrayCopy> stray = StrayCopiesIn(named);
   if (o.json) {
     io.out << archive::ReportJson(report);
   } else {
@@ -90,7 +101,7 @@ int RunClean(const CleanOptions& o, Streams io) {
 }
 
 struct IndexOptions {
-  bool recursive = false;
+  FileSources sources;
   bool noRasterSizes = false;
   std::string output;
   std::vector<std::string> paths;
@@ -119,7 +130,7 @@ int RunIndex(const IndexOptions& o, Streams io) {
     throw UsageError{"-o: the extension tells the format: .mif, .tab, .geojson, .json or .gpkg"};
   }
   if (!archive::SheetIndexAvailable()) throw UsageError{"this build has no GDAL: no index"};
-  archive::ArchiveReport report = Checked(o.paths, o.recursive, !o.noRasterSizes);
+  archive::ArchiveReport report = Checked(o.paths, o.sources, !o.noRasterSizes);
   GuardIndexOutputs(report, o.output);
   Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output);
   if (!written.ok()) {
@@ -130,17 +141,25 @@ int RunIndex(const IndexOptions& o, Streams io) {
   return CheckedOutput(io);
 }
 
+void AddArchiveSources(CLI::App* cmd, FileSources& sources) {
+  cmd->add_option("-r,--recursive", sources.recursive,
+                  "Каталоги, проверяемые вместе со всеми каталогами внутри них");
+  cmd->add_option("--files-from", sources.filesFrom,
+                  "Список файлов регистрации или каталогов, по одному в строке (UTF-8, как пишет "
+                  "--done-list); - для стандартного ввода");
+}
+
 }  // namespace
 
 Runner AddCheckCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<CheckOptions>();
   CLI::App* cmd = app.add_subcommand(
       "check", "Проверить архив: отсутствующие растры, совпадающие углы, наложения, разрывы, листы вне сетки");
-  cmd->add_flag("-r,--recursive", o->recursive, "Проверить и все каталоги внутри указанных");
+  AddArchiveSources(cmd, o->sources);
   cmd->add_flag("--json", o->json, "Выдать найденное в виде JSON");
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
                 "Не читать размеры самих растров (быстрее; без замечаний о размерах)");
-  cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)")->required();
+  cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)");
   return [cmd, o, io]() { return cmd->parsed() ? RunCheck(*o, io) : -1; };
 }
 
@@ -156,12 +175,12 @@ Runner AddIndexCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<IndexOptions>();
   CLI::App* cmd = app.add_subcommand(
       "index", "Записать контур каждого листа с атрибутами и замечаниями слоем полигонов");
-  cmd->add_flag("-r,--recursive", o->recursive, "Взять и все каталоги внутри указанных");
+  AddArchiveSources(cmd, o->sources);
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
                 "Не читать размеры самих растров (контуры только по файлам регистрации)");
   cmd->add_option("-o,--output", o->output, "Файл слоя: .mif, .tab, .geojson, .json или .gpkg")
       ->required();
-  cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)")->required();
+  cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)");
   return [cmd, o, io]() { return cmd->parsed() ? RunIndex(*o, io) : -1; };
 }
 

@@ -53,6 +53,14 @@ int main(int argc, char** argv) {
   PrepareStandardStreams();
   // On Windows the UTF-16 command line, whatever the ANSI code page.
   std::vector<std::string> args = ProgramArguments(argc, argv);
+  // Without arguments the program prints its help, as with --help; on
+  // Windows "/?" asks for the help of the program or of its command.
+  if (args.size() <= 1) args.push_back("--help");
+  if (kSlashQuestionIsHelp) {
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "/?") args[i] = "--help";
+    }
+  }
   Streams io{std::cout, std::cerr};
   CLI::App app{"Planset: файлы регистрации для отсканированных планшетов", "planset-cli"};
   // The help in Russian, as everything the program says: the help and

@@ -3,7 +3,9 @@
 // wildcards in file arguments itself.
 #pragma once
 
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace planset::cli {
@@ -20,6 +22,25 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // Cyrillic reads right whatever the console's code page; redirected, the
 // UTF-8 bytes go out as they are. Nothing to do on POSIX systems.
 void PrepareStandardStreams();
+
+// The ANSI code page of the system (Windows: GetACP), for texts that are no
+// UTF-8; 0 where names are bytes as they are (POSIX).
+int AnsiCodePage();
+
+// Writes `bytes`, text in Windows-1251 (a catalog's lines, say), to `out`,
+// one of the standard streams. Redirected, and on POSIX systems, the bytes go
+// out as they are; on a Windows console they are shown converted from
+// Windows-1251, whatever the console's code page.
+void WriteWindows1251(std::ostream& out, std::string_view bytes);
+
+// True where "/?" asks for the help (Windows; no file name holds "?"
+// there).
+constexpr bool kSlashQuestionIsHelp =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
 
 // True where the shell leaves "*" and "?" in arguments to the program
 // (Windows); false where the shell has expanded them already (POSIX).

@@ -60,6 +60,20 @@ class HandleBuf : public std::streambuf {
   }
   int sync() override { return Drain() ? 0 : -1; }
 
+ public:
+  bool console() const { return console_; }
+
+  // Text in Windows-1251 to the console, after what is pending.
+  bool ToConsoleFrom1251(std::string_view bytes) {
+    if (!Drain()) return false;
+    if (bytes.empty()) return true;
+    int len = static_cast<int>(bytes.size());
+    int wide = MultiByteToWideChar(1251, 0, bytes.data(), len, nullptr, 0);
+    std::wstring text(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(1251, 0, bytes.data(), len, text.data(), wide);
+    return WriteWide(text);
+  }
+
  private:
   // Writes what is pending; on a console a character cut by the end of what
   // was written so far waits for its remaining bytes.
@@ -85,6 +99,9 @@ class HandleBuf : public std::streambuf {
     int wide = MultiByteToWideChar(CP_UTF8, 0, pending_.data(), len, nullptr, 0);
     std::wstring text(static_cast<size_t>(wide), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, pending_.data(), len, text.data(), wide);
+    return WriteWide(text);
+  }
+  bool WriteWide(const std::wstring& text) {
     size_t done = 0;
     while (done < text.size()) {
       DWORD wrote = 0;
@@ -112,10 +129,24 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return args;
 }
 
+int AnsiCodePage() { return static_cast<int>(GetACP()); }
+
+void WriteWindows1251(std::ostream& out, std::string_view bytes) {
+  auto* buf = dynamic_cast<HandleBuf*>(out.rdbuf());
+  if (buf == nullptr || !buf->console()) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return;
+  }
+  if (!buf->ToConsoleFrom1251(bytes)) out.setstate(std::ios::badbit);
+}
+
 void PrepareStandardStreams() {
   // The C runtime's own streams binary too, for anything that writes there.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  // A list of names on standard input (--files-from -) is read as its
+  // bytes: no Ctrl-Z taken for its end.
+  _setmode(_fileno(stdin), _O_BINARY);
   // Never freed: the standard streams are flushed once more at exit, after
   // every static object of the program is gone.
   std::cout.flush();

@@ -5,9 +5,12 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/file_sources.h"
+#include "forms/file_dialog_rules.h"
 #include "cli/console_prompter.h"
 #include "cli/wildcards.h"
 #include "core/stop_request.h"
+#include "raster/raster_info.h"
 #include "registration/corner_list.h"
 #include "registration/name_pattern.h"
 #include "registration/registration_run.h"
@@ -67,6 +70,17 @@ int Run(const RegisterOptions& o, Streams io) {
     listed = std::move(list.value().entries);
     rasters.clear();
     for (const auto& e : listed) rasters.push_back(e.raster);
+  }
+  // --fit-raster and --strict-size need each raster's size: a raster whose
+  // type this build, as it runs, cannot read stops the run before anything
+  // is written (a run that went on would register every such raster
+  // unchecked).
+  if (o.fitRaster || o.strictSize) {
+    const char* option = o.strictSize ? "--strict-size" : "--fit-raster";
+    for (const auto& r : rasters) {
+      Status reader = raster::RasterReaderFor(r);
+      if (!reader.ok()) throw UsageError{std::string(option) + ": the size of " + r + " cannot be read: " + reader.message()};
+    }
   }
   raster::RegisterRunOptions run;
   run.scale = o.scale;
@@ -168,9 +182,13 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
   cmd->add_option("--list", o->list,
                   "Файл CSV или с табуляциями: растр, X, Y и при желании Dx, Dy, по растру в строке");
   cmd->add_option("RASTER", o->rasters, "Файлы растров");
-  return [cmd, o, io]() {
+  auto sources = std::make_shared<FileSources>();
+  AddFileSourceOptions(cmd, *sources, "растры (по --pattern или шести типов растров)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->rasters = FileArguments(o->rasters);
+    const std::vector<std::string> patterns =
+        o->pattern.empty() ? PatternsForMode(DialogMode::kRasters) : std::vector<std::string>{o->pattern};
+    o->rasters = GatherFiles(o->rasters, *sources, patterns, std::cin, false);
     return Run(*o, io);
   };
 }

@@ -5,6 +5,8 @@
 
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
+#include "cli/file_sources.h"
+#include "cli/platform.h"
 #include "cli/wildcards.h"
 #include "core/file/file.h"
 #include "core/run_context.h"
@@ -31,11 +33,27 @@ int StatusOf(const RunOutcome& run) {
   return kExitDone;
 }
 
-// Why a file was not done, for the operator.
+// The copy with a read-only file's new content that a replace left beside
+// it: the file layer names it in its message (core/file: "... is read-only;
+// its new content is in \"COPY\""). Empty when none was left.
+std::string KeptCopyOf(const Status& status) {
+  const std::string& m = status.message();
+  const std::string lead = "its new content is in \"";
+  size_t at = m.find(lead);
+  if (at == std::string::npos) return {};
+  size_t from = at + lead.size();
+  size_t to = m.find('"', from);
+  return to == std::string::npos ? std::string() : m.substr(from, to - from);
+}
+
+// Why a file was not done, for the operator. A read-only file's reason
+// names the copy that holds its new content, when one was left beside it.
 std::string ReasonOf(const FileReport& f) {
   switch (f.status.code()) {
-    case Status::Code::kReadOnly:
-      return "файл только для чтения";
+    case Status::Code::kReadOnly: {
+      const std::string copy = KeptCopyOf(f.status);
+      return copy.empty() ? "файл только для чтения" : "файл только для чтения; новый текст в " + copy;
+    }
     case Status::Code::kChanged:
       return "изменён другой программой во время работы";
     case Status::Code::kBusy:
@@ -256,11 +274,15 @@ struct ExportOptions {
   std::vector<std::string> files;
 };
 
-// Catalog lines to standard output, as the catalog file would hold them.
+// Catalog lines to standard output, as the catalog file would hold them
+// (Windows-1251; a Windows console shows them converted).
 class StreamSink : public LineSink {
  public:
   explicit StreamSink(std::ostream& os) : os_(os) {}
-  void Put(std::string_view line) override { os_ << line << "\r\n"; }
+  void Put(std::string_view line) override {
+    WriteWindows1251(os_, line);
+    os_ << "\r\n";
+  }
 
  private:
   std::ostream& os_;
@@ -357,6 +379,17 @@ std::vector<std::string> RasterTypeExtensions() {
   return out;
 }
 
+const std::vector<std::string> kTabPatterns = {"*.tab"};
+
+// The FILE arguments, --recursive and --files-from: one of them names the
+// files.
+std::shared_ptr<FileSources> AddTabSources(CLI::App* cmd, std::vector<std::string>& files, const char* help) {
+  auto sources = std::make_shared<FileSources>();
+  cmd->add_option("FILE", files, help);
+  AddFileSourceOptions(cmd, *sources, "файлы регистрации (*.TAB)");
+  return sources;
+}
+
 void AddDoneListOption(CLI::App* cmd, DoneList& list) {
   cmd->add_option("--done-list", list.path,
                   "Записать перезаписанные файлы, по одному в строке, в этот файл (для повторного "
@@ -374,10 +407,10 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
   cmd->add_flag("--stop-on-refusal", o->stopOnRefusal,
                 "Закончить прогон на первом непринятом файле (по умолчанию продолжать)");
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB)")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunShift(*o, io);
   };
 }
@@ -389,10 +422,10 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
       ->check(CLI::IsMember(RasterTypeExtensions()));
   cmd->add_flag("--opaque", o->opaque, "Убрать строки прозрачности (по умолчанию прозрачный)");
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB)")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunRetype(*o, io);
   };
 }
@@ -401,10 +434,10 @@ Runner AddExportCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ExportOptions>();
   CLI::App* cmd = app.add_subcommand("export", "Выгрузить все контрольные точки в каталог координат");
   cmd->add_option("-o,--output", o->catalog, "Файл каталога (по умолчанию стандартный вывод)");
-  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB) в порядке каталога")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB) в порядке каталога");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunExport(*o, io);
   };
 }
@@ -415,10 +448,10 @@ Runner AddReregisterCommand(CLI::App& app, Streams io) {
   cmd->add_option("--catalog", o->catalog, "Каталог: имя, старые X, Y, новые X, Y в каждой строке")
       ->required();
   AddDoneListOption(cmd, o->doneList);
-  cmd->add_option("FILE", o->files, "Файлы регистрации (*.TAB)")->required();
-  return [cmd, o, io]() {
+  auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
+  return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    o->files = FileArguments(o->files);
+    o->files = GatherFiles(o->files, *sources, kTabPatterns, std::cin);
     return RunReregister(*o, io);
   };
 }

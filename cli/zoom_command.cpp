@@ -27,7 +27,17 @@ int RunZoom(const ZoomOptions& o, Streams io) {
   bool rewrite = !o.min.empty() || !o.max.empty() || o.on || o.off;
   if (!rewrite) {
     ZoomScan scan = ScanWorkspaceZoom(o.workspace);
-    if (!scan.range) return kExitProblems;
+    if (!scan.range) {
+      // No range to print: a workspace without zoom lines says nothing (as
+      // grep finding nothing); one that cannot be read says why.
+      if (!scan.status.ok()) {
+        io.err << "planset-cli: the workspace cannot be read: " << scan.status.message() << '\n';
+      } else if (scan.malformedLine > 0) {
+        io.err << "planset-cli: " << o.workspace << ':' << scan.malformedLine
+               << ": a zoom line that cannot be read\n";
+      }
+      return kExitProblems;
+    }
     io.out << NumberText(scan.range->minimum) << ' ' << NumberText(scan.range->maximum) << ' '
            << (scan.range->off ? "off" : "on") << '\n';
     return CheckedOutput(io);

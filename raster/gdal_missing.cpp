@@ -6,6 +6,8 @@ namespace planset::raster {
 
 bool GdalReaderAvailable() { return false; }
 
+Status GdalReaderReady() { return Status::InvalidInput(kRasterCheckUnavailable); }
+
 Result<RasterInfo> ReadWithGdal(const std::string&) {
   return Status::InvalidInput(kRasterCheckUnavailable);
 }

@@ -130,6 +130,12 @@ class QuietErrors {
 
 bool GdalReaderAvailable() { return true; }
 
+Status GdalReaderReady() {
+  std::string why;
+  if (SetUpGdal(why) == nullptr) return Status::IoError("GDAL cannot be loaded: " + why);
+  return Status::Ok();
+}
+
 Result<RasterInfo> ReadWithGdal(const std::string& path) {
   std::string why;
   const Gdal* g = SetUpGdal(why);

@@ -10,6 +10,11 @@ namespace planset::raster {
 
 bool GdalReaderAvailable();
 
+// Ok when GDAL is built in and its library loads (it is loaded here, once,
+// if it is not yet); otherwise why no TIFF, JPEG, GIF, TGA or BMP raster can
+// be read.
+Status GdalReaderReady();
+
 // A TIFF, JPEG, GIF, TGA or BMP raster: its size from its header; its
 // georeferencing from its GeoTIFF tags, else from a world file beside it.
 // The path exists and is no directory. Without GDAL: kInvalidInput with

@@ -58,6 +58,17 @@ Result<RasterInfo> Read(const std::string& path, bool withGeo) {
 
 bool RasterCheckAvailable() { return GdalReaderAvailable(); }
 
+Status RasterReaderFor(const std::string& path) {
+  // With GDAL every type can be read: no file is looked at.
+  Status gdal = GdalReaderReady();
+  if (gdal.ok() || IsPcxName(path)) return Status::Ok();
+  // Without it, only a header that the program reads itself.
+  Result<std::unique_ptr<ReadableFile>> opened = FileSystem::Default().OpenForReading(path);
+  if (!opened.ok()) return Status::Ok();  // the run says what is wrong with the file
+  if (ReadHeaderSize(*opened.value(), path)) return Status::Ok();
+  return gdal;
+}
+
 Result<RasterInfo> ReadRasterInfo(const std::string& path) { return Read(path, /*withGeo=*/true); }
 
 Result<RasterSize> ReadRasterSize(const std::string& path) {

@@ -56,6 +56,16 @@ inline constexpr const char* kRasterCheckUnavailable = "the raster check is not 
 // False in a build without GDAL: only PCX rasters can then be read.
 bool RasterCheckAvailable();
 
+// Ok when this build, as it runs, can read the size of the raster at `path`:
+// a PCX (its own reader), any raster when GDAL is built in and its library
+// loads (it is loaded here if it is not yet; no file is looked at then),
+// otherwise one whose header the program reads itself (header_size.h: its
+// first bytes are read). A file that cannot be opened is Ok too: reading it
+// will say why. Otherwise the reason: kInvalidInput with
+// kRasterCheckUnavailable (a build without GDAL) or kIoError (GDAL's library
+// cannot be loaded).
+Status RasterReaderFor(const std::string& path);
+
 // Reads the raster at `path` (UTF-8). Fails with kNotFound (no such file),
 // kFormat (not a raster of the six types, or a damaged header: the message
 // says what was wrong), kIoError (cannot be read) or kInvalidInput with

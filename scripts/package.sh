@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Makes the packages: the Debian package of the whole program (build-deb/,
-# installed under /usr) and the ZIP and NSIS installer of planset-cli for
+# a Release build installed under /usr, with the distribution's hardening
+# and the manual pages) and the ZIP and NSIS installer of planset-cli for
 # Windows (build-win/, the cross build of scripts/test-windows.sh).
+# scripts/test-package.sh checks the Debian package (lintian, an install on
+# a fresh Debian 12).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >/dev/null
@@ -11,7 +14,7 @@ if command -v ninja >/dev/null; then generator=(-G Ninja); fi
 
 if [ ! -f build-deb/CMakeCache.txt ]; then
   cmake -S . -B build-deb "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX=/usr -DPLANSET_BUILD_TESTS=OFF
+    -DCMAKE_INSTALL_PREFIX=/usr -DPLANSET_BUILD_TESTS=OFF -DPLANSET_MAN_PAGES=ON
 fi
 cmake --build build-deb -j "$jobs"
 (cd build-deb && cpack -G DEB)

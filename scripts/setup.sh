@@ -8,7 +8,8 @@
 #   fuzz         clang and its libFuzzer runtime (scripts/fuzz.sh)
 #   screenshots  a window manager and ImageMagick under Xvfb (scripts/screenshots.sh)
 #   windows      mingw-w64, GoogleTest's sources and wine (scripts/test-windows.sh)
-#   package      NSIS for the Windows installer (scripts/package.sh)
+#   package      NSIS for the Windows installer, help2man for the manual pages,
+#                lintian and debootstrap (scripts/package.sh, scripts/test-package.sh)
 # so scripts/run.sh asks for "build" only. Without "tests" a first configure
 # leaves the tests out (PLANSET_BUILD_TESTS=OFF).
 # PLANSET_CONFIGURE holds further configure options (scripts/test.sh:
@@ -48,7 +49,13 @@ if wants windows; then
     wine wine64                    # the Windows tests run under wine
   )
 fi
-if wants package; then packages+=(nsis); fi    # the Windows installer (cpack -G NSIS)
+if wants package; then
+  packages+=(
+    nsis                           # the Windows installer (cpack -G NSIS)
+    help2man                       # the manual pages, made from the programs' own help
+    lintian debootstrap            # the Debian package checked, and installed on a fresh system
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -47,8 +47,18 @@ QString PathLabel::shownText() const {
   if (cut < 0) return fm.elidedText(whole, Qt::ElideLeft, width);
   const QString directory = whole.left(cut + 1);
   const QString name = whole.mid(cut + 1);
-  return fm.elidedText(directory, Qt::ElideMiddle, width) + QLatin1Char('\n') +
-         fm.elidedText(name, Qt::ElideLeft, width);
+  if (fm.horizontalAdvance(name) <= width) {
+    return fm.elidedText(directory, Qt::ElideMiddle, width) + QLatin1Char('\n') + name;
+  }
+  // A name wider than the label takes both lines (the directory is in the
+  // tooltip): its start, with the sheet's number, on the first, broken at a
+  // blank where one fits; its end on the second, shortened before it.
+  qsizetype fit = 0;
+  while (fit < name.size() && fm.horizontalAdvance(name.left(fit + 1)) <= width) ++fit;
+  qsizetype split = fit;
+  const qsizetype blank = name.lastIndexOf(QLatin1Char(' '), fit);
+  if (blank > 0 && blank > fit / 2) split = blank + 1;
+  return name.left(split).trimmed() + QLatin1Char('\n') + fm.elidedText(name.mid(split), Qt::ElideLeft, width);
 }
 
 void PathLabel::paintEvent(QPaintEvent*) {

@@ -7,9 +7,10 @@
 // (SetTwoLines) the label is always two lines high, so that nothing below it
 // moves when its text changes: a path that fits stands on one line; a longer
 // one has its directory on the first line (shortened in the middle) and the
-// file name whole on the second, a name wider than the label shortened at
-// its start, so that its end, with the sheet's distinguishing words and the
-// extension, stays.
+// file name whole on the second; a name wider than the label takes both
+// lines, its start (the sheet's number) on the first and its end (the
+// distinguishing words and the extension) on the second, shortened before
+// it when even two lines are too few.
 #pragma once
 
 #include <QLabel>

@@ -17,7 +17,8 @@
 
 namespace planset::ui {
 
-int RunWindowProgram(const std::string& dataDir, const std::function<void(FrmMain&)>& beforeShow) {
+int RunWindowProgram(const std::string& dataDir, const std::string& helpDir,
+                     const std::function<void(FrmMain&)>& beforeShow) {
   QApplication::setApplicationName(QStringLiteral("planset"));
   QApplication::setDesktopFileName(QStringLiteral("planset"));
   QApplication::setWindowIcon(SurveySheetIcon());
@@ -34,7 +35,7 @@ int RunWindowProgram(const std::string& dataDir, const std::function<void(FrmMai
   prompter.SetParent(&window);
 
   std::vector<std::string> helpDirectories = window.helpDirectories();
-  helpDirectories.push_back(dataDir);
+  helpDirectories.push_back(helpDir);
   window.SetHelpDirectories(std::move(helpDirectories));
   window.SetRememberedDirectoriesFile(FrmFilDial::DefaultRememberedDirectoriesFile());
 #ifdef Q_OS_WIN

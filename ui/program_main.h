@@ -14,11 +14,12 @@ class FrmMain;
 // application's names and icon, the program's number formatting and the
 // toolkit's Russian texts (looked for also in `dataDir`, the data directory
 // the program was built for), makes the main window with the settings file
-// of the working directory, its help directories (`dataDir` last) and the
+// of the working directory, its help directories (`helpDir`, the directory
+// its help was installed to, last) and the
 // remembered directories, loads the settings, installs the stop signals,
 // calls `beforeShow` (may be empty) and shows the window. Returns the event
 // loop's exit status; 0 without a window when LoadSettings ends the program.
-int RunWindowProgram(const std::string& dataDir,
+int RunWindowProgram(const std::string& dataDir, const std::string& helpDir,
                      const std::function<void(FrmMain&)>& beforeShow = {});
 
 }  // namespace planset::ui

@@ -21,23 +21,35 @@ ZoomScan ScanZoomLines(const std::vector<std::string>& lines) {
   for (const auto& line : lines) {
     if (!scanner.Feed(line)) break;
   }
-  return {scanner.range(), !scanner.stopped()};
+  ZoomScan scan;
+  scan.range = scanner.range();
+  scan.reachedEnd = !scanner.stopped();
+  return scan;
 }
 
 ZoomScan ScanZoomText(std::string_view bytes) { return ScanZoomLines(SplitLines(bytes)); }
 
 ZoomScan ScanWorkspaceZoom(const std::string& path) {
   LineReader reader;
-  if (!reader.Open(path).ok()) return {};
+  ZoomScan scan;
+  scan.status = reader.Open(path);
+  if (!scan.status.ok()) return scan;
   ZoomScanner scanner;
   // Each line is looked at once: read as a view into the reader's buffer.
   std::string_view line;
+  int number = 0;
   while (reader.NextView(line)) {
-    if (!scanner.Feed(line)) break;
+    ++number;
+    if (!scanner.Feed(line)) {
+      scan.malformedLine = number;
+      break;
+    }
   }
-  bool reachedEnd = !scanner.stopped() && reader.status().ok();
+  scan.status = reader.status();
+  scan.range = scanner.range();
+  scan.reachedEnd = !scanner.stopped() && scan.status.ok();
   reader.Close();
-  return {scanner.range(), reachedEnd};
+  return scan;
 }
 
 }  // namespace planset

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/status.h"
 #include "workspace/zoom_line.h"
 
 namespace planset {
@@ -17,6 +18,11 @@ struct ZoomScan {
   // True when the reading went through to the end of the text: false when the
   // file could not be opened or read, or a malformed zoom line stopped it.
   bool reachedEnd = false;
+  // Why the reading stopped before the end: the file could not be opened or
+  // read (the reader's status), or the 1-based number of the malformed zoom
+  // line that stopped it (0: none).
+  Status status;
+  int malformedLine = 0;
 };
 
 // The scan one line at a time, shared by every form of the scan below. Each
@@ -45,9 +51,9 @@ ZoomScan ScanZoomLines(const std::vector<std::string>& lines);
 ZoomScan ScanZoomText(std::string_view bytes);
 
 // Reads the workspace at `path` (UTF-8) line by line, as a stream, and returns
-// what it found. Never reports an error: a file that cannot be opened gives no
-// range, a read error or a malformed zoom line gives the range found before it,
-// both with reachedEnd false.
+// what it found. A file that cannot be opened gives no range, a read error or
+// a malformed zoom line gives the range found before it, both with
+// reachedEnd false and the reason in status or malformedLine.
 ZoomScan ScanWorkspaceZoom(const std::string& path);
 
 }  // namespace planset

@@ -141,10 +141,13 @@ Status WriteAll(int fd, const char* data, size_t size, const std::string& path) 
 // Takes an exclusive advisory lock on `fd`, waiting until `deadline`. False
 // when another holder keeps it that long. A file system without locks counts
 // as locked: there is nothing else to wait for (`noLocks` then says so).
-bool LockUntil(int fd, std::chrono::steady_clock::time_point deadline, bool& noLocks) {
+// `waited` says whether another holder had it first.
+bool LockUntil(int fd, std::chrono::steady_clock::time_point deadline, bool& noLocks,
+               bool& waited) {
   // Short waits first: another run holds a file for a millisecond or so.
   auto wait = std::chrono::microseconds(50);
   noLocks = false;
+  waited = false;
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
@@ -152,6 +155,7 @@ bool LockUntil(int fd, std::chrono::steady_clock::time_point deadline, bool& noL
       noLocks = true;
       return true;
     }
+    waited = true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(wait);
     wait = std::min(wait * 2, std::chrono::microseconds(20000));
@@ -559,7 +563,8 @@ class PosixFileSystem final : public FileSystem {
         // A new file: the directory's lock keeps two runs from creating it
         // at once.
         bool noLocks = false;
-        if (!LockUntil(dirFd, deadline, noLocks)) {
+        bool waited = false;
+        if (!LockUntil(dirFd, deadline, noLocks, waited)) {
           ::close(dirFd);
           return Status::Busy(Quoted(target) + " is being written by another run");
         }
@@ -586,15 +591,19 @@ class PosixFileSystem final : public FileSystem {
         return Status::IoError(Quoted(target) + " is not a regular file");
       }
       bool noLocks = false;
-      if (!LockUntil(fd, deadline, noLocks)) {
+      bool waited = false;
+      if (!LockUntil(fd, deadline, noLocks, waited)) {
         ::close(fd);
         ::close(dirFd);
         return Status::Busy(Quoted(target) + " is being rewritten by another run");
       }
       // Another run may have replaced the file while this one waited: the
-      // lock then belongs to the old file, which no name shows any more.
-      struct stat now {};
-      if (::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || IdOf(now) != IdOf(st)) {
+      // lock then belongs to the old file, which no name shows any more. A
+      // lock taken at once needs no second look: the file's identity is the
+      // descriptor's, and Install finds a file replaced since.
+      struct stat now = st;
+      if (waited && (::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                     IdOf(now) != IdOf(st))) {
         ::close(fd);
         ::close(dirFd);
         continue;

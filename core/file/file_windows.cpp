@@ -15,6 +15,7 @@
 // its own. The lock between runs is a named mutex of the session, named by
 // the file's full path, upper-cased.
 #include "core/file/file.h"
+#include "core/file/long_path.h"
 #include "core/file/temp_name.h"
 
 #include <windows.h>
@@ -148,6 +149,15 @@ std::wstring FullPath(const std::wstring& path) {
   n = GetFullPathNameW(path.c_str(), n, out.data(), nullptr);
   out.resize(n);
   return out;
+}
+
+// A path for the system's functions: UTF-16, and from kLongPathFrom units
+// on in the extended-length form (core/file/long_path.h), which the system
+// takes past MAX_PATH whatever its long-path setting.
+std::wstring WidePath(const std::string& utf8) {
+  std::wstring wide = Wide(utf8);
+  if (wide.size() < kLongPathFrom) return wide;
+  return ExtendedLengthPath(FullPath(wide));
 }
 
 std::wstring Upper(std::wstring text) {
@@ -371,7 +381,7 @@ class WindowsReplacement final : public Replacement {
     }
     // The read-only test at the moment of the replacement: a file made
     // read-only during the run is not replaced either.
-    const std::wstring wtarget = Wide(target_);
+    const std::wstring wtarget = WidePath(target_);
     DWORD attributes = GetFileAttributesW(wtarget.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
       return KeepCopy(Status::ReadOnly(Quoted(target_) + " is read-only; its new content is in " +
@@ -384,7 +394,7 @@ class WindowsReplacement final : public Replacement {
     CloseHandleOf(orig_);
     // MOVEFILE_WRITE_THROUGH: the call returns when the move is on the disk,
     // which is what the directory sync does on the POSIX half.
-    if (!MoveFileExW(Wide(tempPath_).c_str(), wtarget.c_str(),
+    if (!MoveFileExW(WidePath(tempPath_).c_str(), wtarget.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       DWORD err = GetLastError();
       if (err == ERROR_ACCESS_DENIED && HeldOpenElsewhere(wtarget)) err = ERROR_SHARING_VIOLATION;
@@ -404,7 +414,7 @@ class WindowsReplacement final : public Replacement {
   void Abandon() override {
     if (keepTemp_) return;
     CloseHandleOf(temp_);
-    if (!tempPath_.empty() && !installed_) DeleteFileW(Wide(tempPath_).c_str());
+    if (!tempPath_.empty() && !installed_) DeleteFileW(WidePath(tempPath_).c_str());
     tempPath_.clear();
     if (status_.ok() && !installed_) status_ = Status::IoError("the replace was abandoned");
     Release();
@@ -425,7 +435,7 @@ class WindowsReplacement final : public Replacement {
   // Creates `path` exclusively; true when made. False with status_ ok when
   // the name is taken (by anything), false with status_ set otherwise.
   bool TryCreate(const std::string& path) {
-    std::wstring wpath = Wide(path);
+    std::wstring wpath = WidePath(path);
     HANDLE h = CreateFileW(wpath.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC, 0, nullptr,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -524,7 +534,7 @@ class WindowsFileSystem final : public FileSystem {
  public:
   Result<FileInfo> Stat(const std::string& path) override {
     FileInfo info;
-    const std::wstring wpath = Wide(path);
+    const std::wstring wpath = WidePath(path);
     if (wpath.empty()) return info;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(wpath.c_str(), GetFileExInfoStandard, &data)) {
@@ -555,7 +565,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
-    const std::wstring wpath = Wide(path);
+    const std::wstring wpath = WidePath(path);
     DWORD attributes = GetFileAttributesW(wpath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return Status::IoError(Quoted(path) + " is a directory, not a file");
@@ -575,7 +585,7 @@ class WindowsFileSystem final : public FileSystem {
 
   Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
                                                     const ReplaceOptions& options) override {
-    const std::wstring wtarget = Wide(target);
+    const std::wstring wtarget = WidePath(target);
     if (wtarget.empty()) return Status::IoError("cannot open " + Quoted(target) + ": Invalid argument");
     auto lock = std::make_unique<ReplaceLock>();
     if (!lock->Take(target, options.lockWaitMs)) {
@@ -586,7 +596,7 @@ class WindowsFileSystem final : public FileSystem {
       DWORD err = GetLastError();
       if (err != ERROR_FILE_NOT_FOUND) return IoWin("cannot open", target, err);
       // A new file; its directory must be there.
-      DWORD dir = GetFileAttributesW(Wide(DirectoryOf(target)).c_str());
+      DWORD dir = GetFileAttributesW(WidePath(DirectoryOf(target)).c_str());
       if (dir == INVALID_FILE_ATTRIBUTES || !(dir & FILE_ATTRIBUTE_DIRECTORY)) {
         return IoWin("cannot open the directory of", target, ERROR_PATH_NOT_FOUND);
       }
@@ -621,7 +631,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status Remove(const std::string& path) override {
-    if (!DeleteFileW(Wide(path).c_str())) {
+    if (!DeleteFileW(WidePath(path).c_str())) {
       DWORD err = GetLastError();
       if (!IsMissingError(err)) return IoWin("cannot remove", path, err);
     }
@@ -637,7 +647,7 @@ class WindowsFileSystem final : public FileSystem {
     }
     pattern += "*";
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileExW(Wide(pattern).c_str(), FindExInfoBasic, &found,
+    HANDLE find = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
@@ -679,7 +689,7 @@ class WindowsFileSystem final : public FileSystem {
 
 Status MakeDirectories(const std::string& path) {
   if (path.empty()) return Status::Ok();
-  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return Status::Ok();
   }
@@ -689,7 +699,7 @@ Status MakeDirectories(const std::string& path) {
     Status parent = MakeDirectories(path.substr(0, cut));
     if (!parent.ok()) return parent;
   }
-  if (!CreateDirectoryW(Wide(path).c_str(), nullptr)) {
+  if (!CreateDirectoryW(WidePath(path).c_str(), nullptr)) {
     DWORD err = GetLastError();
     if (err != ERROR_ALREADY_EXISTS) return IoWin("cannot create the directory", path, err);
   }

@@ -107,6 +107,44 @@ TEST(CliRasterRegister, SizeDepartingFromTheSheetIsReportedAndWithStrictSizeRefu
   EXPECT_NE(ReadBytes(dir.Path("broken.TAB")).find("(11811,11811)"), std::string::npos);
 }
 
+// --fit-raster and --strict-size need the size of every raster: a build
+// without GDAL reads plain headers itself (the PCX, the TGA) but not one cut
+// short, so it refuses the whole run before it writes anything, the readable
+// rasters before the TIFF included; without the options the same run
+// registers them all. (A build with GDAL reads every one: the other tests.)
+TEST(CliRasterRegister, SizeOptionsWithoutAReaderForTheRasterStopTheRun) {
+#ifdef PLANSET_TEST_GDAL
+  GTEST_SKIP() << "this build reads TIFF rasters with GDAL";
+#else
+  for (const char* option : {"--fit-raster", "--strict-size"}) {
+    SCOPED_TRACE(option);
+    TempDir dir;
+    WriteBytes(dir.Path("a.pcx"), testsupport::PcxBytes(11811, 11811));
+    WriteBytes(dir.Path("c.tga"), testsupport::TgaBytes(11811, 11811));
+    WriteBytes(dir.Path("b.tif"), "II*");
+    const std::vector<std::string> base = {"register", "--scale", "2000", "--dpi", "600",
+                                           "--x", "0", "--y", "0", "--step", "y"};
+    auto refused = Cli(dir, [&] { auto a = base; a.insert(a.end(), {option, "a.pcx", "c.tga", "b.tif"}); return a; }());
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find(std::string(option) + ": the size of b.tif cannot be read"), std::string::npos)
+        << refused.err;
+    for (const char* tab : {"a.TAB", "b.TAB", "c.TAB"}) EXPECT_FALSE(PathExists(dir.Path(tab))) << tab;
+
+    // The readable ones alone are checked and registered.
+    auto readable = Cli(dir, [&] { auto a = base; a.insert(a.end(), {option, "a.pcx", "c.tga"}); return a; }());
+    EXPECT_EQ(readable.status, 0) << readable.err;
+    EXPECT_TRUE(PathExists(dir.Path("c.TAB")));
+    RemoveFile(dir.Path("a.TAB"));
+    RemoveFile(dir.Path("c.TAB"));
+
+    auto plain = Cli(dir, [&] { auto a = base; a.insert(a.end(), {"a.pcx", "c.tga", "b.tif"}); return a; }());
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    for (const char* tab : {"a.TAB", "b.TAB", "c.TAB"}) EXPECT_TRUE(PathExists(dir.Path(tab))) << tab;
+  }
+#endif
+}
+
 TEST(CliRasterRegister, CornersFromTheSheetsNames) {
   TempDir dir;
   for (const char* n : {"6123-1456.tif", "6124-1456.tif", "scan.tif", "-250_-1000.pcx"}) WriteBytes(dir.Path(n), "");

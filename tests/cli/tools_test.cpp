@@ -244,12 +244,12 @@ TEST(CliTools, MixedSetOfFiles) {
       {{"shift", "--x", "10", "--y", "0"},
        "",
        {"bad.TAB - неизвестный тип файла! (строка 3 не «!charset WindowsCyrillic»)\n",
-        "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения)\n"},
+        "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст в ro.tmp)\n"},
        shifted},
       {{"retype", "--type", "jpg"},
        "",
        {"bad.TAB - неизвестный тип файла! (строка 3 не «!charset WindowsCyrillic»)\n",
-        "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения)\n"},
+        "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст в ro.tmp)\n"},
        With(kWritten, 5, "File \"6123-1456.jpg\"")},
       // Both others are counted as skipped and the run reaches its end.
       {{"reregister", "--catalog", "cat.txt"},
@@ -293,6 +293,45 @@ TEST(CliTools, MixedSetOfFiles) {
   EXPECT_EQ(file.out, "Усё!\n");
   EXPECT_EQ(file.err, "planset-cli: passed over (not a raster table): bad.TAB\n");
   EXPECT_EQ(ReadBytes(dir.Path("cat.txt")), r.out);
+}
+
+// A read-only file keeps its bytes; the copy with its new content stays
+// beside it, and the message names that copy, at a second run too (when the
+// first copy's name is taken, the copy gets another).
+TEST(CliTools, ReadOnlyFileNamesTheCopyLeftBesideIt) {
+  const std::vector<std::vector<std::string>> commands = {{"shift", "--x", "10", "--y", "0"},
+                                                          {"retype", "--type", "jpg"}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    TempDir dir;
+    WriteBytes(dir.Path("ro.TAB"), CrLf(kWritten));
+    ASSERT_EQ(::chmod(dir.Path("ro.TAB").c_str(), 0444), 0);
+    std::vector<std::string> args = command;
+    args.push_back("ro.TAB");
+    std::vector<std::string> copies;
+    for (int run = 0; run < 2; ++run) {
+      auto r = Cli(dir, args);
+      EXPECT_EQ(r.status, 1);
+      const std::string lead =
+          "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст в ";
+      size_t at = r.err.find(lead);
+      ASSERT_NE(at, std::string::npos) << r.err;
+      size_t from = at + lead.size();
+      size_t to = r.err.find(")\n", from);
+      ASSERT_NE(to, std::string::npos) << r.err;
+      const std::string copy = r.err.substr(from, to - from);
+      EXPECT_EQ(ReadBytes(dir.Path(copy)), ReadBytes(dir.Path(copies.empty() ? copy : copies[0])));
+      EXPECT_NE(ReadBytes(dir.Path(copy)), CrLf(kWritten));  // the new content
+      copies.push_back(copy);
+    }
+    EXPECT_EQ(copies[0], "ro.tmp");
+    EXPECT_NE(copies[1], copies[0]);
+    EXPECT_EQ(ReadBytes(dir.Path("ro.TAB")), CrLf(kWritten));
+    // Nothing else is left: the file and the two named copies.
+    std::vector<std::string> expected = {"ro.TAB", copies[0], copies[1]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir), expected);
+  }
 }
 
 // Runs that end before their last file: the files never taken up are named

@@ -48,7 +48,6 @@ TEST(CliUsage, ErrorsGiveOneLineAndTouchNothing) {
   const auto before = Snapshot(dir);
 
   const std::vector<std::vector<std::string>> bad = {
-      {},
       {"frob"},
       {"--bogus"},
       {"shift", "--x", "abc", "--y", "0", "a.TAB"},
@@ -117,6 +116,11 @@ TEST(CliUsage, HelpOnEveryCommandAndVersion) {
   for (const char* command : {"register", "shift", "retype", "export", "reregister", "zoom"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
+  // With nothing to do the program says what it can do.
+  auto bare = Cli(dir, {});
+  EXPECT_EQ(bare.status, 0);
+  EXPECT_EQ(bare.out, help.out);
+  EXPECT_EQ(bare.err, "");
   auto version = Cli(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("planset-cli ", 0), 0u) << version.out;

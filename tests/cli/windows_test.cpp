@@ -104,10 +104,11 @@ TEST(CliWindows, ReadOnlyAttributeSetWithAttrib) {
 
   auto r = Cli(dir.path(), {"shift", "--x", "100", "--y", "0", "ro.TAB"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения)"),
-            std::string::npos)
-      << r.err;
   EXPECT_EQ(ReadBytes(dir.Path("ro.TAB")), CrLf(testsupport::WrittenTab()));
+  // The copy left beside it is named, and holds the new content.
+  EXPECT_NE(r.err.find("ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст в ro.tmp)\n"),
+            std::string::npos) << r.err;
+  EXPECT_NE(ReadBytes(dir.Path("ro.tmp")).find("(1456000,6124100)"), std::string::npos);
 }
 
 TEST(CliWindows, FileHeldOpenByAnotherProgram) {
@@ -132,9 +133,73 @@ TEST(CliWindows, FileHeldOpenByAnotherProgram) {
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(ws, INVALID_HANDLE_VALUE);
   zoom = Cli(dir.path(), {"zoom", "--min", "0", "--max", "10", "--off", "ws.wor"});
+  // Only read, the workspace says why it cannot be.
+  auto read = Cli(dir.path(), {"zoom", "ws.wor"});
   CloseHandle(ws);
+  EXPECT_EQ(read.status, 1);
+  EXPECT_EQ(read.out, "");
+  EXPECT_NE(read.err.find("planset-cli: the workspace cannot be read: "), std::string::npos) << read.err;
+  EXPECT_NE(read.err.find("file is in use by another program"), std::string::npos) << read.err;
   EXPECT_EQ(zoom.status, 1);
   EXPECT_EQ(ReadBytes(dir.Path("ws.wor")), CrLf({"  Layer 1", "    Zoom (0, 2000) Units \"m\""}));
+}
+
+// The program carries its icon, its application manifest (long paths, UTF-8
+// as its ANSI code page, the versions of Windows it supports) and a version
+// resource that says the version the program prints.
+TEST(CliWindows, IconManifestAndVersionResource) {
+  const std::wstring exe = testsupport::WideOf(testsupport::ProgramPath(PLANSET_CLI));
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr) << GetLastError();
+  EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));          // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  HGLOBAL loaded = LoadResource(module, found);
+  const char* bytes = static_cast<const char*>(LockResource(loaded));
+  const std::string manifest(bytes, SizeofResource(module, found));
+  FreeLibrary(module);
+  for (const char* part : {"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<",
+                           ">UTF-8</activeCodePage>", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+                           "level=\"asInvoker\""}) {
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  }
+
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::string info(size, '\0');
+  ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixedSize = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
+  auto printed = Cli(".", {"--version"});
+  ASSERT_EQ(printed.status, 0);
+  const std::string version = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(LOWORD(fixed->dwFileVersionMS));
+  EXPECT_EQ(printed.out, "planset-cli " + version + "\n");
+}
+
+TEST(CliWindows, SlashQuestionMarkPrintsTheHelp) {
+  TempDir dir;
+  auto help = Cli(dir.path(), {"--help"});
+  ASSERT_EQ(help.status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> same;  // the same output as these
+  } cases[] = {
+      {{"/?"}, {"--help"}},
+      {{"register", "/?"}, {"register", "--help"}},
+      {{"zoom", "/?"}, {"zoom", "--help"}},
+  };
+  for (const auto& c : cases) {
+    auto r = Cli(dir.path(), c.args);
+    auto same = Cli(dir.path(), c.same);
+    EXPECT_EQ(r.status, 0) << c.args.back() << r.err;
+    EXPECT_EQ(r.out, same.out) << c.args.front();
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(FsPath(dir.path())));
 }
 
 TEST(CliWindows, WildcardsInFileArgumentsOnly) {
@@ -159,6 +224,36 @@ TEST(CliWindows, WildcardsInFileArgumentsOnly) {
   r = Cli(dir.path(), {"shift", "--x", "1", "--y", "1", "*.WOR"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "planset-cli: no such file: *.WOR\n");
+}
+
+// The catalog's bytes are Windows-1251, the program's own texts UTF-8: on a
+// console both read right whatever its code page; redirected, the catalog
+// stays its bytes.
+TEST(CliWindows, CatalogOnAConsoleReadsRightInEveryCodePage) {
+  TempDir dir;
+  WriteBytes(dir.Path("Б.tif"), "");
+  auto reg = testsupport::RunOnConsole(Plus({PLANSET_CLI}, Plus(kRegister, {"Б.tif"})), dir.path());
+  if (!reg.console) {
+    GTEST_SKIP() << "no console (" << reg.err << "): scripts/test-windows.sh runs this test on a terminal";
+  }
+  ASSERT_EQ(reg.status, 0) << reg.err;
+  EXPECT_EQ(reg.screen, L"Б.TAB\nЗарегистрировано - 1 растров.\n");
+
+  auto redirected = Cli(dir.path(), {"export", "Б.TAB"});
+  ASSERT_EQ(redirected.status, 0) << redirected.err;
+  ASSERT_EQ(redirected.out.rfind("\xc1.tif ", 0), 0u) << redirected.out;  // Б in Windows-1251
+  auto shown = testsupport::RunOnConsole({PLANSET_CLI, "export", "Б.TAB"}, dir.path());
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  // Line for line the redirected catalog, each read as Windows-1251.
+  std::wstring expected;
+  for (char ch : redirected.out) {
+    if (ch == '\r') continue;
+    wchar_t w = 0;
+    MultiByteToWideChar(1251, 0, &ch, 1, &w, 1);
+    expected += w;
+  }
+  EXPECT_EQ(shown.screen, expected);
+  EXPECT_EQ(shown.screen.rfind(L"Б.tif ", 0), 0u);
 }
 
 TEST(CliWindows, CatalogOnRedirectedStandardOutputByteForByte) {

@@ -63,14 +63,18 @@ TEST(CliZoom, PrintsTheLastZoomLine) {
     Lines workspace;
     int status;
     std::string out;
+    std::string err;  // no range printed: why, unless there is just no zoom line (as grep)
   } cases[] = {
       {{"Set Map", "  Zoom (1, 2) Units \"m\"", "  Zoom (100, 2500) Units \"m\" Off"}, 0,
-       "100 2500 off\n"},
+       "100 2500 off\n", ""},
       {{"  Zoom (1, 2) Units \"m\" Off", "    Zoom (0.5, 12345.67) Units \"km\""}, 0,
-       "0.5 12345.67 on\n"},
+       "0.5 12345.67 on\n", ""},
       // Zoom lines are only those that begin with "Zoom (" after blanks.
-      {{"Set Map", "  Zoom 3.5 Units \"km\"", "\tZoom (1, 2) Units \"m\""}, 1, ""},
-      {{}, 1, ""},
+      {{"Set Map", "  Zoom 3.5 Units \"km\"", "\tZoom (1, 2) Units \"m\""}, 1, "", ""},
+      {{}, 1, "", ""},
+      // A zoom line that cannot be read before any that can.
+      {{"Set Map", "  Layer 1", "    Zoom (1 2) Units \"m\"", "    Zoom (1, 2) Units \"m\""}, 1, "",
+       "planset-cli: ws.wor:3: a zoom line that cannot be read\n"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -78,7 +82,7 @@ TEST(CliZoom, PrintsTheLastZoomLine) {
     auto r = Cli(dir, {"zoom", "ws.wor"});
     EXPECT_EQ(r.status, c.status) << c.out;
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.err);
   }
 }
 

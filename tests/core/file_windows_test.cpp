@@ -198,5 +198,62 @@ TEST(WindowsFiles, DirectoriesAndMissingPaths) {
   EXPECT_FALSE(Fs().CurrentDirectory().empty());
 }
 
+// A file whose full path is past MAX_PATH, named with forward slashes as
+// the tests name their files and relative to the working directory too:
+// written, read back, replaced, listed and removed through the file layer
+// (which hands such paths to the system in the extended-length form).
+TEST(WindowsFiles, PathsLongerThanMaxPath) {
+  TempDir dir;
+  std::string deep = dir.path();
+  std::string relative = ".";
+  const std::wstring root = std::filesystem::absolute(FsPath(dir.path())).make_preferred().wstring();
+  std::wstring made = root;
+  while (made.size() < 300) {  // UTF-16 units, past MAX_PATH
+    deep += "/каталог-с-длинным-именем";
+    relative += "/каталог-с-длинным-именем";
+    made += L"\\каталог-с-длинным-именем";
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + made).c_str(), nullptr)) << GetLastError();
+  }
+  const std::string path = deep + "/лист.TAB";
+  ASSERT_GT(std::filesystem::absolute(FsPath(path)).wstring().size(), static_cast<size_t>(MAX_PATH));
+  ASSERT_TRUE(WriteLinesAtomically(path, {"one"}).ok());
+  ASSERT_TRUE(WriteLinesAtomically(path, {"two"}).ok());  // the replace over it
+  auto info = Fs().Stat(path);
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info.value().kind, FileKind::kRegular);
+  auto file = Fs().OpenForReading(path);
+  ASSERT_TRUE(file.ok()) << file.status().message();
+  char buf[16];
+  auto n = file.value()->Read(buf, sizeof buf);
+  ASSERT_TRUE(n.ok());
+  EXPECT_EQ(std::string(buf, n.value()), "two\r\n");
+  file.value().reset();
+  auto listed = Fs().List(deep);
+  ASSERT_TRUE(listed.ok()) << listed.status().message();
+  ASSERT_EQ(listed.value().size(), 1u);  // no temporary file left
+  EXPECT_EQ(listed.value()[0].name, "лист.TAB");
+
+  // The same file by a relative path of that length.
+  wchar_t cwd[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, cwd), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
+  const std::string fromHere = relative + "/лист.TAB";
+  auto again = Fs().Stat(fromHere);
+  Status replaced = WriteLinesAtomically(fromHere, {"three"});
+  Status removed = Fs().Remove(fromHere);
+  SetCurrentDirectoryW(cwd);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value().kind, FileKind::kRegular);
+  EXPECT_TRUE(replaced.ok()) << replaced.message();
+  EXPECT_TRUE(removed.ok()) << removed.message();
+  EXPECT_EQ(Fs().Stat(path).value().kind, FileKind::kMissing);
+  // TempDir's clean-up goes through std::filesystem, which may not reach
+  // that deep: the directories are taken down here, deepest first.
+  while (made.size() > root.size()) {
+    RemoveDirectoryW((L"\\\\?\\" + made).c_str());
+    made.resize(made.rfind(L'\\'));
+  }
+}
+
 }  // namespace
 }  // namespace planset

@@ -216,5 +216,85 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
   return r;
 }
 
+struct ConsoleResult {
+  bool console = false;  // false: this process has no console that works (wine run without a terminal)
+  int status = -1;     // exit status, or -1 when the process could not be run
+  std::wstring screen;  // what the console shows: its rows, trailing blanks and rows dropped
+  std::string err;      // standard error (a file, not the console)
+};
+
+// Runs `argv` as RunProcess does, but with standard output on a console: a
+// new screen buffer of this process's console (one is made when the process
+// has none). Gives back the text the buffer shows, as the operator reads it.
+// Under wine a console works only when wine was started on a terminal
+// (scripts/test-windows.sh runs the console tests so); without one,
+// `console` is false and nothing is run.
+inline ConsoleResult RunOnConsole(const std::vector<std::string>& argv, const std::string& cwd = "") {
+  ConsoleResult r;
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            &sa, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (screen == INVALID_HANDLE_VALUE && GetConsoleWindow() == nullptr && AllocConsole()) {
+    screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                       CONSOLE_TEXTMODE_BUFFER, nullptr);
+  }
+  DWORD mode = 0;
+  if (screen == INVALID_HANDLE_VALUE || !GetConsoleMode(screen, &mode)) {
+    if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
+    r.err = "no console: error " + std::to_string(GetLastError());
+    return r;
+  }
+  r.console = true;
+  const SHORT width = 160, height = 50;
+  SetConsoleScreenBufferSize(screen, COORD{width, height});
+  std::wstring commandLine;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    if (i > 0) commandLine += L' ';
+    commandLine += QuotedArgument(WideOf(i == 0 ? ProgramPath(argv[i]) : argv[i]));
+  }
+  HANDLE err = TempOutput();
+  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                          OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = screen;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi{};
+  std::wstring wcwd = WideOf(cwd);
+  std::wstring program = WideOf(ProgramPath(argv.at(0)));
+  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     wcwd.empty() ? nullptr : wcwd.c_str(), &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code)) r.status = static_cast<int>(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  } else {
+    r.err = "the process was not started: error " + std::to_string(GetLastError());
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(screen, &info);
+  const SHORT rows = info.dwSize.Y, columns = info.dwSize.X;
+  std::wstring row(static_cast<size_t>(columns), L' ');
+  std::wstring text;
+  for (SHORT y = 0; y < rows; ++y) {
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, row.data(), static_cast<DWORD>(columns), COORD{0, y}, &read);
+    std::wstring line = row.substr(0, read);
+    while (!line.empty() && (line.back() == L' ' || line.back() == L'\0')) line.pop_back();
+    text += line + L'\n';
+  }
+  while (text.size() >= 2 && text[text.size() - 1] == L'\n' && text[text.size() - 2] == L'\n') text.pop_back();
+  if (text == L"\n") text.clear();
+  r.screen = text;
+  r.err += SlurpHandle(err);
+  CloseHandle(err);
+  CloseHandle(in);
+  CloseHandle(screen);
+  return r;
+}
+
 }  // namespace planset::testsupport
 #endif

@@ -138,14 +138,16 @@ class FrmMainDailyTest : public QObject {
     QTRY_COMPARE(label->text(), path);
     const QStringList lines = label->shownText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].contains(QChar(0x2026)), qPrintable(lines[0]));  // the directory shortened
     const int width = label->contentsRect().width() - 4;
     QCOMPARE(label->fontMetrics().horizontalAdvance(name) <= width, whole);
     if (whole) {
+      QVERIFY2(lines[0].contains(QChar(0x2026)), qPrintable(lines[0]));  // the directory shortened
       QCOMPARE(lines[1], name);
     } else {
-      QVERIFY2(lines[1].startsWith(QChar(0x2026)), qPrintable(lines[1]));
+      // Both lines for the name: its start with the sheet's number, and its end.
+      QVERIFY2(lines[0].startsWith(QStringLiteral("6125-1456 лист А,")), qPrintable(lines[0]));
       QVERIFY2(lines[1].endsWith(QStringLiteral("(после повторного сканирования).pcx")), qPrintable(lines[1]));
+      for (const QString& line : lines) QVERIFY(label->fontMetrics().horizontalAdvance(line) <= width);
     }
     QCOMPARE(label->toolTip(), QStringLiteral("Растровый файл. \n") + path);
     QVERIFY(Find<QLabel>("lblFilRegName")->toolTip().endsWith(path.left(path.size() - 3) + QStringLiteral("TAB")));

@@ -89,6 +89,8 @@ TEST(ScanWorkspaceZoom, MissingFileOrDirectoryGivesNothing) {
     ZoomScan scan = ScanWorkspaceZoom(path);
     EXPECT_FALSE(scan.range.has_value());
     EXPECT_FALSE(scan.reachedEnd);
+    EXPECT_FALSE(scan.status.ok()) << path;
+    EXPECT_FALSE(scan.status.message().empty()) << path;
   }
 }
 
