@@ -44,18 +44,23 @@ bool OnGrid(double v, int side) {
 
 class Checker {
  public:
-  explicit Checker(ArchiveReport& report) : r_(report) {}
+  Checker(ArchiveReport& report, const std::atomic<bool>* cancel) : r_(report), cancel_(cancel) {}
 
-  void Run(const ArchiveFiles& files) {
+  // False when `cancel` ended it.
+  bool Run(const ArchiveFiles& files) {
     RasterProblems(files);
     DuplicateCorners();
+    if (Cancelled()) return false;
     Overlaps();
+    if (Cancelled()) return false;
     GridProblems();
     Gaps();
     RejectedFiles();
+    return !Cancelled();
   }
 
  private:
+  bool Cancelled() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
   void Add(Problem p) { r_.problems.push_back(std::move(p)); }
 
   void RasterProblems(const ArchiveFiles& files) {
@@ -149,7 +154,7 @@ class Checker {
       Problem p = NewProblem(ProblemKind::kOverlap, {a, b});
       p.area = area;
       Add(std::move(p));
-    });
+    }, cancel_);
   }
 
   void GridProblems() {
@@ -235,6 +240,7 @@ class Checker {
   }
 
   ArchiveReport& r_;
+  const std::atomic<bool>* cancel_ = nullptr;
   std::unordered_map<size_t, std::tuple<std::string, long long, long long>> sameCorner_;
   std::unique_ptr<CellHash> hash_;
 };
@@ -268,8 +274,14 @@ const char* ProblemCode(ProblemKind kind) {
 }
 
 Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckControl& control) {
-  Result<ArchiveFiles> found = FindArchiveFiles(request.paths, request.recursive, request.recursivePaths);
+  Result<ArchiveFiles> found =
+      FindArchiveFiles(request.paths, request.recursive, request.recursivePaths, control.cancel);
   if (!found.ok()) return found.status();
+  if (found.value().cancelled) {
+    ArchiveReport cancelled;
+    cancelled.cancelled = true;
+    return cancelled;
+  }
   const ArchiveFiles& files = found.value();
   ArchiveReport report;
   report.registrationFiles = files.registrationFiles.size();
@@ -329,7 +341,11 @@ Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckContr
     std::stable_sort(report.rejected.begin(), report.rejected.end(), byPath);
   }
 
-  Checker(report).Run(files);
+  if (!Checker(report, control.cancel).Run(files)) {
+    ArchiveReport cancelled;
+    cancelled.cancelled = true;
+    return cancelled;
+  }
   std::stable_sort(report.problems.begin(), report.problems.end(),
                    [&](const Problem& a, const Problem& b) {
                      if (a.kind != b.kind) return a.kind < b.kind;

@@ -107,7 +107,8 @@ struct CheckControl {
   // Called now and then while the files are read (from the calling thread):
   // files read so far and files in all. May be empty.
   std::function<void(size_t done, size_t total)> progress;
-  // Checked before each file; once true the check ends with `cancelled`.
+  // Checked before each path and directory is looked at and before each
+  // file is read; once true the check ends with `cancelled`.
   const std::atomic<bool>* cancel = nullptr;
 };
 

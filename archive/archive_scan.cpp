@@ -45,7 +45,12 @@ std::string DirectoryKey(std::string_view dir) {
   return std::string(dir);
 }
 
-void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out) {
+void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out,
+                   const std::atomic<bool>* cancel) {
+  if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+    out.cancelled = true;
+    return;
+  }
   std::vector<std::string> names, subdirs;
   ListDirectory(dir, names, recursive ? &subdirs : nullptr);
   std::sort(names.begin(), names.end());
@@ -55,7 +60,10 @@ void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out) {
   }
   out.listings.emplace_back(dir, std::move(names));
   std::sort(subdirs.begin(), subdirs.end());
-  for (const auto& s : subdirs) ScanDirectory(JoinPath(dir, s), recursive, out);
+  for (const auto& s : subdirs) {
+    if (out.cancelled) return;
+    ScanDirectory(JoinPath(dir, s), recursive, out, cancel);
+  }
 }
 
 }  // namespace
@@ -80,12 +88,19 @@ bool IsRasterName(const std::string& name) {
 }
 
 Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive,
-                                      const std::vector<std::string>& recursivePaths) {
+                                      const std::vector<std::string>& recursivePaths,
+                                      const std::atomic<bool>* cancel) {
+  auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
   // One look at each path: an archive may be named file by file.
   std::vector<std::string> all = paths;
   all.insert(all.end(), recursivePaths.begin(), recursivePaths.end());
   std::vector<bool> isDirectory(all.size());
   for (size_t i = 0; i < all.size(); ++i) {
+    if (cancelled()) {
+      ArchiveFiles none;
+      none.cancelled = true;
+      return none;
+    }
     Result<FileInfo> info = FileSystem::Default().Stat(all[i]);
     if (!info.ok()) return info.status();
     if (info.value().kind == FileKind::kMissing) {
@@ -97,7 +112,8 @@ Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, boo
   ArchiveFiles out;
   for (size_t i = 0; i < all.size(); ++i) {
     if (isDirectory[i]) {
-      ScanDirectory(all[i], recursive || i >= paths.size(), out);
+      ScanDirectory(all[i], recursive || i >= paths.size(), out, cancel);
+      if (out.cancelled) return out;
     } else {
       out.registrationFiles.push_back(all[i]);
     }

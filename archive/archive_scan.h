@@ -3,6 +3,8 @@
 // named by a registration file is there.
 #pragma once
 
+#include <atomic>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,14 +27,17 @@ struct ArchiveFiles {
   std::vector<std::string> rasters;            // of the listed directories, sorted
   // Every listed directory with the names of its files, sorted.
   std::vector<std::pair<std::string, std::vector<std::string>>> listings;
+  bool cancelled = false;  // ended by `cancel`; the lists are incomplete
 };
 
 // The files of `paths` (directories or files; a file is taken as a
 // registration file whatever its name). kNotFound for a path that does not
 // exist.
-// `recursivePaths` are directories taken with those below them.
+// `recursivePaths` are directories taken with those below them. `cancel`,
+// when given, is asked before each path and each directory.
 Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive,
-                                      const std::vector<std::string>& recursivePaths = {});
+                                      const std::vector<std::string>& recursivePaths = {},
+                                      const std::atomic<bool>* cancel = nullptr);
 
 // The names of directories, each listed once when first asked for.
 class DirectoryNames {

@@ -64,10 +64,13 @@ CellHash::Range CellHash::CellsOf(const Box& b) const {
   return r;
 }
 
-void CellHash::ForEachMeetingPair(const std::function<void(size_t, size_t)>& fn) const {
+void CellHash::ForEachMeetingPair(const std::function<void(size_t, size_t)>& fn,
+                                  const std::atomic<bool>* cancel) const {
   auto cell = [&](double v) { return static_cast<long long>(std::floor(v / side_)); };
+  auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
   for (const auto& [key, list] : cells_) {
     for (size_t p = 0; p < list.size(); ++p) {
+      if (cancelled()) return;
       for (size_t q = p + 1; q < list.size(); ++q) {
         const Box& a = shrunk_[list[p]];
         const Box& b = shrunk_[list[q]];
@@ -82,6 +85,7 @@ void CellHash::ForEachMeetingPair(const std::function<void(size_t, size_t)>& fn)
     }
   }
   for (size_t p = 0; p < large_.size(); ++p) {
+    if (cancelled()) return;
     for (size_t i = 0; i < sheets_.size(); ++i) {
       const bool otherLarge = std::find(large_.begin(), large_.end(), i) != large_.end();
       if (i == large_[p] || (otherLarge && i < large_[p])) continue;

@@ -3,6 +3,8 @@
 // may meet a given one are those filed under the same cells.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -22,7 +24,10 @@ class CellHash {
 
   // Calls `fn(a, b)` (a < b) once for each pair of sheets whose bounds,
   // shrunk by kTolerance, overlap.
-  void ForEachMeetingPair(const std::function<void(size_t, size_t)>& fn) const;
+  // `cancel`, when given and set, ends the pairing early (a stop request;
+  // many sheets on one place pair up with the square of their number).
+  void ForEachMeetingPair(const std::function<void(size_t, size_t)>& fn,
+                          const std::atomic<bool>* cancel = nullptr) const;
 
   // Calls `fn(i)` once for each sheet whose bounds may meet `box`.
   void ForEachNear(const Box& box, const std::function<void(size_t)>& fn) const;

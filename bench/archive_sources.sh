@@ -85,7 +85,7 @@ echo
 echo "Shift of $n registration files under a 60-character directory (one run each):"
 printf '  %-44s %9s %8s  %s\n' "run" "seconds" "files/s" "counter, done list"
 shift_row() {
-  local what=$1; shift
+  local what=$1 files=$2; shift 2
   local t0 t1 out status
   t0=$(date +%s.%N)
   out=$("$@" 2>"$base/err.txt") && status=0 || status=$?
@@ -100,16 +100,16 @@ shift_row() {
   if [ "$status" -ne 0 ] && [ -z "$out" ]; then
     printf '  %-44s %9s %8s  %s\n' "$what" "-" "-" "$(head -c 60 "$base/err.txt")"
   else
-    printf '  %-44s %9.3f %8.0f  %s; %s names, %s different\n' "$what" "$s" "$(echo "$n / $s" | bc -l)" \
+    printf '  %-44s %9.3f %8.0f  %s; %s names, %s different\n' "$what" "$s" "$(echo "$files / $s" | bc -l)" \
       "$out" "$done" "$once"
   fi
 }
-shift_row "shift --recursive DIR" "$cli" shift --x 0.01 --y 0 --done-list "$base/done.txt" --recursive "$dir"
-shift_row "shift --files-from LIST" "$cli" shift --x 0.01 --y 0 --done-list "$base/done.txt" --files-from "$base/list.txt"
-shift_row "find DIR | shift --files-from -" sh -c "find '$dir' -name '*.TAB' | '$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' --files-from -"
-shift_row "shift DIR/*/*.TAB (the shell's expansion)" sh -c "'$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' '$dir'/*/*.TAB"
-shift_row "cd DIR; shift */*.TAB (shorter names)" sh -c "cd '$dir' && '$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' */*.TAB"
-shift_row "cd DIR/d0; shift *.TAB (1 directory of 100)" sh -c "cd '$dir/d0' && '$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' *.TAB"
+shift_row "shift --recursive DIR" "$n" "$cli" shift --x 0.01 --y 0 --done-list "$base/done.txt" --recursive "$dir"
+shift_row "shift --files-from LIST" "$n" "$cli" shift --x 0.01 --y 0 --done-list "$base/done.txt" --files-from "$base/list.txt"
+shift_row "find DIR | shift --files-from -" "$n" sh -c "find '$dir' -name '*.TAB' | '$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' --files-from -"
+shift_row "shift DIR/*/*.TAB (the shell's expansion)" "$n" sh -c "'$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' '$dir'/*/*.TAB"
+shift_row "cd DIR; shift */*.TAB (shorter names)" "$n" sh -c "cd '$dir' && '$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' */*.TAB"
+shift_row "cd DIR/d0; shift *.TAB (1 directory of 100)" "$((n / 100))" sh -c "cd '$dir/d0' && '$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' *.TAB"
 rm -rf "$dir"
 
 echo

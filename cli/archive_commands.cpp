@@ -6,6 +6,7 @@
 #include "archive/archive_check.h"
 #include "archive/sheet_index.h"
 #include "cli/commands.h"
+#include "core/stop_request.h"
 #include "cli/file_sources.h"
 #include "core/file/file.h"
 #include "tools/stray_copies.h"
@@ -21,7 +22,9 @@ struct CheckOptions {
 };
 
 // The directories and files of the arguments and of --files-from, and the
-// directories of --recursive with those below them.
+// directories of --recursive with those below them. An interrupt or a
+// termination request ends the check wherever it is (the listing, the
+// reading of the files): nothing was written; the status is the signal's.
 archive::ArchiveReport Checked(const std::vector<std::string>& paths, const FileSources& sources, bool rasterSizes) {
   archive::CheckRequest request;
   FileSources listOnly;
@@ -29,8 +32,11 @@ archive::ArchiveReport Checked(const std::vector<std::string>& paths, const File
   request.paths = GatherFiles(paths, listOnly, {}, std::cin, sources.recursive.empty());
   request.recursivePaths = sources.recursive;
   request.rasterSizes = rasterSizes;
-  Result<archive::ArchiveReport> report = archive::CheckArchive(request);
+  archive::CheckControl control;
+  control.cancel = &StopRequestFlag();
+  Result<archive::ArchiveReport> report = archive::CheckArchive(request, control);
   if (!report.ok()) throw UsageError{report.status().message()};
+  if (report.value().cancelled) throw Interrupted{};
   return std::move(report).value();
 }
 
@@ -52,8 +58,18 @@ std::string StrayCopyLine(const StrayCopy& c) {
   return "Копия, оставленная прерванной работой: " + c.path + " (для " + c.target + ")";
 }
 
+int InterruptedStatus(Streams io) {
+  io.err << "planset-cli: прервано; ничего не записано\n";
+  return StopExitStatus();
+}
+
 int RunCheck(const CheckOptions& o, Streams io) {
-  archive::ArchiveReport report = Checked(o.paths, o.sources, !o.noRasterSizes);
+  archive::ArchiveReport report;
+  try {
+    report = Checked(o.paths, o.sources, !o.noRasterSizes);
+  } catch (const Interrupted&) {
+    return InterruptedStatus(io);
+  }
   std::vector<std::string> named = o.paths;
   named.insert(named.end(), o.sources.recursive.begin(), o.sources.recursive.end());
   const std::vector<StrayCopy> stray = StrayCopiesIn(named);
@@ -130,7 +146,12 @@ int RunIndex(const IndexOptions& o, Streams io) {
     throw UsageError{"-o: the extension tells the format: .mif, .tab, .geojson, .json or .gpkg"};
   }
   if (!archive::SheetIndexAvailable()) throw UsageError{"this build has no GDAL: no index"};
-  archive::ArchiveReport report = Checked(o.paths, o.sources, !o.noRasterSizes);
+  archive::ArchiveReport report;
+  try {
+    report = Checked(o.paths, o.sources, !o.noRasterSizes);
+  } catch (const Interrupted&) {
+    return InterruptedStatus(io);
+  }
   GuardIndexOutputs(report, o.output);
   Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output);
   if (!written.ok()) {

@@ -24,6 +24,11 @@ struct UsageError {
   std::string reason;
 };
 
+// A stop request heard before a run has touched anything (the look at every
+// input, the check of an archive): main says so and ends with the signal's
+// status.
+struct Interrupted {};
+
 struct Streams {
   std::ostream& out;
   std::ostream& err;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cli/commands.h"
+#include "core/stop_request.h"
 #include "core/file/file.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -82,6 +83,7 @@ bool LooksLikeToolFile(const std::string& path) {
 
 OutputGuard::OutputGuard(const std::vector<std::string>& inputs) {
   for (const auto& p : inputs) {
+    if (StopRequested()) throw Interrupted{};
     Result<FileInfo> info = FileSystem::Default().Stat(p);
     if (info.ok() && info.value().kind != FileKind::kMissing) {
       ids_.push_back({info.value().id.device, info.value().id.inode});

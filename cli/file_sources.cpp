@@ -1,5 +1,6 @@
 #include "cli/file_sources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <unordered_set>

@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "planset-cli: " << e.reason << '\n';
     return kExitUsage;
+  } catch (const Interrupted&) {
+    std::cerr << "planset-cli: прервано; ничего не записано\n";
+    return planset::StopExitStatus();
   }
   return kExitUsage;
 }

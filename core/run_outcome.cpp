@@ -5,25 +5,28 @@
 namespace planset {
 
 std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
-                                      std::vector<ReplaceOptions::Start>& starts) {
-  DistinctFiles d = DistinctByIdentity(paths);
+                                      std::vector<ReplaceOptions::Start>& starts, FileSystem& fs,
+                                      const std::function<bool()>& stopped) {
+  DistinctFiles d = DistinctByIdentity(paths, fs, stopped);
+  if (d.stopped) {
+    out.notReached = paths;
+    out.end = RunEnd::kInterrupted;
+    return {};
+  }
   out.repeats = std::move(d.repeats);
   starts = std::move(d.starts);
   return std::move(d.files);
 }
 
-std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out) {
-  DistinctFiles d = DistinctByIdentity(paths);
-  out.repeats = std::move(d.repeats);
-  return std::move(d.files);
+std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
+                                      FileSystem& fs, const std::function<bool()>& stopped) {
+  std::vector<ReplaceOptions::Start> starts;
+  return TakeDistinct(paths, out, starts, fs, stopped);
 }
 
 std::vector<std::string> TakeDistinct(FileSystem& fs, const std::vector<std::string>& paths,
                                       RunOutcome& out, std::vector<ReplaceOptions::Start>& starts) {
-  DistinctFiles d = DistinctByIdentity(fs, paths);
-  out.repeats = std::move(d.repeats);
-  starts = std::move(d.starts);
-  return std::move(d.files);
+  return TakeDistinct(paths, out, starts, fs);
 }
 
 int RewrittenCount(const RunOutcome& out) {

@@ -3,6 +3,7 @@
 // computes its exit status from it).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,19 @@ struct RunOutcome {
 int RewrittenCount(const RunOutcome& out);
 
 // The files a run takes up: each file once, in first order; the later names
-// of a file already listed go to `out.repeats`.
-std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out);
+// of a file already listed go to `out.repeats`. When `stopped` answers true
+// before the last path has been looked at, the run has taken up nothing: no
+// file is returned, every path is in `out.notReached` and `out.end` is
+// kInterrupted.
+std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
+                                      FileSystem& fs = FileSystem::Default(),
+                                      const std::function<bool()>& stopped = {});
 // The same, with what each file's name was at this start (for its replace,
 // ReplaceOptions::start), in the order of the files.
 std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
-                                      std::vector<ReplaceOptions::Start>& starts);
+                                      std::vector<ReplaceOptions::Start>& starts,
+                                      FileSystem& fs = FileSystem::Default(),
+                                      const std::function<bool()>& stopped = {});
 // The same, the files examined on `fs`.
 std::vector<std::string> TakeDistinct(FileSystem& fs, const std::vector<std::string>& paths,
                                       RunOutcome& out, std::vector<ReplaceOptions::Start>& starts);

@@ -45,6 +45,7 @@ void RequestStop(int signal) {
 }
 
 bool StopRequested() { return requested.load(); }
+const std::atomic<bool>& StopRequestFlag() { return requested; }
 int StopSignal() { return requestSignal.load(); }
 
 void ClearStopRequest() {

@@ -7,12 +7,17 @@
 // saying which files it did and which it did not reach.
 #pragma once
 
+#include <atomic>
+
 namespace planset {
 
 // Sets the request; safe to call from a signal handler. `signal` is the
 // signal's number (SIGINT, SIGTERM, SIGHUP), 0 for a request from code.
 void RequestStop(int signal);
 bool StopRequested();
+// The request itself, for code that polls a flag (the archive check's
+// reading threads).
+const std::atomic<bool>& StopRequestFlag();
 // The signal of the request; 0 when none or from code.
 int StopSignal();
 // Takes the request back (tests, a window that starts a new run).

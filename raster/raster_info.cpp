@@ -24,6 +24,12 @@ Result<RasterSize> ReadPcxSize(ReadableFile& file) {
   return ParsePcxHeader(header);
 }
 
+bool FileIsEmpty(ReadableFile& file) {
+  char byte = 0;
+  Result<size_t> n = file.ReadAt(0, &byte, 1);
+  return n.ok() && n.value() == 0;
+}
+
 // One open of the raster: its header read by hand where it says plainly what
 // it is (header_size.h), GDAL for the rest and for GeoTIFF tags when
 // `withGeo`; a world file looked for only when `withGeo`.
@@ -43,6 +49,11 @@ Result<RasterInfo> Read(const std::string& path, bool withGeo) {
     info.format = "PCX";
   } else {
     std::optional<HeaderSize> header = ReadHeaderSize(file, path);
+    // An empty file is no raster of any kind: GDAL would try each of its
+    // drivers on it only to say so.
+    if (!header && GdalReaderAvailable() && FileIsEmpty(file)) {
+      return Status::Format("\"" + path + "\" is no TIFF, JPEG, GIF, TGA or BMP raster");
+    }
     if (!header || (withGeo && header->geoTiffTags)) {
       opened.value().reset();
       return ReadWithGdal(path);

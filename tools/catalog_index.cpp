@@ -125,13 +125,26 @@ CatalogIndex CatalogIndex::FromLines(const std::vector<std::string>& lines) {
   return index;
 }
 
-Result<CatalogIndex> CatalogIndex::FromFile(const std::string& path) {
+Result<CatalogIndex> CatalogIndex::FromFile(const std::string& path,
+                                            const std::function<bool()>& stopped,
+                                            bool* interrupted) {
   LineReader reader;
   Status st = reader.Open(path);
   if (!st.ok()) return st;
   CatalogIndex index;
   std::string line;
-  while (reader.Next(line)) index.Add(line);
+  constexpr size_t kLinesBetweenAsks = 4096;
+  size_t sinceAsked = 0;
+  while (reader.Next(line)) {
+    if (stopped && ++sinceAsked == kLinesBetweenAsks) {
+      sinceAsked = 0;
+      if (stopped()) {
+        if (interrupted != nullptr) *interrupted = true;
+        return index;
+      }
+    }
+    index.Add(line);
+  }
   if (!reader.status().ok()) return reader.status();
   return index;
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,7 +62,11 @@ class CatalogIndex {
 
   static CatalogIndex FromLines(const std::vector<std::string>& lines);
   // Reads the catalog file (UTF-8 path) to its end. Fails like LineReader.
-  static Result<CatalogIndex> FromFile(const std::string& path);
+  // `stopped` is asked every few thousand lines; when it answers true the
+  // reading ends there with `*interrupted` set and an incomplete index.
+  static Result<CatalogIndex> FromFile(const std::string& path,
+                                       const std::function<bool()>& stopped = {},
+                                       bool* interrupted = nullptr);
 
   // The same answer as FindInCatalogLines over the lines added.
   CatalogMatch Find(double northing, double easting) const;

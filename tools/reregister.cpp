@@ -234,7 +234,15 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
                            const std::string& catalogPath, ToolFlags& flags, Prompter& prompter) {
   RunOutcome out;
   std::string tempPath = CatalogTempPath(catalogPath);
-  Result<CatalogIndex> catalog = CatalogIndex::FromFile(catalogPath);
+  // A catalog of many thousand lines, and then the look at every file, are
+  // long enough to hear a stop request in: the run then takes up nothing.
+  bool interrupted = false;
+  Result<CatalogIndex> catalog = CatalogIndex::FromFile(catalogPath, StopRequested, &interrupted);
+  if (catalog.ok() && interrupted) {
+    out.notReached = registrationPaths;
+    out.end = RunEnd::kInterrupted;
+    return out;
+  }
   if (!catalog.ok()) {
     ShowCatalogUnreadable(prompter, catalogPath);
     flags.Flag1 = true;
@@ -242,7 +250,9 @@ RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
     return out;
   }
   std::vector<ReplaceOptions::Start> starts;
-  const std::vector<std::string> files = TakeDistinct(registrationPaths, out, starts);
+  const std::vector<std::string> files =
+      TakeDistinct(registrationPaths, out, starts, FileSystem::Default(), StopRequested);
+  if (out.end == RunEnd::kInterrupted) return out;
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());

@@ -41,7 +41,9 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
   TabRunResult result;
   RunOutcome& out = result.out;
   std::vector<ReplaceOptions::Start> starts;
-  const std::vector<std::string> files = TakeDistinct(context.files, paths, out, starts);
+  const std::vector<std::string> files = TakeDistinct(paths, out, starts, context.files,
+                                                      [&context] { return context.stop.requested(); });
+  if (out.end == RunEnd::kInterrupted) return result;
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());

@@ -223,7 +223,9 @@ void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& s
     Job checked{"baseline rewrite + the tools' checks", Spec(With({p.baseline, "checked"}, files), dir)};
     Job shift{"planset-cli shift", Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir)};
     Job retype{"planset-cli retype", Spec(With({p.cli, "retype", "--type", "jpg"}, files), dir)};
-    Job concat{"baseline concat", Spec(With({p.baseline, "concat", "catalog.txt"}, files), dir)};
+    // Its own output: the concatenation of registration files is one to
+    // the export, which refuses to write over it.
+    Job concat{"baseline concat", Spec(With({p.baseline, "concat", "concat.txt"}, files), dir)};
     Job exportJob{"planset-cli export -o", Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir)};
     Measure({&rewrite, &checked, &shift, &retype, &concat, &exportJob}, place.runs);
     rows.push_back(FileRow(rewrite, n, nullptr));
@@ -550,6 +552,7 @@ void MapGroup(const Programs& p, const Place& place, int n, int runs) {
   std::vector<Row> rows = {FileRow(check, n, nullptr), FileRow(map, n, &check)};
   rows[0].size = rows[1].size = std::to_string(n) + " sheets";
   rows[0].rateUnit = rows[1].rateUnit = "sheets/s";
+  rows[1].target = std::string("< 3 s, ") + (rows[1].seconds < 3.0 ? "met" : "missed");
   PrintTable("Sheet map window, " + std::to_string(n) + " sheets (" + place.label +
                  "), QT_QPA_PLATFORM=offscreen, median of " + std::to_string(runs) + " runs",
              rows);
@@ -681,7 +684,7 @@ int main(int argc, char** argv) {
   // The windows touch the disk hardly at all: tmpfs only.
   if (windows && o.groups.count("startup")) StartupGroup(p, places[0], o.startRuns);
   if (windows && o.groups.count("dialog")) DialogGroup(p, places[0], 100000 / scale, o.runs);
-  if (windows && o.groups.count("map")) MapGroup(p, places[0], 10000 / scale, o.runs);
+  if (windows && o.groups.count("map")) MapGroup(p, places[0], 100000 / scale, o.runs);
   if (!p.raster.empty() && o.groups.count("raster")) {
     for (const Place& place : places) RasterGroup(p, place, 10000 / scale, place.runs);
   } else if (o.groups.count("raster")) {

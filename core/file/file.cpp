@@ -107,11 +107,12 @@ std::string MachineFaultText(const Status& status) {
   }
 }
 
-DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths) {
-  return DistinctByIdentity(FileSystem::Default(), paths);
+DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths) {
+  return DistinctByIdentity(paths, fs);
 }
 
-DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths) {
+DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths, FileSystem& fs,
+                                 const std::function<bool()>& stopped) {
   DistinctFiles out;
   out.files.reserve(paths.size());
   // Each file's identity with the first name that gave it.
@@ -134,6 +135,12 @@ DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>&
     return at->second;
   };
   for (const auto& path : paths) {
+    // A look at each of many thousands of files takes long where a look is
+    // slow (Windows, a network share): a stop request is heard between two.
+    if (stopped && stopped()) {
+      out.stopped = true;
+      return out;
+    }
     ReplaceOptions::Start start;
     std::optional<std::pair<uint64_t, uint64_t>> id;
     {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -217,14 +218,19 @@ Status MakeDirectories(const std::string& path);
 // Splits `paths` into the first name of each file and the later names that
 // denote a file already listed (by FileId). Paths that cannot be examined or
 // do not exist are kept as they are (the run reports them).
+// `stopped`, asked before each path, ends the look there (a stop request):
+// `stopped` is then set in the result and the lists hold what was seen.
 struct DistinctFiles {
   std::vector<std::string> files;    // in their first order
   std::vector<std::string> repeats;  // each later name of a file already in `files`
   // For each of `files`, what its name was at this start (see
   // ReplaceOptions::start); unknown for a name that could not be examined.
   std::vector<ReplaceOptions::Start> starts;
+  bool stopped = false;              // ended by `stopped` before the last path
 };
-DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths);
+DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths,
+                                 FileSystem& fs = FileSystem::Default(),
+                                 const std::function<bool()>& stopped = {});
 // The same on a given file system.
 DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths);
 

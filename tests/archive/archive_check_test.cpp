@@ -1,4 +1,7 @@
 #include "archive/archive_check.h"
+#include "archive/archive_scan.h"
+#include "archive/cell_hash.h"
+#include "core/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +10,8 @@
 #include <tuple>
 
 #include "tests/support/archive_fixture.h"
+#include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace planset::archive {
 namespace {
@@ -195,6 +200,48 @@ TEST(ArchiveCheck, CancelEndsTheCheckAndProgressCounts) {
   EXPECT_FALSE(full.value().cancelled);
   EXPECT_EQ(total, 15u);
   EXPECT_EQ(last, 15u);
+}
+
+// The look at the paths and the listing of the directories hear the stop
+// too: nothing is listed once it is set.
+TEST(ArchiveCheck, CancelHeardWhileTheArchiveIsListed) {
+  TempDir dir;
+  MakeSheetArchive(dir.path());
+  std::atomic<bool> cancel{true};
+  Result<ArchiveFiles> found = FindArchiveFiles({dir.path(), dir.path()}, false, {}, &cancel);
+  ASSERT_TRUE(found.ok());
+  EXPECT_TRUE(found.value().cancelled);
+  EXPECT_TRUE(found.value().listings.empty());
+  EXPECT_TRUE(found.value().registrationFiles.empty());
+  cancel = false;
+  Result<ArchiveFiles> all = FindArchiveFiles({dir.path()}, false, {}, &cancel);
+  ASSERT_TRUE(all.ok());
+  EXPECT_FALSE(all.value().cancelled);
+  EXPECT_EQ(all.value().registrationFiles.size(), 15u);
+}
+
+// Sheets on one place pair up with the square of their number: the pairing
+// hears the stop between two sheets and ends there.
+TEST(ArchiveCheck, CancelHeardWhileSheetsArePaired) {
+  TempDir dir;
+  testsupport::WriteBytes(dir.Path("a.TAB"), testsupport::CrLf(testsupport::WrittenTab()));
+  LineReader reader;
+  SheetFile one = ReadSheetFile(dir.Path("a.TAB"), reader);
+  ASSERT_EQ(one.kind, SheetFile::Kind::kSheet);
+  const std::vector<SheetFile> sheets(40, one);
+  CellHash hash(sheets);
+  std::atomic<bool> cancel{false};
+  size_t pairs = 0;
+  hash.ForEachMeetingPair([&](size_t, size_t) { ++pairs; }, &cancel);
+  EXPECT_EQ(pairs, 40u * 39u / 2u);
+  pairs = 0;
+  hash.ForEachMeetingPair(
+      [&](size_t, size_t) {
+        ++pairs;
+        cancel = true;  // the request comes with the first pair
+      },
+      &cancel);
+  EXPECT_LT(pairs, 40u);
 }
 
 TEST(ArchiveCheck, JsonNamesEveryProblem) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ class CountingFileSystem final : public FileSystem {
  public:
   explicit CountingFileSystem(FileSystem& real = FileSystem::Default()) : real_(real) {}
 
+  // Called after each call is counted, with the count so far: a test sets
+  // a stop request from here at a chosen call.
+  std::function<void(long calls)> onCall;
+
   // Every call so far, and the listings among them.
   long calls() const { return calls_; }
   long lists() const { return lists_; }
@@ -25,41 +30,46 @@ class CountingFileSystem final : public FileSystem {
   }
 
   Result<FileInfo> Stat(const std::string& path) override {
-    ++calls_;
+    Count();
     return real_.Stat(path);
   }
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
-    ++calls_;
+    Count();
     return real_.OpenForReading(path);
   }
   Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
                                                     const ReplaceOptions& options) override {
-    ++calls_;
+    Count();
     return real_.BeginReplace(target, options);
   }
   Status SyncFileSystemOf(const std::string& path) override {
-    ++calls_;
+    Count();
     return real_.SyncFileSystemOf(path);
   }
   Status SyncDirectory(const std::string& directory) override {
-    ++calls_;
+    Count();
     return real_.SyncDirectory(directory);
   }
   Status Remove(const std::string& path) override {
-    ++calls_;
+    Count();
     return real_.Remove(path);
   }
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
-    ++calls_;
     ++lists_;
+    Count();
     return real_.List(directory);
   }
   std::string CurrentDirectory() override {
-    ++calls_;
+    Count();
     return real_.CurrentDirectory();
   }
 
  private:
+  void Count() {
+    const long n = ++calls_;
+    if (onCall) onCall(n);
+  }
+
   FileSystem& real_;
   std::atomic<long> calls_{0};
   std::atomic<long> lists_{0};

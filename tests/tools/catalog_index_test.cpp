@@ -149,5 +149,28 @@ TEST(CatalogIndex, FromFile) {
   EXPECT_FALSE(CatalogIndex::FromFile(dir.Path("none.txt")).ok());
 }
 
+// A long catalog hears a stop request while it is read: the reading ends at
+// the first ask that finds one, well before the end.
+TEST(CatalogIndex, FromFileEndsAtAStopRequest) {
+  testsupport::TempDir dir;
+  std::string p = dir.Path("kat.txt");
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += std::to_string(i) + " 1 2 3 4\r\n";
+  testsupport::WriteBytes(p, text);
+  int asked = 0;
+  bool interrupted = false;
+  auto stopped = CatalogIndex::FromFile(p, [&] { return ++asked == 2; }, &interrupted);
+  ASSERT_TRUE(stopped.ok());
+  EXPECT_TRUE(interrupted);
+  EXPECT_EQ(asked, 2);
+  EXPECT_LT(stopped.value().lineCount(), 10000u);
+
+  interrupted = false;
+  auto whole = CatalogIndex::FromFile(p, [] { return false; }, &interrupted);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_FALSE(interrupted);
+  EXPECT_EQ(whole.value().lineCount(), 20000u);
+}
+
 }  // namespace
 }  // namespace planset

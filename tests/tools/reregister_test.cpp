@@ -6,9 +6,11 @@
 #include <unistd.h>
 #endif
 
+#include <csignal>
 #include <filesystem>
 
 #include "core/fs.h"
+#include "core/stop_request.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
@@ -223,6 +225,25 @@ TEST_F(ReregisterRunTest, MainPath) {
   ASSERT_EQ(prompter.calls.size(), 1u);
   EXPECT_EQ(prompter.calls[0].text, Completion(0, 1));
   EXPECT_EQ(ReadBytes(dir.Path("kat.Tmp")), "");
+}
+
+// A stop request that comes before the catalog has been read through (here
+// while the first message is open) ends the run before any file.
+TEST_F(ReregisterRunTest, StopRequestWhileTheCatalogIsRead) {
+  std::string a = Write("a.TAB", testsupport::WrittenTab());
+  std::string b = Write("b.TAB", testsupport::WrittenTab());
+  Lines catalog = kCatalog;
+  for (int i = 0; i < 10000; ++i) catalog.push_back(std::to_string(i) + " 1 2 3 4");
+  std::string kat = Write("kat.txt", catalog);
+  prompter.onShow = [](const testsupport::PromptCall&) { RequestStop(SIGINT); };
+  RunOutcome r = Run({a, b}, kat);
+  ClearStopRequest();
+  EXPECT_EQ(r.end, RunEnd::kInterrupted);
+  EXPECT_EQ(r.rewritten, 0);
+  EXPECT_EQ(r.notReached, (Lines{a, b}));
+  EXPECT_EQ(ReadBytes(a), CrLf(testsupport::WrittenTab()));
+  EXPECT_EQ(ReadBytes(b), CrLf(testsupport::WrittenTab()));
+  EXPECT_FALSE(PathExists(dir.Path("kat.Tmp")));
 }
 
 TEST_F(ReregisterRunTest, CancelledDialogsChangeNothing) {

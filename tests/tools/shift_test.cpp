@@ -8,6 +8,7 @@
 
 #include "core/fs.h"
 #include "forms/tool_runs.h"
+#include "tests/support/counting_file_system.h"
 #include "tests/support/run_context.h"
 #include "core/stop_request.h"
 #include "tests/support/scripted.h"
@@ -250,6 +251,33 @@ TEST_F(ShiftRunTest, StopRequestEndsTheRunAtAFilesBorder) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             4);
+}
+
+// A stop request while the run is still looking at each file to take each
+// once (long where a look is slow): it ends there, before any file, and the
+// look goes no further.
+TEST_F(ShiftRunTest, StopRequestWhileTheFilesAreLookedAt) {
+  Lines good = testsupport::WrittenTab();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) paths.push_back(WriteTab("f" + std::to_string(i) + ".TAB", good));
+  testsupport::CountingFileSystem fs;
+  bool stop = false;
+  long callsAtStop = 0;
+  fs.onCall = [&](long n) {
+    if (n == 10) {
+      stop = true;
+      callsAtStop = n;
+    }
+  };
+  RunContext context(fs, StopToken([&] { return stop; }));
+  FixedPathsPicker picker(paths);
+  RunOutcome r = ShiftRasters(context, flags, "100", "-50", prompter, picker);
+  EXPECT_EQ(r.end, RunEnd::kInterrupted);
+  EXPECT_EQ(r.rewritten, 0);
+  EXPECT_EQ(r.notReached, paths);
+  EXPECT_LE(fs.calls(), callsAtStop + 1);  // the look at hand finished, no other begun
+  for (const auto& p : paths) EXPECT_EQ(ReadBytes(p), CrLf(good)) << p;
+  EXPECT_TRUE(prompter.calls.empty());
 }
 
 TEST_F(ShiftRunTest, ReadOnlyFileEndsTheRunWithoutSummary) {
