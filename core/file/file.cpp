@@ -124,7 +124,8 @@ DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths, FileSyst
   };
   // Each directory examined once.
   std::map<std::string, std::optional<FileId>> directories;
-  auto directoryOf = [&](const std::string& path) -> std::optional<FileId> {
+  // (the Windows half holds no run to its directories: unused there)
+  [[maybe_unused]] auto directoryOf = [&](const std::string& path) -> std::optional<FileId> {
     const size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     auto [at, fresh] = directories.emplace(dir, std::nullopt);
