@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds the logic library and its tests (core, tools, workspace, raster,
-# archive) with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ and runs them; any finding fails the script. Run by scripts/test.sh.
+# Builds the logic library, planset-cli and the tests of every directory of
+# tests/ but the window tests (the logic tests, and the command-line and
+# fault tests, which run planset-cli as a process and are the heaviest users
+# of the file layer) with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-asan/ and runs them. Any finding fails the script; in a
+# planset-cli that a test started it ends that run by abort, which the test
+# sees as a failed run. Run by scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${PLANSET_ASAN_BUILD:-build-asan}"
@@ -14,7 +18,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake -S . -B "$build" -DPLANSET_BUILD_UI=OFF -DPLANSET_SANITIZE=ON -DPLANSET_WERROR=OFF >/dev/null
-tests=(core tools workspace raster archive)
+# Each tests/<dir>/ builds planset_<dir>_tests.
+tests=()
+for dir in tests/*/CMakeLists.txt; do
+  dir="$(basename "$(dirname "$dir")")"
+  [ "$dir" = ui ] || tests+=("$dir")
+done
 targets=()
 for t in "${tests[@]}"; do targets+=(--target "planset_${t}_tests"); done
 cmake --build "$build" -j "${PLANSET_JOBS:-$(nproc)}" "${targets[@]}"

@@ -1,5 +1,7 @@
-// The files the fault tests work on, and what each tool makes of them,
-// worked out in memory by the same operations the command-line program runs.
+// The files the fault tests work on. The full-disk cases state what each
+// tool makes of their files literally, row by row; the odd-file cases still
+// work it out in memory with the operations the command-line program runs
+// (Shifted, Retyped and the rest below).
 #pragma once
 
 #include <optional>
@@ -20,17 +22,18 @@ namespace planset::faulttest {
 
 using testsupport::CrLf;
 
-// A registration file with four points around (y, x); `fillerLines` lines
-// without parentheses before its Units line make it as large as wanted.
-inline std::string TabBytes(const std::string& raster, int x, int y, int fillerLines = 0) {
-  auto p = [](int a, int b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; };
+// A registration file of `raster` with the four control points `points`
+// (their "(easting,northing)" texts, in order) and the Type line `type`;
+// `fillerLines` lines without parentheses before its Units line make it as
+// large as wanted.
+inline std::string TabWithPoints(const std::string& raster, const std::vector<std::string>& points,
+                                 int fillerLines = 0, const std::string& type = "Type \"RASTER\"") {
   std::vector<std::string> lines = {"!table", "!version 400", "!charset WindowsCyrillic", "",
-                                    "Definition Table", "File \"" + raster + "\"",
-                                    "Type \"RASTER\"",
-                                    p(y, x + 1000) + " (0,0) Label \"Point 1\",",
-                                    p(y + 1000, x + 1000) + " (11811,0) Label \"Point 2\",",
-                                    p(y + 1000, x) + " (11811,11811) Label \"Point 3\",",
-                                    p(y, x) + " (0,11811) Label \"Point 4\"",
+                                    "Definition Table", "File \"" + raster + "\"", type,
+                                    points.at(0) + " (0,0) Label \"Point 1\",",
+                                    points.at(1) + " (11811,0) Label \"Point 2\",",
+                                    points.at(2) + " (11811,11811) Label \"Point 3\",",
+                                    points.at(3) + " (0,11811) Label \"Point 4\"",
                                     "CoordSys NonEarth Units \"m\""};
   for (int i = 0; i < fillerLines; ++i) {
     lines.push_back("  Note " + std::to_string(i) + ": a line the tools pass over, kept as it is.");
@@ -41,8 +44,17 @@ inline std::string TabBytes(const std::string& raster, int x, int y, int fillerL
   return CrLf(lines);
 }
 
-// A workspace with `layers` layers that carry a zoom range.
-inline std::string WorkspaceBytes(int layers) {
+// A registration file with four points around (y, x): the sheet of 1000 m
+// whose lower left corner is northing x, easting y, as the registration of
+// `raster` at that corner (scale 2000, 600 dpi, transparent) writes it.
+inline std::string TabBytes(const std::string& raster, int x, int y, int fillerLines = 0) {
+  auto p = [](int a, int b) { return "(" + std::to_string(a) + "," + std::to_string(b) + ")"; };
+  return TabWithPoints(raster, {p(y, x + 1000), p(y + 1000, x + 1000), p(y + 1000, x), p(y, x)},
+                       fillerLines);
+}
+
+// A workspace with `layers` layers, each with the zoom range line `zoom`.
+inline std::string WorkspaceBytes(int layers, const std::string& zoom = "    Zoom (0, 5) Units \"km\"") {
   std::vector<std::string> lines = {"!Workspace", "!Version 600", "!Charset WindowsCyrillic",
                                     "Map From Sheets", "Set Map", "  Center (10500,20500)",
                                     "  Zoom 2.5 Units \"km\""};
@@ -50,7 +62,7 @@ inline std::string WorkspaceBytes(int layers) {
     lines.push_back("  Layer " + std::to_string(i));
     lines.push_back("    Display Graphic");
     lines.push_back("    Selectable Off");
-    lines.push_back("    Zoom (0, 5) Units \"km\"");
+    lines.push_back(zoom);
   }
   lines.push_back("Set Window FrontWindow() Printer Default");
   return CrLf(lines);

@@ -124,23 +124,46 @@ class FullDisk : public ::testing::Test {
   std::unique_ptr<TmpfsMount> disk_;
 };
 
-// The three registration files of a case: a small one, one of some 20 KB
-// and another small one, in that order.
-const std::vector<std::pair<std::string, std::string>>& TabFiles() {
-  static const std::vector<std::pair<std::string, std::string>> files = {
-      {"a.TAB", TabBytes("a.tif", 6123000, 0)},
-      {"b.TAB", TabBytes("b.tif", 6123000, 2000, 300)},
-      {"c.TAB", TabBytes("c.tif", 6123000, 4000)},
+// The three registration files of a case (a small one, one of some 20 KB
+// and another small one, in that order), and what each tool makes of them.
+struct TabFile {
+  std::string name;
+  std::string bytes;
+  std::string shifted;                // shift --x 100 --y=-50
+  std::string retyped;                // retype --type jpg
+  std::string reregistered;           // reregister with CatalogBytes(6123000)
+  std::vector<std::string> exported;  // its lines of the catalog export
+};
+const std::vector<TabFile>& TabFiles() {
+  const std::string upper = "TYPE \"RASTER\"";
+  static const std::vector<TabFile> files = {
+      {"a.TAB", TabBytes("a.tif", 6123000, 0),
+       TabWithPoints("a.tif", {"(-50,6124100)", "(950,6124100)", "(950,6123100)", "(-50,6123100)"}, 0, upper),
+       TabBytes("a.jpg", 6123000, 0),
+       TabWithPoints("a.tif", {"  (300000,7000000.5)", "(1000,6124000)", "(1000,6123000)", "(0,6123000)"}),
+       {"a.tif 6124000 0", "a.tif 6124000 1000", "a.tif 6123000 1000", "a.tif 6123000 0"}},
+      {"b.TAB", TabBytes("b.tif", 6123000, 2000, 300),
+       TabWithPoints("b.tif", {"(1950,6124100)", "(2950,6124100)", "(2950,6123100)", "(1950,6123100)"}, 300,
+                     upper),
+       TabBytes("b.jpg", 6123000, 2000, 300),
+       TabWithPoints("b.tif", {"  (300001,7000000.5)", "(3000,6124000)", "(3000,6123000)", "(2000,6123000)"},
+                     300),
+       {"b.tif 6124000 2000", "b.tif 6124000 3000", "b.tif 6123000 3000", "b.tif 6123000 2000"}},
+      {"c.TAB", TabBytes("c.tif", 6123000, 4000),
+       TabWithPoints("c.tif", {"(3950,6124100)", "(4950,6124100)", "(4950,6123100)", "(3950,6123100)"}, 0, upper),
+       TabBytes("c.jpg", 6123000, 4000),
+       TabWithPoints("c.tif", {"  (300002,7000000.5)", "(5000,6124000)", "(5000,6123000)", "(4000,6123000)"}),
+       {"c.tif 6124000 4000", "c.tif 6124000 5000", "c.tif 6123000 5000", "c.tif 6123000 4000"}},
   };
   return files;
 }
 
 void WriteTabFiles(const std::string& dir) {
-  for (const auto& [name, bytes] : TabFiles()) WriteBytes(dir + "/" + name, bytes);
+  for (const TabFile& f : TabFiles()) WriteBytes(dir + "/" + f.name, f.bytes);
 }
 
 std::vector<std::string> WithTabNames(std::vector<std::string> args) {
-  for (const auto& [name, bytes] : TabFiles()) args.push_back(name);
+  for (const TabFile& f : TabFiles()) args.push_back(f.name);
   return args;
 }
 
@@ -150,12 +173,12 @@ TEST_F(FullDisk, ShiftAndRetype) {
   struct Tool {
     std::string name;
     std::vector<std::string> args;
-    std::optional<std::string> (*complete)(const std::string& bytes);
-    std::string failure;  // the run's message when a copy cannot be written
+    std::string TabFile::*complete;  // what it makes of a file
+    std::string failure;             // the run's message when a copy cannot be written
   };
   const Tool tools[] = {
-      {"shift", ShiftArgs(), Shifted, kFullDiskFailure},
-      {"retype", RetypeArgs(), Retyped, kFullDiskFailure},
+      {"shift", ShiftArgs(), &TabFile::shifted, kFullDiskFailure},
+      {"retype", RetypeArgs(), &TabFile::retyped, kFullDiskFailure},
   };
   for (const Tool& tool : tools) {
     SCOPED_TRACE(tool.name);
@@ -165,9 +188,9 @@ TEST_F(FullDisk, ShiftAndRetype) {
       WriteTabFiles(dir());
       FillDisk(dir(), room);
       Expectation e;
-      for (const auto& [name, bytes] : TabFiles()) {
-        e.complete[name] = tool.complete(bytes);
-        e.mayLeave.insert(TemporaryPathFor(name));
+      for (const TabFile& f : TabFiles()) {
+        e.complete[f.name] = f.*tool.complete;
+        e.mayLeave.insert(TemporaryPathFor(f.name));
       }
       e.failure = tool.failure;
       e.done = EndOfRun(3);
@@ -187,9 +210,7 @@ TEST_F(FullDisk, ExportToFile) {
     // The registration files are only read: they are bystanders, checked to
     // stay as they are; the catalog is either the earlier one or complete.
     std::vector<std::string> catalog;
-    for (const auto& [name, bytes] : TabFiles()) {
-      for (const auto& l : Exported(bytes).lines) catalog.push_back(l);
-    }
+    for (const TabFile& f : TabFiles()) catalog.insert(catalog.end(), f.exported.begin(), f.exported.end());
     Expectation onCatalog;
     onCatalog.complete["cat.txt"] = CrLf(catalog);
     onCatalog.failure = kExportFailed;
@@ -209,12 +230,9 @@ TEST_F(FullDisk, Reregister) {
     WriteBytes(Path("kat.txt"), catalog);
     FillDisk(dir(), room);
     Expectation e;
-    for (const auto& [name, bytes] : TabFiles()) {
-      ReregisteredLines r = Reregistered(bytes, catalog);
-      ASSERT_EQ(r.report.outcome, FileOutcome::kRewritten);
-      ASSERT_NE(CrLf(r.lines), bytes) << "the catalog must move a point of " << name;
-      e.complete[name] = CrLf(r.lines);
-      e.mayLeave.insert(TemporaryPathFor(name));
+    for (const TabFile& f : TabFiles()) {
+      e.complete[f.name] = f.reregistered;
+      e.mayLeave.insert(TemporaryPathFor(f.name));
     }
     e.mayLeave.insert("kat.Tmp");
     e.failure = kReregisterTempFailed;
@@ -233,9 +251,9 @@ TEST_F(FullDisk, Reregister) {
     WriteBytes(elsewhere.Path("kat.txt"), catalog);
     FillDisk(dir(), room);
     Expectation e;
-    for (const auto& [name, bytes] : TabFiles()) {
-      e.complete[name] = CrLf(Reregistered(bytes, catalog).lines);
-      e.mayLeave.insert(TemporaryPathFor(name));
+    for (const TabFile& f : TabFiles()) {
+      e.complete[f.name] = f.reregistered;
+      e.mayLeave.insert(TemporaryPathFor(f.name));
     }
     e.failure = kReregisterTempFailed;
     e.done = ReregisterDone(3, 0);
@@ -255,7 +273,7 @@ TEST_F(FullDisk, ZoomRewrite) {
       WriteBytes(Path("map.WOR"), bytes);
       FillDisk(dir(), room);
       Expectation e;
-      e.complete["map.WOR"] = ZoomRewritten(bytes);
+      e.complete["map.WOR"] = WorkspaceBytes(layers, "    Zoom (0, 2000) Units \"m\"");
       e.failure = kZoomTempFailed;
       e.done = ZoomDone(layers);
       std::vector<std::string> args = ZoomRewriteArgs();
@@ -273,12 +291,12 @@ TEST_F(FullDisk, Register) {
     if (!Mount()) GTEST_SKIP() << disk_->error();
     for (const char* r : {"a.tif", "b.tif", "c.tif"}) WriteBytes(Path(r), "");
     // An earlier registration of a.tif at another corner.
-    WriteBytes(Path("a.TAB"), *Registered("a.tif", 1000, 2000));
+    WriteBytes(Path("a.TAB"), TabBytes("a.tif", 1000, 2000));
     FillDisk(dir(), room);
     Expectation e;
-    e.complete["a.TAB"] = Registered("a.tif", 6123000, 1456000);
-    e.complete["b.TAB"] = Registered("b.tif", 6124000, 1456000);
-    e.complete["c.TAB"] = Registered("c.tif", 6125000, 1456000);
+    e.complete["a.TAB"] = TabBytes("a.tif", 6123000, 1456000);
+    e.complete["b.TAB"] = TabBytes("b.tif", 6124000, 1456000);
+    e.complete["c.TAB"] = TabBytes("c.tif", 6125000, 1456000);
     e.failure = kRegisterFailed;
     e.done = RegisterDone(3);
     CheckRun("room " + std::to_string(room), dir(),
