@@ -66,19 +66,6 @@ class Options {
   std::vector<char*> ptrs_;
 };
 
-Result<std::string> ReadBytes(const std::string& path) {
-  Result<std::unique_ptr<ReadableFile>> file = FileSystem::Default().OpenForReading(path);
-  if (!file.ok()) return file.status();
-  std::string bytes;
-  char buf[1 << 16];
-  for (;;) {
-    Result<size_t> n = file.value()->Read(buf, sizeof buf);
-    if (!n.ok()) return n.status();
-    if (n.value() == 0) return bytes;
-    bytes.append(buf, n.value());
-  }
-}
-
 enum Field { kRaster, kTab, kCornerX, kCornerY, kDx, kDy, kMpp, kPxW, kPxH, kRasterW, kRasterH,
              kProblems, kCodes, kFieldCount };
 
@@ -218,7 +205,7 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
   if (produced.empty()) return Status::IoError("OGR wrote no file for " + path);
   std::vector<std::string> written;
   for (const std::string& file : produced) {
-    Result<std::string> bytes = ReadBytes(JoinPath(work.path(), file));
+    Result<std::string> bytes = ReadWholeFile(JoinPath(work.path(), file));
     if (!bytes.ok()) return bytes.status();
     const std::string target = dir.empty() ? file : JoinPath(dir, file);
     Status w = WriteFileAtomically(target, bytes.value());

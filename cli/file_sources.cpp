@@ -10,6 +10,7 @@
 #include "cli/wildcards.h"
 #include "core/charset.h"
 #include "core/file/file.h"
+#include "core/fs.h"
 #include "core/paths.h"
 #include "forms/file_dialog_rules.h"
 
@@ -43,19 +44,6 @@ void Walk(const std::string& dir, const std::vector<std::string>& patterns, std:
   std::sort(subdirs.begin(), subdirs.end(), before);
   for (const auto& n : names) out.push_back(JoinPath(dir, n));
   for (const auto& s : subdirs) Walk(JoinPath(dir, s), patterns, out);
-}
-
-Result<std::string> ReadAll(const std::string& path) {
-  Result<std::unique_ptr<ReadableFile>> file = FileSystem::Default().OpenForReading(path);
-  if (!file.ok()) return file.status();
-  std::string bytes;
-  char buf[1 << 16];
-  for (;;) {
-    Result<size_t> n = file.value()->Read(buf, sizeof buf);
-    if (!n.ok()) return n.status();
-    if (n.value() == 0) return bytes;
-    bytes.append(buf, n.value());
-  }
 }
 
 // The normal form of a name, for telling a repeat: "." and ".." parts
@@ -116,7 +104,7 @@ std::vector<std::string> GatherFiles(const std::vector<std::string>& args, const
       text.assign(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
       if (standardInput.bad()) throw UsageError{"--files-from: стандартный ввод не прочитан"};
     } else {
-      Result<std::string> read = ReadAll(sources.filesFrom);
+      Result<std::string> read = ReadWholeFile(sources.filesFrom);
       if (!read.ok()) throw UsageError{"--files-from: список не прочитан: " + read.status().message()};
       text = std::move(read).value();
     }

@@ -1,6 +1,7 @@
 #include "core/fs.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace planset {
@@ -33,6 +34,10 @@ Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes) {
   }
   bytes.resize(got);
   return bytes;
+}
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  return ReadFileStart(path, std::numeric_limits<size_t>::max());
 }
 
 void RemoveFile(const std::string& path) { (void)FileSystem::Default().Remove(path); }

@@ -19,6 +19,8 @@ bool IsReadOnly(const std::string& path);
 // readers of file headers. kNotFound when it does not exist, kIoError when it
 // cannot be read (a directory, no permission).
 Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes);
+// The whole file, with the same errors.
+Result<std::string> ReadWholeFile(const std::string& path);
 
 // Removes a file; a missing file is no error, nor is a failure.
 void RemoveFile(const std::string& path);

@@ -88,8 +88,8 @@ bool IsMachineFault(const Status& status) {
   return IsShortOfResources(status) || status.systemError() == EROFS;
 }
 
-std::string MachineFaultText(const Status& status) {
-  switch (status.systemError()) {
+const char* MachineFaultWords(int systemError) {
+  switch (systemError) {
 #ifdef EDQUOT
     case EDQUOT:
 #endif
@@ -103,8 +103,13 @@ std::string MachineFaultText(const Status& status) {
     case ENOMEM:
       return "недостаточно памяти";
     default:
-      return status.message();
+      return nullptr;
   }
+}
+
+std::string MachineFaultText(const Status& status) {
+  const char* words = MachineFaultWords(status.systemError());
+  return words ? words : status.message();
 }
 
 DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths) {

@@ -210,6 +210,9 @@ bool IsMachineFault(const Status& status);
 // "файловая система только для чтения", "открыто слишком много файлов",
 // "недостаточно памяти"); the status's own message for any other failure.
 std::string MachineFaultText(const Status& status);
+// The same words for a system error number (errno), or nullptr when the
+// error is not one of what the machine lacks.
+const char* MachineFaultWords(int systemError);
 
 // Creates a directory and its missing parents; an existing directory is no
 // error. kIoError naming the path when one cannot be created.

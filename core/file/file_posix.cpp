@@ -27,20 +27,8 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 // What the system said, in the operator's words where it is about the
 // machine rather than the file.
 std::string ErrorText(int err) {
-  switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-      return "нет места на диске";
-    case EROFS:
-      return "файловая система только для чтения";
-    case EMFILE:
-    case ENFILE:
-      return "открыто слишком много файлов";
-    case ENOMEM:
-      return "недостаточно памяти";
-    default:
-      return std::strerror(err);
-  }
+  const char* words = MachineFaultWords(err);
+  return words ? words : std::strerror(err);
 }
 
 std::string ErrnoText(const std::string& what, const std::string& path, int err) {
