@@ -5,19 +5,48 @@
 #include <string>
 
 #ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #endif
 
 namespace planset {
 
+#ifndef _WIN32
+namespace {
+
+// How many descriptors the process holds now: what it inherited counts
+// against the same limit as the batch's own.
+size_t OpenDescriptors(rlim_t limit) {
+  size_t open = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (const dirent* e = ::readdir(dir)) {
+      if (e->d_name[0] != '.') ++open;
+    }
+    ::closedir(dir);
+    return open > 0 ? open - 1 : 0;  // less the listing's own
+  }
+  // Without /proc, ask each descriptor under the limit (only a low limit
+  // needs the count: above it the batch fits either way).
+  const int top = static_cast<int>(std::min<rlim_t>(limit, 4096));
+  for (int fd = 0; fd < top; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) ++open;
+  }
+  return open;
+}
+
+}  // namespace
+#endif
+
 size_t ReplaceBatch::FittingLimit() {
 #ifndef _WIN32
   struct rlimit lim {};
   if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-    // Kept for the standard streams, the reader of the file at hand, its
-    // copy, the directory listings and the libraries' own.
-    constexpr rlim_t kKept = 16;
-    const rlim_t room = lim.rlim_cur > kKept ? (lim.rlim_cur - kKept) / 2 : 0;
+    // Kept beside the descriptors open now: the reader of the file at hand,
+    // its copy, the directory listings and the libraries' own.
+    constexpr rlim_t kKept = 8;
+    const rlim_t used = static_cast<rlim_t>(OpenDescriptors(lim.rlim_cur)) + kKept;
+    const rlim_t room = lim.rlim_cur > used ? (lim.rlim_cur - used) / 2 : 0;
     return std::max<size_t>(1, std::min<size_t>(kDefaultLimit, static_cast<size_t>(room)));
   }
 #endif

@@ -24,8 +24,9 @@ class ReplaceBatch {
  public:
   static constexpr size_t kDefaultLimit = 256;
   // kDefaultLimit, or fewer when the process may not open that many
-  // descriptors (two a copy, some kept for everything else): a run under a
-  // low descriptor limit makes smaller batches instead of failing.
+  // descriptors (two a copy, beside those it holds already, inherited ones
+  // too, and some kept for everything else): a run under a low descriptor
+  // limit makes smaller batches instead of failing.
   static size_t FittingLimit();
 
   explicit ReplaceBatch(size_t limit = kDefaultLimit)

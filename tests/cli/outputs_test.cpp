@@ -225,6 +225,8 @@ TEST_F(OutputsTest, StrayCopiesAreListedAndCleaned) {
 // files under `ulimit -n 32` does every file.
 TEST(CliLimits, AShiftUnderALowDescriptorLimitFinishes) {
   TempDir dir;
+  TempDir side;  // the program's messages, told when it fails
+  const std::string errPath = side.Path("err.txt");
   std::vector<std::string> args = {PLANSET_CLI, "shift", "--x", "1", "--y", "1"};
   for (int i = 0; i < 300; ++i) {
     std::string name = "s" + std::to_string(10000 + i) + ".TAB";
@@ -240,19 +242,26 @@ TEST(CliLimits, AShiftUnderALowDescriptorLimitFinishes) {
     struct rlimit lim {32, 32};
     if (::setrlimit(RLIMIT_NOFILE, &lim) != 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
     int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (null < 0 || err < 0 || ::dup2(null, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    // Only the standard streams: what this test's own runner holds open
+    // is not the program's (the batch's room for them has its own test).
+    ::close_range(3, ~0U, 0);
     ::execv(PLANSET_CLI, argv.data());
     ::_exit(127);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string said = ReadBytes(errPath);
+  ASSERT_TRUE(WIFEXITED(status)) << said;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  std::vector<std::string> unchanged;
   for (int i = 0; i < 300; ++i) {
     std::string name = "s" + std::to_string(10000 + i) + ".TAB";
-    EXPECT_NE(ReadBytes(dir.Path(name)), kTab) << name;
+    if (ReadBytes(dir.Path(name)) == kTab) unchanged.push_back(name);
   }
-  EXPECT_EQ(Names(dir).size(), 300u);
+  EXPECT_EQ(unchanged, std::vector<std::string>{}) << said;
+  EXPECT_EQ(Names(dir).size(), 300u) << said;
 }
 #endif
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <fcntl.h>
@@ -530,4 +531,32 @@ TEST(ReplaceBatchTest, StopsAtACopyThatCannotTakeItsPlace) {
 }
 
 }  // namespace
+// The batch's size leaves room for the descriptors the process holds
+// already, inherited ones too: each one more open takes half a copy off.
+TEST(ReplaceBatchTest, FitsBesideTheDescriptorsAlreadyOpen) {
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  std::vector<int> held;
+  auto closeHeld = [&held] {
+    for (int fd : held) ::close(fd);
+    held.clear();
+  };
+  // A soft limit that makes the batch smaller than its default.
+  struct rlimit low = was;
+  low.rlim_cur = 200;
+  if (was.rlim_max != RLIM_INFINITY && was.rlim_max < low.rlim_cur) GTEST_SKIP() << "hard limit";
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  const size_t before = ReplaceBatch::FittingLimit();
+  for (int i = 0; i < 40; ++i) held.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  const bool opened = std::all_of(held.begin(), held.end(), [](int fd) { return fd >= 0; });
+  const size_t after = ReplaceBatch::FittingLimit();
+  closeHeld();
+  const size_t again = ReplaceBatch::FittingLimit();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  ASSERT_TRUE(opened);
+  EXPECT_LT(before, ReplaceBatch::kDefaultLimit);
+  EXPECT_EQ(before - after, 20u);
+  EXPECT_EQ(again, before);
+}
+
 }  // namespace planset
