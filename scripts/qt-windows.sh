@@ -3,6 +3,7 @@
 # directory it is installed in:
 #
 #   prefix=$(scripts/qt-windows.sh)
+#   prefix=$(scripts/qt-windows.sh --cached)   # only when already built
 #
 # The Qt is Debian's own qt6-base source package (the version of the host's
 # Qt, whose tools - moc, rcc, uic - the cross build uses), cross-built for
@@ -10,7 +11,7 @@
 # Widgets and Test, shared, release, with the platform plugins "windows" and
 # "offscreen" and the style "windowsvista". It is installed once into
 #
-#   ${XDG_CACHE_HOME:-~/.cache}/planset/qt6-mingw-<version>-<hash>
+#   ${PLANSET_QT_CACHE:-${XDG_CACHE_HOME:-~/.cache}/planset}/qt6-mingw-<version>-<hash>
 #
 # where <hash> is taken from the configure options and this script's patches,
 # and reused from there while both are the same. Nothing in /etc/apt
@@ -18,16 +19,53 @@
 # machine's own registries, as deb-src) under the work directory.
 #
 # PLANSET_JOBS: parallel compile jobs (default: the number of cores).
+# PLANSET_QT_CACHE: the directory the Qt is cached in (default
+# ${XDG_CACHE_HOME:-~/.cache}/planset).
 # PLANSET_QT_WORK: where the source is fetched and built (default: a
 # directory beside the installed Qt, removed after a successful build).
-# Progress goes to standard error, the prefix alone to standard output.
+# Progress goes to standard error, the prefix alone to standard output;
+# each step prints its time, on the clock and in processor time (the time
+# the step's processes ran, added up over all cores: on a machine of N free
+# cores a step that builds in parallel takes about that divided by N).
 set -euo pipefail
 
 say() { echo "qt-windows: $*" >&2; }
 fail() { say "$*"; exit 1; }
 
+# The processor time (user and system) of the processes this script has
+# waited for, in whole seconds, into $cpu. The builtin `times` runs in this
+# shell (its output goes to a file: in a command substitution it would
+# count the subshell's children, none).
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+cpu=0
+cpu_now() {
+  times >"$times_file"
+  cpu=$(awk 'NR == 2 {
+    n = 0
+    for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
+    printf "%d\n", n
+  }' "$times_file")
+}
+cpu_now
+step_wall=$SECONDS
+step_cpu=$cpu
+total_wall=$SECONDS
+total_cpu=$cpu
+step_done() {  # step_done NAME: the time since the last step
+  cpu_now
+  say "$1: $((SECONDS - step_wall)) s, processor time $((cpu - step_cpu)) s"
+  step_wall=$SECONDS
+  step_cpu=$cpu
+}
+
+# --cached: print the prefix of a Qt built before and change nothing; exit
+# status 3 when there is none.
+cached_only=0
+if [ "${1:-}" = --cached ]; then cached_only=1; fi
+
 jobs="${PLANSET_JOBS:-$(nproc)}"
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/planset"
+cache="${PLANSET_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/planset}"
 triplet=x86_64-w64-mingw32
 
 # What the build takes from the machine.
@@ -44,11 +82,15 @@ for p in "${packages[@]}"; do
 done
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-if ((${#missing[@]})); then
+if ((${#missing[@]})) && [ "$cached_only" = 1 ]; then
+  # Without the host's Qt there is no version to look for.
+  dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q "install ok installed" || exit 3
+elif ((${#missing[@]})); then
   say "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -q >&2
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+  step_done "installing the build's packages"
 fi
 
 # The source's version is the host's Qt's, so that its tools fit.
@@ -78,8 +120,8 @@ if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
+[ "$cached_only" = 0 ] || exit 3
 
-start=$SECONDS
 work="${PLANSET_QT_WORK:-$cache/work-qt6-mingw-$version-$hash}"
 rm -rf "$work"
 mkdir -p "$work/apt/lists/partial" "$work/src"
@@ -118,6 +160,7 @@ tarball=$(ls "$work"/src/qt6-base_*.orig.tar.* | head -n1)
 say "unpacking $(basename "$tarball")"
 tar -xf "$tarball" -C "$work/src"
 srcdir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d | head -n1)
+step_done "fetching and unpacking the source"
 
 # Debian's source has no src/3rdparty/wintab (the tablet API headers the
 # windows platform plugin includes). wine's development package carries
@@ -170,21 +213,21 @@ EOF
 
 build="$work/build"
 mkdir -p "$build"
+step_done "wintab headers and the toolchain file"
 say "configuring (log $work/configure.log)"
-fetched=$SECONDS
 if ! (cd "$build" && "$srcdir/configure" -prefix "$prefix" "${configure_options[@]}" -- \
         -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >"$work/configure.log" 2>&1; then
   tail -n 40 "$work/configure.log" >&2
   fail "configure failed (log $work/configure.log)"
 fi
-configured=$SECONDS
+step_done "configure"
 say "building with $jobs jobs (log $work/build.log)"
 if ! cmake --build "$build" --parallel "$jobs" >"$work/build.log" 2>&1; then
   grep -m 20 -B2 -A8 'error' "$work/build.log" >&2 || tail -n 40 "$work/build.log" >&2
   fail "the build failed (log $work/build.log)"
 fi
-built=$SECONDS
+step_done "build with $jobs jobs"
 rm -rf "$prefix"
 cmake --install "$build" >"$work/install.log" 2>&1 || fail "install failed (log $work/install.log)"
 for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll \
@@ -192,8 +235,9 @@ for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll \
   [ -f "$prefix/$f" ] || fail "the installed Qt lacks $f"
 done
 printf '%s\n' "qt6-base $deb_version" "${configure_options[@]}" >"$prefix/.complete"
-say "fetch and unpack $((fetched - start)) s, configure $((configured - fetched)) s," \
-  "build $((built - configured)) s, install $((SECONDS - built)) s"
+step_done "install"
+cpu_now
+say "in all: $((SECONDS - total_wall)) s, processor time $((cpu - total_cpu)) s"
 [ -n "${PLANSET_QT_WORK:-}" ] || rm -rf "$work"
 say "installed $prefix"
 echo "$prefix"
