@@ -225,7 +225,7 @@ void FrmEditTest::ControlsCaptionsAndScreenshot() {
   // A workspace deep in long directory names: the path labels keep the whole
   // path and show it shortened in the middle.
   std::string deep = "Карты города/Планшеты масштаба 1-500/Съёмка 2024 года, северный район";
-  std::filesystem::create_directories(b.dir.Path(deep));
+  std::filesystem::create_directories(planset::testsupport::FsPath(b.dir.Path(deep)));
   std::string path = Workspace(b.dir, deep + "/city.wor", {"    Zoom (0, 2000) Units \"m\" Off"});
   b.ShowWith(path);
   QCOMPARE(b.lb1()->text(), QString::fromStdString(path));
@@ -289,7 +289,7 @@ void FrmEditTest::ActivationShowsTheLastZoomLine() {
 void FrmEditTest::NoWorkspaceChosen() {
   Bench b;
   // The dialog confirmed with no file in focus: its label holds the directory.
-  std::filesystem::create_directory(b.dir.Path("maps"));
+  std::filesystem::create_directory(planset::testsupport::FsPath(b.dir.Path("maps")));
   b.ShowWith(b.dir.Path("maps") + "/");
   QCOMPARE(b.lb1()->text(), QString("Не выбран!"));
   QCOMPARE(b.lb2()->text(), QString("Нет!"));
@@ -366,7 +366,7 @@ void FrmEditTest::ApplyingTwiceAlternates() {
   QCOMPARE(b.prompter.calls.size(), size_t(1));
   QCOMPARE(b.prompter.calls[0].title, std::string("OK"));
   QCOMPARE(b.prompter.calls[0].text, std::string("Рабочий набор перезаписан! В наборе -2 растров."));
-  QVERIFY(!std::filesystem::exists(b.dir.Path("city_.wor")));
+  QVERIFY(!std::filesystem::exists(planset::testsupport::FsPath(b.dir.Path("city_.wor"))));
 
   QTest::mouseClick(b.command("Command3"), Qt::LeftButton);
   const std::vector<std::string> off(2, "    Zoom (0, 1999) Units \"m\" Off");

@@ -4,6 +4,8 @@
 #include "ui/frm_fil_dial.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLayout>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/paths.h"
 #include "forms/file_dialog_rules.h"
 #include "tests/support/counting_file_system.h"
 #include "tests/support/when_shown.h"
@@ -55,14 +58,25 @@ std::vector<bool> Flags(const FileSelection& s) {
   return out;
 }
 
+// The root of the volume the temporary directories are on, as the system
+// writes it ("/", "C:\\"), and as the dialog keeps it ("/", "C:/").
+std::string Root() {
+  return planset::testsupport::Utf8Path(std::filesystem::temp_directory_path().root_path());
+}
+QString QtRoot() { return QDir::fromNativeSeparators(QString::fromStdString(Root())); }
+
+// A name in a directory, joined as the program joins them.
+std::string In(const std::string& dir, const std::string& name) { return planset::JoinPath(dir, name); }
+
 void MakeFiles(const TempDir& dir, std::initializer_list<const char*> names) {
   for (const char* n : names) WriteBytes(dir.Path(n), "x");
 }
 
 // One dialog over a fresh record, as at the start of a program run, with a
-// system of the volumes given ("/" alone unless told).
+// system of the volumes given (the temporary directories' volume alone
+// unless told).
 struct Bench {
-  explicit Bench(std::vector<VolumeInfo> vols = {{"/", "", true}})
+  explicit Bench(std::vector<VolumeInfo> vols = {{Root(), "", true}})
       : volumes(std::move(vols)),
         dialog(selection, prompter, [this] { return volumes; }) {}
 
@@ -97,11 +111,11 @@ struct Bench {
     tree()->setCurrentIndex(index);
   }
 
-  // The directory the tree has as its current one.
+  // The directory the tree has as its current one, as the system writes it.
   QString TreeDirectory() {
     auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree()->model());
     auto* fs = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-    return fs->filePath(proxy->mapToSource(tree()->currentIndex()));
+    return QDir::toNativeSeparators(fs->filePath(proxy->mapToSource(tree()->currentIndex())));
   }
 
   void Click(int row, Qt::KeyboardModifiers mods = {}) {
@@ -145,6 +159,7 @@ class FrmFilDialTest : public QObject {
   void runWaitsForTheOperator();
   void pathBoxMovesTheTree();
   void directoriesRememberedAcrossTwoStarts();
+  void aFolderOnAnotherDriveShowsThatDrive();
   void screenshotShowsEveryControl();
 };
 
@@ -186,7 +201,7 @@ void FrmFilDialTest::patternsPerModeFilledOnEachActivation() {
 void FrmFilDialTest::listingIgnoresLetterCase() {
   TempDir dir;
   MakeFiles(dir, {"1.TIF", "2.tif", "10.Tif", "a.jpg", "B.TAB", "c.tiff", "d.tif.bak"});
-  std::filesystem::create_directory(dir.Path("sub.tif"));
+  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("sub.tif")));
   Bench b;
   b.Show(DialogMode::kRasters);
   b.GoTo(dir.path());
@@ -215,15 +230,15 @@ void FrmFilDialTest::shiftAndCtrlSelectionInListOrder() {
   b.Click(1);
   b.Click(4, Qt::ControlModifier);
   b.Click(2, Qt::ControlModifier);
-  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/3.tif");
+  QCOMPARE(b.label()->text().toStdString(), In(dir.path(), "3.tif"));
   QTest::mouseClick(b.ok(), Qt::LeftButton);
   QVERIFY(!b.dialog.isVisible());
   QCOMPARE(Flags(b.selection), (std::vector<bool>{false, true, true, false, true, false}));
   QCOMPARE(planset::SelectedPaths(b.selection),
-           (std::vector<std::string>{dir.path() + "/2.tif", dir.path() + "/3.tif",
-                                     dir.path() + "/5.tif"}));
+           (std::vector<std::string>{In(dir.path(), "2.tif"), In(dir.path(), "3.tif"),
+                                     In(dir.path(), "5.tif")}));
   QCOMPARE(b.selection.NameFilReG, std::string("3.tif"));
-  QCOMPARE(b.selection.confirmedPath, dir.path() + "/3.tif");
+  QCOMPARE(b.selection.confirmedPath, In(dir.path(), "3.tif"));
 
   // A range with Shift, then one more taken out of it with Ctrl.
   b.Show(DialogMode::kRasters);
@@ -245,33 +260,33 @@ void FrmFilDialTest::keyboardSelectionCountsAsAClick() {
   QTest::keyClick(b.files(), Qt::Key_Down);
   QTest::keyClick(b.files(), Qt::Key_Down);
   QVERIFY(b.selection.FileYes);
-  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/2.tif");
+  QCOMPARE(b.label()->text().toStdString(), In(dir.path(), "2.tif"));
   QTest::keyClick(b.files(), Qt::Key_Return);  // Enter is the default button
   QVERIFY(!b.dialog.isVisible());
   QCOMPARE(Flags(b.selection), (std::vector<bool>{false, true}));
-  QCOMPARE(b.selection.confirmedPath, dir.path() + "/2.tif");
+  QCOMPARE(b.selection.confirmedPath, In(dir.path(), "2.tif"));
 }
 
 void FrmFilDialTest::pathLabelFollowsDirectoryAndFocus() {
   TempDir dir;
   MakeFiles(dir, {"1.tif", "2.tif"});
-  std::filesystem::create_directory(dir.Path("Карты"));
+  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("Карты")));
   WriteBytes(dir.Path("Карты/лист.tif"), "x");
   Bench b;
   QCOMPARE(b.label()->text(), QString());  // empty at load
   b.Show(DialogMode::kRasters);
   // At the root no separator is doubled.
-  QCOMPARE(b.label()->text(), QString("/"));
-  QCOMPARE(b.selection.directory, std::string("/"));
+  QCOMPARE(b.label()->text().toStdString(), Root());
+  QCOMPARE(b.selection.directory, Root());
   b.GoTo(dir.path());
-  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/");
+  QCOMPARE(b.label()->text().toStdString(), In(dir.path(), ""));
   b.Click(0);
-  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/1.tif");
-  QCOMPARE(b.dialog.pathLabel(), dir.path() + "/1.tif");
+  QCOMPARE(b.label()->text().toStdString(), In(dir.path(), "1.tif"));
+  QCOMPARE(b.dialog.pathLabel(), In(dir.path(), "1.tif"));
   b.GoTo(dir.Path("Карты"));
-  QCOMPARE(b.label()->text().toStdString(), dir.Path("Карты") + "/");
+  QCOMPARE(b.label()->text().toStdString(), In(dir.Path("Карты"), ""));
   b.Click(0);
-  QCOMPARE(b.dialog.pathLabel(), dir.Path("Карты") + "/лист.tif");
+  QCOMPARE(b.dialog.pathLabel(), In(dir.Path("Карты"), "лист.tif"));
 }
 
 // A long name wraps inside the two lines of the path label: the label keeps
@@ -279,10 +294,10 @@ void FrmFilDialTest::pathLabelFollowsDirectoryAndFocus() {
 // lands where the first did.
 void FrmFilDialTest::nothingAboveTheListMovesOnAClick() {
   TempDir dir;
-  std::filesystem::create_directory(dir.Path("Съёмка 2024 года, планшеты масштаба 1 к 500"));
+  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("Съёмка 2024 года, планшеты масштаба 1 к 500")));
   const std::string sub = dir.Path("Съёмка 2024 года, планшеты масштаба 1 к 500");
-  WriteBytes(sub + "/6125-1456 лист А (после повторного сканирования, исправленный вариант).tif", "x");
-  WriteBytes(sub + "/1.tif", "x");
+  WriteBytes(In(sub, "6125-1456 лист А (после повторного сканирования, исправленный вариант).tif"), "x");
+  WriteBytes(In(sub, "1.tif"), "x");
   Bench b;
   QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
   b.Show(DialogMode::kRasters);
@@ -300,8 +315,8 @@ void FrmFilDialTest::nothingAboveTheListMovesOnAClick() {
   // The long name's end stands in the label (after an ellipsis when the
   // whole path does not fit its two lines); the whole path is its tooltip.
   QVERIFY(b.label()->text().endsWith(b.files()->item(1)->text().right(20)));
-  QCOMPARE(b.label()->toolTip().toStdString(), sub + "/" + b.files()->item(1)->text().toStdString());
-  QCOMPARE(b.dialog.pathLabel(), sub + "/" + b.files()->item(1)->text().toStdString());
+  QCOMPARE(b.label()->toolTip().toStdString(), In(sub, "") + b.files()->item(1)->text().toStdString());
+  QCOMPARE(b.dialog.pathLabel(), In(sub, "") + b.files()->item(1)->text().toStdString());
   // The double click on the long name lands on it and confirms it.
   const int longRow = b.files()->item(0)->text().startsWith(QStringLiteral("6125")) ? 0 : 1;
   QListWidget* files = b.files();
@@ -337,7 +352,7 @@ void FrmFilDialTest::okRefusedBeforeTheFirstFileClick() {
   QTest::mouseClick(b.ok(), Qt::LeftButton);
   QCOMPARE(b.prompter.calls.size(), size_t{1});
   QCOMPARE(confirmed.count(), 1);
-  QCOMPARE(b.selection.confirmedPath, dir.path() + "/1.tif");
+  QCOMPARE(b.selection.confirmedPath, In(dir.path(), "1.tif"));
 }
 
 void FrmFilDialTest::okAfterAnEarlierClickInANewDirectory() {
@@ -357,7 +372,7 @@ void FrmFilDialTest::okAfterAnEarlierClickInANewDirectory() {
   QVERIFY(b.prompter.calls.empty());
   QCOMPARE(confirmed.count(), 1);
   QCOMPARE(confirmed.at(0).at(0).value<DialogMode>(), DialogMode::kRasters);
-  QCOMPARE(b.selection.confirmedPath, second.path() + "/");
+  QCOMPARE(b.selection.confirmedPath, In(second.path(), ""));
   QCOMPARE(b.selection.directory, second.path());
   QCOMPARE(Flags(b.selection), (std::vector<bool>{false, false}));
   QVERIFY(planset::SelectedPaths(b.selection).empty());
@@ -366,9 +381,9 @@ void FrmFilDialTest::okAfterAnEarlierClickInANewDirectory() {
 
   // At the root the label is the root alone.
   b.Show(DialogMode::kRasters);
-  b.GoTo("/");
+  b.GoTo(Root());
   QTest::mouseClick(b.ok(), Qt::LeftButton);
-  QCOMPARE(b.selection.confirmedPath, std::string("/"));
+  QCOMPARE(b.selection.confirmedPath, Root());
 }
 
 void FrmFilDialTest::cancelEscapeAndCloseBoxCancel() {
@@ -422,7 +437,7 @@ void FrmFilDialTest::doubleClickIsClickThenOk() {
   QVERIFY(!b.dialog.isVisible());
   QVERIFY(b.selection.FileYes);
   QVERIFY(!b.selection.otmena);
-  QCOMPARE(b.selection.confirmedPath, dir.path() + "/b.wor");
+  QCOMPARE(b.selection.confirmedPath, In(dir.path(), "b.wor"));
   QCOMPARE(b.selection.NameFilReG, std::string("b.wor"));
   QCOMPARE(b.selection.A, std::string("*.wor"));
   QCOMPARE(Flags(b.selection), (std::vector<bool>{false, true}));
@@ -441,13 +456,13 @@ void FrmFilDialTest::stateKeptBetweenUses() {
 
   b.Show(DialogMode::kRasters);
   QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
-  QCOMPARE(b.drive()->currentData().toString(), QString("/"));
+  QCOMPARE(b.drive()->currentData().toString(), QtRoot());
   QCOMPARE(Texts(b.files()), (QStringList{"1.tif", "2.tif", "3.tif"}));
   QVERIFY(b.files()->item(0)->isSelected());
   QVERIFY(!b.files()->item(1)->isSelected());
   QVERIFY(b.files()->item(2)->isSelected());
   QCOMPARE(b.label()->text(), label);
-  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/3.tif");
+  QCOMPARE(b.label()->text().toStdString(), In(dir.path(), "3.tif"));
   QTest::mouseClick(b.cancel(), Qt::LeftButton);
   QCOMPARE(Flags(b.selection), (std::vector<bool>{true, false, true}));
 
@@ -455,21 +470,21 @@ void FrmFilDialTest::stateKeptBetweenUses() {
   b.Show(DialogMode::kRegistrationFiles);
   QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
   QCOMPARE(Texts(b.files()), QStringList{"x.tab"});
-  QCOMPARE(b.label()->text().toStdString(), dir.path() + "/");
+  QCOMPARE(b.label()->text().toStdString(), In(dir.path(), ""));
 }
 
 void FrmFilDialTest::driveChangeAndUnreadableVolume() {
   TempDir home, stick, gone;
   MakeFiles(home, {"h.tif"});
   MakeFiles(stick, {"s1.tif", "s2.tif"});
-  std::filesystem::create_directory(stick.Path("sub"));
+  std::filesystem::create_directory(planset::testsupport::FsPath(stick.Path("sub")));
   WriteBytes(stick.Path("sub/deep.tif"), "x");
   const std::string missing = gone.Path("not-mounted");
-  Bench b({{"/", "", true},
+  Bench b({{Root(), "", true},
            {stick.path(), "SCANS", true},
            {gone.path(), "", false},
            {missing, "", true}});
-  QCOMPARE(b.drive()->currentData().toString(), QString("/"));
+  QCOMPARE(b.drive()->currentData().toString(), QtRoot());
   QCOMPARE(b.drive()->count(), 4);
   QVERIFY(b.drive()->itemText(1).contains("SCANS"));
   QCOMPARE(b.selection.d, std::string());  // nothing changed to yet
@@ -505,7 +520,7 @@ void FrmFilDialTest::driveChangeAndUnreadableVolume() {
 
   // Back on the first volume the dialog returns where it was there.
   b.drive()->setCurrentIndex(0);
-  QCOMPARE(b.selection.d, std::string("/"));
+  QCOMPARE(b.selection.d, Root());
   QCOMPARE(b.selection.directory, home.path());
   QCOMPARE(Texts(b.files()), QStringList{"h.tif"});
   QCOMPARE(b.prompter.calls.size(), size_t(calls));
@@ -523,7 +538,7 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   for (int i = 0; i < 50; ++i) {
     std::ofstream(planset::testsupport::FsPath(dir.Path("s" + std::to_string(i) + ".pcx")));
   }
-  std::filesystem::create_directory(dir.Path("sub"));
+  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("sub")));
   planset::testsupport::CountingFileSystem fs;
   Bench b;
   b.dialog.UseFileSystem(fs);
@@ -548,25 +563,25 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
 
 void FrmFilDialTest::unlistableDirectoryShowsAnEmptyList() {
   TempDir dir;
-  std::filesystem::create_directory(dir.Path("scans"));
+  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("scans")));
   WriteBytes(dir.Path("scans/1.tif"), "x");
   WriteBytes(dir.Path("scans/1.pcx"), "x");
   Bench b;
   b.Show(DialogMode::kRasters);
   b.GoTo(dir.Path("scans"));
   QCOMPARE(b.files()->count(), 1);
-  std::filesystem::remove_all(dir.Path("scans"));
+  std::filesystem::remove_all(planset::testsupport::FsPath(dir.Path("scans")));
   b.filter()->setCurrentIndex(b.filter()->findText("*.pcx"));
   QCOMPARE(b.files()->count(), 0);
   QVERIFY(b.selection.entries.empty());
   QVERIFY(b.prompter.calls.empty());
-  QCOMPARE(b.label()->text().toStdString(), dir.Path("scans") + "/");
+  QCOMPARE(b.label()->text().toStdString(), In(dir.Path("scans"), ""));
 }
 
 void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   TempDir dir;
   MakeFiles(dir, {"top.tif"});
-  for (const char* d : {"a", "b", "c"}) std::filesystem::create_directory(dir.Path(d));
+  for (const char* d : {"a", "b", "c"}) std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path(d)));
   WriteBytes(dir.Path("b/in-b.tif"), "x");
   WriteBytes(dir.Path("c/in-c.tif"), "x");
   Bench b;
@@ -576,9 +591,10 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   // Let the tree read the parent, so that it watches it and the removal
   // reaches it.
   QTRY_COMPARE_WITH_TIMEOUT(b.tree()->model()->rowCount(b.tree()->currentIndex().parent()), 3, kStateWait);
-  std::filesystem::remove_all(dir.Path("b"));
+  std::filesystem::remove_all(planset::testsupport::FsPath(dir.Path("b")));
   // Not the neighbour "c", which the tree's current entry moves to.
-  QTRY_COMPARE_WITH_TIMEOUT(b.selection.directory, dir.path(), kStateWait);
+  QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(b.selection.directory), QString::fromStdString(dir.path()),
+                            kStateWait);
   QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
   QCOMPARE(Texts(b.files()), QStringList{"top.tif"});
 }
@@ -598,7 +614,7 @@ void FrmFilDialTest::runWaitsForTheOperator() {
   b.dialog.Run(DialogMode::kRegistrationFiles, other);
   QVERIFY(seenOpen);
   QVERIFY(!b.dialog.isVisible());
-  QCOMPARE(b.selection.confirmedPath, dir.path() + "/2.tab");
+  QCOMPARE(b.selection.confirmedPath, In(dir.path(), "2.tab"));
   QCOMPARE(Flags(b.selection), (std::vector<bool>{false, true}));
   // A caller that passed another record gets the same outcome in it.
   QCOMPARE(other.confirmedPath, b.selection.confirmedPath);
@@ -613,12 +629,12 @@ void FrmFilDialTest::runWaitsForTheOperator() {
 void FrmFilDialTest::pathBoxMovesTheTree() {
   TempDir dir;
   const std::string deep = dir.Path("Планшеты 2006 года, масштаб 1:2000, район Северный");
-  std::filesystem::create_directory(deep);
+  std::filesystem::create_directory(planset::testsupport::FsPath(deep));
   MakeFiles(dir, {"a.tif"});
-  WriteBytes(deep + "/6123-1456.tif", "x");
+  WriteBytes(In(deep, "6123-1456.tif"), "x");
   Bench b;
   b.Show(DialogMode::kRasters);
-  QCOMPARE(b.pathBox()->text(), QStringLiteral("/"));  // the directory shown
+  QCOMPARE(b.pathBox()->text().toStdString(), Root());  // the directory shown
 
   // A directory: the tree and the list go there; Enter does not confirm.
   b.Type(deep);
@@ -655,10 +671,10 @@ void FrmFilDialTest::pathBoxMovesTheTree() {
 void FrmFilDialTest::directoriesRememberedAcrossTwoStarts() {
   TempDir dir, config;
   const std::string rasters = dir.Path("rasters"), tabs = dir.Path("tabs");
-  std::filesystem::create_directory(rasters);
-  std::filesystem::create_directory(tabs);
-  WriteBytes(rasters + "/1.tif", "x");
-  WriteBytes(tabs + "/1.tab", "x");
+  std::filesystem::create_directory(planset::testsupport::FsPath(rasters));
+  std::filesystem::create_directory(planset::testsupport::FsPath(tabs));
+  WriteBytes(In(rasters, "1.tif"), "x");
+  WriteBytes(In(tabs, "1.tab"), "x");
   const std::string file = config.Path("planset/directories.txt");  // its folder made at need
   {
     // The first run: rasters confirmed in one directory, registration files
@@ -701,10 +717,59 @@ void FrmFilDialTest::directoriesRememberedAcrossTwoStarts() {
   QVERIFY(b.prompter.calls.empty());
 }
 
+// A folder on another of the system's volumes (another drive letter on
+// Windows), reached through the path box, the tree or a remembered folder:
+// the drive selector and the tree show that volume, and `d` names it.
+void FrmFilDialTest::aFolderOnAnotherDriveShowsThatDrive() {
+  TempDir dir, config;
+  MakeFiles(dir, {"1.tif"});
+  const std::vector<VolumeInfo> system = FrmFilDial::MountedVolumes();
+  std::string other;
+  for (const VolumeInfo& v : system) {
+    const QString root = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(v.root)));
+    // A volume beside the temporary directories' one (a drive letter of
+    // its own), not one mounted inside it.
+    if (v.ready && !root.startsWith(QtRoot()) && !QtRoot().startsWith(root) && QFileInfo(root).isDir()) {
+      other = v.root;
+      break;
+    }
+  }
+  // On a system without drive letters every volume is mounted inside "/".
+  if (other.empty()) QSKIP("no volume beside the temporary directories' one");
+  const QString otherRoot = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(other)));
+  const std::string file = config.Path("directories.txt");
+  {
+    Bench b(system);
+    b.dialog.SetRememberedDirectoriesFile(file);
+    b.Show(DialogMode::kRasters);
+    b.Type(dir.path());
+    QCOMPARE(b.drive()->currentData().toString(), QtRoot());
+    b.Type(other);
+    QCOMPARE(b.drive()->currentData().toString(), otherRoot);
+    QCOMPARE(b.selection.d, other);
+    QCOMPARE(b.TreeDirectory().toStdString(), other);
+    // Back on the first volume (selector, tree), then out to the other again.
+    b.drive()->setCurrentIndex(b.drive()->findData(QtRoot()));
+    b.GoTo(dir.path());
+    QCOMPARE(b.drive()->currentData().toString(), QtRoot());
+    b.Type(other);
+    b.selection.FileYes = true;  // no file need be there: OK takes the folder
+    QTest::mouseClick(b.ok(), Qt::LeftButton);
+  }
+  // The next start opens the rasters where they were last confirmed: on
+  // the other volume, with the selector showing it.
+  Bench b(system);
+  b.dialog.SetRememberedDirectoriesFile(file);
+  b.Show(DialogMode::kRasters);
+  QCOMPARE(b.selection.directory, other);
+  QCOMPARE(b.drive()->currentData().toString(), otherRoot);
+  QCOMPARE(b.TreeDirectory().toStdString(), other);
+}
+
 void FrmFilDialTest::screenshotShowsEveryControl() {
   TempDir dir;
   MakeFiles(dir, {"6123-1456.tif", "6123-1457.TIF", "6123-1458.tif", "6124-1456.tif"});
-  std::filesystem::create_directory(dir.Path("Планшеты 2006"));
+  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("Планшеты 2006")));
   Bench b;
   b.Show(DialogMode::kRasters);
   b.GoTo(dir.path());

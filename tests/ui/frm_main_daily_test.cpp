@@ -12,7 +12,9 @@
 #include <memory>
 
 #include "core/fs.h"
+#include "core/paths.h"
 #include "forms/settings_file.h"
+#include "tests/support/config_home.h"
 #include "tests/support/rasters.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
@@ -55,7 +57,7 @@ class FrmMainDailyTest : public QObject {
     if (directory.empty()) directory = dir_->path();
     dialog_->next = {};
     dialog_->next.directory = directory;
-    dialog_->next.confirmedPath = directory + "/" + names.front();
+    dialog_->next.confirmedPath = planset::JoinPath(directory, names.front());
     dialog_->next.A = "*.pcx";
     for (const auto& n : names) dialog_->next.entries.push_back({n, true});
     QTest::mouseClick(Find<QPushButton>("cmdShowFilDial"), Qt::LeftButton);
@@ -76,7 +78,7 @@ class FrmMainDailyTest : public QObject {
  private slots:
   void init() {
     dir_ = std::make_unique<TempDir>();
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("conf")));
+    planset::testsupport::UseConfigHome(dir_->Path("conf"));
     WriteBytes(dir_->Path("planset.cfg"), CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     prompter_ = std::make_unique<planset::testsupport::ScriptedPrompter>();
     dialog_ = std::make_unique<planset::testsupport::ScriptedSelectionDialog>();
@@ -130,11 +132,11 @@ class FrmMainDailyTest : public QObject {
     QFETCH(bool, whole);
     const std::string sub = dir_->Path("Архив съёмки 2024 года, планшеты масштаба 1 к 2000 после сверки");
     QVERIFY(planset::MakeDirectories(sub).ok());
-    WriteBytes(sub + "/" + name.toStdString(), PcxBytes(11811, 11811));
+    WriteBytes(planset::JoinPath(sub, name.toStdString()), PcxBytes(11811, 11811));
     Start();
     Pick({name.toStdString()}, sub);
     auto* label = Find<PathLabel>("lblFileName");
-    const QString path = QString::fromStdString(sub) + QLatin1Char('/') + name;
+    const QString path = QString::fromStdString(planset::JoinPath(sub, name.toStdString()));
     QTRY_COMPARE(label->text(), path);
     const QStringList lines = label->shownText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);

@@ -26,6 +26,7 @@
 
 #include "forms/about.h"
 #include "core/fs.h"
+#include "core/paths.h"
 #include "core/version.h"
 #include "forms/settings_file.h"
 #include "tests/support/when_shown.h"
@@ -910,11 +911,11 @@ class FrmMainTest : public QObject {
     QCOMPARE(lines[1].trimmed(), QStringLiteral("Лицензия: ") + Q(planset::LicenceText()));
     QCOMPARE(lines[2].trimmed(), QStringLiteral("Справка: файл Planset.html не найден"));
     // With the help beside the program its path is named.
-    std::filesystem::create_directory(dir_->Path("help"));
+    std::filesystem::create_directory(planset::testsupport::FsPath(dir_->Path("help")));
     WriteBytes(dir_->Path("help/Planset.html"), "<html></html>");
     Get<QAction>("About")->trigger();
     QCOMPARE(Q(prompter_->calls.back().text).split(QLatin1Char('\r')).at(2).trimmed(),
-             QStringLiteral("Справка: ") + Q(dir_->Path("help/Planset.html")) +
+             QStringLiteral("Справка: ") + Q(planset::JoinPath(dir_->Path("help"), "Planset.html")) +
                  QStringLiteral(" (меню \"Помощь\" - \"Содержание\")"));
   }
 
@@ -926,7 +927,7 @@ class FrmMainTest : public QObject {
     QCOMPARE(w_->helpWindow(), nullptr);
 
     // The help file beside the program: shown at the contents.
-    std::filesystem::create_directory(dir_->Path("help"));
+    std::filesystem::create_directory(planset::testsupport::FsPath(dir_->Path("help")));
     WriteBytes(dir_->Path("help/Planset.html"),
                "<html><body><a name=\"1000\"></a><h1>Содержание</h1><p>Текст</p></body></html>");
     Get<QAction>("Sod")->trigger();
@@ -946,7 +947,7 @@ class FrmMainTest : public QObject {
 
   void helpInTheSystemsProgramOrElseTheHelpWindow() {
     QVERIFY(Start());
-    std::filesystem::create_directory(dir_->Path("help"));
+    std::filesystem::create_directory(planset::testsupport::FsPath(dir_->Path("help")));
     WriteBytes(dir_->Path("help/Planset.html"), "<html><body><a name=\"1000\"></a>Содержание</body></html>");
     w_->SetHelpDirectories({dir_->Path("help")});
     struct Case {

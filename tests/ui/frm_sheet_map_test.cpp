@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/paths.h"
+#include "tests/support/config_home.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/archive_fixture.h"
@@ -80,10 +81,10 @@ class FrmSheetMapTest : public QObject {
   void init() {
     dir_ = std::make_unique<TempDir>();
     archive_ = dir_->Path("arch");
-    std::filesystem::create_directory(archive_);
+    std::filesystem::create_directory(planset::testsupport::FsPath(archive_));
     planset::testsupport::MakeSheetArchive(archive_);
     // The folder the map remembers goes to this test's own directory.
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("conf")));
+    planset::testsupport::UseConfigHome(dir_->Path("conf"));
     prompter_ = std::make_unique<ScriptedPrompter>();
     saveDialog_ = std::make_unique<ScriptedFileDialog>();
     map_ = std::make_unique<FrmSheetMap>(*prompter_, *saveDialog_, [] { return std::nullopt; });
@@ -215,7 +216,7 @@ class FrmSheetMapTest : public QObject {
     const std::string svg = planset::testsupport::ReadBytes(dir_->Path("map.SVG"));
     QVERIFY(svg.find("<svg") != std::string::npos);
     QVERIFY(svg.find("s00.tif") != std::string::npos);  // the names are drawn
-    QVERIFY(std::filesystem::exists(dir_->Path("map2.png")));
+    QVERIFY(std::filesystem::exists(planset::testsupport::FsPath(dir_->Path("map2.png"))));
     QCOMPARE(saveDialog_->calls.front().filter,
              std::string("Рисунок PNG (*.png) |*.png|Рисунок SVG (*.svg) |*.svg"));
   }
@@ -283,9 +284,9 @@ class FrmSheetMapTest : public QObject {
       map_->SelectSheet(SheetIndex(clicked));
       const QString files = Find<QLabel>("lblFiles")->text();
       for (const char* tab : {"s23.TAB", "dup.TAB"}) {
-        QVERIFY2(files.contains(QString::fromStdString("Файл регистрации: " + archive_ + "/" + tab)), qPrintable(files));
+        QVERIFY2(files.contains(QString::fromStdString("Файл регистрации: " + planset::JoinPath(archive_, tab))), qPrintable(files));
       }
-      QVERIFY(files.startsWith(QString::fromStdString("Файл регистрации: " + archive_ + "/" + clicked)));
+      QVERIFY(files.startsWith(QString::fromStdString("Файл регистрации: " + planset::JoinPath(archive_, clicked))));
     }
   }
 
@@ -338,7 +339,7 @@ class FrmSheetMapTest : public QObject {
     ScriptedPrompter prompter;
     FrmMain main(prompter, dir_->Path("planset.cfg"));
     main.SetHelpDirectories({dir_->Path("help")});
-    std::filesystem::create_directory(dir_->Path("help"));
+    std::filesystem::create_directory(planset::testsupport::FsPath(dir_->Path("help")));
     planset::testsupport::WriteBytes(dir_->Path("help/Planset.html"), "<html><body><a name=\"1000\"></a>x</body></html>");
     struct ActivatingSave : ScriptedFileDialog {
       QWidget* owner = nullptr;
@@ -367,7 +368,7 @@ class FrmSheetMapTest : public QObject {
     QTRY_COMPARE(QApplication::activeWindow(), map);
     save.saves = {dir_->Path("front.png")};
     QTest::mouseClick(map->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
-    QVERIFY(std::filesystem::exists(dir_->Path("front.png")));
+    QVERIFY(std::filesystem::exists(planset::testsupport::FsPath(dir_->Path("front.png"))));
     QTRY_COMPARE(QApplication::activeWindow(), map);
   }
 };

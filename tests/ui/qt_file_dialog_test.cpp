@@ -135,7 +135,8 @@ class QtFileDialogTest : public QObject {
     QFETCH(QString, saved);
     TempDir dir;
     QtFileDialog dialogs;
-    const QString whole = QString::fromStdString(dir.path()) + QLatin1Char('/') + typed;
+    // The dialog's own list is in Qt's form ("/" on every system).
+    const QString whole = QDir::fromNativeSeparators(QString::fromStdString(dir.Path(typed.toStdString())));
     WhenOpen([&](QFileDialog& d) {
       // As above: the name typed in the name box, OK once the dialog has it.
       d.setDirectory(QString::fromStdString(dir.path()));
@@ -148,7 +149,7 @@ class QtFileDialogTest : public QObject {
     });
     QCOMPARE(QString::fromStdString(dialogs.Save(
                  "Каталог", "Текстовые (*.txt) |*.Txt|Текстовые (*.doc) |*.doc|Все файлы (*.*) |*.*")),
-             QString::fromStdString(dir.path()) + QLatin1Char('/') + saved);
+             QString::fromStdString(dir.Path(saved.toStdString())));
   }
 };
 

@@ -13,6 +13,7 @@
 #include "core/fs.h"
 #include "core/numbers.h"
 #include "forms/settings_file.h"
+#include "tests/support/config_home.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/rasters.h"
@@ -67,9 +68,7 @@ class RasterCheckTest : public QObject {
  private slots:
   void init() {
     dir_ = std::make_unique<TempDir>();
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("conf")));
-    // On Windows the user's configuration directory is %APPDATA%.
-    qputenv("APPDATA", QByteArray::fromStdString(dir_->Path("conf")));
+    planset::testsupport::UseConfigHome(dir_->Path("conf"));
     WriteBytes(dir_->Path("planset.cfg"), CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     prompter_ = std::make_unique<planset::testsupport::ScriptedPrompter>();
     dialog_ = std::make_unique<planset::testsupport::ScriptedSelectionDialog>();

@@ -112,7 +112,9 @@ class RegistrationEndToEndTest : public QObject {
     vs1->triggerAction(QScrollBar::SliderSingleStepSub);
     QTest::mouseClick(ok, Qt::LeftButton);
 
-    QCOMPARE(prompter.calls.size(), size_t{1});
+    std::string said;
+    for (const auto& c : prompter.calls) said += c.title + ": " + c.text + "\n";
+    QVERIFY2(prompter.calls.size() == 1, said.c_str());
     QCOMPARE(prompter.calls[0].title, std::string("Конец регистрации!"));
     QCOMPARE(prompter.calls[0].text, std::string("Зарегистрировано - 3 растров."));
     QCOMPARE(fileName->text(), QStringLiteral("Нет выбранных растров!"));
