@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -185,10 +186,12 @@ int main(int argc, char** argv) {
     // long name clicked last.
     After(1500, [&] {
       QWidget* dialog = Modal();
-      auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("dirDir"));
-      auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree->model());
-      auto* fs = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-      tree->setCurrentIndex(proxy->mapFromSource(fs->index(QString::fromStdString(workDir))));
+      // The rasters' folder typed into the path box and Enter, as the
+      // operator goes to a folder on another drive.
+      auto* pathBox = dialog->findChild<QLineEdit*>(QStringLiteral("txtPath"));
+      pathBox->setText(QDir::toNativeSeparators(QString::fromStdString(workDir)));
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QCoreApplication::sendEvent(pathBox, &enter);
       After(1000, [&, dialog] {
         auto* files = dialog->findChild<QListWidget*>(QStringLiteral("filfile"));
         for (int i = 0; i < files->count(); ++i) files->item(i)->setSelected(true);
