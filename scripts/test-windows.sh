@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds the program for 64-bit Windows (mingw-w64,
 # cmake/mingw-w64-x86_64.cmake) into build-win/ - the logic library,
-# planset-cli and their tests, with PLANSET_WINDOWS_UI=1 also the window
+# planset-cli and their tests, and with a Qt for Windows also the window
 # program planset.exe and its tests - and runs
 # the tests under wine: once under a Western ANSI code page (1252, from the
 # locale en_US.UTF-8) and once under the Russian one (1251, ru_RU.UTF-8).
 # The window tests run on Qt's offscreen platform, no display needed.
 #
-# The Qt for Windows comes from scripts/qt-windows.sh: built into the cache
-# (~/.cache/planset) when it is not there yet, reused when it is. Called by
-# scripts/test.sh; scripts/setup.sh installs what it needs. Each step prints
-# its time.
+# The Qt for Windows comes from scripts/qt-windows.sh's cache
+# (~/.cache/planset; built there with PLANSET_WINDOWS_UI=1, see below).
+# Called by scripts/test.sh; scripts/setup.sh installs what it needs. Each
+# step prints its time.
 #
 # Everything wine keeps stays inside the build directory: the prefix
 # (WINEPREFIX=build-win/wineprefix) and the two generated locales
@@ -27,15 +27,26 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver localedef; do
   fi
 done
 
-# PLANSET_WINDOWS_UI=1: the window program and its tests too, with the Qt
-# for Windows (built once, then taken from the cache). Off by default until
-# every window test is written for Windows paths and %APPDATA%.
-ui="${PLANSET_WINDOWS_UI:-0}"
+# The window program and its tests come along when the Qt for Windows is
+# in the cache (scripts/qt-windows.sh). PLANSET_WINDOWS_UI=1 builds that Qt
+# first when the cache lacks it (about 40 minutes of processor time: some
+# minutes on many cores, far longer on two); PLANSET_WINDOWS_UI=0 leaves the
+# window program out.
+ui="${PLANSET_WINDOWS_UI:-auto}"
 ui_options=(-DPLANSET_BUILD_UI=OFF)
-if [ "$ui" = 1 ]; then
+qt=""
+if [ "$ui" = auto ]; then
+  qt=$(scripts/qt-windows.sh --cached 2>/dev/null) || {
+    qt=""
+    echo "test-windows: no Qt for Windows in the cache: the window program left out" \
+      "(PLANSET_WINDOWS_UI=1 builds it; scripts/qt-windows.sh)"
+  }
+elif [ "$ui" = 1 ]; then
   start=$SECONDS
   qt=$(PLANSET_JOBS="$jobs" scripts/qt-windows.sh)
   echo "test-windows: Qt for Windows ($qt) in $((SECONDS - start)) s"
+fi
+if [ -n "$qt" ]; then
   ui_options=(-DPLANSET_BUILD_UI=ON -DPLANSET_WINDOWS_QT="$qt")
 fi
 
@@ -84,6 +95,10 @@ start=$SECONDS
 LC_ALL=en_US.UTF-8 cmake --build "$build" -j "$jobs"
 echo "test-windows: cross build in $((SECONDS - start)) s"
 
+# The window program's own files of the prefix's user (%APPDATA%\planset:
+# the check boxes' choices, the remembered folders) start empty: a window
+# test reads the defaults there unless it points the folder at its own.
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/planset
 status=0
 for run in "en_US.UTF-8 1252" "ru_RU.UTF-8 1251"; do
   read -r locale codepage <<<"$run"
@@ -119,17 +134,49 @@ for run in "en_US.UTF-8 1252" "ru_RU.UTF-8 1251"; do
 done
 # The installer, run silently (/S) in the prefix and then uninstalled
 # silently: the program and its documents installed, its directory on the
-# user's PATH and a Start menu entry, and afterwards none of them. The
+# user's PATH and a Start menu entry, and afterwards none of them. With the
+# window program also planset.exe with every DLL it and its plugins load
+# (each found beside it or in the system), the Qt translation, the help and
+# the icon, and the shortcuts "Регистрация растров в MapInfo" in the Start
+# menu and on the desktop, started in %APPDATA%\planset; the uninstaller
+# takes all of it away, the settings the program wrote there included. The
 # installer's stub is 32-bit: it runs only where wine has its 32-bit half
 # (Debian's wine32). Without it the real installer is skipped, and the same
 # installer script, built for 64-bit Windows, is run in its place.
+user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
+# The prefix's desktop and documents are links to the Unix home: the
+# installer's desktop shortcut would land there. Folders of the prefix's own.
+for link in "$user_dir"/*; do
+  if [ -L "$link" ]; then rm "$link"; mkdir "$link"; fi
+done
+appdata="$user_dir/AppData/Roaming"
+shortcut="Регистрация растров в MapInfo.lnk"
+start_menu="$appdata/Microsoft/Windows/Start Menu/Programs/Planset"
+ui_files=(planset.exe Planset.html planset.ico qtbase_ru.qm Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
+  libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+# Each DLL that FILE imports is beside the program or in the system.
+imports_found() {  # imports_found UNIXDIR FILE
+  local dll
+  for dll in $(x86_64-w64-mingw32-objdump -p "$1/$2" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r'); do
+    if ! find "$1" "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll" | grep -q .; then
+      echo "test-windows: $2 imports $dll, which is neither installed nor in the system" >&2
+      return 1
+    fi
+  done
+}
+# The text (UTF-16, as a shortcut keeps its paths) is in the shortcut FILE.
+shortcut_holds() {  # shortcut_holds FILE TEXT
+  python3 -c 'import sys; sys.exit(0 if sys.argv[2].encode("utf-16-le") in open(sys.argv[1], "rb").read() else 1)' "$1" "$2"
+}
 install_check() {  # install_check INSTALLER LABEL
   local installer="$1" label="$2"
-  local dir='C:\PlansetInstallTest' unix="$WINEPREFIX/drive_c/PlansetInstallTest" ok=1
-  rm -rf "$unix"
+  local dir='C:\PlansetInstallTest' unix="$WINEPREFIX/drive_c/PlansetInstallTest" ok=1 f
+  rm -rf "$unix" "$appdata/planset"
   wine "$installer" /S "/D=$dir" >>"$build/installer.log" 2>&1 || ok=0
   wineserver -w
-  for f in planset-cli.exe README.txt LICENSES.txt COPYING.GPL-3.txt Uninstall.exe; do
+  local files=(planset-cli.exe README.txt LICENSES.txt COPYING.GPL-3.txt Uninstall.exe)
+  if [ -n "$qt" ]; then files+=("${ui_files[@]}"); fi
+  for f in "${files[@]}"; do
     [ -f "$unix/$f" ] || { echo "test-windows: $label: $f not installed" >&2; ok=0; }
   done
   wine reg query 'HKCU\Environment' /v PATH 2>/dev/null | tr -d '\r' | grep -q -F "$dir" ||
@@ -138,14 +185,37 @@ install_check() {  # install_check INSTALLER LABEL
     { echo "test-windows: $label: no Start menu entry" >&2; ok=0; }
   wine "$unix/planset-cli.exe" --version 2>/dev/null | grep -q '^planset-cli ' ||
     { echo "test-windows: $label: the installed program does not run" >&2; ok=0; }
+  if [ -n "$qt" ]; then
+    for f in planset.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
+      [ -f "$unix/$f" ] && { imports_found "$unix" "$f" || ok=0; }
+    done
+    for f in "$start_menu/$shortcut" "$user_dir/Desktop/$shortcut"; do
+      if [ ! -f "$f" ]; then
+        echo "test-windows: $label: no shortcut $f" >&2; ok=0
+      elif ! shortcut_holds "$f" 'planset.exe' || ! shortcut_holds "$f" 'AppData\Roaming\planset'; then
+        echo "test-windows: $label: the shortcut $f does not start planset.exe in %APPDATA%\\planset" >&2; ok=0
+      fi
+    done
+    [ -d "$appdata/planset" ] || { echo "test-windows: $label: no folder %APPDATA%\\planset" >&2; ok=0; }
+    # What the program keeps there, for the uninstaller to take away.
+    mkdir -p "$appdata/planset"
+    for f in planset.cfg directories.txt raster.cfg; do printf 'x\r\n' >"$appdata/planset/$f"; done
+  fi
   wine "$dir\\Uninstall.exe" /S >>"$build/installer.log" 2>&1 || ok=0
   wineserver -w
-  [ ! -e "$unix/planset-cli.exe" ] || { echo "test-windows: $label: the uninstaller left the program" >&2; ok=0; }
+  # The uninstaller copies itself aside and runs from there: its end is
+  # the install folder gone.
+  if [ -e "$unix" ]; then
+    echo "test-windows: $label: the uninstaller left $(cd "$unix" && find . -mindepth 1 | head -n 5 | tr '\n' ' ')" >&2; ok=0
+  fi
   if wine reg query 'HKCU\Environment' /v PATH 2>/dev/null | tr -d '\r' | grep -q -F "$dir"; then
     echo "test-windows: $label: the uninstaller left $dir on the PATH" >&2; ok=0
   fi
-  if find "$WINEPREFIX/drive_c" -name 'Planset command prompt.lnk' | grep -q .; then
-    echo "test-windows: $label: the uninstaller left the Start menu entry" >&2; ok=0
+  if find "$WINEPREFIX/drive_c" -name 'Planset command prompt.lnk' -o -name "$shortcut" | grep -q .; then
+    echo "test-windows: $label: the uninstaller left a shortcut" >&2; ok=0
+  fi
+  if [ -e "$appdata/planset" ]; then
+    echo "test-windows: $label: the uninstaller left %APPDATA%\\planset" >&2; ok=0
   fi
   if [ "$ok" -eq 1 ]; then
     echo "test-windows: $label: installed silently and uninstalled: passed"
@@ -155,12 +225,25 @@ install_check() {  # install_check INSTALLER LABEL
   fi
 }
 if command -v makensis >/dev/null; then
+  start=$SECONDS
   logs="$PWD/$build"
-  (cd "$build" && cpack -G NSIS >"$logs/installer-cpack.log" 2>&1) || {
-    echo "test-windows: the installer was not made ($build/installer-cpack.log)" >&2
+  name=planset-cli
+  if [ -n "$qt" ]; then name=planset; fi
+  rm -f "$build"/planset-*-win64.exe "$build"/planset-*-win64.zip
+  (cd "$build" && cpack -G "NSIS;ZIP" >"$logs/installer-cpack.log" 2>&1) || {
+    echo "test-windows: the packages were not made ($build/installer-cpack.log)" >&2
     status=1
   }
-  installer=$(ls "$build"/planset-cli-*-win64.exe 2>/dev/null | head -n 1 || true)
+  installer=$(ls "$build"/$name-*-win64.exe 2>/dev/null | head -n 1 || true)
+  zip=$(ls "$build"/$name-*-win64.zip 2>/dev/null | head -n 1 || true)
+  if [ -n "$qt" ] && [ -n "$zip" ]; then
+    # The ZIP carries the same folder as the installer.
+    listing=$(unzip -Z1 "$zip")
+    for f in planset-cli.exe "${ui_files[@]}"; do
+      grep -q -E "(^|/)$(sed 's/[.+]/\\&/g' <<<"$f")$" <<<"$listing" ||
+        { echo "test-windows: the ZIP lacks $f" >&2; status=1; }
+    done
+  fi
   if [ -n "$installer" ]; then
     if [ -x /usr/lib/wine/wine ] || dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'ok installed'; then
       install_check "$installer" "the installer"
@@ -177,6 +260,7 @@ if command -v makensis >/dev/null; then
       fi
     fi
   fi
+  echo "test-windows: packages and the installer's test in $((SECONDS - start)) s"
 else
   echo "test-windows: makensis is missing: the installer skipped"
 fi
