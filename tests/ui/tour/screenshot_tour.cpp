@@ -66,6 +66,12 @@ void After(int ms, std::function<void()> step) { QTimer::singleShot(ms, step); }
 QWidget* Modal() { return QApplication::activeModalWidget(); }
 
 void ClickButton(QWidget* window, const QString& caption) {
+  // On a loaded machine a window may not be up yet when its turn comes:
+  // said, and the tour goes on without that click.
+  if (window == nullptr) {
+    std::fprintf(stderr, "screenshot tour: no window to click %s in\n", qPrintable(caption));
+    return;
+  }
   for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
     if (b->text() == caption || b->objectName() == caption) {
       b->click();
@@ -136,7 +142,7 @@ void ContinueTour(planset::ui::FrmMain& window) {
       ClickButton(Modal(), QStringLiteral("OK"));
       After(1500, [] {
         Shoot(QStringLiteral("open.png"));
-        Modal()->close();
+        if (Modal() != nullptr) Modal()->close();
         After(500, [] {
           if (Modal() != nullptr) Modal()->close();  // the catalog's dialog
           After(300, [] { TourSheetMap(); });
@@ -186,6 +192,10 @@ int main(int argc, char** argv) {
     // long name clicked last.
     After(1500, [&] {
       QWidget* dialog = Modal();
+      if (dialog == nullptr) {
+        std::fprintf(stderr, "screenshot tour: the file selection dialog is not up\n");
+        return;
+      }
       // The rasters' folder typed into the path box and Enter, as the
       // operator goes to a folder on another drive.
       auto* pathBox = dialog->findChild<QLineEdit*>(QStringLiteral("txtPath"));
