@@ -29,7 +29,7 @@ void FrmMain::StartRasterTypeChange() {
     show();
     return;
   }
-  if (frmRash_ == nullptr) frmRash_ = new FrmRash(prompter_, [this] { show(); }, this);
+  if (frmRash_ == nullptr) frmRash_ = new FrmRash(prompter_, files_, [this] { show(); }, this);
   frmRash_->SetHelpDirectories(helpDirectories_);
   frmRash_->ShowFor(std::move(*paths));
 }
@@ -45,7 +45,7 @@ void FrmMain::Sist_Sist() {
         hide();
       },
       [this] { show(); });
-  RunContext context(FileSystem::Default());
+  RunContext context(files_);
   ShiftRasters(context, toolFlags_, settings_.X(), settings_.Y(), prompter_, picker);
 }
 
