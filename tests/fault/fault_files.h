@@ -151,13 +151,12 @@ inline std::string ReregisterDone(int rewritten, int skipped) {
 }
 inline const std::string kReregisterTempFailed = " - не удалось записать временный файл!";
 inline const std::string kCatalogFormat = "Не правильный формат каталога координат!";
-inline const std::string kZoomTempFailed =
-    "Невозможно создать файл, т.к. \nдиск или CD не доступен для записи.";
-inline const std::string kZoomReadOnly = "Невозможно перезаписать рабочий набор, т.к. ";
+inline const std::string kZoomTempFailed = " - Невозможно создать файл (";
+inline const std::string kZoomReadOnly = " - Невозможно перезаписать рабочий набор (";
 inline std::string ZoomDone(int n) {
   return "Рабочий набор перезаписан! В наборе -" + std::to_string(n) + " растров.";
 }
-inline const std::string kExportFailed = "the catalog was not written";
+inline const std::string kExportFailed = "каталог не записан";
 inline const std::string kExportDone = "Усё!";
 // planset-cli register's line for a raster whose file was not written: the
 // raster, the window's key sentence, the reason in brackets.
