@@ -360,7 +360,7 @@ TEST_F(ShiftWithOthersTest, TheReregistrationFollowsNoLinkSwappedInMidRun) {
     ASSERT_EQ(::symlink(victim.c_str(), b.c_str()), 0);
   };
   ToolFlags flags;
-  RunOutcome out = ReregisterFiles({a, b}, dir.Path("cat.txt"), flags, prompter);
+  RunOutcome out = ReregisterFiles(Context(), {a, b}, dir.Path("cat.txt"), flags, prompter);
   beforeNextFlock = nullptr;
   ASSERT_EQ(out.files.size(), 2u);
   EXPECT_EQ(out.files[0].outcome, FileOutcome::kRewritten);
@@ -488,10 +488,10 @@ TEST(OutsideChanges, AFifoInPlaceOfAFileNeverBlocksTheExport) {
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(got.value(), 0u);
 
-  CatalogWriter writer;
-  ASSERT_TRUE(writer.Begin(dir.Path("cat.txt")).ok());
-  EXPECT_EQ(writer.AppendFile(fifo).kind, FilePointsKind::kError);
-  writer.Abandon();
+  ExportOutcome exported = ExportCatalogFiles(Context(), {fifo}, dir.Path("cat.txt"));
+  EXPECT_EQ(exported.end, RunEnd::kStopped);
+  EXPECT_EQ(exported.failedPath, fifo);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("cat.txt")));
   // Nor does the shift, which reports it as no file it can rewrite.
   testsupport::ScriptedPrompter prompter;
   RunOutcome out = ShiftFiles(Context(), {fifo}, ShiftOffsets{1, 1}, prompter);
