@@ -15,9 +15,9 @@ Result<size_t> ReadableFile::ReadAt(uint64_t, char*, size_t) {
 namespace {
 
 template <typename WriteAll>
-Status ReplaceWith(const std::string& path, const ReplaceOptions& options,
+Status ReplaceWith(FileSystem& fs, const std::string& path, const ReplaceOptions& options,
                    std::vector<std::string>* warnings, WriteAll writeAll) {
-  auto begun = FileSystem::Default().BeginReplace(path, options);
+  auto begun = fs.BeginReplace(path, options);
   if (!begun.ok()) return begun.status();
   Replacement& r = *begun.value();
   if (r.targetInfo().readOnly) return Status::ReadOnly("\"" + path + "\" is read-only");
@@ -33,7 +33,7 @@ Status ReplaceWith(const std::string& path, const ReplaceOptions& options,
   if (!st.ok() && st.code() == Status::Code::kReadOnly) {
     // Made read-only since Begin: the copy is not wanted here. One that
     // cannot be removed stays; the outcome is the read-only file's anyway.
-    (void)FileSystem::Default().Remove(r.tempPath());
+    (void)fs.Remove(r.tempPath());
   }
   return st;
 }
@@ -42,12 +42,23 @@ Status ReplaceWith(const std::string& path, const ReplaceOptions& options,
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
                            const ReplaceOptions& options, std::vector<std::string>* warnings) {
-  return ReplaceWith(path, options, warnings, [&](Replacement& r) { return r.Write(bytes); });
+  return WriteFileAtomically(FileSystem::Default(), path, bytes, options, warnings);
 }
 
 Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines,
                             const ReplaceOptions& options, std::vector<std::string>* warnings) {
-  return ReplaceWith(path, options, warnings, [&](Replacement& r) {
+  return WriteLinesAtomically(FileSystem::Default(), path, lines, options, warnings);
+}
+
+Status WriteFileAtomically(FileSystem& fs, const std::string& path, std::string_view bytes,
+                           const ReplaceOptions& options, std::vector<std::string>* warnings) {
+  return ReplaceWith(fs, path, options, warnings, [&](Replacement& r) { return r.Write(bytes); });
+}
+
+Status WriteLinesAtomically(FileSystem& fs, const std::string& path,
+                            const std::vector<std::string>& lines, const ReplaceOptions& options,
+                            std::vector<std::string>* warnings) {
+  return ReplaceWith(fs, path, options, warnings, [&](Replacement& r) {
     std::string buf;
     for (const auto& line : lines) {
       buf += line;
@@ -127,16 +138,31 @@ DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths, FileSyst
     if (!info.ok() || info.value().kind != FileKind::kRegular) return std::nullopt;
     return std::make_pair(info.value().id.device, info.value().id.inode);
   };
-  // Each directory examined once.
-  std::map<std::string, std::optional<FileId>> directories;
+  // Each directory examined once, and the first ones opened for the run to
+  // reach their files through (a handle holds a descriptor: a run over
+  // more directories goes by the names of the others, checked at each file).
+  struct Directory {
+    std::optional<FileId> id;
+    std::shared_ptr<const DirectoryHandle> handle;
+  };
+  constexpr size_t kHeldDirectories = 64;
+  size_t held = 0;
+  std::map<std::string, Directory> directories;
   // (the Windows half holds no run to its directories: unused there)
-  [[maybe_unused]] auto directoryOf = [&](const std::string& path) -> std::optional<FileId> {
+  [[maybe_unused]] auto directoryOf = [&](const std::string& path) -> const Directory& {
     const size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    auto [at, fresh] = directories.emplace(dir, std::nullopt);
+    auto [at, fresh] = directories.emplace(dir, Directory{});
     if (fresh) {
-      Result<FileInfo> info = fs.Stat(dir);
-      if (info.ok() && info.value().kind == FileKind::kDirectory) at->second = info.value().id;
+      FileId id;
+      if (held < kHeldDirectories) at->second.handle = fs.OpenDirectory(dir, id);
+      if (at->second.handle) {
+        ++held;
+        at->second.id = id;
+      } else {
+        Result<FileInfo> info = fs.Stat(dir);
+        if (info.ok() && info.value().kind == FileKind::kDirectory) at->second.id = info.value().id;
+      }
     }
     return at->second;
   };
@@ -154,8 +180,12 @@ DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths, FileSyst
       if (info.ok() && info.value().kind == FileKind::kRegular) {
         id = std::make_pair(info.value().id.device, info.value().id.inode);
 #ifndef _WIN32  // the POSIX half holds a run to them
-        std::optional<FileId> dir = directoryOf(path);
-        if (dir) start = {true, info.value().isLink, *dir};
+        const Directory& dir = directoryOf(path);
+        // A link's file lies elsewhere: it is found at its turn.
+        if (dir.id) {
+          start = {true, info.value().isLink, *dir.id,
+                   info.value().isLink ? nullptr : dir.handle};
+        }
 #endif
       }
     }
