@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/console_prompter.h"
 #include "cli/file_sources.h"
+#include "cli/journalling.h"
 #include "cli/platform.h"
 #include "cli/wildcards.h"
 #include "core/file/file.h"
@@ -210,6 +211,7 @@ int Finish(const RunOutcome& run, const DoneList& doneList, Streams io, bool tol
 struct ShiftOptions {
   std::string x, y;
   bool stopOnRefusal = false;
+  bool noJournal = false;
   DoneList doneList;
   std::vector<std::string> files;
 };
@@ -233,7 +235,9 @@ int RunShift(const ShiftOptions& o, Streams io) {
   policy.failed = policy.refused;
   policy.readOnly = [](const FileReport&) { return FileDecision::kStopRun; };
   FileLines lines(io.err, kUnknownFileType);
-  RunContext context(FileSystem::Default(), StopToken(), &lines);
+  RunJournalling journalling;
+  if (!journalling.Start("shift", {"--x", o.x, "--y", o.y}, o.noJournal, io)) return kExitProblems;
+  RunContext context(journalling.files(), StopToken(), &lines);
   TabRunResult result = RunShift(context, o.files, offsets, policy);
   if (ShiftEndsWithSummary(result)) {
     io.out << "Перезаписано файлов - " << result.out.rewritten << '\n';
@@ -244,6 +248,7 @@ int RunShift(const ShiftOptions& o, Streams io) {
 struct RetypeOptions {
   std::string type;
   bool opaque = false;
+  bool noJournal = false;
   DoneList doneList;
   std::vector<std::string> files;
 };
@@ -261,7 +266,12 @@ int RunRetype(const RetypeOptions& o, Streams io) {
   policy.failed = [](const FileReport&) { return FileDecision::kStopRun; };
   policy.readOnly = policy.failed;
   FileLines lines(io.err, kRemoveReadOnly);
-  RunContext context(FileSystem::Default(), StopToken(), &lines);
+  RunJournalling journalling;
+  std::vector<std::string> options;
+  if (!o.type.empty()) options = {"--type", o.type};
+  if (o.opaque) options.push_back("--opaque");
+  if (!journalling.Start("retype", options, o.noJournal, io)) return kExitProblems;
+  RunContext context(journalling.files(), StopToken(), &lines);
   TabRunResult result = RunRasterTypeChange(context, o.files, choice, policy);
   if (result.out.end == RunEnd::kCompleted) {
     io.out << "Перезаписано файлов - " << result.out.rewritten << '\n';
@@ -406,6 +416,7 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
   cmd->add_option("--y", o->y, "Смещение, прибавляемое к Y (поле Y=), метры")->required();
   cmd->add_flag("--stop-on-refusal", o->stopOnRefusal,
                 "Закончить прогон на первом непринятом файле (по умолчанию продолжать)");
+  AddNoJournalFlag(cmd, o->noJournal);
   AddDoneListOption(cmd, o->doneList);
   auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
   return [cmd, o, sources, io]() {
@@ -421,6 +432,7 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
   cmd->add_option("--type", o->type, "Новое расширение растра (по умолчанию строки File не меняются)")
       ->check(CLI::IsMember(RasterTypeExtensions()));
   cmd->add_flag("--opaque", o->opaque, "Убрать строки прозрачности (по умолчанию прозрачный)");
+  AddNoJournalFlag(cmd, o->noJournal);
   AddDoneListOption(cmd, o->doneList);
   auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
   return [cmd, o, sources, io]() {
