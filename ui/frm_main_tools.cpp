@@ -31,7 +31,7 @@ void FrmMain::StartRasterTypeChange() {
     show();
     return;
   }
-  if (frmRash_ == nullptr) frmRash_ = new FrmRash(prompter_, [this] { show(); }, this);
+  if (frmRash_ == nullptr) frmRash_ = new FrmRash(prompter_, files_, [this] { show(); }, this);
   frmRash_->SetHelpDirectories(helpDirectories_);
   frmRash_->ShowFor(std::move(*paths));
 }
@@ -50,7 +50,7 @@ void FrmMain::Sist_Sist() {
   // After the selection, the question that says what will happen.
   ConfirmedShiftPicker confirmed(picker, prompter_, ShiftOffsetsFrom(settings_.X(), settings_.Y()));
   // Then the run's journal, before any file is touched.
-  WindowJournal journal;
+  WindowJournal journal(files_);
   JournalStartingPicker journalled(confirmed, journal, prompter_, "shift",
                                    ShiftJournalOptions(settings_.X(), settings_.Y()));
   RunContext context(journal);
@@ -58,7 +58,7 @@ void FrmMain::Sist_Sist() {
 }
 
 // Otmena: the last run not undone, shown and asked about first.
-void FrmMain::UndoLastOperation() { planset::UndoLastOperation(prompter_); }
+void FrmMain::UndoLastOperation() { planset::UndoLastOperation(prompter_, files_); }
 
 // Priv_Text: the control points of chosen registration files into a text
 // catalog, through the platform's open and save dialogs.

@@ -20,10 +20,12 @@
 #include "ui_frm_rash.h"
 
 namespace planset::ui {
-FrmRash::FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidget* parent)
+FrmRash::FrmRash(Prompter& prompter, FileSystem& files, std::function<void()> showMainWindow,
+                 QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::FrmRash>()),
       prompter_(prompter),
+      files_(files),
       showMainWindow_(std::move(showMainWindow)) {
   ui_->setupUi(this);
   // Fixed single border: a title with the system menu and the close box, no
@@ -122,7 +124,7 @@ void FrmRash::Run() {
     if (showMainWindow_) showMainWindow_();
   };
   // The run's journal before any file is touched.
-  WindowJournal journal;
+  WindowJournal journal(files_);
   if (!journal.Start(prompter_, "retype", RasterTypeJournalOptions(choice_))) {
     lastRun_ = RunOutcome{};
     return;
