@@ -71,7 +71,8 @@ class UndoMenuTest : public QObject {
 #endif
     prompter_ = std::make_unique<ScriptedPrompter>();
     dialog_ = std::make_unique<planset::testsupport::ScriptedSelectionDialog>();
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(),
+                                   planset::DirProgFor(dir_->path()));
     w_->SetSelectionDialog(dialog_.get());
     QCOMPARE(w_->LoadSettings("3.75"), planset::LoadOutcome::kReady);
     w_->show();
