@@ -7,7 +7,10 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <optional>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -62,6 +65,63 @@ TEST(WindowsFiles, ReadOnlyAttributeIsTheReadOnlyTest) {
   r.value().reset();
   EXPECT_EQ(ReadBytes(path), "keep\r\n");
   EXPECT_EQ(ReadBytes(temp), "new\r\n");
+}
+
+// Another program that takes no lock changes the file between the start
+// of a replace and its install (writing it in place is kept out by the
+// replace's own handle): replaces it (an editor saving), moves it away, or
+// makes a new file under a name that was free. Its doing stays, the replace
+// says kChanged and leaves no copy.
+TEST(WindowsFiles, AFileChangedByAnotherProgramBeforeTheInstallStaysAsThatProgramMadeIt) {
+  struct Case {
+    const char* what;
+    bool exists;  // the file is there at the start of the replace
+    std::function<void(const std::string& path)> act;
+    std::optional<std::string> leaves;  // the file's content afterwards; none: gone
+  };
+  const std::vector<Case> cases = {
+      {"replaced by another file", true,
+       [](const std::string& p) {
+         WriteBytes(p + ".editor", "theirs\r\n");
+         ASSERT_TRUE(MoveFileExW(W(p + ".editor").c_str(), W(p).c_str(), MOVEFILE_REPLACE_EXISTING));
+       },
+       "theirs\r\n"},
+      {"replaced by another file, then that one renamed away", true,
+       [](const std::string& p) {
+         WriteBytes(p + ".editor", "theirs\r\n");
+         ASSERT_TRUE(MoveFileExW(W(p + ".editor").c_str(), W(p).c_str(), MOVEFILE_REPLACE_EXISTING));
+         ASSERT_TRUE(MoveFileExW(W(p).c_str(), W(p + ".moved").c_str(), 0));
+       },
+       std::nullopt},
+      {"made under a free name", false, [](const std::string& p) { WriteBytes(p, "made\r\n"); },
+       "made\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.Path("f.TAB");
+    if (c.exists) WriteBytes(path, "old\r\n");
+    auto r = Fs().BeginReplace(path, {});
+    ASSERT_TRUE(r.ok()) << r.status().message();
+    ASSERT_TRUE(r.value()->CreateTemporary().ok());
+    ASSERT_TRUE(r.value()->Write("ours\r\n").ok());
+    ASSERT_TRUE(r.value()->Finish().ok());
+    c.act(path);
+    Status st = r.value()->Install();
+    EXPECT_EQ(st.code(), Status::Code::kChanged) << st.message();
+    r.value().reset();
+    if (c.leaves) {
+      EXPECT_EQ(ReadBytes(path), *c.leaves);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(FsPath(path)));
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(FsPath(dir.path()))) {
+      names.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(names, c.leaves ? std::vector<std::string>{"f.TAB"}
+                              : std::vector<std::string>{"f.TAB.moved"});
+  }
 }
 
 TEST(WindowsFiles, AttributesOfTheTargetAreKept) {
