@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -67,34 +68,34 @@ TEST(WindowsFiles, ReadOnlyAttributeIsTheReadOnlyTest) {
   EXPECT_EQ(ReadBytes(temp), "new\r\n");
 }
 
-// Another program that takes no lock changes the file between the start
-// of a replace and its install (writing it in place is kept out by the
-// replace's own handle): replaces it (an editor saving), moves it away, or
-// makes a new file under a name that was free. Its doing stays, the replace
-// says kChanged and leaves no copy.
+// Another program that takes no lock changes the name's file between the
+// start of a replace and its install. The replace's own handle keeps it
+// from writing the file or replacing it; it may still move it away (the
+// handle lets it be deleted or renamed) and put another file under its
+// name, or make a file under a name that was free. Its doing stays, the
+// replace says kChanged and leaves no copy.
 TEST(WindowsFiles, AFileChangedByAnotherProgramBeforeTheInstallStaysAsThatProgramMadeIt) {
   struct Case {
     const char* what;
     bool exists;  // the file is there at the start of the replace
     std::function<void(const std::string& path)> act;
-    std::optional<std::string> leaves;  // the file's content afterwards; none: gone
+    std::optional<std::string> leaves;  // the name's content afterwards; none: nothing there
+    std::vector<std::string> names;     // the directory's afterwards
   };
   const std::vector<Case> cases = {
-      {"replaced by another file", true,
+      {"moved away, another file put in its place", true,
        [](const std::string& p) {
-         WriteBytes(p + ".editor", "theirs\r\n");
-         ASSERT_TRUE(MoveFileExW(W(p + ".editor").c_str(), W(p).c_str(), MOVEFILE_REPLACE_EXISTING));
+         ASSERT_TRUE(MoveFileExW(W(p).c_str(), W(p + ".moved").c_str(), 0));
+         WriteBytes(p, "theirs\r\n");
        },
-       "theirs\r\n"},
-      {"replaced by another file, then that one renamed away", true,
+       "theirs\r\n", {"f.TAB", "f.TAB.moved"}},
+      {"moved away", true,
        [](const std::string& p) {
-         WriteBytes(p + ".editor", "theirs\r\n");
-         ASSERT_TRUE(MoveFileExW(W(p + ".editor").c_str(), W(p).c_str(), MOVEFILE_REPLACE_EXISTING));
          ASSERT_TRUE(MoveFileExW(W(p).c_str(), W(p + ".moved").c_str(), 0));
        },
-       std::nullopt},
+       std::nullopt, {"f.TAB.moved"}},
       {"made under a free name", false, [](const std::string& p) { WriteBytes(p, "made\r\n"); },
-       "made\r\n"},
+       "made\r\n", {"f.TAB"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,8 +120,9 @@ TEST(WindowsFiles, AFileChangedByAnotherProgramBeforeTheInstallStaysAsThatProgra
     for (const auto& e : std::filesystem::directory_iterator(FsPath(dir.path()))) {
       names.push_back(e.path().filename().string());
     }
-    EXPECT_EQ(names, c.leaves ? std::vector<std::string>{"f.TAB"}
-                              : std::vector<std::string>{"f.TAB.moved"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names);
+    if (c.exists) EXPECT_EQ(ReadBytes(path + ".moved"), "old\r\n");
   }
 }
 

@@ -203,6 +203,7 @@ TEST_F(RewriteWorkspaceZoomTest, ReadOnlyWorkspaceIsLeftAndTheTemporaryFileKeeps
   EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
+#ifndef _WIN32  // (on Windows the rewrite's own handle keeps a save by rename out)
 // The platform's file system, where another program saves the workspace
 // (a new file renamed over it) just before the rewrite's copy would take
 // its place.
@@ -285,6 +286,8 @@ TEST_F(RewriteWorkspaceZoomTest, AWorkspaceSavedMeanwhileByAnotherProgramIsKeptA
                           "Рабочий набор изменён другой программой во время работы; он не перезаписан.",
                           Icon::kExclamation, Buttons::kOk}});
 }
+
+#endif
 
 TEST_F(RewriteWorkspaceZoomTest, TemporaryNamesThatCannotServeArePassedOver) {
   // A directory of the temporary name, a read-only file of that name (which
