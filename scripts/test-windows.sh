@@ -155,13 +155,15 @@ for link in "$user_dir"/*; do
 done
 appdata="$user_dir/AppData/Roaming"
 shortcut="Регистрация растров в MapInfo.lnk"
-start_menu="$appdata/Microsoft/Windows/Start Menu/Programs/Planset"
+start_menu="$appdata/Microsoft/Windows/Start Menu/Programs"
 ui_files=(planset.exe Planset.html planset.ico qtbase_ru.qm Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
   libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll)
 # Each DLL that FILE imports is beside the program or in the system.
 imports_found() {  # imports_found UNIXDIR FILE
   local dll
   for dll in $(x86_64-w64-mingw32-objdump -p "$1/$2" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r'); do
+    # API sets: names the system's loader maps, no files.
+    case "$dll" in api-ms-win-* | ext-ms-win-*) continue ;; esac
     if ! find "$1" "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll" | grep -q .; then
       echo "test-windows: $2 imports $dll, which is neither installed nor in the system" >&2
       return 1
@@ -193,7 +195,9 @@ install_check() {  # install_check INSTALLER LABEL
     for f in planset.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
       [ -f "$unix/$f" ] && { imports_found "$unix" "$f" || ok=0; }
     done
-    for f in "$start_menu/$shortcut" "$user_dir/Desktop/$shortcut"; do
+    local menu_entry
+    menu_entry=$(find "$start_menu" -name "$shortcut" | head -n 1)
+    for f in "${menu_entry:-$start_menu/$shortcut}" "$user_dir/Desktop/$shortcut"; do
       if [ ! -f "$f" ]; then
         echo "test-windows: $label: no shortcut $f" >&2; ok=0
       elif ! shortcut_holds "$f" 'planset.exe' || ! shortcut_holds "$f" 'AppData\Roaming\planset'; then
