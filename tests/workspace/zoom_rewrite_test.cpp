@@ -7,6 +7,7 @@
 
 #include "core/fs.h"
 #include "forms/editor_state.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
@@ -203,6 +204,92 @@ TEST_F(RewriteWorkspaceZoomTest, ReadOnlyWorkspaceIsLeftAndTheTemporaryFileKeeps
   EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
+#ifndef _WIN32  // (on Windows the rewrite's own handle keeps a save by rename out)
+// The platform's file system, where another program saves the workspace
+// (a new file renamed over it) just before the rewrite's copy would take
+// its place.
+class SavedMeanwhile final : public FileSystem {
+ public:
+  explicit SavedMeanwhile(std::string bytes) : bytes_(std::move(bytes)) {}
+  Result<FileInfo> Stat(const std::string& path) override { return real_.Stat(path); }
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
+    return real_.OpenForReading(path);
+  }
+  Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
+                                                    const ReplaceOptions& options) override {
+    auto begun = real_.BeginReplace(target, options);
+    if (!begun.ok()) return begun;
+    return std::unique_ptr<Replacement>(
+        std::make_unique<Saving>(std::move(begun.value()), target, bytes_));
+  }
+  Status SyncFileSystemOf(const std::string& path) override { return real_.SyncFileSystemOf(path); }
+  Status SyncDirectory(const std::string& directory) override {
+    return real_.SyncDirectory(directory);
+  }
+  Status Remove(const std::string& path) override { return real_.Remove(path); }
+  Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
+    return real_.List(directory);
+  }
+  std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
+
+ private:
+  class Saving final : public Replacement {
+   public:
+    Saving(std::unique_ptr<Replacement> real, std::string path, std::string bytes)
+        : real_(std::move(real)), path_(std::move(path)), bytes_(std::move(bytes)) {}
+    const std::string& target() const override { return real_->target(); }
+    const std::string& tempPath() const override { return real_->tempPath(); }
+    const FileInfo& targetInfo() const override { return real_->targetInfo(); }
+    const std::string& directory() const override { return real_->directory(); }
+    ReadableFile* original() override { return real_->original(); }
+    Status CreateTemporary() override { return real_->CreateTemporary(); }
+    Status Write(std::string_view bytes) override { return real_->Write(bytes); }
+    Status Finish(bool sync) override { return real_->Finish(sync); }
+    Status Install(bool syncDirectory) override {
+      WriteBytes(path_ + ".saved", bytes_);
+      EXPECT_EQ(::rename((path_ + ".saved").c_str(), path_.c_str()), 0);
+      return real_->Install(syncDirectory);
+    }
+    void Abandon() override { real_->Abandon(); }
+    const std::vector<std::string>& warnings() const override { return real_->warnings(); }
+
+   private:
+    std::unique_ptr<Replacement> real_;
+    std::string path_;
+    std::string bytes_;
+  };
+  FileSystem& real_ = FileSystem::Default();
+  std::string bytes_;
+};
+
+// A workspace that another program saved after the rewrite read it keeps
+// that program's content; no copy is left, and no copy is named: the
+// window says the workspace was changed and not rewritten (no count, no
+// "see file"), the action stays for the next try.
+TEST_F(RewriteWorkspaceZoomTest, AWorkspaceSavedMeanwhileByAnotherProgramIsKeptAndSaidSo) {
+  Write(CrLf(WorkspaceLines({kKmZoom, kKmZoom, kKmZoom})));
+  const std::string theirs = CrLf(WorkspaceLines({kOffZoom}));
+  SavedMeanwhile files(theirs);
+  RunContext context(files);
+  ZoomRewriteResult r =
+      RewriteWorkspaceZoom(context, {workspace, temp, "0", "2000", ZoomAction::kTurnOn});
+  ShowZoomRewrite(r, prompter);
+  EXPECT_EQ(ReadBytes(workspace), theirs);
+  EXPECT_EQ(r.outcome, FileOutcome::kFailed);
+  EXPECT_EQ(r.status.code(), Status::Code::kChanged) << r.status.message();
+  EXPECT_TRUE(r.tempPath.empty()) << r.tempPath;
+  EXPECT_EQ(r.action, ZoomAction::kTurnOn);
+  EXPECT_FALSE(PathExists(temp));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  ExpectCalls(prompter, {{"Сообщение об ошибке!",
+                          "Рабочий набор изменён другой программой во время работы; он не перезаписан.",
+                          Icon::kExclamation, Buttons::kOk}});
+}
+
+#endif
+
 TEST_F(RewriteWorkspaceZoomTest, TemporaryNamesThatCannotServeArePassedOver) {
   // A directory of the temporary name, a read-only file of that name (which
   // root could truncate but must not), and the workspace itself as the
@@ -227,22 +314,22 @@ TEST_F(RewriteWorkspaceZoomTest, TemporaryNamesThatCannotServeArePassedOver) {
             3);
 }
 
-#ifndef _WIN32
-// POSIX only: a directory made unwritable by its permission bits.
+// No temporary file can be created (on a file system that refuses it).
 TEST_F(RewriteWorkspaceZoomTest, NoTemporaryFileCreatableSaysTheDiskCannotBeWritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
   std::string before = CrLf(WorkspaceLines({kKmZoom}));
   Write(before);
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  ZoomRewriteResult r = RewriteAndTell(workspace, temp, "0", "2000", ZoomAction::kTurnOn, prompter);
-  ::chmod(dir.path().c_str(), 0755);
+  testsupport::FaultFileSystem files(FileSystem::Default());
+  files.Inject({testsupport::Step::kCreateTemp, 1, workspace, testsupport::FaultKind::kFail});
+  RunContext refusing(files);
+  ZoomRewriteResult r =
+      RewriteWorkspaceZoom(refusing, {workspace, temp, "0", "2000", ZoomAction::kTurnOn});
+  ShowZoomRewrite(r, prompter);
   EXPECT_EQ(ReadBytes(workspace), before);
   EXPECT_EQ(r.outcome, FileOutcome::kFailed);
   EXPECT_FALSE(r.status.ok());
+  EXPECT_FALSE(PathExists(temp));
   ExpectCalls(prompter, {kCannotCreateMessage, CountMessage(0)});
 }
-
-#endif  // _WIN32
 
 TEST_F(RewriteWorkspaceZoomTest, ReadingThatBreaksOffRemovesTheTemporaryFileAndSaysTheDiskCannotBeWritten) {
   // This process's own memory opens as a file, but reading at its start fails.
@@ -254,6 +341,61 @@ TEST_F(RewriteWorkspaceZoomTest, ReadingThatBreaksOffRemovesTheTemporaryFileAndS
   EXPECT_EQ(r.action, ZoomAction::kTurnOn);
   EXPECT_FALSE(PathExists(temp));
   ExpectCalls(prompter, {kCannotCreateMessage, CountMessage(0)});
+}
+
+// The rewrite on a file system that fails at one step: the workspace is
+// whole (its old text, or its complete new one when only the directory's
+// sync failed), the outcome says which, the status names the step, the
+// action toggles only when the new text is in place, and no copy stays.
+TEST(RewriteWorkspaceZoom, AFailureAtEachStepLeavesTheWorkspaceWhole) {
+  using testsupport::Fault;
+  using testsupport::FaultFileSystem;
+  using testsupport::FaultKind;
+  using testsupport::Step;
+  struct Case {
+    Step step;
+    FaultKind kind;
+    FileOutcome outcome;
+  } cases[] = {
+      {Step::kBegin, FaultKind::kFail, FileOutcome::kRefused},
+      {Step::kRead, FaultKind::kFail, FileOutcome::kFailed},
+      {Step::kCreateTemp, FaultKind::kFail, FileOutcome::kFailed},
+      {Step::kWrite, FaultKind::kFail, FileOutcome::kFailed},
+      {Step::kWrite, FaultKind::kShortWrite, FileOutcome::kFailed},
+      {Step::kWrite, FaultKind::kFullDisk, FileOutcome::kFailed},
+      {Step::kFinish, FaultKind::kFail, FileOutcome::kFailed},
+      {Step::kRename, FaultKind::kFail, FileOutcome::kReplaceFailed},
+      {Step::kDirectorySync, FaultKind::kFail, FileOutcome::kNotDurable},
+  };
+  // Large enough to be written in more than one piece.
+  const std::string before = CrLf(WorkspaceLines(std::vector<std::string>(3000, kKmZoom)));
+  const std::string after = CrLf(WorkspaceLines(std::vector<std::string>(3000, kOffZoom)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(testsupport::StepName(c.step)) +
+                 (c.kind == FaultKind::kShortWrite ? " (short)"
+                  : c.kind == FaultKind::kFullDisk ? " (full disk)"
+                                                   : ""));
+    TempDir dir;
+    const std::string workspace = dir.Path("city.wor");
+    WriteBytes(workspace, before);
+    FaultFileSystem files(FileSystem::Default());
+    // The second write, so that a part of the copy is down already.
+    const int nth = c.step == Step::kWrite ? 2 : 1;
+    const std::string of = c.step == Step::kDirectorySync ? dir.path() : workspace;
+    files.Inject(Fault{c.step, nth, of, c.kind});
+    RunContext context(files);
+    ZoomRewriteResult r = RewriteWorkspaceZoom(
+        context, {workspace, WorkspaceTempName(workspace), "0", "2000", ZoomAction::kTurnOff});
+    EXPECT_EQ(files.injected(), 1);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_NE(r.status.message().find(std::string("injected ") + testsupport::StepName(c.step)),
+              std::string::npos)
+        << r.status.message();
+    const bool inPlace = c.outcome == FileOutcome::kNotDurable;
+    EXPECT_EQ(ReadBytes(workspace), inPlace ? after : before);
+    EXPECT_EQ(r.action, inPlace ? ZoomAction::kTurnOn : ZoomAction::kTurnOff);
+    EXPECT_EQ(testsupport::Names(dir), (std::vector<std::string>{"city.wor"}));
+  }
 }
 
 TEST(RewriteZoomText, SameResultAsTheFileRewrite) {
