@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/encoding.h"
 #include "tests/support/cli.h"
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -181,6 +182,12 @@ std::vector<Case> Cases() {
       {"export_stops_at_foreign", {{"a.TAB", written}, {"f.TAB", "x"}}, {"export", "-o", "cat.txt", "a.TAB", "f.TAB"}},
       {"zoom_on", {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\" Off")}}, {"zoom", "--min", "10", "--max", "2000", "--on", "ws.wor"}},
       {"zoom_off", {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\"")}}, {"zoom", "--min", "0", "--max", "5", "--off", "ws.wor"}},
+#ifdef PLANSET_TEST_GDAL
+      // The layer made in memory: every file the real index writes, none written.
+      {"index_mif", {{"a.TAB", written}, {"b.TAB", other}}, {"index", "--no-raster-sizes", "-o", "idx.mif", "."}, false},
+      {"index_tab", {{"a.TAB", written}}, {"index", "--no-raster-sizes", "-o", "idx.tab", "a.TAB"}, false},
+      {"index_gpkg_replaced", {{"a.TAB", written}, {"idx.gpkg", "old"}}, {"index", "--no-raster-sizes", "-o", "idx.gpkg", "a.TAB"}, false},
+#endif
   };
 }
 
@@ -234,7 +241,8 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
       ASSERT_NE(file, where.end()) << change.path;
       const Lines lines = LinesOf(file->second.bytes);
       ASSERT_LE(change.line, lines.size()) << change.path;
-      EXPECT_EQ(lines[change.line - 1], change.text) << change.path << ':' << change.line;
+      // The files' Windows-1251 lines are printed in UTF-8.
+      EXPECT_EQ(Cp1251ToUtf8(lines[change.line - 1]), change.text) << change.path << ':' << change.line;
     }
     for (const auto& [name, word] : changed) {
       if (word != "перезаписан") continue;
@@ -246,7 +254,7 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
         bool listed = false;
         for (const auto& change : plan.changes) {
           listed = listed || (change.path == name && change.line == i + 1 && change.added &&
-                              change.text == now[i]);
+                              change.text == Cp1251ToUtf8(now[i]));
         }
         EXPECT_TRUE(listed) << name << ':' << i + 1 << " " << now[i];
       }
