@@ -11,6 +11,7 @@
 
 #include "core/fs.h"
 #include "core/stop_request.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
@@ -395,18 +396,20 @@ TEST_F(ReregisterRunTest, TemporaryPathThatCannotServe) {
   EXPECT_EQ(ReadBytes(blocker), CrLf({"keep"}));
 }
 
-#ifndef _WIN32
-// POSIX only: a directory made unwritable by its permission bits, and a second
-// file system at /dev/shm.
+// No temporary file can be made for the first file (on a file system that
+// refuses it): its message, and the run ends with both files as they were.
 TEST_F(ReregisterRunTest, NoTemporaryFileCanBeWritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
   std::string kat = Write("kat.txt", kCatalog);
   std::string c = Write("c.TAB", testsupport::WrittenTab());
   std::string d = Write("d.TAB", testsupport::WrittenTab());
-  ::chmod(dir.path().c_str(), 0555);
-  RunOutcome r = Run({c, d}, kat);
-  ::chmod(dir.path().c_str(), 0755);
+  testsupport::FaultFileSystem files(FileSystem::Default());
+  files.Inject({testsupport::Step::kCreateTemp, 1, c, testsupport::FaultKind::kFail});
+  RunContext refusing(files);
+  dialog.opens.push_back({c, d});
+  dialog.opens.push_back({kat});
+  RunOutcome r = ReregisterFromCatalog(refusing, flags, prompter, dialog);
   EXPECT_EQ(r.end, RunEnd::kStopped);
+  EXPECT_EQ(r.notReached, (Lines{d}));
   EXPECT_EQ(ReadBytes(c), CrLf(testsupport::WrittenTab()));
   EXPECT_EQ(ReadBytes(d), CrLf(testsupport::WrittenTab()));
   ASSERT_EQ(prompter.calls.size(), 3u);
@@ -414,8 +417,11 @@ TEST_F(ReregisterRunTest, NoTemporaryFileCanBeWritten) {
   EXPECT_EQ(prompter.calls[2].text, c + " - не удалось записать временный файл!");
   EXPECT_EQ(prompter.calls[2].icon, Icon::kError);
   EXPECT_TRUE(flags.Flag1);
+  EXPECT_FALSE(flags.Flag2);
 }
 
+#ifndef _WIN32
+// POSIX only: a second file system at /dev/shm.
 TEST_F(ReregisterRunTest, CatalogOnAnotherFileSystem) {
   std::error_code ec;
   std::filesystem::path shm = "/dev/shm";
