@@ -94,10 +94,10 @@ inline std::vector<std::string> ZoomRewriteArgs() {
 // file as it is.
 inline std::optional<std::string> Shifted(const std::string& bytes) {
   TransformedLines t = ShiftTabLines(SplitLines(bytes), ShiftOffsetsFrom("100", "-50"));
-  if (t.result != RewriteResult::kRewritten) return std::nullopt;
+  if (t.result != FileOutcome::kRewritten) return std::nullopt;
   return CrLf(t.lines);
 }
-inline RewriteResult ShiftResult(const std::string& bytes) {
+inline FileOutcome ShiftResult(const std::string& bytes) {
   return ShiftTabLines(SplitLines(bytes), ShiftOffsetsFrom("100", "-50")).result;
 }
 inline std::optional<std::string> Retyped(const std::string& bytes) {
@@ -105,10 +105,10 @@ inline std::optional<std::string> Retyped(const std::string& bytes) {
   choice.RasterTypeCode = 5;  // jpg
   choice.Ch1 = true;
   TransformedLines t = RasterTypeTabLines(SplitLines(bytes), choice);
-  if (t.result != RewriteResult::kRewritten) return std::nullopt;
+  if (t.result != FileOutcome::kRewritten) return std::nullopt;
   return CrLf(t.lines);
 }
-inline RewriteResult RetypeResult(const std::string& bytes) {
+inline FileOutcome RetypeResult(const std::string& bytes) {
   RasterTypeChoice choice;
   choice.RasterTypeCode = 5;
   return RasterTypeTabLines(SplitLines(bytes), choice).result;

@@ -274,12 +274,12 @@ TEST(OddFiles, Shift) {
   RunTool("shift", ".TAB", ShiftArgs(), false, [](const OddCase& c, const Place& p, const std::string& t) {
     Outcome o;
     o.mayLeave = {TemporaryPathFor(t)};
-    RewriteResult res = ShiftResult(c.tab);
-    if (res == RewriteResult::kRewritten && c.kind == Kind::kReadOnlyFs) {
+    FileOutcome res = ShiftResult(c.tab);
+    if (res == FileOutcome::kRewritten && c.kind == Kind::kReadOnlyFs) {
       // Not the file's fault: said as it is.
       o.message = t + kReadOnlyFsFailure;
       o.status = 1;
-    } else if (res != RewriteResult::kRewritten || !p.writable) {
+    } else if (res != FileOutcome::kRewritten || !p.writable) {
       // Refused, unreadable, or no copy can be written: the question.
       o.message = t + kUnknownType;
       o.status = 1;
@@ -299,12 +299,12 @@ TEST(OddFiles, Retype) {
     Outcome o;
     o.mayLeave = {TemporaryPathFor(t)};
     o.status = 1;
-    RewriteResult res = RetypeResult(c.tab);
-    if (res == RewriteResult::kRefused) {
+    FileOutcome res = RetypeResult(c.tab);
+    if (res == FileOutcome::kRefused) {
       o.message = t + kUnknownType;
-    } else if (res != RewriteResult::kFailed && c.kind == Kind::kReadOnlyFs) {
+    } else if (res != FileOutcome::kFailed && c.kind == Kind::kReadOnlyFs) {
       o.message = t + kReadOnlyFsFailure;
-    } else if (res == RewriteResult::kFailed || !p.writable || c.kind == Kind::kReadOnlyFile) {
+    } else if (res == FileOutcome::kFailed || !p.writable || c.kind == Kind::kReadOnlyFile) {
       o.message = kReadOnlyHint;
     } else {
       o.changes[t] = *Retyped(c.tab);
