@@ -5,7 +5,7 @@
 #include "core/file/file.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "tools/run_messages.h"
+#include "forms/run_messages.h"
 
 namespace planset {
 namespace {
