@@ -110,7 +110,8 @@ std::string WithoutPlan(const std::string& out) {
   std::string kept;
   for (std::string line : LinesOf(out)) {
     for (auto [would, did] : {std::pair<std::string, std::string>{"Было бы перезаписано", "Перезаписано"},
-                              {"Было бы удалено", "Удалено"}}) {
+                              {"Было бы удалено", "Удалено"},
+                              {"Было бы зарегистрировано", "Зарегистрировано"}}) {
       if (line.rfind(would, 0) == 0) line = did + line.substr(would.size());
     }
     const std::string wouldBe = "был бы перезаписан";
@@ -141,7 +142,8 @@ struct Case {
   std::map<std::string, std::string> files;  // relative path -> bytes
   std::vector<std::string> args;             // the command first; --dry-run is put after it
   // The real run's standard output is the dry run's without its plan (a
-  // catalog's "Усё!" says it was written: a dry run does not say it).
+  // catalog's "Усё!" says it was written, the index and the registration
+  // name the files written: a dry run does not say them).
   bool sameOut = true;
 };
 
@@ -182,6 +184,13 @@ std::vector<Case> Cases() {
       {"export_stops_at_foreign", {{"a.TAB", written}, {"f.TAB", "x"}}, {"export", "-o", "cat.txt", "a.TAB", "f.TAB"}},
       {"zoom_on", {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\" Off")}}, {"zoom", "--min", "10", "--max", "2000", "--on", "ws.wor"}},
       {"zoom_off", {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\"")}}, {"zoom", "--min", "0", "--max", "5", "--off", "ws.wor"}},
+      {"register_new", {{"a.tif", ""}, {"b.tif", ""}},
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", "--step", "x", "a.tif", "b.tif"},
+       false},
+      {"register_repeat_skipped", {{"a.tif", ""}, {"a.TAB", CrLf(With(kWritten, 5, "File \"a.tif\""))}, {"b.tif", ""}},
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6124000", "--y", "1456000", "a.tif", "b.tif"}, false},
+      {"register_force_replaces", {{"a.tif", ""}, {"a.TAB", CrLf(With(kWritten, 5, "File \"a.tif\""))}},
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6124000", "--y", "1456000", "--force", "a.tif"}, false},
 #ifdef PLANSET_TEST_GDAL
       // The layer made in memory: every file the real index writes, none written.
       {"index_mif", {{"a.TAB", written}, {"b.TAB", other}}, {"index", "--no-raster-sizes", "-o", "idx.mif", "."}, false},
@@ -217,7 +226,11 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
     if (c.sameOut) {
       EXPECT_EQ(WithoutPlan(dry.out), real.out);
     } else {
+      // Nor does it name the files it would write but in its plan.
       EXPECT_EQ(dry.out.find("Усё!"), std::string::npos) << dry.out;
+      for (const auto& [name, word] : plan.files) {
+        EXPECT_EQ(WithoutPlan(dry.out).find(name), std::string::npos) << name << "\n" << dry.out;
+      }
     }
     // The files the real run changed are those the plan named.
     std::map<std::string, std::string> changed;
