@@ -3,6 +3,7 @@
 // temporary file appears), and the changes it lists are exactly those the
 // real run then makes, line by line, with the same messages and status.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -201,6 +202,9 @@ std::vector<Case> Cases() {
 }
 
 TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
+  // Where the tests' programs keep their journals (tests/support/state_home.h).
+  const char* shared = ::getenv("XDG_STATE_HOME");
+  const std::string sharedState = shared != nullptr ? shared : "";
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -211,15 +215,26 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
     DateBack(dir);
     const auto before = Snapshot(dir);
 
+    // The run journals go to a state directory of this case's own: a dry
+    // run writes none.
+    TempDir state;
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+
     std::vector<std::string> dryArgs = c.args;
     dryArgs.insert(dryArgs.begin() + 1, "--dry-run");
     auto dry = Cli(dir, dryArgs);
     EXPECT_EQ(Snapshot(dir), before) << dry.out << dry.err;
+    EXPECT_TRUE(std::filesystem::is_empty(state.path()));
     ASSERT_NE(dry.out.find("Пробный прогон: ничего не записано"), std::string::npos) << dry.out;
     const Plan plan = PlanOf(dry.out);
 
     auto real = Cli(dir, c.args);
     const auto after = Snapshot(dir);
+    // The real shift and raster type change do journal there.
+    if (c.args[0] == "shift" || c.args[0] == "retype") {
+      EXPECT_FALSE(std::filesystem::is_empty(state.path()));
+    }
+    ::setenv("XDG_STATE_HOME", sharedState.c_str(), 1);
     // The same decisions: status, messages, counts.
     EXPECT_EQ(dry.status, real.status);
     EXPECT_EQ(dry.err, real.err);
