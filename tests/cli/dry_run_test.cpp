@@ -230,8 +230,9 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
 
     auto real = Cli(dir, c.args);
     const auto after = Snapshot(dir);
-    // The real shift and raster type change do journal there.
-    if (c.args[0] == "shift" || c.args[0] == "retype") {
+    // The real rewriting runs do journal there.
+    if (real.status == 0 && (c.args[0] == "shift" || c.args[0] == "retype" || c.args[0] == "reregister" ||
+                             c.args[0] == "zoom" || c.args[0] == "clean")) {
       EXPECT_FALSE(std::filesystem::is_empty(state.path()));
     }
     ::setenv("XDG_STATE_HOME", sharedState.c_str(), 1);
