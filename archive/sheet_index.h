@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "archive/archive_check.h"
+#include "core/run_context.h"
 #include "core/status.h"
 
 namespace planset::archive {
@@ -42,7 +43,10 @@ bool SheetIndexAvailable();
 // files written. kInvalidInput for an unknown extension or a build without
 // GDAL; kIoError (with OGR's words) when OGR fails or a file cannot be put
 // in place; kReadOnly for a read-only target.
-Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path);
+// The files are made and put in place on the context's file system; each
+// file put in place (or not) is told to its observer.
+Result<std::vector<std::string>> WriteSheetIndex(RunContext& context, const ArchiveReport& report,
+                                                 const std::string& path);
 
 // The attribute texts of a sheet's problems, as the index writes them.
 std::string ProblemLabelsOf(const ArchiveReport& report, size_t sheet);

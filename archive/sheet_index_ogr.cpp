@@ -1,9 +1,6 @@
 // The sheet index written through GDAL/OGR (its C interface, loaded at the
 // first index: archive/gdal_api.h).
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <tuple>
 
 #include "archive/gdal_api.h"
@@ -14,7 +11,6 @@
 #include "core/paths.h"
 
 namespace planset::archive {
-namespace fs = std::filesystem;
 namespace {
 
 const GdalApi* gdal = nullptr;
@@ -23,32 +19,6 @@ std::string OgrError(const std::string& what) {
   std::string msg = gdal->LastErrorMsg();
   return what + (msg.empty() ? "" : ": " + msg);
 }
-
-// A private directory beside the target (mode 0700), removed with its
-// content when the object goes away.
-class PrivateDirectory {
- public:
-  explicit PrivateDirectory(const std::string& besideDir) {
-    std::string tmpl = JoinPath(besideDir.empty() ? "." : besideDir, ".planset-index-XXXXXX");
-    if (::mkdtemp(tmpl.data())) path_ = tmpl;
-  }
-  ~PrivateDirectory() {
-    if (path_.empty()) return;
-    FileSystem& files = FileSystem::Default();
-    Result<std::vector<DirectoryEntry>> entries = files.List(path_);
-    if (entries.ok()) {
-      // What cannot be removed stays behind; the directory's removal below
-      // then fails too, which is as far as a clean-up goes.
-      for (const DirectoryEntry& e : entries.value()) (void)files.Remove(JoinPath(path_, e.name));
-    }
-    std::error_code ec;
-    fs::remove(path_, ec);  // the directory, empty now
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A NULL-terminated list of "KEY=VALUE" texts for GDAL.
 class Options {
@@ -163,13 +133,18 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
 
 bool SheetIndexAvailable() { return LoadGdal(nullptr) != nullptr; }
 
-Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path) {
+Result<std::vector<std::string>> WriteSheetIndex(RunContext& context, const ArchiveReport& report,
+                                                 const std::string& path) {
+  FileSystem& files = context.files;
   std::optional<IndexFormat> format = IndexFormatFor(path);
   if (!format) {
     return Status::InvalidInput("the index format is told by the extension: .mif, .tab, .geojson, "
                                 ".json or .gpkg, not " + path);
   }
-  if (PathExists(path) && IsReadOnly(path)) return Status::ReadOnly("read-only: " + path);
+  Result<FileInfo> target = files.Stat(path);
+  if (target.ok() && target.value().kind != FileKind::kMissing && target.value().readOnly) {
+    return Status::ReadOnly("read-only: " + path);
+  }
   std::string why;
   gdal = LoadGdal(&why);
   if (!gdal) return Status::InvalidInput(why);
@@ -181,8 +156,12 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
 
   const std::string name(FileNamePart(path));
   const std::string dir = path.substr(0, path.size() - name.size());
-  PrivateDirectory work(dir);
-  if (work.path().empty()) return Status::IoError("no private directory can be made beside " + path);
+  // OGR writes into a private directory beside the target (0700, removed
+  // with its files at the end).
+  PrivateDirectory work(files, dir, ".planset-index-");
+  if (work.path().empty()) {
+    return Status::IoError("no private directory can be made beside " + path + ": " + work.status().message());
+  }
 
   Options dsOptions;
   if (*format == IndexFormat::kMif) dsOptions.Add("FORMAT=MIF");
@@ -196,7 +175,7 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
   if (!st.ok()) return st;
 
   std::vector<std::string> produced;
-  Result<std::vector<DirectoryEntry>> entries = FileSystem::Default().List(work.path());
+  Result<std::vector<DirectoryEntry>> entries = files.List(work.path());
   if (!entries.ok()) return entries.status();
   for (const DirectoryEntry& e : entries.value()) {
     if (e.kind == FileKind::kRegular) produced.push_back(e.name);
@@ -205,12 +184,14 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
   if (produced.empty()) return Status::IoError("OGR wrote no file for " + path);
   std::vector<std::string> written;
   for (const std::string& file : produced) {
-    Result<std::string> bytes = ReadWholeFile(JoinPath(work.path(), file));
+    Result<std::string> bytes = ReadWholeFile(files, JoinPath(work.path(), file));
     if (!bytes.ok()) return bytes.status();
-    const std::string target = dir.empty() ? file : JoinPath(dir, file);
-    Status w = WriteFileAtomically(target, bytes.value());
+    const std::string installed = dir.empty() ? file : JoinPath(dir, file);
+    Status w = WriteFileAtomically(files, installed, bytes.value());
+    const FileReport told{installed, w.ok() ? FileOutcome::kRewritten : FileOutcome::kFailed, w, {}};
+    context.Tell(told);
     if (!w.ok()) return w;
-    written.push_back(target);
+    written.push_back(installed);
   }
   return written;
 }

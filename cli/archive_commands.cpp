@@ -34,7 +34,8 @@ archive::ArchiveReport Checked(const std::vector<std::string>& paths, const File
   request.rasterSizes = rasterSizes;
   archive::CheckControl control;
   control.cancel = &StopRequestFlag();
-  Result<archive::ArchiveReport> report = archive::CheckArchive(request, control);
+  RunContext context(FileSystem::Default());
+  Result<archive::ArchiveReport> report = archive::CheckArchive(context, request, control);
   if (!report.ok()) throw UsageError{report.status().message()};
   if (report.value().cancelled) throw Interrupted{};
   return std::move(report).value();
@@ -158,7 +159,8 @@ int RunIndex(const IndexOptions& o, Streams io) {
     return InterruptedStatus(io);
   }
   GuardIndexOutputs(report, o.output);
-  Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output);
+  RunContext context(FileSystem::Default());
+  Result<std::vector<std::string>> written = archive::WriteSheetIndex(context, report, o.output);
   if (!written.ok()) {
     io.err << "planset-cli: the index was not written: " << written.status().message() << '\n';
     return kExitProblems;
