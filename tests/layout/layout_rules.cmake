@@ -25,6 +25,7 @@ set(PENDING_DEFAULT
   core/run_outcome.h     # TakeDistinct's default file system
   raster/raster_info.cpp # the raster reader opens its file itself
   forms/file_dialog_rules.h
+  forms/run_undo.h       # the journal's default file system
   ui/frm_fil_dial.cpp
   ui/frm_edit.cpp
 )
