@@ -5,8 +5,13 @@ namespace planset::archive {
 
 bool SheetIndexAvailable() { return false; }
 
-Result<std::vector<std::string>> WriteSheetIndex(RunContext&, const ArchiveReport&, const std::string&) {
+Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport&, const std::string&) {
   return Status::InvalidInput("this build has no GDAL: the sheet index cannot be written");
+}
+
+Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path,
+                                                 FileSystem&, bool) {
+  return WriteSheetIndex(report, path);
 }
 
 }  // namespace planset::archive
