@@ -119,7 +119,7 @@ class ToolsMenuTest : public QObject {
     prompter_ = std::make_unique<ProbingPrompter>();
     dialog_ = std::make_unique<MenuDialog>(main_);
     common_ = std::make_unique<ScriptedFileDialog>();
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
     main_ = w_.get();
     w_->SetSelectionDialog(dialog_.get());
     w_->SetCommonDialog(common_.get());
