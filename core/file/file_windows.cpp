@@ -312,6 +312,7 @@ class WindowsReplacement final : public Replacement {
     if (origInfo != nullptr) {
       info_ = *origInfo;
       original_ = std::make_unique<WindowsReadableFile>(orig_, target_, /*owned=*/false);
+      haveReadState_ = GetFileInformationByHandle(orig_, &readState_) != 0;
     }
   }
 
@@ -387,16 +388,41 @@ class WindowsReplacement final : public Replacement {
       return KeepCopy(Status::ReadOnly(Quoted(target_) + " is read-only; its new content is in " +
                                        Quoted(tempPath_)));
     }
+    // The name must still denote the file that was read, as it was read
+    // (identity, size, last write): a program that takes no lock (an editor
+    // saving, a script, a copy over it) may have replaced or rewritten it
+    // meanwhile. Its content stays, and the copy made from the earlier one
+    // goes. A new file's name must still be free.
+    if (!StillAsRead(wtarget)) {
+      CloseHandleOf(temp_);
+      DeleteFileW(WidePath(tempPath_).c_str());
+      tempPath_.clear();
+      Release();
+      status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run");
+      return status_;
+    }
     // The original's handle (which lets the move through) is closed first:
     // a file system without the newer rename rules refuses to replace a
     // file that is open at all. The lock stays until the move is done.
     original_.reset();
     CloseHandleOf(orig_);
     // MOVEFILE_WRITE_THROUGH: the call returns when the move is on the disk,
-    // which is what the directory sync does on the POSIX half.
-    if (!MoveFileExW(WidePath(tempPath_).c_str(), wtarget.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // which is what the directory sync does on the POSIX half. A new file
+    // replaces nothing: one made meanwhile makes the move fail.
+    const DWORD how = info_.kind == FileKind::kRegular
+                          ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
+                          : MOVEFILE_WRITE_THROUGH;
+    if (!MoveFileExW(WidePath(tempPath_).c_str(), wtarget.c_str(), how)) {
       DWORD err = GetLastError();
+      if (info_.kind != FileKind::kRegular &&
+          (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS)) {
+        CloseHandleOf(temp_);
+        DeleteFileW(WidePath(tempPath_).c_str());
+        tempPath_.clear();
+        Release();
+        status_ = Status::Changed(Quoted(target_) + " was made by another program during the run");
+        return status_;
+      }
       if (err == ERROR_ACCESS_DENIED && HeldOpenElsewhere(wtarget)) err = ERROR_SHARING_VIOLATION;
       attributes = GetFileAttributesW(wtarget.c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -499,6 +525,34 @@ class WindowsReplacement final : public Replacement {
     return GetLastError() == ERROR_SHARING_VIOLATION;
   }
 
+  // What `path` names now is the file that was read, unchanged since (its
+  // volume, file index, size and last write time), or, for a new file,
+  // still nothing.
+  bool StillAsRead(const std::wstring& path) const {
+    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD err = GetLastError();
+      // Held without sharing by another program: the move says so.
+      if (err == ERROR_SHARING_VIOLATION) return true;
+      return info_.kind != FileKind::kRegular && IsMissingError(err);
+    }
+    BY_HANDLE_FILE_INFORMATION now{};
+    const bool seen = GetFileInformationByHandle(h, &now) != 0;
+    CloseHandle(h);
+    if (info_.kind != FileKind::kRegular) return false;  // made meanwhile
+    if (!seen || !haveReadState_) return seen;  // nothing to compare with
+    return now.dwVolumeSerialNumber == readState_.dwVolumeSerialNumber &&
+           now.nFileIndexHigh == readState_.nFileIndexHigh &&
+           now.nFileIndexLow == readState_.nFileIndexLow &&
+           now.nFileSizeHigh == readState_.nFileSizeHigh &&
+           now.nFileSizeLow == readState_.nFileSizeLow &&
+           now.ftLastWriteTime.dwHighDateTime == readState_.ftLastWriteTime.dwHighDateTime &&
+           now.ftLastWriteTime.dwLowDateTime == readState_.ftLastWriteTime.dwLowDateTime;
+  }
+
   Status KeepCopy(Status st) {
     keepTemp_ = true;
     Release();
@@ -520,6 +574,8 @@ class WindowsReplacement final : public Replacement {
   std::unique_ptr<ReplaceLock> lock_;
   HANDLE orig_;
   FileInfo info_;
+  BY_HANDLE_FILE_INFORMATION readState_{};  // the original as it was read
+  bool haveReadState_ = false;
   std::unique_ptr<WindowsReadableFile> original_;
   HANDLE temp_ = INVALID_HANDLE_VALUE;
   std::string tempPath_;
