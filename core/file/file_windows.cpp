@@ -586,8 +586,36 @@ class WindowsReplacement final : public Replacement {
   std::vector<std::string> warnings_;
 };
 
+class WindowsAppendableFile final : public AppendableFile {
+ public:
+  WindowsAppendableFile(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
+  ~WindowsAppendableFile() override { CloseHandle(h_); }
+  WindowsAppendableFile(const WindowsAppendableFile&) = delete;
+  WindowsAppendableFile& operator=(const WindowsAppendableFile&) = delete;
+  Status Append(std::string_view bytes) override {
+    return WriteAll(h_, bytes.data(), bytes.size(), path_);
+  }
+  Status Sync() override {
+    if (!FlushFileBuffers(h_)) return IoWin("cannot write", path_, GetLastError());
+    return Status::Ok();
+  }
+
+ private:
+  HANDLE h_;
+  std::string path_;
+};
+
 class WindowsFileSystem final : public FileSystem {
  public:
+  Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
+    const std::wstring wpath = WidePath(path);
+    // FILE_APPEND_DATA alone: every write goes to the end of the file.
+    HANDLE h = CreateFileW(wpath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return IoWin("cannot open", path, GetLastError());
+    return std::unique_ptr<AppendableFile>(std::make_unique<WindowsAppendableFile>(h, path));
+  }
+
   Result<FileInfo> Stat(const std::string& path) override {
     FileInfo info;
     const std::wstring wpath = WidePath(path);
@@ -742,6 +770,9 @@ class WindowsFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+// The user's local application data directory is the user's own already.
+Status MakePrivateDirectories(const std::string& path) { return MakeDirectories(path); }
 
 Status MakeDirectories(const std::string& path) {
   if (path.empty()) return Status::Ok();
