@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "core/stop_request.h"
 #include "cli/file_sources.h"
+#include "cli/journalling.h"
 #include "core/file/file.h"
 #include "tools/stray_copies.h"
 
@@ -86,6 +87,7 @@ int RunCheck(const CheckOptions& o, Streams io) {
 struct CleanOptions {
   std::vector<std::string> dirs;
   bool dryRun = false;
+  bool noJournal = false;
 };
 
 // Shows the stray copies of each directory, then removes them; a copy whose
@@ -102,7 +104,12 @@ int RunClean(const CleanOptions& o, Streams io) {
   int removed = 0;
   bool all = true;
   DryRun dry{o.dryRun, nullptr};
-  FileSystem& files = RunFiles(dry);
+  // The copies' bytes go to the journal: undo puts them back.
+  RunJournalling journalling;
+  if (!stray.empty() && !journalling.Start("clean", o.dirs, o.noJournal || o.dryRun, io)) {
+    return kExitProblems;
+  }
+  FileSystem& files = o.dryRun ? RunFiles(dry) : journalling.files();
   for (const auto& c : stray) {
     Status st = RemoveStrayCopy(files, c);
     if (st.ok()) {
@@ -195,6 +202,7 @@ Runner AddCleanCommand(CLI::App& app, Streams io) {
       "clean", "Удалить копии, оставленные прерванными прогонами рядом с файлами (сначала показать)");
   cmd->add_option("DIR", o->dirs, "Каталоги")->required();
   AddDryRunOption(cmd, o->dryRun);
+  AddNoJournalFlag(cmd, o->noJournal);
   return [cmd, o, io]() { return cmd->parsed() ? RunClean(*o, io) : -1; };
 }
 
