@@ -132,6 +132,7 @@ struct IndexOptions {
   FileSources sources;
   bool noRasterSizes = false;
   std::string output;
+  bool dryRun = false;
   std::vector<std::string> paths;
 };
 
@@ -165,12 +166,22 @@ int RunIndex(const IndexOptions& o, Streams io) {
     return InterruptedStatus(io);
   }
   GuardIndexOutputs(report, o.output);
-  Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output);
+  // A dry run has OGR make the layer in memory: only its files' places are
+  // asked for, of a file system that writes nothing.
+  DryRun dry{o.dryRun, nullptr};
+  Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output, RunFiles(dry), dry.on);
   if (!written.ok()) {
     io.err << "planset-cli: the index was not written: " << written.status().message() << '\n';
+    SayDryRun(dry, io.out);
+    CheckedOutput(io);
     return kExitProblems;
   }
-  for (const std::string& f : written.value()) io.out << f << '\n';
+  if (dry.on) {
+    PrintPlannedChanges(dry, io.out);
+    SayDryRun(dry, io.out);
+  } else {
+    for (const std::string& f : written.value()) io.out << f << '\n';
+  }
   return CheckedOutput(io);
 }
 
@@ -215,6 +226,7 @@ Runner AddIndexCommand(CLI::App& app, Streams io) {
                 "Не читать размеры самих растров (контуры только по файлам регистрации)");
   cmd->add_option("-o,--output", o->output, "Файл слоя: .mif, .tab, .geojson, .json или .gpkg")
       ->required();
+  AddDryRunOption(cmd, o->dryRun);
   cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)");
   return [cmd, o, io]() { return cmd->parsed() ? RunIndex(*o, io) : -1; };
 }
