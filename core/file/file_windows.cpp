@@ -610,7 +610,10 @@ class WindowsFileSystem final : public FileSystem {
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
     const std::wstring wpath = WidePath(path);
     // FILE_APPEND_DATA alone: every write goes to the end of the file.
-    HANDLE h = CreateFileW(wpath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
+    // Others may read it, and remove it as on POSIX (the bound of the
+    // journals removes the oldest, which a long run may still hold).
+    HANDLE h = CreateFileW(wpath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return IoWin("cannot open", path, GetLastError());
     return std::unique_ptr<AppendableFile>(std::make_unique<WindowsAppendableFile>(h, path));
