@@ -85,6 +85,7 @@ int RunCheck(const CheckOptions& o, Streams io) {
 
 struct CleanOptions {
   std::vector<std::string> dirs;
+  bool dryRun = false;
 };
 
 // Shows the stray copies of each directory, then removes them; a copy whose
@@ -100,8 +101,10 @@ int RunClean(const CleanOptions& o, Streams io) {
   io.out.flush();
   int removed = 0;
   bool all = true;
+  DryRun dry{o.dryRun, nullptr};
+  FileSystem& files = RunFiles(dry);
   for (const auto& c : stray) {
-    Status st = RemoveStrayCopy(FileSystem::Default(), c);
+    Status st = RemoveStrayCopy(files, c);
     if (st.ok()) {
       ++removed;
       continue;
@@ -111,7 +114,9 @@ int RunClean(const CleanOptions& o, Streams io) {
            << (st.code() == Status::Code::kBusy ? "файл занят другой программой" : st.message())
            << '\n';
   }
-  io.out << "Удалено копий: " << removed << '\n';
+  PrintPlannedChanges(dry, io.out);
+  io.out << (dry.on ? "Было бы удалено копий: " : "Удалено копий: ") << removed << '\n';
+  SayDryRun(dry, io.out);
   if (CheckedOutput(io) != kExitDone) return kExitProblems;
   return all ? kExitDone : kExitProblems;
 }
@@ -189,6 +194,7 @@ Runner AddCleanCommand(CLI::App& app, Streams io) {
   CLI::App* cmd = app.add_subcommand(
       "clean", "Удалить копии, оставленные прерванными прогонами рядом с файлами (сначала показать)");
   cmd->add_option("DIR", o->dirs, "Каталоги")->required();
+  AddDryRunOption(cmd, o->dryRun);
   return [cmd, o, io]() { return cmd->parsed() ? RunClean(*o, io) : -1; };
 }
 

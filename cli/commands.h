@@ -8,7 +8,10 @@
 #include <iostream>
 #include <string>
 #include <utility>
+#include <memory>
 #include <vector>
+
+#include "core/file/dry_run.h"
 
 namespace planset::cli {
 
@@ -73,6 +76,25 @@ class OutputGuard {
   std::vector<std::pair<uint64_t, uint64_t>> ids_;  // sorted
   std::vector<std::string> names_;                  // absolute, normal form; sorted
 };
+
+// --dry-run: a run over a file system that writes nothing (cli/dry_run.cpp).
+// Each writing command reads and decides exactly as it would, over
+// RunFiles(), and then prints what it would have changed.
+struct DryRun {
+  bool on = false;
+  std::unique_ptr<DryRunFileSystem> files;  // made at the first RunFiles
+};
+void AddDryRunOption(CLI::App* cmd, bool& dryRun);
+// The file system a command's run works on: the platform's, or, for a dry
+// run, one over it that writes nothing.
+FileSystem& RunFiles(DryRun& dry);
+// Each change the dry run would have made, on `out`: the file, whether it
+// would be rewritten, created or removed, and its lines that would change
+// ("- N: old", "+ N: new"). Nothing for a real run.
+void PrintPlannedChanges(const DryRun& dry, std::ostream& out);
+// The last line of a dry run: nothing was written, and how many files would
+// have changed. Nothing for a real run.
+void SayDryRun(const DryRun& dry, std::ostream& out);
 
 // Whether "--" ended the options on the command line (main tells it).
 void SetOptionsEnded(bool ended);

@@ -189,8 +189,13 @@ void CheckDoneList(const DoneList& list, const std::vector<std::string>& inputs)
 // interrupted run says how far it got and ends with the signal's status
 // (130 for SIGINT, 143 for SIGTERM).
 // `told`: the run's files were told as it went (FileLines).
-int Finish(const RunOutcome& run, const DoneList& doneList, Streams io, bool told = false) {
-  bool listed = doneList.path.empty() || WriteDoneList(doneList, run, io.err);
+// A dry run (`dry` on) writes no done list: it prints what it would have
+// changed instead.
+int Finish(const RunOutcome& run, const DoneList& doneList, Streams io, bool told = false,
+           const DryRun* dry = nullptr) {
+  const bool dryRun = dry != nullptr && dry->on;
+  bool listed = dryRun || doneList.path.empty() || WriteDoneList(doneList, run, io.err);
+  if (dryRun) PrintPlannedChanges(*dry, io.out);
   if (run.end == RunEnd::kInterrupted) {
     io.out << "Прервано: перезаписано файлов - " << RewrittenCount(run) << '\n';
     io.err << "planset-cli: прервано; не взято в работу файлов - " << run.notReached.size() << '\n';
@@ -200,6 +205,7 @@ int Finish(const RunOutcome& run, const DoneList& doneList, Streams io, bool tol
   } else {
     ReportFiles(run, io.err);
   }
+  if (dryRun) SayDryRun(*dry, io.out);
   int status = StatusOf(run);
   if (CheckedOutput(io) != kExitDone || !listed) status = kExitProblems;
   if (run.end != RunEnd::kInterrupted) return status;
@@ -207,9 +213,16 @@ int Finish(const RunOutcome& run, const DoneList& doneList, Streams io, bool tol
   return stopped == kExitDone ? kExitProblems : stopped;
 }
 
+// The count line after a run: what it rewrote, or what a dry run would have.
+std::string RewrittenLine(const DryRun& dry, int count) {
+  return std::string(dry.on ? "Было бы перезаписано файлов - " : "Перезаписано файлов - ") +
+         std::to_string(count);
+}
+
 struct ShiftOptions {
   std::string x, y;
   bool stopOnRefusal = false;
+  bool dryRun = false;
   DoneList doneList;
   std::vector<std::string> files;
 };
@@ -233,17 +246,17 @@ int RunShift(const ShiftOptions& o, Streams io) {
   policy.failed = policy.refused;
   policy.readOnly = [](const FileReport&) { return FileDecision::kStopRun; };
   FileLines lines(io.err, kUnknownFileType);
-  RunContext context(FileSystem::Default(), StopToken(), &lines);
+  DryRun dry{o.dryRun, nullptr};
+  RunContext context(RunFiles(dry), StopToken(), &lines);
   TabRunResult result = RunShift(context, o.files, offsets, policy);
-  if (ShiftEndsWithSummary(result)) {
-    io.out << "Перезаписано файлов - " << result.out.rewritten << '\n';
-  }
-  return Finish(result.out, o.doneList, io, true);
+  if (ShiftEndsWithSummary(result)) io.out << RewrittenLine(dry, result.out.rewritten) << '\n';
+  return Finish(result.out, o.doneList, io, true, &dry);
 }
 
 struct RetypeOptions {
   std::string type;
   bool opaque = false;
+  bool dryRun = false;
   DoneList doneList;
   std::vector<std::string> files;
 };
@@ -261,12 +274,11 @@ int RunRetype(const RetypeOptions& o, Streams io) {
   policy.failed = [](const FileReport&) { return FileDecision::kStopRun; };
   policy.readOnly = policy.failed;
   FileLines lines(io.err, kRemoveReadOnly);
-  RunContext context(FileSystem::Default(), StopToken(), &lines);
+  DryRun dry{o.dryRun, nullptr};
+  RunContext context(RunFiles(dry), StopToken(), &lines);
   TabRunResult result = RunRasterTypeChange(context, o.files, choice, policy);
-  if (result.out.end == RunEnd::kCompleted) {
-    io.out << "Перезаписано файлов - " << result.out.rewritten << '\n';
-  }
-  return Finish(result.out, o.doneList, io, true);
+  if (result.out.end == RunEnd::kCompleted) io.out << RewrittenLine(dry, result.out.rewritten) << '\n';
+  return Finish(result.out, o.doneList, io, true, &dry);
 }
 
 struct ExportOptions {
@@ -407,6 +419,7 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
   cmd->add_flag("--stop-on-refusal", o->stopOnRefusal,
                 "Закончить прогон на первом непринятом файле (по умолчанию продолжать)");
   AddDoneListOption(cmd, o->doneList);
+  AddDryRunOption(cmd, o->dryRun);
   auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
   return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
@@ -422,6 +435,7 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
       ->check(CLI::IsMember(RasterTypeExtensions()));
   cmd->add_flag("--opaque", o->opaque, "Убрать строки прозрачности (по умолчанию прозрачный)");
   AddDoneListOption(cmd, o->doneList);
+  AddDryRunOption(cmd, o->dryRun);
   auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
   return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;

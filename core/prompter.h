@@ -12,7 +12,9 @@
 namespace planset {
 
 enum class Icon { kNone, kInformation, kQuestion, kExclamation, kError };
-enum class Buttons { kOk, kYesNo, kYesNoCancel };
+// kYesNoDefaultNo: Да and Нет with Нет the default (Enter answers Нет): a
+// question before a run that rewrites many files.
+enum class Buttons { kOk, kYesNo, kYesNoCancel, kYesNoDefaultNo };
 enum class Answer { kOk, kYes, kNo, kCancel };
 
 class Prompter {

@@ -4,6 +4,7 @@
 // selection dialog and opens the raster type window.
 #include "core/file/file.h"
 #include "core/run_context.h"
+#include "forms/run_questions.h"
 #include "forms/tool_runs.h"
 #include "tools/catalog_export.h"
 #include "tools/file_picker.h"
@@ -36,7 +37,7 @@ void FrmMain::StartRasterTypeChange() {
 
 // Sist: the shift of the chosen rasters by the offsets in X and Y. This
 // window is hidden while the file selection dialog is open and shown again
-// when it closes, before the files are rewritten.
+// when it closes, before the question and before the files are rewritten.
 void FrmMain::Sist_Sist() {
   SelectionDialogPicker picker(
       SelectionDialog(), selection_,
@@ -45,8 +46,10 @@ void FrmMain::Sist_Sist() {
         hide();
       },
       [this] { show(); });
+  // After the selection, the question that says what will happen.
+  ConfirmedShiftPicker confirmed(picker, prompter_, ShiftOffsetsFrom(settings_.X(), settings_.Y()));
   RunContext context(FileSystem::Default());
-  ShiftRasters(context, toolFlags_, settings_.X(), settings_.Y(), prompter_, picker);
+  ShiftRasters(context, toolFlags_, settings_.X(), settings_.Y(), prompter_, confirmed);
 }
 
 // Priv_Text: the control points of chosen registration files into a text

@@ -12,6 +12,7 @@
 #include "core/file/file.h"
 #include "core/run_context.h"
 #include "forms/about.h"
+#include "forms/run_questions.h"
 #include "forms/tool_runs.h"
 #include "ui/sheet_picture.h"
 #include "ui/utf8_text.h"
@@ -107,7 +108,13 @@ void FrmRash::Cancel() {
   if (showMainWindow_) showMainWindow_();
 }
 
+// "Установить": the run's question first (Нет the default); Нет leaves
+// every file and this window as they are.
 void FrmRash::Run() {
+  if (!ConfirmRun(prompter_, RasterTypeQuestionText(paths_.size(), choice_))) {
+    lastRun_ = RunOutcome{};
+    return;
+  }
   RunHooks hooks;
   hooks.beforeSummary = [this] { hide(); };
   hooks.afterSummary = [this] {

@@ -36,6 +36,7 @@ struct ButtonSpec {
 std::vector<ButtonSpec> ButtonsOf(Buttons buttons) {
   switch (buttons) {
     case Buttons::kYesNo:
+    case Buttons::kYesNoDefaultNo:
       return {{"Да", QMessageBox::YesRole, Answer::kYes}, {"Нет", QMessageBox::NoRole, Answer::kNo}};
     case Buttons::kYesNoCancel:
       return {{"Да", QMessageBox::YesRole, Answer::kYes},
@@ -118,7 +119,7 @@ QMessageBox* QtPrompter::Build(const std::string& title, const std::string& text
     if (first == nullptr) first = b;
     last = b;
   }
-  box->setDefaultButton(first);
+  box->setDefaultButton(buttons == Buttons::kYesNoDefaultNo ? last : first);
   box->setEscapeButton(last);
   return box;
 }

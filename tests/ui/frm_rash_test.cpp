@@ -18,6 +18,7 @@
 #include "ui/frm_rash.h"
 #include "forms/about.h"
 
+using planset::Answer;
 using planset::Buttons;
 using planset::Icon;
 using planset::RunEnd;
@@ -293,9 +294,10 @@ void FrmRashTest::RunRewritesAndHandsBackToTheMainWindow() {
   QCOMPARE(w_->paths(), (std::vector<std::string>{a, other, b}));
   Click("Option3");
   QVERIFY(Get<QCheckBox>("Ch1")->isChecked());
+  prompter_->Then(Answer::kYes);
   Click("Command1");
 
-  // Both raster files name jpg rasters and are transparent; the other file
+  // The question (Да) first. Both raster files name jpg rasters and are transparent; the other file
   // is reported and left alone.
   std::vector<std::string> expected = TabFor("a.jpg");
   QCOMPARE(ReadBytes(a), CrLf(expected));
@@ -303,16 +305,20 @@ void FrmRashTest::RunRewritesAndHandsBackToTheMainWindow() {
   QCOMPARE(ReadBytes(b), CrLf(expected));
   QCOMPARE(ReadBytes(other), otherBefore);
 
-  QCOMPARE(prompter_->calls.size(), size_t(2));
-  QCOMPARE(prompter_->calls[0].title, std::string("Сообщение об ошибке!"));
-  QCOMPARE(prompter_->calls[0].text, other + " - неизвестный тип файла!");
-  QCOMPARE(prompter_->calls[0].icon, Icon::kExclamation);
-  QCOMPARE(prompter_->calls[1].title, std::string("Окончание работы!"));
-  QCOMPARE(prompter_->calls[1].text, std::string("Перезаписано файлов - 2"));
-  QCOMPARE(prompter_->calls[1].icon, Icon::kInformation);
+  QCOMPARE(prompter_->calls.size(), size_t(3));
+  QCOMPARE(prompter_->calls[0].title, std::string("Подтверждение"));
+  QCOMPARE(prompter_->calls[0].text, std::string("Установить у 3 файлов тип растра: JPG, прозрачный?"));
+  QCOMPARE(prompter_->calls[0].icon, Icon::kQuestion);
+  QCOMPARE(prompter_->calls[0].buttons, Buttons::kYesNoDefaultNo);
+  QCOMPARE(prompter_->calls[1].title, std::string("Сообщение об ошибке!"));
+  QCOMPARE(prompter_->calls[1].text, other + " - неизвестный тип файла!");
+  QCOMPARE(prompter_->calls[1].icon, Icon::kExclamation);
+  QCOMPARE(prompter_->calls[2].title, std::string("Окончание работы!"));
+  QCOMPARE(prompter_->calls[2].text, std::string("Перезаписано файлов - 2"));
+  QCOMPARE(prompter_->calls[2].icon, Icon::kInformation);
   // The window is hidden before the end-of-run message, the main window
   // shown after it.
-  QCOMPARE(prompter_->probes, (std::vector<std::string>{"frmRash/0", "-/0"}));
+  QCOMPARE(prompter_->probes, (std::vector<std::string>{"frmRash/0", "frmRash/0", "-/0"}));
   QVERIFY(!w_->isVisible());
   QCOMPARE(mainShown_, 1);
   QCOMPARE(w_->lastRun().end, RunEnd::kCompleted);
@@ -333,11 +339,13 @@ void FrmRashTest::StoppedRunKeepsTheWindowOpen() {
   ShowWindow({a, locked});
   Click("Option1");
   Click("Ch1");
+  prompter_->Then(Answer::kYes);
   Click("Command1");
   QCOMPARE(w_->lastRun().end, RunEnd::kStopped);
-  QCOMPARE(prompter_->calls.size(), size_t(1));
-  QCOMPARE(prompter_->calls[0].title, std::string("Ошибка записи на диск!"));
-  QCOMPARE(prompter_->calls[0].text, std::string("Снимите с файлов атрибут < Только чтение >"));
+  QCOMPARE(prompter_->calls.size(), size_t(2));
+  QCOMPARE(prompter_->calls[0].text, std::string("Установить у 2 файлов тип растра: BMP, непрозрачный?"));
+  QCOMPARE(prompter_->calls[1].title, std::string("Ошибка записи на диск!"));
+  QCOMPARE(prompter_->calls[1].text, std::string("Снимите с файлов атрибут < Только чтение >"));
   QVERIFY(w_->isVisible());
   QCOMPARE(mainShown_, 0);
   // The first file is rewritten (bmp, opaque: nothing after the Units line).
@@ -348,6 +356,7 @@ void FrmRashTest::StoppedRunKeepsTheWindowOpen() {
 
   // The operator frees the file and presses "Установить" again.
   QCOMPARE(::chmod(locked.c_str(), 0644), 0);
+  prompter_->Then(Answer::kYes);
   Click("Command1");
   QCOMPARE(w_->lastRun().end, RunEnd::kCompleted);
   QCOMPARE(prompter_->calls.back().text, std::string("Перезаписано файлов - 2"));

@@ -50,10 +50,12 @@ class QtPrompterTest : public QObject {
       Buttons buttons;
       QStringList captions;
       Answer escape;
+      QString defaultCaption;
     } cases[] = {
-        {Buttons::kOk, {"OK"}, Answer::kOk},
-        {Buttons::kYesNo, {"Да", "Нет"}, Answer::kNo},
-        {Buttons::kYesNoCancel, {"Да", "Нет", "Отмена"}, Answer::kCancel},
+        {Buttons::kOk, {"OK"}, Answer::kOk, "OK"},
+        {Buttons::kYesNo, {"Да", "Нет"}, Answer::kNo, "Да"},
+        {Buttons::kYesNoCancel, {"Да", "Нет", "Отмена"}, Answer::kCancel, "Да"},
+        {Buttons::kYesNoDefaultNo, {"Да", "Нет"}, Answer::kNo, "Нет"},
     };
     for (const auto& c : cases) {
       std::unique_ptr<QMessageBox> box(QtPrompter::Build("t", "x", Icon::kNone, c.buttons, nullptr));
@@ -64,7 +66,7 @@ class QtPrompterTest : public QObject {
                 [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
       for (QAbstractButton* b : ordered) shown << b->text();
       QCOMPARE(shown, c.captions);
-      QCOMPARE(box->defaultButton()->text(), c.captions.front());
+      QCOMPARE(box->defaultButton()->text(), c.defaultCaption);
       QCOMPARE(box->escapeButton()->property("answer").toInt(), static_cast<int>(c.escape));
       box->hide();
     }
@@ -169,6 +171,12 @@ class QtPrompterTest : public QObject {
 
     WhenOpen([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
     QCOMPARE(prompter.Show("t", "x", Icon::kNone, Buttons::kYesNo), Answer::kNo);
+
+    // A run's question: Enter answers Нет.
+    WhenOpen([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    QCOMPARE(prompter.Show("t", "x", Icon::kQuestion, Buttons::kYesNoDefaultNo), Answer::kNo);
+    WhenOpen([](QMessageBox& box) { ButtonNamed(box, QStringLiteral("Да"))->click(); });
+    QCOMPARE(prompter.Show("t", "x", Icon::kQuestion, Buttons::kYesNoDefaultNo), Answer::kYes);
 
     WhenOpen([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
     QCOMPARE(prompter.Show("t", "x", Icon::kQuestion, Buttons::kYesNoCancel), Answer::kCancel);

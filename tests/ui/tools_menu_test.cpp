@@ -171,19 +171,23 @@ void ToolsMenuTest::RasterTypeChangeWholeRun() {
 
   ClickInRash("Option3");
   QVERIFY(InRash<QCheckBox>("Ch1")->isChecked());
+  prompter_->Then(Answer::kYes);
   ClickInRash("Command1");
 
-  // The selected files name jpg rasters and are transparent; the file left
-  // unselected is untouched.
+  // The question first (Да), over frmRash. The selected files name jpg
+  // rasters and are transparent; the file left unselected is untouched.
   QCOMPARE(ReadBytes(dir_->Path("a.TAB")), CrLf(TabFor("a.jpg")));
   QCOMPARE(ReadBytes(dir_->Path("b.TAB")), CrLf(TabFor("b.jpg")));
   QCOMPARE(ReadBytes(dir_->Path("c.TAB")), cBefore);
-  QCOMPARE(prompter_->calls.size(), size_t(1));
-  QCOMPARE(prompter_->calls[0].title, std::string("Окончание работы!"));
-  QCOMPARE(prompter_->calls[0].text, std::string("Перезаписано файлов - 2"));
-  QCOMPARE(prompter_->calls[0].icon, Icon::kInformation);
+  QCOMPARE(prompter_->calls.size(), size_t(2));
+  QCOMPARE(prompter_->calls[0].text, std::string("Установить у 2 файлов тип растра: JPG, прозрачный?"));
+  QCOMPARE(prompter_->calls[0].buttons, Buttons::kYesNoDefaultNo);
+  QCOMPARE(prompter_->calls[1].title, std::string("Окончание работы!"));
+  QCOMPARE(prompter_->calls[1].text, std::string("Перезаписано файлов - 2"));
+  QCOMPARE(prompter_->calls[1].icon, Icon::kInformation);
+  QCOMPARE(prompter_->unscripted, 1);
   // frmRash is hidden before the message, the main window shown after it.
-  QCOMPARE(prompter_->probes, std::vector<std::string>{"-"});
+  QCOMPARE(prompter_->probes, (std::vector<std::string>{"frmRash", "-"}));
   QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("main"), kStateWait);
 
   // The next use finds the same window with the choice it was left with.
@@ -195,7 +199,9 @@ void ToolsMenuTest::RasterTypeChangeWholeRun() {
   QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("frmRash"), kStateWait);
   QVERIFY(InRash<QRadioButton>("Option3")->isChecked());
   ClickInRash("Ch1");
+  prompter_->Then(Answer::kYes);
   ClickInRash("Command1");
+  QCOMPARE(prompter_->calls[2].text, std::string("Установить у 1 файла тип растра: JPG, непрозрачный?"));
   std::vector<std::string> opaque = TabFor("c.jpg");
   opaque.resize(13);
   QCOMPARE(ReadBytes(dir_->Path("c.TAB")), CrLf(opaque));
@@ -246,11 +252,14 @@ void ToolsMenuTest::RasterTypeChangeStoppedRun() {
   Trigger("Tip_R");
   QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("frmRash"), kStateWait);
   ClickInRash("Tif");
+  prompter_->Then(Answer::kYes);
   ClickInRash("Command1");
-  // The replacement failure: frmRash stays open, the main window hidden.
-  QCOMPARE(prompter_->calls.size(), size_t(1));
-  QCOMPARE(prompter_->calls[0].title, std::string("Ошибка записи на диск!"));
-  QCOMPARE(prompter_->probes, std::vector<std::string>{"frmRash"});
+  // The question (Да), then the replacement failure: frmRash stays open,
+  // the main window hidden.
+  QCOMPARE(prompter_->calls.size(), size_t(2));
+  QCOMPARE(prompter_->calls[0].text, std::string("Установить у 1 файла тип растра: TIF, прозрачный?"));
+  QCOMPARE(prompter_->calls[1].title, std::string("Ошибка записи на диск!"));
+  QCOMPARE(prompter_->probes, (std::vector<std::string>{"frmRash", "frmRash"}));
   QCOMPARE(Visible(), std::string("frmRash"));
   QCOMPARE(ReadBytes(dir_->Path("locked.TAB")), before);
   ClickInRash("Command2");
@@ -275,7 +284,9 @@ void ToolsMenuTest::ShiftFirstCallOnlyInstructionsThenShifts() {
   QVERIFY(w_->toolFlags().shiftHintShown);
 
   // Second call: the dialog with the main window hidden; the main window is
-  // back while the file is rewritten and the end-of-run message shows.
+  // back for the question (Да), while the file is rewritten and the
+  // end-of-run message shows.
+  prompter_->Then(Answer::kYes);
   Trigger("Sist");
   QCOMPARE(dialog_->runs, 1);
   QCOMPARE(dialog_->mode, DialogMode::kRegistrationFiles);
@@ -288,10 +299,13 @@ void ToolsMenuTest::ShiftFirstCallOnlyInstructionsThenShifts() {
   shifted[9] = "(1456950,6123100) (11811,11811) Label \"Point 3\",";
   shifted[10] = "(1455950,6123100) (0,11811) Label \"Point 4\"";
   QCOMPARE(ReadBytes(dir_->Path("a.TAB")), CrLf(shifted));
-  QCOMPARE(prompter_->calls.size(), size_t(2));
-  QCOMPARE(prompter_->calls[1].title, std::string("Окончание работы!"));
-  QCOMPARE(prompter_->calls[1].text, std::string("Перезаписано файлов - 1"));
+  QCOMPARE(prompter_->calls.size(), size_t(3));
+  QCOMPARE(prompter_->calls[1].text, std::string("Сдвинуть 1 файл на X = +100, Y = -50?"));
+  QCOMPARE(prompter_->calls[1].buttons, Buttons::kYesNoDefaultNo);
+  QCOMPARE(prompter_->calls[2].title, std::string("Окончание работы!"));
+  QCOMPARE(prompter_->calls[2].text, std::string("Перезаписано файлов - 1"));
   QCOMPARE(prompter_->probes[1], std::string("main"));
+  QCOMPARE(prompter_->probes[2], std::string("main"));
   QCOMPARE(Visible(), std::string("main"));
 
   // Cancelled: the main window back, nothing changed.
@@ -301,7 +315,7 @@ void ToolsMenuTest::ShiftFirstCallOnlyInstructionsThenShifts() {
   QVERIFY(!dialog_->mainVisibleAtRun);
   QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("main"), kStateWait);
   QCOMPARE(ReadBytes(dir_->Path("a.TAB")), CrLf(shifted));
-  QCOMPARE(prompter_->calls.size(), size_t(2));
+  QCOMPARE(prompter_->calls.size(), size_t(3));
 }
 
 void ToolsMenuTest::ExportWritesTheCatalog() {

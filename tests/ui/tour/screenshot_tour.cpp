@@ -29,6 +29,7 @@
 #include <functional>
 
 #include "core/paths.h"
+#include "forms/run_questions.h"
 #include "forms/settings_file.h"
 #include "ui/frm_main.h"
 #include "ui/frm_sheet_map.h"
@@ -76,6 +77,7 @@ void ClickButton(QWidget* window, const QString& caption) {
 // selected.
 std::string archiveDir;
 planset::ui::FrmMain* tourWindow = nullptr;
+planset::Prompter* tourPrompter = nullptr;
 
 void TourSheetMap() {
   tourWindow->OpenSheetMap();
@@ -116,6 +118,14 @@ void TourSheetMap() {
 // After the registration: the arbitrary size, the re-registration's open
 // dialog, the sheet map.
 void ContinueTour(planset::ui::FrmMain& window) {
+  // The question before a bulk run, as the shift of six files asks it
+  // after their selection: answered by its default button, Нет.
+  After(1000, [] {
+    Shoot(QStringLiteral("question-run.png"));
+    auto* box = qobject_cast<QMessageBox*>(Modal());
+    if (box != nullptr && box->defaultButton() != nullptr) box->defaultButton()->click();
+  });
+  planset::ConfirmRun(*tourPrompter, planset::ShiftQuestionText(6, planset::ShiftOffsets{6125000, 1458000}));
   // The arbitrary size: the size button pressed, the boxes open to typing.
   window.findChild<QPushButton*>(QStringLiteral("Kontrol"))->click();
   After(1000, [&] {
@@ -152,6 +162,7 @@ int main(int argc, char** argv) {
   planset::ui::QtPrompter prompter;
   planset::ui::FrmMain window(prompter, planset::DirProgFor(workDir));
   tourWindow = &window;
+  tourPrompter = &prompter;
   archiveDir = planset::JoinPath(workDir, "arch");
   prompter.SetParent(&window);
   if (window.LoadSettings(formatted375) == planset::LoadOutcome::kEndProgram) return 1;
