@@ -98,7 +98,11 @@ void ReportFile(const FileReport& f, std::ostream& err, std::string_view failed 
       err << f.path << " - перезаписан, но ещё не на диске (" << ReasonOf(f) << ")\n";
       return;
     default:
-      if (IsMachineFault(f.status)) {
+      if (f.status.code() == Status::Code::kBusy) {
+        // Held by another program or run: that alone, not the tool's
+        // sentence for a file it could not take.
+        err << f.path << " - " << ReasonOf(f) << '\n';
+      } else if (IsMachineFault(f.status)) {
         err << f.path << " - не записан: " << MachineFaultText(f.status) << '\n';
       } else if (f.status.code() == Status::Code::kReadOnly) {
         err << f.path << " - " << kRemoveReadOnly << " (" << ReasonOf(f) << ")\n";

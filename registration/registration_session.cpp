@@ -156,6 +156,10 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
                           " содержит знаки, которых нет в кодировке Windows-1251.\r"
                           "Файл регистрации не записан: переименуйте растр.",
                       Icon::kError, Buttons::kOk);
+      } else if (st.code() == Status::Code::kBusy) {
+        // Held open by another program, or rewritten by another run.
+        prompter.Show("Ошибка записи на диск!", Filreg_ + " - занят другой программой", Icon::kError,
+                      Buttons::kOk);
       } else {
         prompter.Show("Ошибка записи на диск!",
                       "Невозможно записать файл по указаному пути. Или это CD-диск,\r"

@@ -36,6 +36,11 @@ void ShowNotReplaced(Prompter& prompter, const std::string& tempPath) {
                 Icon::kExclamation, Buttons::kOk);
 }
 
+void ShowBusy(Prompter& prompter, const std::string& workspacePath) {
+  prompter.Show("Ошибка записи на диск!", workspacePath + " - занят другой программой", Icon::kExclamation,
+                Buttons::kOk);
+}
+
 void ShowCount(Prompter& prompter, int count) {
   prompter.Show("OK", "Рабочий набор перезаписан! В наборе -" + IntText(count) + " растров.",
                 Icon::kInformation, Buttons::kOk);
@@ -82,6 +87,10 @@ ZoomRewriteResult RewriteWorkspaceZoom(const std::string& workspacePath,
       ShowBadInput(prompter);
       return result;
     }
+    if (outcome == ZoomRewriteOutcome::kBusy) {
+      ShowBusy(prompter, workspacePath);
+      return result;
+    }
     if (outcome == ZoomRewriteOutcome::kTempNotWritten) ShowTempNotWritten(prompter);
     if (outcome == ZoomRewriteOutcome::kNotReplaced) ShowNotReplaced(prompter, result.tempPath);
     ShowCount(prompter, result.count);
@@ -96,7 +105,7 @@ ZoomRewriteResult RewriteWorkspaceZoom(const std::string& workspacePath,
   // free and beside the workspace, a unique name beside it otherwise.
   auto begun = FileSystem::Default().BeginReplace(workspacePath, {tempPath});
   if (!begun.ok()) {
-    return fail(begun.status().code() == Status::Code::kBusy ? ZoomRewriteOutcome::kTempNotWritten
+    return fail(begun.status().code() == Status::Code::kBusy ? ZoomRewriteOutcome::kBusy
                                                              : ZoomRewriteOutcome::kBadInput,
                 begun.status());
   }

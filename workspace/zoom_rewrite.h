@@ -61,6 +61,8 @@ enum class ZoomRewriteOutcome {
                    // untouched and the temporary file is removed
   kNotReplaced,     // the workspace is read-only or could not be replaced; it
                    // is untouched and the temporary file holds the new text
+  kBusy,            // another program holds the workspace open, or another run
+                   // rewrites it; nothing was read or written
 };
 
 struct ZoomRewriteResult {
