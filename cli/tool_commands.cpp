@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "cli/console_prompter.h"
+#include "cli/file_lines.h"
 #include "cli/file_sources.h"
 #include "cli/platform.h"
 #include "cli/wildcards.h"
@@ -19,7 +19,6 @@
 #include "tools/raster_type.h"
 #include "tools/reregister.h"
 #include "tools/shift.h"
-#include "tools/tool_flags.h"
 
 namespace planset::cli {
 namespace {
@@ -33,55 +32,18 @@ int StatusOf(const RunOutcome& run) {
   return kExitDone;
 }
 
-// The copy with a read-only file's new content that a replace left beside
-// it: the file layer names it in its message (core/file: "... is read-only;
-// its new content is in \"COPY\""). Empty when none was left.
-std::string KeptCopyOf(const Status& status) {
-  const std::string& m = status.message();
-  const std::string lead = "its new content is in \"";
-  size_t at = m.find(lead);
-  if (at == std::string::npos) return {};
-  size_t from = at + lead.size();
-  size_t to = m.find('"', from);
-  return to == std::string::npos ? std::string() : m.substr(from, to - from);
-}
-
-// Why a file was not done, for the operator. A read-only file's reason
-// names the copy that holds its new content, when one was left beside it.
-std::string ReasonOf(const FileReport& f) {
-  switch (f.status.code()) {
-    case Status::Code::kReadOnly: {
-      const std::string copy = KeptCopyOf(f.status);
-      return copy.empty() ? "файл только для чтения" : "файл только для чтения; новый текст в " + copy;
-    }
-    case Status::Code::kChanged:
-      return "изменён другой программой во время работы";
-    case Status::Code::kBusy:
-      return "занят другой программой";
-    default:
-      break;
-  }
-  if (!f.status.message().empty()) return f.status.message();
-  switch (f.outcome) {
-    case FileOutcome::kSkipped:
-      return "не таблица растра";
-    case FileOutcome::kCatalogError:
-      return "ошибка формата каталога";
-    default:
-      return "не прочитан или не записан";
-  }
-}
-
 // The window's key sentences for the files a run could not do.
 inline constexpr std::string_view kUnknownFileType = "неизвестный тип файла!";
 inline constexpr std::string_view kRemoveReadOnly = "Снимите с файлов атрибут < Только чтение >";
+inline constexpr std::string_view kTempNotWritten = "не удалось записать временный файл!";
+inline constexpr std::string_view kCatalogFormat = "Не правильный формат каталога координат!";
 
 // The one line on standard error for a file not done (and the notes of one
 // done): the file, the window's key sentence for it, and why. `failed` is
 // the tool's sentence for a file it could not read or write (the shift's
 // window calls it of an unknown type, the raster type change's asks to
 // remove the read-only attribute).
-void ReportFile(const FileReport& f, std::ostream& err, std::string_view failed = "не перезаписан") {
+void ReportFile(const FileReport& f, std::ostream& err, std::string_view failed) {
   for (const auto& w : f.warnings) err << f.path << " - примечание: " << w << '\n';
   switch (f.outcome) {
     case FileOutcome::kRewritten:
@@ -94,6 +56,9 @@ void ReportFile(const FileReport& f, std::ostream& err, std::string_view failed 
     case FileOutcome::kSkipped:
       err << f.path << " - пропущен (" << ReasonOf(f) << ")\n";
       return;
+    case FileOutcome::kCatalogError:
+      err << f.path << " - " << kCatalogFormat << " (формат: №/Назв    X1    Y1    X2    Y2)\n";
+      return;
     case FileOutcome::kNotDurable:
       err << f.path << " - перезаписан, но ещё не на диске (" << ReasonOf(f) << ")\n";
       return;
@@ -102,6 +67,11 @@ void ReportFile(const FileReport& f, std::ostream& err, std::string_view failed 
         // Held by another program or run: that alone, not the tool's
         // sentence for a file it could not take.
         err << f.path << " - " << ReasonOf(f) << '\n';
+      } else if (failed == kTempNotWritten) {
+        // The re-registration names every copy it could not write so, as
+        // its window does, whatever the machine lacked.
+        err << f.path << " - " << failed << " ("
+            << (IsMachineFault(f.status) ? MachineFaultText(f.status) : ReasonOf(f)) << ")\n";
       } else if (IsMachineFault(f.status)) {
         err << f.path << " - не записан: " << MachineFaultText(f.status) << '\n';
       } else if (f.status.code() == Status::Code::kReadOnly) {
@@ -139,13 +109,6 @@ void ReportRest(const RunOutcome& run, std::ostream& err) {
   }
   for (const auto& p : run.notReached) err << p << " - не взят в работу\n";
   err.flush();
-}
-
-// Every file's line after the run, for a run that does not tell them as it
-// goes.
-void ReportFiles(const RunOutcome& run, std::ostream& err) {
-  for (const auto& f : run.files) ReportFile(f, err);
-  ReportRest(run, err);
 }
 
 // The done list as asked on the command line.
@@ -192,10 +155,9 @@ void CheckDoneList(const DoneList& list, const std::vector<std::string>& inputs)
 // the run as well, and so does a done list that could not be written. An
 // interrupted run says how far it got and ends with the signal's status
 // (130 for SIGINT, 143 for SIGTERM).
-// `told`: the run's files were told as it went (FileLines).
-// A dry run (`dry` on) writes no done list: it prints what it would have
-// changed instead.
-int Finish(const RunOutcome& run, const DoneList& doneList, Streams io, bool told = false,
+// The run's files were told as it went (FileLines). A dry run (`dry` on)
+// writes no done list: it prints what it would have changed instead.
+int Finish(const RunOutcome& run, const DoneList& doneList, Streams io,
            const DryRun* dry = nullptr) {
   const bool dryRun = dry != nullptr && dry->on;
   bool listed = dryRun || doneList.path.empty() || WriteDoneList(doneList, run, io.err);
@@ -204,11 +166,7 @@ int Finish(const RunOutcome& run, const DoneList& doneList, Streams io, bool tol
     io.out << "Прервано: перезаписано файлов - " << RewrittenCount(run) << '\n';
     io.err << "planset-cli: прервано; не взято в работу файлов - " << run.notReached.size() << '\n';
   }
-  if (told) {
-    ReportRest(run, io.err);
-  } else {
-    ReportFiles(run, io.err);
-  }
+  ReportRest(run, io.err);
   if (dryRun) SayDryRun(*dry, io.out);
   int status = StatusOf(run);
   if (CheckedOutput(io) != kExitDone || !listed) status = kExitProblems;
@@ -240,7 +198,7 @@ int RunShift(const ShiftOptions& o, Streams io) {
   ShiftOffsets offsets = ShiftOffsetsFrom(o.x, o.y);
   if (offsets.dX == 0 && offsets.dY == 0) {
     io.err << "planset-cli: не введено ни одного смещения (--x и --y оба 0)\n";
-    return Finish(RunOutcome{}, o.doneList, io, true);
+    return Finish(RunOutcome{}, o.doneList, io);
   }
   // A refused or unreadable file: go on with the next, or end the run
   // (--stop-on-refusal); a read-only file ends it.
@@ -254,7 +212,7 @@ int RunShift(const ShiftOptions& o, Streams io) {
   RunContext context(RunFiles(dry), StopToken(), &lines);
   TabRunResult result = RunShift(context, o.files, offsets, policy);
   if (ShiftEndsWithSummary(result)) io.out << RewrittenLine(dry, result.out.rewritten) << '\n';
-  return Finish(result.out, o.doneList, io, true, &dry);
+  return Finish(result.out, o.doneList, io, &dry);
 }
 
 struct RetypeOptions {
@@ -282,7 +240,7 @@ int RunRetype(const RetypeOptions& o, Streams io) {
   RunContext context(RunFiles(dry), StopToken(), &lines);
   TabRunResult result = RunRasterTypeChange(context, o.files, choice, policy);
   if (result.out.end == RunEnd::kCompleted) io.out << RewrittenLine(dry, result.out.rewritten) << '\n';
-  return Finish(result.out, o.doneList, io, true, &dry);
+  return Finish(result.out, o.doneList, io, &dry);
 }
 
 struct ExportOptions {
@@ -304,66 +262,71 @@ class StreamSink : public LineSink {
   std::ostream& os_;
 };
 
+// The export's line for each file it passed over or stopped at. Standard
+// output is flushed before each, so that the catalog's lines and the
+// messages keep their order on a terminal.
+class ExportLines : public RunObserver {
+ public:
+  ExportLines(Streams io, bool toFile) : io_(io), toFile_(toFile) {}
+  void FileDone(const FileReport& f) override {
+    if (f.outcome == FileOutcome::kRewritten) return;
+    io_.out.flush();
+    if (f.outcome == FileOutcome::kSkipped) {
+      io_.err << f.path << " - пропущен (" << ReasonOf(f) << ")\n";
+    } else {
+      const std::string why = f.status.code() == Status::Code::kFormat
+                                  ? "не файл регистрации ожидаемого вида"
+                                  : ReasonOf(f);
+      io_.err << f.path << " - выгрузка остановлена" << (toFile_ ? ", каталог не записан" : "")
+              << " (" << why << ")\n";
+    }
+    io_.err.flush();
+    if (!io_.err) RequestStop(0);
+  }
+
+ private:
+  Streams io_;
+  bool toFile_;
+};
+
 int RunExport(const ExportOptions& o, Streams io) {
   RequireFiles(o.files);
   const bool toFile = !o.catalog.empty();
   if (toFile) OutputGuard(o.files).Check("-o", o.catalog);
   WarnOptionLikeNames(o.files, io.err);
-  // A catalog file takes its place only when it is complete.
-  CatalogWriter writer;
+  ExportLines lines(io, toFile);
+  RunContext context(FileSystem::Default(), StopToken(), &lines);
+  ExportOutcome r;
   if (toFile) {
-    Status st = writer.Begin(o.catalog);
-    if (!st.ok()) {
-      io.err << "planset-cli: the catalog was not written: " << st.message() << '\n';
-      return kExitProblems;
-    }
+    // The catalog file takes its place only when it is complete.
+    r = ExportCatalogFiles(context, o.files, o.catalog);
+  } else {
+    StreamSink sink(io.out);
+    r = ExportPoints(context, o.files, sink);
   }
-  StreamSink sink(io.out);
-  bool allRaster = true;
-  for (const auto& path : o.files) {
-    if (StopRequested()) {
-      // The catalog file, if any, keeps what it held.
+  if (r.end == RunEnd::kInterrupted) {
+    // The catalog file, if any, keeps what it held.
+    io.out.flush();
+    io.err << "planset-cli: прервано; выгрузка закончилась перед " << r.failedPath
+           << (toFile ? ", каталог не записан" : "") << '\n';
+    return StopExitStatus();
+  }
+  if (r.end != RunEnd::kCompleted) {
+    // A fault of a registration file has been told; one of the catalog's own
+    // (it cannot be begun or take its place) is told here.
+    if (r.failedPath.empty()) {
       io.out.flush();
-      io.err << "planset-cli: interrupted; the export ended before " << path
-             << (toFile ? ", the catalog was not written" : "") << '\n';
-      return StopExitStatus();
+      io.err << "planset-cli: каталог не записан: " << r.status.message() << '\n';
     }
-    Status st;
-    FilePoints points;
-    if (toFile) {
-      points = writer.AppendFile(path);
-    } else {
-      LineReader reader;
-      st = reader.Open(path);
-      if (st.ok()) {
-        ReaderSource source(reader);
-        points = AppendFilePoints(source, sink);
-      }
-    }
-    if (points.kind == FilePointsKind::kError) {
-      io.out.flush();
-      io.err << "planset-cli: the export ended at " << path << ": "
-             << (st.ok() ? "the file is not a registration file of the expected form" : st.message())
-             << (toFile ? "; the catalog was not written" : "") << '\n';
-      return kExitProblems;
-    }
-    if (points.kind == FilePointsKind::kNotRaster) {
-      io.err << "planset-cli: passed over (not a raster table): " << path << '\n';
-      allRaster = false;
-    }
+    CheckedOutput(io);
+    return kExitProblems;
   }
   if (toFile) {
-    Status st = writer.Commit();
-    if (!st.ok()) {
-      io.err << "planset-cli: the catalog was not written: " << st.message() << '\n';
-      return kExitProblems;
-    }
-    for (const auto& w : writer.warnings()) io.err << "note: " << w << '\n';
-    ConsolePrompter prompter(io.out, io.err, {});
-    ShowExportDone(prompter);
+    for (const auto& w : r.warnings) io.err << o.catalog << " - примечание: " << w << '\n';
+    io.out << "Усё!\n";
   }
   if (CheckedOutput(io) != kExitDone) return kExitProblems;
-  return allRaster ? kExitDone : kExitProblems;
+  return r.otherFiles == 0 ? kExitDone : kExitProblems;
 }
 
 struct ReregisterOptions {
@@ -381,10 +344,26 @@ int RunReregister(const ReregisterOptions& o, Streams io) {
     CheckDoneList(o.doneList, inputs);
   }
   WarnOptionLikeNames(o.files, io.err);
-  ConsolePrompter prompter(io.out, io.err, {});
-  // The flags of the window's menu entry; the run only sets them.
-  ToolFlags flags;
-  RunOutcome run = ReregisterFiles(o.files, o.catalog, flags, prompter);
+  // The window's rules: a file that is no raster table, unreadable or
+  // read-only is passed over; a catalog error or a copy that cannot be
+  // written ends the run.
+  FileLines lines(io.err, kTempNotWritten);
+  RunContext context(FileSystem::Default(), StopToken(), &lines);
+  ReregisterResult r = RunReregister(context, o.files, o.catalog, ReregisterPolicy{});
+  RunOutcome& run = r.run.out;
+  if (r.run.stop == TabRunStop::kNoCatalog) {
+    io.err << o.catalog << " - не удалось прочитать каталог координат! (" << r.catalog.message()
+           << ")\n";
+  }
+  // The summary follows the last file, also when the run stopped at it.
+  const bool atLast = run.end == RunEnd::kCompleted ||
+                      (run.end == RunEnd::kStopped && r.run.stop != TabRunStop::kNoCatalog &&
+                       r.run.stop != TabRunStop::kBatchFailed && run.notReached.empty() &&
+                       !run.files.empty() && run.files.back().path == r.run.stoppedAt);
+  if (atLast) {
+    io.out << "Перезаписано - " << run.rewritten << " файлов,\nпропущено - " << run.skipped
+           << " файлов.\n";
+  }
   return Finish(run, o.doneList, io);
 }
 

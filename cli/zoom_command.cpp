@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "cli/console_prompter.h"
+#include "cli/file_lines.h"
+#include "core/file/file.h"
 #include "core/numbers.h"
+#include "core/run_context.h"
 #include "core/stop_request.h"
 #include "workspace/temp_name.h"
 #include "workspace/zoom_action.h"
@@ -26,15 +28,15 @@ int RunZoom(const ZoomOptions& o, Streams io) {
   RequireFiles({o.workspace});
   bool rewrite = !o.min.empty() || !o.max.empty() || o.on || o.off;
   if (!rewrite) {
-    ZoomScan scan = ScanWorkspaceZoom(o.workspace);
+    ZoomScan scan = ScanWorkspaceZoom(FileSystem::Default(), o.workspace);
     if (!scan.range) {
       // No range to print: a workspace without zoom lines says nothing (as
       // grep finding nothing); one that cannot be read says why.
       if (!scan.status.ok()) {
-        io.err << "planset-cli: the workspace cannot be read: " << scan.status.message() << '\n';
+        io.err << o.workspace << " - диапазон не прочитан (" << scan.status.message() << ")\n";
       } else if (scan.malformedLine > 0) {
-        io.err << "planset-cli: " << o.workspace << ':' << scan.malformedLine
-               << ": a zoom line that cannot be read\n";
+        io.err << o.workspace << " - диапазон не прочитан (строка " << scan.malformedLine
+               << ": строка Zoom без «(», «,» или «)» после них)\n";
       }
       return kExitProblems;
     }
@@ -43,29 +45,52 @@ int RunZoom(const ZoomOptions& o, Streams io) {
     return CheckedOutput(io);
   }
   if (o.min.empty() || o.max.empty() || o.on == o.off) {
-    throw UsageError{"a rewrite needs --min, --max and one of --on and --off"};
+    throw UsageError{"для перезаписи нужны --min, --max и один из флагов --on и --off"};
   }
   NumberOption("--min", o.min);
   NumberOption("--max", o.max);
   std::string temp = WorkspaceTempName(o.workspace);
   if (temp == kNoWorkspaceTempName) {
-    throw UsageError{"the workspace path holds no \".\" to name its temporary file by: " + o.workspace};
+    throw UsageError{"в пути рабочего набора нет «.», по которой названа его временная копия: " +
+                     o.workspace};
   }
-  ConsolePrompter prompter(io.out, io.err, {});
-  ZoomRewriteResult r = RewriteWorkspaceZoom(o.workspace, temp, o.min, o.max,
-                                             o.on ? ZoomAction::kTurnOn : ZoomAction::kTurnOff, prompter);
-  for (const auto& w : r.warnings) io.err << "note: " << w << '\n';
+  RunContext context(FileSystem::Default());
+  ZoomRewriteResult r = RewriteWorkspaceZoom(
+      context, {o.workspace, temp, o.min, o.max, o.on ? ZoomAction::kTurnOn : ZoomAction::kTurnOff});
+  for (const auto& w : r.warnings) io.err << o.workspace << " - примечание: " << w << '\n';
+  const FileReport report{o.workspace, r.outcome, r.status, {}};
+  switch (r.outcome) {
+    case FileOutcome::kRewritten:
+      io.out << "Рабочий набор перезаписан! В наборе -" << r.count << " растров.\n";
+      break;
+    case FileOutcome::kNotDurable:
+      io.out << "Рабочий набор перезаписан! В наборе -" << r.count << " растров.\n";
+      io.err << o.workspace << " - перезаписан, но ещё не на диске (" << ReasonOf(report)
+             << ")\n";
+      break;
+    case FileOutcome::kReplaceFailed:
+      io.err << o.workspace << " - Невозможно перезаписать рабочий набор (" << ReasonOf(report)
+             << ")\n";
+      break;
+    case FileOutcome::kRefused:
+      io.err << o.workspace << " - рабочий набор не открыт (" << r.status.message() << ")\n";
+      break;
+    default:
+      if (r.status.code() == Status::Code::kBusy) {
+        // Held by another program or run: that alone.
+        io.err << o.workspace << " - " << ReasonOf(report) << '\n';
+      } else {
+        io.err << o.workspace << " - Невозможно создать файл (" << ReasonOf(report) << ")\n";
+      }
+      break;
+  }
   // A rewrite is one file: an interrupt during it lets it finish first.
   if (StopRequested()) {
     CheckedOutput(io);
     return StopExitStatus();
   }
-  if (r.outcome != ZoomRewriteOutcome::kReplaced) {
-    io.err << "not rewritten: " << o.workspace << " (" << r.status.message() << ")\n";
-    CheckedOutput(io);
-    return kExitProblems;
-  }
-  return CheckedOutput(io);
+  const int written = CheckedOutput(io);
+  return r.outcome == FileOutcome::kRewritten ? written : kExitProblems;
 }
 
 }  // namespace

@@ -12,13 +12,43 @@ constexpr char kShowWithin[] = "\"Показывать в пределах.\"";
 
 double StepOf(ZoomBox box) { return box == ZoomBox::kMinimum ? 0.1 : 1.0; }
 
+constexpr char kCr[] = "\r";
+
+void ShowBadInput(Prompter& prompter) {
+  prompter.Show("Ошибка записи на диск!",
+                std::string("Ошибка в рабочем наборе - не хватает строк. ") + kCr +
+                    "Перезапишите его средствами MapInfo " + kCr + "и повторите редактирование.",
+                Icon::kExclamation, Buttons::kOk);
+}
+
+void ShowTempNotWritten(Prompter& prompter) {
+  prompter.Show("Ошибка создания файла!",
+                std::string("Невозможно создать файл, т.к. ") + kCr +
+                    "диск или CD не доступен для записи.",
+                Icon::kExclamation, Buttons::kOk);
+}
+
+void ShowNotReplaced(Prompter& prompter, const std::string& tempPath) {
+  // "Cм." begins with a Latin C.
+  prompter.Show("Ошибка записи на диск!",
+                std::string("Невозможно перезаписать рабочий набор, т.к. ") + kCr +
+                    "файл имеет атрибут ТОЛЬКО ДЛЯ ЧТЕНИЯ. " + kCr + "Cм. файл: " + tempPath,
+                Icon::kExclamation, Buttons::kOk);
+}
+
+void ShowCount(Prompter& prompter, int count) {
+  prompter.Show("OK", "Рабочий набор перезаписан! В наборе -" + IntText(count) + " растров.",
+                Icon::kInformation, Buttons::kOk);
+}
+
 }  // namespace
 
 std::string Command3Caption(ZoomAction action) {
   return std::string(action == ZoomAction::kTurnOff ? "Отменить: " : "Установить: ") + kShowWithin;
 }
 
-void WorkspaceEditorState::Activate(bool dialogCancelled, const std::string& dialogPath) {
+void WorkspaceEditorState::Activate(FileSystem& files, bool dialogCancelled,
+                                    const std::string& dialogPath) {
   if (dialogCancelled) {
     workspacePath = lb1;
   } else {
@@ -34,7 +64,7 @@ void WorkspaceEditorState::Activate(bool dialogCancelled, const std::string& dia
     lb1 = kNoWorkspaceLabel;
   }
 
-  ZoomScan scan = ScanWorkspaceZoom(workspacePath);
+  ZoomScan scan = ScanWorkspaceZoom(files, workspacePath);
   if (scan.range) {
     text1 = NumberText(scan.range->minimum);
     text2 = NumberText(scan.range->maximum);
@@ -70,11 +100,37 @@ void WorkspaceEditorState::Restore() {
   label3 = kEstablishedLimitsTitle;
 }
 
-ZoomRewriteResult WorkspaceEditorState::Apply(const std::string& dialogPath, Prompter& prompter) {
+void ShowZoomRewrite(const ZoomRewriteResult& result, Prompter& prompter) {
+  switch (result.outcome) {
+    case FileOutcome::kRewritten:
+    case FileOutcome::kNotDurable:  // rewritten all the same
+      break;
+    case FileOutcome::kRefused:
+      ShowBadInput(prompter);
+      return;
+    case FileOutcome::kReplaceFailed:
+      ShowNotReplaced(prompter, result.tempPath);
+      break;
+    default:
+      if (result.status.code() == Status::Code::kBusy) {
+        // Held by another program or run: nothing was read or written.
+        prompter.Show("Ошибка записи на диск!", "Рабочий набор занят другой программой.", Icon::kExclamation,
+                      Buttons::kOk);
+        return;
+      }
+      ShowTempNotWritten(prompter);
+      break;
+  }
+  ShowCount(prompter, result.count);
+}
+
+ZoomRewriteResult WorkspaceEditorState::Apply(RunContext& context, const std::string& dialogPath,
+                                              Prompter& prompter) {
   if (IsPlainNumber(text1)) currentMinimum = static_cast<float>(ReadNumber(text1));
   if (IsPlainNumber(text2)) currentMaximum = static_cast<float>(ReadNumber(text2));
   ZoomRewriteResult result =
-      RewriteWorkspaceZoom(dialogPath, tempPath, text1, text2, action, prompter);
+      RewriteWorkspaceZoom(context, {dialogPath, tempPath, text1, text2, action});
+  ShowZoomRewrite(result, prompter);
   action = result.action;
   command3Caption = Command3Caption(action);
   return result;

@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/file/file.h"
 #include "core/prompter.h"
+#include "core/run_context.h"
 #include "workspace/zoom_action.h"
 #include "workspace/zoom_rewrite.h"
 
@@ -63,7 +65,8 @@ struct WorkspaceEditorState {
 
   // Each time the window becomes active, the first show included, with the
   // file selection dialog's outcome (`dialogCancelled`: its otmena;
-  // `dialogPath`: its path label text). Needs nothing else; shows no message.
+  // `dialogPath`: its path label text), the workspace read on `files`.
+  // Needs nothing else; shows no message.
   // Gives: the workspace path (lb1's text after a Cancel, else the dialog's
   // path, then shown in lb1) and its temporary path; Command3 disabled with
   // lb1 and lb2 saying so when the path holds no "." at or after its second
@@ -71,7 +74,7 @@ struct WorkspaceEditorState {
   // caption: kTurnOn for a range that is off, kTurnOff for one in force) from
   // the workspace's zoom lines when it has any, all kept otherwise; Label3
   // kEstablishedLimitsTitle when the whole workspace was read.
-  void Activate(bool dialogCancelled, const std::string& dialogPath);
+  void Activate(FileSystem& files, bool dialogCancelled, const std::string& dialogPath);
 
   // A change of VS1 or VS2 to `value` (0: up, 2: down, kScrollRest: no
   // step; the window sets the bar back to kScrollRest afterwards). Gives the
@@ -95,10 +98,25 @@ struct WorkspaceEditorState {
   // Command3: the current range takes the boxes' numbers where they are
   // numbers; then the workspace `dialogPath` (the file selection dialog's path
   // label text) is rewritten through tempPath with the box texts as they
-  // stand and the action (RewriteWorkspaceZoom, which tells the operator);
-  // the action and the caption become the ones it returns.
-  ZoomRewriteResult Apply(const std::string& dialogPath, Prompter& prompter);
+  // stand and the action (RewriteWorkspaceZoom on the context), and its
+  // outcome told (ShowZoomRewrite); the action and the caption become the
+  // ones it returns.
+  ZoomRewriteResult Apply(RunContext& context, const std::string& dialogPath, Prompter& prompter);
 };
+
+// The editor's messages after a rewrite of the workspace:
+// - kRefused (a text that is not a number, a workspace that cannot be
+//   opened): "Ошибка записи на диск!" about missing lines; no count message
+//   follows;
+// - kFailed (the temporary file cannot be created, also when it is
+//   read-only or is the workspace itself, or written, or reading fails):
+//   "Ошибка создания файла!", then the count message with the count reached;
+// - kReplaceFailed (the workspace is read-only or cannot be replaced):
+//   "Ошибка записи на диск!" naming the temporary file, then the count
+//   message;
+// - kRewritten, and kNotDurable (the workspace holds the new text): the
+//   count message "Рабочий набор перезаписан! В наборе -N растров.".
+void ShowZoomRewrite(const ZoomRewriteResult& result, Prompter& prompter);
 
 // The hint before the editor, on the way in from the main window's Reg_Wor:
 // shown when `hintsWanted` (the main window's Podsk ticked) and not yet

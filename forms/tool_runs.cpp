@@ -1,6 +1,7 @@
 #include "forms/tool_runs.h"
 
 #include "core/file/file.h"
+#include "core/numbers.h"
 #include "core/text.h"
 #include "tools/run_messages.h"
 
@@ -50,6 +51,53 @@ class MachineFaults : public RunObserver {
   RunObserver* next_;
   bool roomSaid_ = false;
 };
+
+std::string ReregisterInformationText() {
+  return JoinLines({
+      "1. Выбираем файлы привязки растров MapInfo.",
+      "2. Выбираем текстовый файл с координатами точек ",
+      "   привязки растров MapInfo в старой и в новой системах.",
+      "Формат текстового файла должен быть следующим:",
+      "В первом поле Название/номер точки без пробелов",
+      "Затем X и Y в старой системе, затем X и Y в новой системе.",
+      "Разделителями полей служат пробел/ы или символ табуляции.",
+      "Задумывалась для того, чтобы перепривязать растры из,",
+      " системы 42 года в местную (или наоборот).",
+  }, "\r");
+}
+
+void ShowCatalogFormatError(Prompter& prompter) {
+  prompter.Show(std::string(kErrorTitle),
+                std::string("Не правильный формат каталога координат!") + kCr +
+                    "Формат: №/Назв    X1    Y1    X2    Y2",
+                Icon::kError, Buttons::kOk);
+}
+
+void ShowTempFailure(Prompter& prompter, const std::string& path) {
+  prompter.Show("Ошибка записи на диск!", path + " - не удалось записать временный файл!",
+                Icon::kError, Buttons::kOk);
+}
+
+void ShowCatalogUnreadable(Prompter& prompter, const std::string& path) {
+  prompter.Show(std::string(kErrorTitle), path + " - не удалось прочитать каталог координат!",
+                Icon::kError, Buttons::kOk);
+}
+
+void ShowReregisterCompletion(Prompter& prompter, int rewritten, int skipped) {
+  prompter.Show("Сообщение о завершении!",
+                "Перезаписано - " + IntText(rewritten) + " файлов," + kCr + "пропущено - " +
+                    IntText(skipped) + " файлов.",
+                Icon::kInformation, Buttons::kOk);
+}
+
+std::string ExportInformationText() {
+  return JoinLines({"1. Выбрать файлы регистрации растров MapInfo. ",
+                    "2. Определить имя файла результатов работы.",
+                    "Получим каталог координат всех точек привязки растров.",
+                    "Задумывалась для того, чтобы перепривязать все растры из,",
+                    " системы 42 года в местную (или наоборот)."},
+                   "\r");
+}
 
 }  // namespace
 
@@ -147,6 +195,103 @@ RunOutcome ChangeRasterType(RunContext& context, const std::vector<std::string>&
   ShowEndOfRun(prompter, out.rewritten);
   out.summaryShown = true;
   if (hooks.afterSummary) hooks.afterSummary();
+  return out;
+}
+
+RunOutcome ReregisterFiles(RunContext& context, const std::vector<std::string>& registrationPaths,
+                           const std::string& catalogPath, ToolFlags& flags, Prompter& prompter) {
+  ReregisterResult result = RunReregister(context, registrationPaths, catalogPath);
+  RunOutcome& out = result.run.out;
+  if (result.run.stop == TabRunStop::kNoCatalog) {
+    ShowCatalogUnreadable(prompter, catalogPath);
+    flags.Flag1 = true;
+    return out;
+  }
+  // The run stops at the first file it could not do: that one's message (a
+  // file changed by another program meanwhile is passed over unsaid).
+  for (const FileReport& f : out.files) {
+    if (f.outcome == FileOutcome::kCatalogError) {
+      ShowCatalogFormatError(prompter);
+    } else if (f.outcome == FileOutcome::kFailed && f.status.code() != Status::Code::kChanged) {
+      ShowTempFailure(prompter, f.path);
+    } else {
+      continue;
+    }
+    flags.Flag1 = true;
+    break;
+  }
+  if (out.end == RunEnd::kInterrupted) return out;
+  // The completion message follows the last file, also when the run stopped
+  // at it.
+  bool atLast = false;
+  switch (result.run.stop) {
+    case TabRunStop::kNone:
+      atLast = out.end == RunEnd::kCompleted;
+      break;
+    case TabRunStop::kByPolicy:
+    case TabRunStop::kCopyFailed:
+    case TabRunStop::kMachineFault:
+      atLast = out.notReached.empty() && !out.files.empty() &&
+               out.files.back().path == result.run.stoppedAt;
+      break;
+    default:
+      break;
+  }
+  if (!atLast) return out;
+  ShowReregisterCompletion(prompter, out.rewritten, out.skipped);
+  out.summaryShown = true;
+  out.end = RunEnd::kCompleted;
+  flags.Flag2 = true;
+  return out;
+}
+
+RunOutcome ReregisterFromCatalog(RunContext& context, ToolFlags& flags, Prompter& prompter,
+                                 FileDialog& dialog) {
+  flags.Flag1 = false;
+  if (!flags.Flag2) {
+    prompter.Show(std::string(kInformationTitle), ReregisterInformationText(), Icon::kInformation,
+                  Buttons::kOk);
+  }
+  std::vector<std::string> paths =
+      dialog.Open(std::string(kReregisterOpenTitle), std::string(kTabFilter), true);
+  if (paths.empty()) return RunOutcome{};
+  std::vector<std::string> catalog =
+      dialog.Open(std::string(kReregisterCatalogTitle), std::string(kTextFilter), false);
+  if (catalog.empty()) return RunOutcome{};
+  return ReregisterFiles(context, paths, catalog.front(), flags, prompter);
+}
+
+void ShowExportDone(Prompter& prompter) {
+  prompter.Show("Сообщение об успешном завершении!", "Усё!", Icon::kInformation, Buttons::kOk);
+}
+
+ExportOutcome ExportCatalog(RunContext& context, ToolFlags& flags, Prompter& prompter,
+                            FileDialog& dialog) {
+  if (!flags.Flag1) {
+    prompter.Show(std::string(kInformationTitle), ExportInformationText(), Icon::kInformation,
+                  Buttons::kOk);
+  }
+  std::vector<std::string> paths =
+      dialog.Open(std::string(kExportOpenTitle), std::string(kTabFilter), true);
+  if (paths.empty()) return ExportOutcome{};
+  ExportOutcome out;
+  if (paths.size() == 1) {
+    // One file is opened before the catalog is asked for.
+    auto opened = context.files.OpenForReading(paths[0]);
+    if (!opened.ok()) return ExportFailed(paths[0], opened.status());
+    std::string catalogPath =
+        dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
+    if (catalogPath.empty()) return ExportOutcome{};
+    out = ExportCatalogFiles(context, paths, catalogPath, opened.value().get());
+  } else {
+    std::string catalogPath =
+        dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
+    if (catalogPath.empty()) return ExportOutcome{};
+    out = ExportCatalogFiles(context, paths, catalogPath);
+  }
+  if (out.end != RunEnd::kCompleted) return out;
+  ShowExportDone(prompter);
+  flags.Flag1 = true;
   return out;
 }
 

@@ -1,7 +1,9 @@
-// The main window's and frmRash's conversation around the shift and the
-// raster type change: the questions that fill the run's policy, the
-// messages that tell its outcome, the once-a-program-run instructions. The
-// runs themselves are the library's (RunShift, RunRasterTypeChange).
+// The main window's and frmRash's conversation around the registration-file
+// tools (the shift, the raster type change, the re-registration and the
+// catalog export): the questions that fill the run's policy, the messages
+// that tell its outcome, the once-a-program-run instructions and flags
+// (ToolFlags). The runs themselves are the library's (RunShift,
+// RunRasterTypeChange, RunReregister, ExportCatalogFiles).
 #pragma once
 
 #include <functional>
@@ -12,11 +14,13 @@
 #include "core/prompter.h"
 #include "core/run_context.h"
 #include "core/run_outcome.h"
+#include "tools/catalog_export.h"
 #include "tools/file_picker.h"
 #include "tools/raster_type.h"
+#include "tools/reregister.h"
 #include "tools/shift.h"
 #include "tools/tab_run.h"
-#include "tools/tool_flags.h"
+#include "forms/tool_flags.h"
 
 namespace planset {
 
@@ -73,5 +77,54 @@ struct RunHooks {
 RunOutcome ChangeRasterType(RunContext& context, const std::vector<std::string>& paths,
                             RasterTypeChoice choice, Prompter& prompter,
                             const RunHooks& hooks = {});
+
+// The re-registration over `registrationPaths` and the catalog at
+// `catalogPath` (all UTF-8), once both have been chosen (RunReregister with
+// the window's rules: a file that is no raster table, cannot be read or is
+// read-only is passed over; a catalog error or a copy that cannot be
+// written ends the run), with its messages:
+// - the catalog cannot be read: "Сообщение об ошибке!" (error icon) with
+//   the path and " - не удалось прочитать каталог координат!", Flag1 set,
+//   end;
+// - a catalog format error: "Сообщение об ошибке!", error icon,
+//   "Не правильный формат каталога координат!", CR,
+//   "Формат: №/Назв    X1    Y1    X2    Y2"; no temporary file can be
+//   written: "Ошибка записи на диск!", error icon, the path and
+//   " - не удалось записать временный файл!"; either sets Flag1 and ends the
+//   run, unless it was the last file;
+// - after the last file: "Сообщение о завершении!", "Перезаписано - N
+//   файлов,", CR, "пропущено - M файлов."; Flag2 becomes true.
+RunOutcome ReregisterFiles(RunContext& context, const std::vector<std::string>& registrationPaths,
+                           const std::string& catalogPath, ToolFlags& flags, Prompter& prompter);
+
+// The titles of the re-registration's two open dialogs.
+inline constexpr std::string_view kReregisterOpenTitle = "Файлы регистрации для перепривязки";
+inline constexpr std::string_view kReregisterCatalogTitle =
+    "Каталог координат для перепривязки (старые и новые координаты)";
+
+// The operation behind the menu entry `Iz_Text`: Flag1 becomes false; while
+// Flag2 is false the information message "Информация!"; the open dialog for
+// the registration files (kReregisterOpenTitle, kTabFilter, multiple
+// choice), then for the catalog (kReregisterCatalogTitle, kTextFilter, one
+// file); either cancelled: end with nothing changed; then ReregisterFiles.
+RunOutcome ReregisterFromCatalog(RunContext& context, ToolFlags& flags, Prompter& prompter,
+                                 FileDialog& dialog);
+
+// The end message of a successful export: "Сообщение об успешном
+// завершении!", information icon, OK, "Усё!".
+void ShowExportDone(Prompter& prompter);
+
+// The operation behind the menu entry `Priv_Text`:
+// 1. while flags.Flag1 is false, the information message "Информация!";
+// 2. the open dialog (kExportOpenTitle, kTabFilter, multiple choice);
+//    cancelled: end;
+// 3. one file: it is opened first (a fault ends the operation silently),
+//    then the save dialog (kExportSaveTitle, kTextFilter); several files: the save dialog
+//    first; cancelled: end;
+// 4. the catalog is written (ExportCatalogFiles; a fault ends the operation
+//    silently, Flag1 as it was);
+// 5. "Сообщение об успешном завершении!" / "Усё!", and Flag1 becomes true.
+ExportOutcome ExportCatalog(RunContext& context, ToolFlags& flags, Prompter& prompter,
+                            FileDialog& dialog);
 
 }  // namespace planset

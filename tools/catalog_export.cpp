@@ -1,19 +1,9 @@
 #include "tools/catalog_export.h"
 
-#include "core/fs.h"
 #include "core/text.h"
 
 namespace planset {
 namespace {
-
-std::string InformationText() {
-  return JoinLines({"1. Выбрать файлы регистрации растров MapInfo. ",
-                    "2. Определить имя файла результатов работы.",
-                    "Получим каталог координат всех точек привязки растров.",
-                    "Задумывалась для того, чтобы перепривязать все растры из,",
-                    " системы 42 года в местную (или наоборот)."},
-                   "\r");
-}
 
 // The raster name of a File line: the trimmed line from the second
 // character after its first blank, seven characters shorter than the
@@ -79,7 +69,7 @@ CatalogWriter::~CatalogWriter() { Abandon(); }
 
 Status CatalogWriter::Begin(const std::string& catalogPath) {
   Abandon();
-  auto begun = FileSystem::Default().BeginReplace(catalogPath, {catalogPath + ".tmp"});
+  auto begun = files_.BeginReplace(catalogPath, {catalogPath + ".tmp"});
   if (!begun.ok()) return begun.status();
   if (begun.value()->targetInfo().readOnly) {
     return Status::ReadOnly("\"" + catalogPath + "\" is read-only");
@@ -97,11 +87,8 @@ FilePoints CatalogWriter::Append(LineSource& registration) {
   return AppendFilePoints(registration, sink);
 }
 
-FilePoints CatalogWriter::AppendFile(const std::string& registrationPath) {
-  LineReader reader;
-  if (!reader.Open(registrationPath).ok()) return FilePoints{};
-  ReaderSource source(reader);
-  return Append(source);
+void CatalogWriter::Put(std::string_view line) {
+  if (writer_) writer_->WriteLine(line);
 }
 
 Status CatalogWriter::Commit() {
@@ -112,7 +99,7 @@ Status CatalogWriter::Commit() {
   warnings_ = replacement_->warnings();
   if (!st.ok() && st.code() == Status::Code::kReadOnly) {
     // Made read-only during the export: no copy is left beside it.
-    RemoveFile(replacement_->tempPath());
+    (void)files_.Remove(replacement_->tempPath());
   }
   writer_.reset();
   replacement_.reset();  // abandons a copy that did not take the catalog's place
@@ -125,95 +112,83 @@ void CatalogWriter::Abandon() {
   replacement_.reset();
 }
 
-namespace {
-
-// Appends the points of one file to the outcome's counts; false on a fault.
-bool Record(ExportOutcome& out, const std::string& path, const FilePoints& points) {
-  switch (points.kind) {
-    case FilePointsKind::kPoints:
-      ++out.rasterFiles;
-      out.catalogLines += points.lines;
-      return true;
-    case FilePointsKind::kNotRaster:
-      ++out.otherFiles;
-      return true;
-    case FilePointsKind::kError:
-      break;
-  }
-  out.end = ExportOutcome::End::kFailed;
+ExportOutcome ExportFailed(const std::string& path, Status status) {
+  ExportOutcome out;
+  out.end = RunEnd::kStopped;
   out.failedPath = path;
-  out.status = Status::Format("\"" + path + "\" cannot be read as a registration file");
-  return false;
-}
-
-ExportOutcome Finish(ExportOutcome out, CatalogWriter& writer) {
-  Status st = writer.Commit();
-  if (!st.ok()) {
-    out.end = ExportOutcome::End::kFailed;
-    out.status = st;
-    return out;
-  }
-  out.end = ExportOutcome::End::kWritten;
-  return out;
-}
-
-ExportOutcome Failed(ExportOutcome out, Status status) {
-  out.end = ExportOutcome::End::kFailed;
   out.status = std::move(status);
   return out;
 }
 
-}  // namespace
-
-ExportOutcome ExportCatalogFiles(const std::vector<std::string>& registrationPaths,
-                                 const std::string& catalogPath) {
+ExportOutcome ExportPoints(RunContext& context, const std::vector<std::string>& registrationPaths,
+                           LineSink& catalog, ReadableFile* opened) {
   ExportOutcome out;
-  out.catalogPath = catalogPath;
-  CatalogWriter writer;
-  Status st = writer.Begin(catalogPath);
-  if (!st.ok()) return Failed(out, st);
-  for (const auto& path : registrationPaths) {
-    if (!Record(out, path, writer.AppendFile(path))) return out;
-  }
-  return Finish(out, writer);
-}
-
-void ShowExportDone(Prompter& prompter) {
-  prompter.Show("Сообщение об успешном завершении!", "Усё!", Icon::kInformation, Buttons::kOk);
-}
-
-ExportOutcome ExportCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& dialog) {
-  if (!flags.Flag1) {
-    prompter.Show("Информация!", InformationText(), Icon::kInformation, Buttons::kOk);
-  }
-  std::vector<std::string> paths = dialog.Open(std::string(kExportOpenTitle), std::string(kTabFilter), true);
-  if (paths.empty()) return ExportOutcome{};
-
-  ExportOutcome out;
-  if (paths.size() == 1) {
-    // One file is opened before the catalog is asked for.
-    LineReader reader;
-    Status st = reader.Open(paths[0]);
-    if (!st.ok()) {
-      out.failedPath = paths[0];
-      return Failed(out, st);
+  auto stopped = [&](const std::string& path, Status status) {
+    out.end = RunEnd::kStopped;
+    out.failedPath = path;
+    out.status = std::move(status);
+    context.Tell({path, FileOutcome::kFailed, out.status, {}});
+    return out;
+  };
+  for (size_t i = 0; i < registrationPaths.size(); ++i) {
+    const std::string& path = registrationPaths[i];
+    if (context.stop.requested()) {
+      out.end = RunEnd::kInterrupted;
+      out.failedPath = path;
+      return out;
     }
-    out.catalogPath = dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
-    if (out.catalogPath.empty()) return ExportOutcome{};
-    CatalogWriter writer;
-    st = writer.Begin(out.catalogPath);
-    if (!st.ok()) return Failed(out, st);
+    std::unique_ptr<ReadableFile> owned;
+    ReadableFile* file = i == 0 ? opened : nullptr;
+    if (file == nullptr) {
+      auto open = context.files.OpenForReading(path);
+      if (!open.ok()) return stopped(path, open.status());
+      owned = std::move(open.value());
+      file = owned.get();
+    }
+    LineReader reader;
+    reader.Attach(*file);
     ReaderSource source(reader);
-    if (!Record(out, paths[0], writer.Append(source))) return out;
-    out = Finish(out, writer);
-  } else {
-    std::string catalogPath = dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
-    if (catalogPath.empty()) return ExportOutcome{};
-    out = ExportCatalogFiles(paths, catalogPath);
+    FilePoints points = AppendFilePoints(source, catalog);
+    switch (points.kind) {
+      case FilePointsKind::kPoints:
+        ++out.rasterFiles;
+        out.catalogLines += points.lines;
+        context.Tell({path, FileOutcome::kRewritten, Status::Ok(), {}});
+        continue;
+      case FilePointsKind::kNotRaster:
+        ++out.otherFiles;
+        context.Tell({path, FileOutcome::kSkipped, Status::Ok(), {}});
+        continue;
+      case FilePointsKind::kError:
+        break;
+    }
+    return stopped(path, !reader.status().ok()
+                             ? reader.status()
+                             : Status::Format("\"" + path + "\" cannot be read as a registration file"));
   }
-  if (out.end != ExportOutcome::End::kWritten) return out;
-  ShowExportDone(prompter);
-  flags.Flag1 = true;
+  out.end = RunEnd::kCompleted;
+  return out;
+}
+
+ExportOutcome ExportCatalogFiles(RunContext& context,
+                                 const std::vector<std::string>& registrationPaths,
+                                 const std::string& catalogPath, ReadableFile* opened) {
+  CatalogWriter writer(context.files);
+  Status st = writer.Begin(catalogPath);
+  if (!st.ok()) {
+    ExportOutcome out = ExportFailed("", st);
+    out.catalogPath = catalogPath;
+    return out;
+  }
+  ExportOutcome out = ExportPoints(context, registrationPaths, writer, opened);
+  out.catalogPath = catalogPath;
+  if (out.end != RunEnd::kCompleted) return out;  // the writer abandons its copy
+  st = writer.Commit();
+  out.warnings = writer.warnings();
+  if (!st.ok()) {
+    out.end = RunEnd::kStopped;
+    out.status = st;
+  }
   return out;
 }
 

@@ -9,17 +9,21 @@
 // The registration files are only read. The catalog is written to a
 // temporary file beside it and moved into place in one step when it is
 // complete, so a failed export leaves a catalog of that name as it was.
+//
+// The run is ExportCatalogFiles (or ExportPoints into any sink); the main
+// window's menu entry and its messages are in forms/tool_runs.h, the
+// command line's in cli/.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/prompter.h"
+#include "core/run_context.h"
+#include "core/run_outcome.h"
 #include "core/status.h"
 #include "core/textfile.h"
 #include "tools/line_io.h"
-#include "tools/tool_flags.h"
 
 namespace planset {
 
@@ -66,11 +70,12 @@ CatalogLinesResult CatalogLinesOf(const std::vector<std::string>& registrationLi
 
 // A catalog being written: lines go to the temporary file (the catalog path
 // followed by ".tmp") until Commit moves it over the catalog path in one
-// step. Destroying an uncommitted writer removes the temporary file.
-class CatalogWriter {
+// step. Destroying an uncommitted writer removes the temporary file. Lines
+// may be put to it as to any sink once begun.
+class CatalogWriter : public LineSink {
  public:
-  CatalogWriter() = default;
-  ~CatalogWriter();
+  explicit CatalogWriter(FileSystem& files) : files_(files) {}
+  ~CatalogWriter() override;
   CatalogWriter(const CatalogWriter&) = delete;
   CatalogWriter& operator=(const CatalogWriter&) = delete;
 
@@ -81,9 +86,8 @@ class CatalogWriter {
   Status Begin(const std::string& catalogPath);
   // Appends the points of an open registration file (AppendFilePoints).
   FilePoints Append(LineSource& registration);
-  // Opens `registrationPath` and appends its points; kError when it cannot
-  // be opened.
-  FilePoints AppendFile(const std::string& registrationPath);
+  // One catalog line (nothing before Begin).
+  void Put(std::string_view line) override;
   // Closes the temporary file and moves it over the catalog path.
   Status Commit();
   // Removes the temporary file; the catalog path keeps what it held.
@@ -92,6 +96,7 @@ class CatalogWriter {
   const std::vector<std::string>& warnings() const { return warnings_; }
 
  private:
+  FileSystem& files_;
   std::unique_ptr<Replacement> replacement_;
   std::unique_ptr<LineWriter> writer_;
   std::vector<std::string> warnings_;
@@ -99,40 +104,40 @@ class CatalogWriter {
 
 // What an export did.
 struct ExportOutcome {
-  enum class End {
-    kCancelled,  // a dialog was cancelled; nothing written
-    kWritten,    // the catalog is complete; the end message was shown
-    kFailed,     // a file or text fault ended it silently; any earlier catalog
-                 // of the chosen name is unchanged
-  };
-  End end = End::kCancelled;
-  Status status;           // why, for kFailed (English, for logs)
-  std::string failedPath;  // the registration file at fault, if one was
+  // kNotStarted: a dialog was cancelled, nothing written; kCompleted: the
+  // catalog is complete; kStopped: a file or text fault ended it (any
+  // earlier catalog of the chosen name is unchanged); kInterrupted: a stop
+  // request ended it before `failedPath`, the catalog not written.
+  RunEnd end = RunEnd::kNotStarted;
+  Status status;           // why, for kStopped (English, for logs)
+  std::string failedPath;  // the registration file at fault (kStopped), or
+                           // the first not taken up (kInterrupted)
   std::string catalogPath;
   int rasterFiles = 0;     // files whose points were exported
   int otherFiles = 0;      // files passed over: no raster table
   int catalogLines = 0;
+  std::vector<std::string> warnings;  // kCompleted: see Replacement::warnings()
 };
 
+// The points of `registrationPaths`, in order, appended to `catalog`: each
+// file read on the context's file system (`opened`, when given, is the
+// first one, already open). Before each file the stop token is asked. A
+// file that is no raster table is told to the observer as kSkipped (ok
+// status) and the run goes on; a file that cannot be opened or read as a
+// registration file is told as kFailed and ends the run (kStopped); a file
+// exported is told as kRewritten. `end` is kCompleted after the last file;
+// the sink then holds every line (nothing is committed here).
+ExportOutcome ExportPoints(RunContext& context, const std::vector<std::string>& registrationPaths,
+                           LineSink& catalog, ReadableFile* opened = nullptr);
+
 // Writes the catalog of `registrationPaths`, in order, to `catalogPath`
-// (all UTF-8). Shows nothing; end kWritten or kFailed.
-ExportOutcome ExportCatalogFiles(const std::vector<std::string>& registrationPaths,
-                                 const std::string& catalogPath);
+// (all UTF-8) through a CatalogWriter: ExportPoints, then the commit. Shows
+// nothing; end kCompleted, kStopped or kInterrupted.
+ExportOutcome ExportCatalogFiles(RunContext& context,
+                                 const std::vector<std::string>& registrationPaths,
+                                 const std::string& catalogPath, ReadableFile* opened = nullptr);
 
-// The end message of a successful export: "Сообщение об успешном
-// завершении!", information icon, OK, "Усё!".
-void ShowExportDone(Prompter& prompter);
-
-// The operation behind the menu entry `Priv_Text`:
-// 1. while flags.Flag1 is false, the information message "Информация!";
-// 2. the open dialog (kExportOpenTitle, kTabFilter, multiple choice);
-//    cancelled: end;
-// 3. one file: it is opened first (a fault ends the operation silently),
-//    then the save dialog (kExportSaveTitle, kTextFilter); several files: the save dialog
-//    first; cancelled: end;
-// 4. the catalog is written (a fault ends the operation silently, Flag1 as
-//    it was);
-// 5. "Сообщение об успешном завершении!" / "Усё!", and Flag1 becomes true.
-ExportOutcome ExportCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& dialog);
+// The outcome of an export that failed at `path` before it began.
+ExportOutcome ExportFailed(const std::string& path, Status status);
 
 }  // namespace planset

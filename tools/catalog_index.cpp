@@ -125,12 +125,13 @@ CatalogIndex CatalogIndex::FromLines(const std::vector<std::string>& lines) {
   return index;
 }
 
-Result<CatalogIndex> CatalogIndex::FromFile(const std::string& path,
+Result<CatalogIndex> CatalogIndex::FromFile(FileSystem& files, const std::string& path,
                                             const std::function<bool()>& stopped,
                                             bool* interrupted) {
+  auto opened = files.OpenForReading(path);
+  if (!opened.ok()) return opened.status();
   LineReader reader;
-  Status st = reader.Open(path);
-  if (!st.ok()) return st;
+  reader.Attach(*opened.value());
   CatalogIndex index;
   std::string line;
   constexpr size_t kLinesBetweenAsks = 4096;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/status.h"
 
 namespace planset {
@@ -64,7 +65,7 @@ class CatalogIndex {
   // Reads the catalog file (UTF-8 path) to its end. Fails like LineReader.
   // `stopped` is asked every few thousand lines; when it answers true the
   // reading ends there with `*interrupted` set and an incomplete index.
-  static Result<CatalogIndex> FromFile(const std::string& path,
+  static Result<CatalogIndex> FromFile(FileSystem& files, const std::string& path,
                                        const std::function<bool()>& stopped = {},
                                        bool* interrupted = nullptr);
 

@@ -4,56 +4,13 @@
 
 #include "core/file/file.h"
 #include "core/numbers.h"
-#include "core/stop_request.h"
 #include "core/text.h"
 #include "core/textfile.h"
-#include "tools/catalog_export.h"
 #include "tools/run_batch.h"
-#include "tools/run_messages.h"
 #include "tools/tab_rewrite.h"
 
 namespace planset {
 namespace {
-
-constexpr char kCr = '\r';
-
-std::string InformationText() {
-  return JoinLines({
-      "1. Выбираем файлы привязки растров MapInfo.",
-      "2. Выбираем текстовый файл с координатами точек ",
-      "   привязки растров MapInfo в старой и в новой системах.",
-      "Формат текстового файла должен быть следующим:",
-      "В первом поле Название/номер точки без пробелов",
-      "Затем X и Y в старой системе, затем X и Y в новой системе.",
-      "Разделителями полей служат пробел/ы или символ табуляции.",
-      "Задумывалась для того, чтобы перепривязать растры из,",
-      " системы 42 года в местную (или наоборот).",
-  }, "\r");
-}
-
-void ShowFormatError(Prompter& prompter) {
-  prompter.Show(std::string(kErrorTitle),
-                std::string("Не правильный формат каталога координат!") + kCr +
-                    "Формат: №/Назв    X1    Y1    X2    Y2",
-                Icon::kError, Buttons::kOk);
-}
-
-void ShowTempFailure(Prompter& prompter, const std::string& path) {
-  prompter.Show("Ошибка записи на диск!", path + " - не удалось записать временный файл!",
-                Icon::kError, Buttons::kOk);
-}
-
-void ShowCatalogUnreadable(Prompter& prompter, const std::string& path) {
-  prompter.Show(std::string(kErrorTitle), path + " - не удалось прочитать каталог координат!",
-                Icon::kError, Buttons::kOk);
-}
-
-void ShowCompletion(Prompter& prompter, int rewritten, int skipped) {
-  prompter.Show("Сообщение о завершении!",
-                "Перезаписано - " + IntText(rewritten) + " файлов," + kCr + "пропущено - " +
-                    IntText(skipped) + " файлов.",
-                Icon::kInformation, Buttons::kOk);
-}
 
 bool IsRasterTypeLine(std::string_view line7) {
   return line7.size() >= 7 && UpperEquals(line7.substr(line7.size() - 7), "RASTER\"");
@@ -168,10 +125,10 @@ ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
   return out;
 }
 
-PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
-                                     const CatalogIndex& catalog, bool durable, int lockWaitMs,
-                                     const ReplaceOptions::Start& start) {
-  PreparedReregister prepared;
+PreparedFile PrepareReregister(FileSystem& files, const std::string& path,
+                               const std::string& tempPath, const CatalogIndex& catalog,
+                               bool durable, int lockWaitMs, const ReplaceOptions::Start& start) {
+  PreparedFile prepared;
   auto done = [&](FileOutcome outcome, Status status) {
     prepared.report = Report(path, outcome, std::move(status));
     return std::move(prepared);
@@ -182,7 +139,7 @@ PreparedReregister PrepareReregister(const std::string& path, const std::string&
   options.preferredTemp = tempPath;
   options.lockWaitMs = lockWaitMs;
   options.start = start;
-  auto begun = FileSystem::Default().BeginReplace(path, options);
+  auto begun = files.BeginReplace(path, options);
   if (!begun.ok()) return done(FileOutcome::kSkipped, begun.status());
   Replacement& replacement = *begun.value();
   if (replacement.original() == nullptr) {
@@ -217,10 +174,10 @@ PreparedReregister PrepareReregister(const std::string& path, const std::string&
   return prepared;
 }
 
-FileReport ReregisterFile(const std::string& path, const std::string& tempPath,
+FileReport ReregisterFile(FileSystem& files, const std::string& path, const std::string& tempPath,
                           const CatalogIndex& catalog) {
-  PreparedReregister prepared =
-      PrepareReregister(path, tempPath, catalog, /*durable=*/true, RunBatch::kLockWaitMs);
+  PreparedFile prepared =
+      PrepareReregister(files, path, tempPath, catalog, /*durable=*/true, RunBatch::kLockWaitMs);
   if (!prepared.pending) return prepared.report;
   Status st = prepared.pending->Install();
   if (st.code() == Status::Code::kReadOnly) return Report(path, FileOutcome::kSkipped, st);
@@ -230,144 +187,62 @@ FileReport ReregisterFile(const std::string& path, const std::string& tempPath,
   return r;
 }
 
-RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
-                           const std::string& catalogPath, ToolFlags& flags, Prompter& prompter) {
-  RunOutcome out;
-  std::string tempPath = CatalogTempPath(catalogPath);
+ReregisterResult RunReregister(RunContext& context, const std::vector<std::string>& registrationPaths,
+                               const std::string& catalogPath, const ReregisterPolicy& policy) {
+  ReregisterResult result;
+  RunOutcome& out = result.run.out;
+  const std::string tempPath = CatalogTempPath(catalogPath);
   // A catalog of many thousand lines, and then the look at every file, are
   // long enough to hear a stop request in: the run then takes up nothing.
   bool interrupted = false;
-  Result<CatalogIndex> catalog = CatalogIndex::FromFile(catalogPath, StopRequested, &interrupted);
+  Result<CatalogIndex> catalog = CatalogIndex::FromFile(
+      context.files, catalogPath, [&context] { return context.stop.requested(); }, &interrupted);
   if (catalog.ok() && interrupted) {
     out.notReached = registrationPaths;
     out.end = RunEnd::kInterrupted;
-    return out;
+    return result;
   }
   if (!catalog.ok()) {
-    ShowCatalogUnreadable(prompter, catalogPath);
-    flags.Flag1 = true;
+    result.catalog = catalog.status();
     out.end = RunEnd::kStopped;
-    return out;
+    result.run.stop = TabRunStop::kNoCatalog;
+    return result;
   }
-  std::vector<ReplaceOptions::Start> starts;
-  const std::vector<std::string> files =
-      TakeDistinct(registrationPaths, out, starts, FileSystem::Default(), StopRequested);
-  if (out.end == RunEnd::kInterrupted) return out;
-  // One report a file: reserved at once, so that a run over thousands of
-  // files does not hold the list twice while it grows.
-  out.files.reserve(files.size());
-  // At the batch's commit, a file made read-only meanwhile is skipped like
-  // one found read-only before; any other failure ends the run as a copy
-  // that cannot be written does.
-  std::string failedPath;
-  RunBatch batch(out, [&](FileReport& report, const Status& failure) {
+  const CatalogIndex& index = catalog.value();
+  BatchedSteps steps;
+  steps.prepare = [&](const std::string& path, int lockWaitMs, const ReplaceOptions::Start& start) {
+    return PrepareReregister(context.files, path, tempPath, index, /*durable=*/false, lockWaitMs,
+                             start);
+  };
+  // At the batch's commit, a file made read-only meanwhile is taken like one
+  // found read-only before; one changed by another program since it was
+  // read keeps that program's content and the run goes on; any other
+  // failure is a copy that could not be written.
+  steps.onCommitFailure = [&policy](FileReport& report, const Status& failure) {
     report.status = failure;
     if (failure.code() == Status::Code::kReadOnly) {
       report.outcome = FileOutcome::kSkipped;
-      return true;
-    }
-    // Changed by another program since it was read: its content stays, the
-    // run goes on.
-    if (failure.code() == Status::Code::kChanged) {
-      report.outcome = FileOutcome::kFailed;
-      return true;
+      return policy.readOnly == FileDecision::kSkip;
     }
     report.outcome = FileOutcome::kFailed;
-    ShowTempFailure(prompter, report.path);
-    flags.Flag1 = true;
-    failedPath = report.path;
-    return false;
-  });
-  auto count = [&] {
-    out.rewritten = RewrittenCount(out);
-    out.skipped = 0;
-    for (const auto& f : out.files) out.skipped += f.outcome == FileOutcome::kSkipped ? 1 : 0;
+    if (failure.code() == Status::Code::kChanged) return true;
+    return policy.failed == FileDecision::kSkip;
   };
-  auto end = [&](RunEnd how, size_t next) {
-    MarkNotReached(files, next, out, batch.dropped());
-    count();
-    out.end = how;
-    return out;
-  };
-  // Once one file was busy for the whole wait, the others are tried
-  // without waiting; a busy file is reported and the run goes on.
-  bool waitedOut = false;
-  size_t at = 0;  // the file at hand
-  auto prepare = [&](const std::string& path, int lockWaitMs) {
-    return PrepareReregister(path, tempPath, catalog.value(), /*durable=*/false, lockWaitMs,
-                             starts[at]);
-  };
-
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::string& path = files[i];
-    at = i;
-    if (StopRequested()) {
-      return batch.Commit() ? end(RunEnd::kInterrupted, i) : end(RunEnd::kStopped, i);
-    }
-    PreparedReregister r = prepare(path, waitedOut ? 0 : batch.lockWaitMs());
-    auto busy = [&] { return r.report.status.code() == Status::Code::kBusy; };
-    if (busy() && !batch.empty() && !waitedOut) {
-      if (!batch.Commit()) return end(RunEnd::kStopped, i);
-      r = prepare(path, RunBatch::kLockWaitMs);
-    }
-    if (r.pending) {
-      if (!batch.Add(path, std::move(r.pending))) return end(RunEnd::kStopped, i + 1);
-      continue;
-    }
-    if (busy()) {  // counted as skipped, as a file that cannot be opened is
-      waitedOut = true;
-      out.files.push_back(std::move(r.report));
-      continue;
-    }
-    bool stop = false;
-    switch (r.report.outcome) {
-      case FileOutcome::kSkipped:
-        out.files.push_back(std::move(r.report));
-        break;
+  steps.decide = [&policy](const FileReport& report) {
+    switch (report.outcome) {
       case FileOutcome::kCatalogError:
-        if (!batch.Commit()) return end(RunEnd::kStopped, i);
-        out.files.push_back(std::move(r.report));
-        ShowFormatError(prompter);
-        stop = true;
-        break;
+        return policy.catalogError;
       case FileOutcome::kFailed:
-        if (!batch.Commit()) return end(RunEnd::kStopped, i);
-        out.files.push_back(std::move(r.report));
-        ShowTempFailure(prompter, path);
-        stop = true;
-        break;
-      default:  // kRewritten comes with its pending copy, queued above
-        break;
+        return policy.failed;
+      default:
+        return report.status.code() == Status::Code::kReadOnly ? policy.readOnly
+                                                               : FileDecision::kSkip;
     }
-    if (stop) {
-      flags.Flag1 = true;
-      if (i + 1 < files.size()) return end(RunEnd::kStopped, i + 1);
-    }
-  }
-  // A failure at the last file is followed by the completion message, as
-  // one found before the commit is.
-  if (!batch.Commit() && (files.empty() || failedPath != files.back())) {
-    return end(RunEnd::kStopped, files.size());
-  }
-  count();
-  ShowCompletion(prompter, out.rewritten, out.skipped);
-  out.summaryShown = true;
-  flags.Flag2 = true;
-  out.end = RunEnd::kCompleted;
-  return out;
-}
-
-RunOutcome ReregisterFromCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& dialog) {
-  flags.Flag1 = false;
-  if (!flags.Flag2) {
-    prompter.Show(std::string(kInformationTitle), InformationText(), Icon::kInformation,
-                  Buttons::kOk);
-  }
-  std::vector<std::string> paths = dialog.Open(std::string(kReregisterOpenTitle), std::string(kTabFilter), true);
-  if (paths.empty()) return RunOutcome{};
-  std::vector<std::string> catalog = dialog.Open(std::string(kReregisterCatalogTitle), std::string(kTextFilter), false);
-  if (catalog.empty()) return RunOutcome{};
-  return ReregisterFiles(paths, catalog.front(), flags, prompter);
+  };
+  result.run = RunBatched(context, registrationPaths, steps);
+  out.skipped = 0;
+  for (const auto& f : out.files) out.skipped += f.outcome == FileOutcome::kSkipped ? 1 : 0;
+  return result;
 }
 
 }  // namespace planset

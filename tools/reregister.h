@@ -10,10 +10,10 @@
 // directory and no file holds it; otherwise a unique name beside the
 // registration file (the file layer's Replacement).
 //
-// The main window's menu entry runs ReregisterFromCatalog; the command-line
-// program runs ReregisterFiles on its paths and catalog. The whole rewrite of
-// one file is ReregisterTabLines (in memory) or the same steps streamed
-// through a file.
+// The run is RunReregister (on the batched loop of tools/run_batch.h); the
+// main window's menu entry and its messages are in forms/tool_runs.h, the
+// command line's in cli/. The whole rewrite of one file is
+// ReregisterTabLines (in memory) or the same steps streamed through a file.
 #pragma once
 
 #include <memory>
@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "core/file/file.h"
-#include "core/prompter.h"
+#include "core/run_context.h"
+#include "core/run_outcome.h"
 #include "tools/catalog_index.h"
 #include "tools/line_io.h"
-#include "core/run_outcome.h"
-#include "tools/tool_flags.h"
+#include "tools/run_batch.h"
 
 namespace planset {
 
@@ -76,57 +76,54 @@ struct ReregisteredLines {
 ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
                                      const CatalogIndex& catalog);
 
-// One registration file (the step behind each path of a run). Its report:
-// kRewritten; kSkipped, unchanged (no raster table, fewer than seven lines,
-// a point line that cannot be taken apart, a file that cannot be opened or
-// read, a read-only file, a file that could not be replaced); kCatalogError,
-// unchanged; kFailed, unchanged: no temporary file could be written. The
-// status says why for anything but kRewritten (English, for logs; ok for a
-// file that is no raster table).
-FileReport ReregisterFile(const std::string& path, const std::string& tempPath,
+// One registration file on `files` (the step behind each path of a run).
+// Its report: kRewritten; kSkipped, unchanged (no raster table, fewer than
+// seven lines, a point line that cannot be taken apart, a file that cannot
+// be opened or read, a read-only file, a file that could not be replaced);
+// kCatalogError, unchanged; kFailed, unchanged: no temporary file could be
+// written. The status says why for anything but kRewritten (English, for
+// logs; ok for a file that is no raster table).
+FileReport ReregisterFile(FileSystem& files, const std::string& path, const std::string& tempPath,
                           const CatalogIndex& catalog);
 
 // ReregisterFile up to its last step, for a run that installs many files at
 // once: on kRewritten the finished copy is in `pending` (synced only when
 // `durable`), the file locked and unchanged until it is installed.
-struct PreparedReregister {
-  FileReport report;
-  std::unique_ptr<Replacement> pending;
-};
 // `start`: what the run found for the name at its start (a name that has
 // become a link, or whose directory was swapped, is left alone: kChanged).
-PreparedReregister PrepareReregister(const std::string& path, const std::string& tempPath,
-                                     const CatalogIndex& catalog, bool durable, int lockWaitMs,
-                                     const ReplaceOptions::Start& start = {});
+PreparedFile PrepareReregister(FileSystem& files, const std::string& path,
+                               const std::string& tempPath, const CatalogIndex& catalog,
+                               bool durable, int lockWaitMs,
+                               const ReplaceOptions::Start& start = {});
 
-// The run over `registrationPaths` and the catalog at `catalogPath` (all
-// UTF-8), once both have been chosen, with the run's messages:
-// - the catalog is read once into a CatalogIndex; when it cannot be read:
-//   "Сообщение об ошибке!" (error icon) with the path and
-//   " - не удалось прочитать каталог координат!", Flag1 set, end;
-// - each file in order through ReregisterFile, counted as rewritten or
-//   skipped;
-// - a catalog format error: "Сообщение об ошибке!", error icon,
-//   "Не правильный формат каталога координат!", CR,
-//   "Формат: №/Назв    X1    Y1    X2    Y2"; no temporary file can be
-//   written: "Ошибка записи на диск!", error icon, the path and
-//   " - не удалось записать временный файл!"; either sets Flag1 and ends the
-//   run, unless it was the last file;
-// - after the last file: "Сообщение о завершении!", "Перезаписано - N
-//   файлов,", CR, "пропущено - M файлов."; Flag2 becomes true.
-RunOutcome ReregisterFiles(const std::vector<std::string>& registrationPaths,
-                           const std::string& catalogPath, ToolFlags& flags, Prompter& prompter);
+// What the run does with a file it cannot do. A file that is no raster
+// table, or cannot be read or taken apart, is always passed over (kSkipped).
+struct ReregisterPolicy {
+  // No copy could be written (kFailed), a full disk included.
+  FileDecision failed = FileDecision::kStopRun;
+  // The catalog's format stopped the lookup (kCatalogError).
+  FileDecision catalogError = FileDecision::kStopRun;
+  // Read-only, found before the copy was written or at its commit
+  // (reported kSkipped with a kReadOnly status; no copy is kept).
+  FileDecision readOnly = FileDecision::kSkip;
+};
 
-// The titles of the re-registration's two open dialogs.
-inline constexpr std::string_view kReregisterOpenTitle = "Файлы регистрации для перепривязки";
-inline constexpr std::string_view kReregisterCatalogTitle =
-    "Каталог координат для перепривязки (старые и новые координаты)";
+struct ReregisterResult {
+  TabRunResult run;  // out.skipped counts the files reported kSkipped
+  // Why the catalog could not be read (run.stop kNoCatalog): no file was
+  // taken up.
+  Status catalog;
+};
 
-// The operation behind the menu entry `Iz_Text`: Flag1 becomes false; while
-// Flag2 is false the information message "Информация!"; the open dialog for
-// the registration files (kReregisterOpenTitle, kTabFilter, multiple
-// choice), then for the catalog (kReregisterCatalogTitle, kTextFilter, one
-// file); either cancelled: end with nothing changed; then ReregisterFiles.
-RunOutcome ReregisterFromCatalog(ToolFlags& flags, Prompter& prompter, FileDialog& dialog);
+// The run over `registrationPaths` with the catalog at `catalogPath` (all
+// UTF-8), on the context's file system:
+// - the catalog is read once into a CatalogIndex; when it cannot be read
+//   the run ends kStopped (kNoCatalog) with the reason in `catalog`; a stop
+//   request while it is read ends it kInterrupted, no file taken up;
+// - each file in order through PrepareReregister, its copy installed in
+//   batches (RunBatched); the policy decides what a file not done does to
+//   the run. Asks no one and shows nothing.
+ReregisterResult RunReregister(RunContext& context, const std::vector<std::string>& registrationPaths,
+                               const std::string& catalogPath, const ReregisterPolicy& policy = {});
 
 }  // namespace planset

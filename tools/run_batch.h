@@ -8,14 +8,21 @@
 // on with the rest, or stop, in which case the copies queued after it are
 // removed, their reports taken back and their paths kept for the run's list
 // of files not reached.
+//
+// RunBatched is the loop every bulk rewrite of registration files runs on
+// (the shift and the raster type change through RunTabRewrites, the
+// re-registration): each file prepared by the tool, its copy queued, the
+// batch committed at the borders that need it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/file/replace_batch.h"
+#include "core/run_context.h"
 #include "core/run_outcome.h"
 
 namespace planset {
@@ -74,5 +81,70 @@ class RunBatch {
   std::vector<std::string> dropped_;
   bool failedWhole_ = false;
 };
+
+// Why a batched run ended kStopped.
+enum class TabRunStop : uint8_t {
+  kNone,           // it did not stop (completed or interrupted)
+  kByPolicy,       // the policy said kStopRun for the last file reported
+  kCopyFailed,     // a copy could not take its file's place at a commit
+  kBatchFailed,    // a batch as a whole failed (not made durable: see RunBatch)
+  kMachineFault,   // the machine, not the file: a read-only file system, no
+                   // descriptor or memory left even for one file
+  kNoCatalog,      // re-registration: its catalog could not be read; no file
+                   // was taken up
+};
+
+struct TabRunResult {
+  RunOutcome out;  // end kCompleted, kStopped or kInterrupted
+  TabRunStop stop = TabRunStop::kNone;
+  // kByPolicy, kCopyFailed, kMachineFault: the file whose report stopped
+  // the run.
+  std::string stoppedAt;
+};
+
+// One file made ready by a tool: its report, final unless `pending` holds
+// its finished copy (then the report says kRewritten, and the file stays
+// locked and unchanged until the copy is installed).
+struct PreparedFile {
+  FileReport report;
+  std::unique_ptr<Replacement> pending;
+};
+
+// What a tool gives the batched loop.
+struct BatchedSteps {
+  // Prepares the file at `path`, waiting at most `lockWaitMs` for another
+  // run that holds it; `start` is what the run found for the name at its
+  // start. The copy is not forced to the disk (the batch's commit does it).
+  std::function<PreparedFile(const std::string& path, int lockWaitMs,
+                             const ReplaceOptions::Start& start)>
+      prepare;
+  // A copy that could not take its place at a commit (RunBatch::OnFailure):
+  // sets the report's outcome; true to go on.
+  RunBatch::OnFailure onCommitFailure;
+  // A file whose report is final without a copy (refused, failed, skipped,
+  // a fault of the machine), other than busy or changed: go on or stop.
+  std::function<FileDecision(const FileReport&)> decide;
+};
+
+// The run over `paths` (UTF-8), each file once (TakeDistinct), in order:
+// - a stop request (the context's stop token) commits what is finished and
+//   ends the run (kInterrupted) at the next file;
+// - a file that another run holds is waited for only while nothing is
+//   queued (the queued copies are committed first and it is tried again);
+//   one busy for the whole wait is reported as prepared, and the files
+//   after it are tried without waiting;
+// - a file changed by another program since the start is reported as
+//   prepared, and the run goes on;
+// - a file short of room, descriptors or memory while copies are queued
+//   commits the batch and is tried again alone;
+// - any other file without a copy: `decide`; kStopRun commits the files
+//   before it and ends the run (kStopped: kMachineFault when its status is
+//   a fault of the machine, kByPolicy otherwise), the files after it not
+//   taken up;
+// - a commit that stops ends the run (kCopyFailed, or kBatchFailed).
+// Each report is told to the context's observer once final (a queued
+// copy's after its commit).
+TabRunResult RunBatched(RunContext& context, const std::vector<std::string>& paths,
+                        const BatchedSteps& steps);
 
 }  // namespace planset

@@ -1,6 +1,6 @@
 // The run that the shift and the raster type change share: their files in
 // order, each rewritten by a transform of its own and installed in batches
-// (tools/run_batch.h), with the rules both keep:
+// (RunBatched, tools/run_batch.h), with the rules both keep:
 // - a file that another run holds is waited for only while nothing is
 //   queued (the queued copies are committed first);
 // - a stop request (the context's stop token) commits what is finished and
@@ -27,6 +27,7 @@
 
 #include "core/run_context.h"
 #include "core/run_outcome.h"
+#include "tools/run_batch.h"
 #include "tools/tab_rewrite.h"
 
 namespace planset {
@@ -47,21 +48,6 @@ struct TabRun {
   // A fresh transform for each file.
   std::function<std::unique_ptr<TabTransform>()> transform;
   TabRunPolicy policy;
-};
-
-// Why a run ended kStopped.
-enum class TabRunStop : uint8_t {
-  kNone,           // it did not stop (completed or interrupted)
-  kByPolicy,       // the policy said kStopRun for the last file reported
-  kCopyFailed,     // a copy could not take its file's place at a commit
-  kBatchFailed,    // a batch as a whole failed (not made durable: see RunBatch)
-  kMachineFault,   // the machine, not the file: a read-only file system, no
-                   // descriptor or memory left even for one file
-};
-
-struct TabRunResult {
-  RunOutcome out;  // end kCompleted, kStopped or kInterrupted
-  TabRunStop stop = TabRunStop::kNone;
 };
 
 TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>& paths,

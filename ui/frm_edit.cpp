@@ -6,6 +6,8 @@
 #include <QShowEvent>
 #include <utility>
 
+#include "core/file/file.h"
+#include "core/run_context.h"
 #include "ui/utf8_text.h"
 #include "ui_frm_edit.h"
 
@@ -61,7 +63,7 @@ void FrmEdit::closeEvent(QCloseEvent* event) {
 }
 
 void FrmEdit::Activate() {
-  state_.Activate(host_.dialogCancelled(), host_.dialogPath());
+  state_.Activate(FileSystem::Default(), host_.dialogCancelled(), host_.dialogPath());
   Mirror();
 }
 
@@ -91,7 +93,8 @@ void FrmEdit::Restore() {
 }
 
 void FrmEdit::Apply() {
-  state_.Apply(host_.dialogPath(), prompter_);
+  RunContext context(FileSystem::Default());
+  state_.Apply(context, host_.dialogPath(), prompter_);
   Mirror();
 }
 

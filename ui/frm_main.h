@@ -26,7 +26,7 @@
 #include "raster/raster_info.h"
 #include "forms/raster_options.h"
 #include "registration/raster_press.h"
-#include "tools/tool_flags.h"
+#include "forms/tool_flags.h"
 
 class QScrollBar;
 

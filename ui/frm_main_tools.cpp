@@ -54,12 +54,16 @@ void FrmMain::Sist_Sist() {
 
 // Priv_Text: the control points of chosen registration files into a text
 // catalog, through the platform's open and save dialogs.
-void FrmMain::ExportCatalog() { planset::ExportCatalog(toolFlags_, prompter_, CommonDialog1()); }
+void FrmMain::ExportCatalog() {
+  RunContext context(FileSystem::Default());
+  planset::ExportCatalog(context, toolFlags_, prompter_, CommonDialog1());
+}
 
 // Iz_Text: the re-registration of chosen registration files from a catalog
 // of old and new coordinates, through the platform's open dialog.
 void FrmMain::ReregisterFromCatalog() {
-  planset::ReregisterFromCatalog(toolFlags_, prompter_, CommonDialog1());
+  RunContext context(FileSystem::Default());
+  planset::ReregisterFromCatalog(context, toolFlags_, prompter_, CommonDialog1());
 }
 
 }  // namespace planset::ui

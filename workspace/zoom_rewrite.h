@@ -5,6 +5,9 @@
 // (IsZoomLine) replaced by NewZoomLine and every other line kept byte for
 // byte; then the complete copy is moved over the workspace in one step, so the
 // workspace holds either its old or its complete new text at every moment.
+//
+// The rewrite is RewriteWorkspaceZoom; the editor's messages about it are
+// in forms/editor_state.h, the command line's in cli/.
 #pragma once
 
 #include <optional>
@@ -12,7 +15,8 @@
 #include <vector>
 #include <string_view>
 
-#include "core/prompter.h"
+#include "core/run_context.h"
+#include "core/run_outcome.h"
 #include "core/status.h"
 #include "workspace/zoom_action.h"
 
@@ -51,50 +55,48 @@ std::optional<ZoomTextRewrite> RewriteZoomText(std::string_view workspace,
                                                std::string_view minimumText,
                                                std::string_view maximumText, ZoomAction action);
 
-// How a file rewrite ended; each outcome has told the operator already.
-enum class ZoomRewriteOutcome {
-  kReplaced,        // the workspace holds the rewritten text
-  kBadInput,        // a text is not a number or the workspace cannot be opened;
-                   // nothing was written
-  kTempNotWritten,  // the temporary file could not be created or written (or
-                   // the workspace not read to its end); the workspace is
-                   // untouched and the temporary file is removed
-  kNotReplaced,     // the workspace is read-only or could not be replaced; it
-                   // is untouched and the temporary file holds the new text
-  kBusy,            // another program holds the workspace open, or another run
-                   // rewrites it; nothing was read or written
+// What a rewrite of the workspace is asked to do.
+struct ZoomRewriteRequest {
+  std::string workspacePath;  // UTF-8
+  // The temporary name the copy takes when it is free and beside the
+  // workspace (the editor passes WorkspaceTempName of the workspace); a
+  // unique name beside it otherwise.
+  std::string tempPath;
+  // The texts of the minimum and maximum boxes as they stand (UTF-8; being
+  // numbers, they are the same bytes in Windows-1251).
+  std::string minimumText;
+  std::string maximumText;
+  ZoomAction action = ZoomAction::kNone;
 };
 
 struct ZoomRewriteResult {
   ZoomAction action = ZoomAction::kNone;  // the action for the next rewrite
-  int count = 0;                         // zoom lines met
-  ZoomRewriteOutcome outcome = ZoomRewriteOutcome::kBadInput;
-  Status status;         // why, for anything but kReplaced (English, for logs)
-  std::string tempPath;  // kNotReplaced: the temporary file that holds the new text
-  std::vector<std::string> warnings;  // kReplaced: see Replacement::warnings()
+  int count = 0;                          // zoom lines met
+  // How the rewrite ended:
+  // - kRewritten: the workspace holds the rewritten text;
+  // - kRefused: a text is not a number, or the workspace cannot be opened;
+  //   nothing was written;
+  // - kFailed: the temporary file could not be created or written (or the
+  //   workspace not read to its end, or another run holds it); the
+  //   workspace is untouched and the temporary file is removed;
+  // - kReplaceFailed: the workspace is read-only or could not be replaced;
+  //   it is untouched and the temporary file holds the new text;
+  // - kNotDurable: the workspace holds the rewritten text, but its
+  //   directory could not be forced to the disk (a crash may still give
+  //   back the old); the action is toggled as for kRewritten.
+  FileOutcome outcome = FileOutcome::kRefused;
+  Status status;         // why, for anything but kRewritten (English, for logs)
+  std::string tempPath;  // kReplaceFailed: the temporary file that holds the new text
+  std::vector<std::string> warnings;  // kRewritten, kNotDurable: see Replacement::warnings()
 };
 
-// Rewrites the workspace at `workspacePath` through `tempPath` (both UTF-8;
-// the editor passes WorkspaceTempName of the workspace) with the texts of the
-// minimum and maximum boxes as they stand (UTF-8; being numbers, they are the
-// same bytes in Windows-1251) and the current action. Reports every outcome
-// through `prompter`:
-// - a text that is not a number, or a workspace that cannot be opened: the
-//   message "Ошибка записи на диск!" about missing lines; nothing is written,
-//   no count message follows;
-// - the temporary file cannot be created (also when it is read-only or is the
-//   workspace itself) or written, or reading fails: "Ошибка создания файла!",
-//   then the count message with the count reached;
-// - the workspace is read-only or cannot be replaced: "Ошибка записи на
-//   диск!" naming the temporary file, then the count message;
-// - success: the count message "Рабочий набор перезаписан! В наборе -N
-//   растров.".
-// Returns the action toggled (ToggledAction) when the workspace was replaced
-// and unchanged otherwise, with the count and the outcome. The file is read
-// and written as a stream: memory does not grow with its size.
-ZoomRewriteResult RewriteWorkspaceZoom(const std::string& workspacePath,
-                                       const std::string& tempPath, std::string_view minimumText,
-                                       std::string_view maximumText, ZoomAction action,
-                                       Prompter& prompter);
+// Rewrites the workspace as `request` says on the context's file system
+// (the stop token is not asked: a rewrite is one file, and ends). Shows
+// nothing. Returns the action toggled (ToggledAction) when the workspace
+// was replaced and unchanged otherwise, with the count and the outcome; the
+// count is the one reached also when the copy failed. The file is read and
+// written as a stream: memory does not grow with its size. The outcome is
+// told to the context's observer.
+ZoomRewriteResult RewriteWorkspaceZoom(RunContext& context, const ZoomRewriteRequest& request);
 
 }  // namespace planset

@@ -29,11 +29,15 @@ ZoomScan ScanZoomLines(const std::vector<std::string>& lines) {
 
 ZoomScan ScanZoomText(std::string_view bytes) { return ScanZoomLines(SplitLines(bytes)); }
 
-ZoomScan ScanWorkspaceZoom(const std::string& path) {
-  LineReader reader;
+ZoomScan ScanWorkspaceZoom(FileSystem& files, const std::string& path) {
   ZoomScan scan;
-  scan.status = reader.Open(path);
-  if (!scan.status.ok()) return scan;
+  auto opened = files.OpenForReading(path);
+  if (!opened.ok()) {
+    scan.status = opened.status();
+    return scan;
+  }
+  LineReader reader;
+  reader.Attach(*opened.value());
   ZoomScanner scanner;
   // Each line is looked at once: read as a view into the reader's buffer.
   std::string_view line;

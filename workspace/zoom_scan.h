@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/status.h"
 #include "workspace/zoom_line.h"
 
@@ -50,10 +51,10 @@ ZoomScan ScanZoomLines(const std::vector<std::string>& lines);
 // reading rule (CR LF or a lone CR).
 ZoomScan ScanZoomText(std::string_view bytes);
 
-// Reads the workspace at `path` (UTF-8) line by line, as a stream, and returns
+// Reads the workspace at `path` (UTF-8) on `files` line by line, as a stream, and returns
 // what it found. A file that cannot be opened gives no range, a read error or
 // a malformed zoom line gives the range found before it, both with
 // reachedEnd false and the reason in status or malformedLine.
-ZoomScan ScanWorkspaceZoom(const std::string& path);
+ZoomScan ScanWorkspaceZoom(FileSystem& files, const std::string& path);
 
 }  // namespace planset

@@ -127,16 +127,31 @@ DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths, FileSyst
     if (!info.ok() || info.value().kind != FileKind::kRegular) return std::nullopt;
     return std::make_pair(info.value().id.device, info.value().id.inode);
   };
-  // Each directory examined once.
-  std::map<std::string, std::optional<FileId>> directories;
+  // Each directory examined once, and the first ones opened for the run to
+  // reach their files through (a handle holds a descriptor: a run over
+  // more directories goes by the names of the others, checked at each file).
+  struct Directory {
+    std::optional<FileId> id;
+    std::shared_ptr<const DirectoryHandle> handle;
+  };
+  constexpr size_t kHeldDirectories = 64;
+  size_t held = 0;
+  std::map<std::string, Directory> directories;
   // (the Windows half holds no run to its directories: unused there)
-  [[maybe_unused]] auto directoryOf = [&](const std::string& path) -> std::optional<FileId> {
+  [[maybe_unused]] auto directoryOf = [&](const std::string& path) -> const Directory& {
     const size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    auto [at, fresh] = directories.emplace(dir, std::nullopt);
+    auto [at, fresh] = directories.emplace(dir, Directory{});
     if (fresh) {
-      Result<FileInfo> info = fs.Stat(dir);
-      if (info.ok() && info.value().kind == FileKind::kDirectory) at->second = info.value().id;
+      FileId id;
+      if (held < kHeldDirectories) at->second.handle = fs.OpenDirectory(dir, id);
+      if (at->second.handle) {
+        ++held;
+        at->second.id = id;
+      } else {
+        Result<FileInfo> info = fs.Stat(dir);
+        if (info.ok() && info.value().kind == FileKind::kDirectory) at->second.id = info.value().id;
+      }
     }
     return at->second;
   };
@@ -154,8 +169,12 @@ DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths, FileSyst
       if (info.ok() && info.value().kind == FileKind::kRegular) {
         id = std::make_pair(info.value().id.device, info.value().id.inode);
 #ifndef _WIN32  // the POSIX half holds a run to them
-        std::optional<FileId> dir = directoryOf(path);
-        if (dir) start = {true, info.value().isLink, *dir};
+        const Directory& dir = directoryOf(path);
+        // A link's file lies elsewhere: it is found at its turn.
+        if (dir.id) {
+          start = {true, info.value().isLink, *dir.id,
+                   info.value().isLink ? nullptr : dir.handle};
+        }
 #endif
       }
     }

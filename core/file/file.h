@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,16 @@ class ReadableFile {
   virtual const std::string& path() const = 0;
 };
 
+// A directory that a run opened at its start (DistinctByIdentity): the
+// run's files in it are reached through it, not by their directory's name
+// again, so a directory swapped for a link (or renamed away) meanwhile
+// cannot lead the run elsewhere. Made by FileSystem::OpenDirectory; held by
+// the run as long as it needs it (it holds one descriptor).
+class DirectoryHandle {
+ public:
+  virtual ~DirectoryHandle() = default;
+};
+
 // What a replace is asked to do.
 struct ReplaceOptions {
   // The temporary name that the file's format gives (list.TAB → list.tmp).
@@ -78,10 +89,14 @@ struct ReplaceOptions {
   // it looked: a name that was no link then and is one now, or whose
   // directory is another one now (a directory swapped for a link), was
   // changed by another program: kChanged, nothing is written anywhere.
+  // `handle`, when the run opened the name's directory at its start: the
+  // file is opened and replaced through it, and a directory whose name no
+  // longer leads to it at the replacement is reported kChanged.
   struct Start {
     bool known = false;
     bool wasLink = false;
     FileId directory;
+    std::shared_ptr<const DirectoryHandle> handle;
   };
   Start start = {};
 };
@@ -116,7 +131,9 @@ class Replacement {
   virtual ReadableFile* original() = 0;
 
   // Creates the temporary file exclusively (never through a link, never an
-  // existing file), with no permission for anyone but the owner.
+  // existing file), with no permission for anyone but the owner, or, where
+  // the copy is the process's own and gets the target's plain permission
+  // bits anyway, with those bits at once.
   virtual Status CreateTemporary() = 0;
   virtual Status Write(std::string_view bytes) = 0;
   // Gives the copy the target's owner, group, extended attributes and
@@ -128,7 +145,14 @@ class Replacement {
   virtual Status Finish(bool sync = true) = 0;
   // Moves the finished copy over the target, then (with `syncDirectory`)
   // forces the directory entry to the disk. kReadOnly when the target is
-  // read-only (the copy then stays, see above).
+  // read-only (the copy then stays, see above). kChanged when the name no
+  // longer denotes the file as it was read (another program replaced or
+  // rewrote it): that program's file stays, the copy goes. Where the system
+  // can swap two names in one step, the copy is swapped in and what came out
+  // is checked to be the file that was read, else swapped back, so no
+  // change made up to the swap is lost. Without `syncDirectory` (a batch,
+  // which checks its directories itself) a held directory's name is not
+  // looked at again here.
   virtual Status Install(bool syncDirectory = true) = 0;
   // Removes the temporary file and releases the lock; the target unchanged.
   virtual void Abandon() = 0;
@@ -137,6 +161,12 @@ class Replacement {
   // extended attributes the file system refused, other hard links that keep
   // the earlier content. English, for logs and the command line.
   virtual const std::vector<std::string>& warnings() const = 0;
+
+  // The directory the replacement reaches its file through, when the run
+  // opened it at its start (ReplaceOptions::Start::handle): a batch checks
+  // that directory()'s name still leads there before it installs. None
+  // otherwise.
+  virtual std::optional<FileId> heldDirectory() const { return std::nullopt; }
 };
 
 struct DirectoryEntry {
@@ -172,6 +202,17 @@ class FileSystem {
   virtual Status SyncFileSystemOf(const std::string& path) = 0;
   // Forces a directory's entries (renames into it) to the disk.
   virtual Status SyncDirectory(const std::string& directory) = 0;
+
+  // Opens `directory` (links followed: the name given is the operator's
+  // choice) for a run to reach its files through; its identity in `id`.
+  // Null where the file system holds no such handles, or the directory
+  // cannot be opened (the run then goes by names).
+  virtual std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory,
+                                                               FileId& id) {
+    (void)directory;
+    (void)id;
+    return nullptr;
+  }
 
   // Removes a file; a missing file is no error.
   virtual Status Remove(const std::string& path) = 0;

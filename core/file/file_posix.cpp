@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -56,6 +57,42 @@ bool SameState(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The file that came out of a swap (RENAME_EXCHANGE) is the one that was
+// read, as it was read: its identity, size, last change of content, and
+// the permissions and owner (the swap itself gives it a new change time, so
+// that time cannot tell; a chmod or chown by anyone shows here instead).
+bool SameFileAsRead(const struct stat& now, const struct stat& read) {
+  return now.st_dev == read.st_dev && now.st_ino == read.st_ino && now.st_size == read.st_size &&
+         now.st_mtim.tv_sec == read.st_mtim.tv_sec && now.st_mtim.tv_nsec == read.st_mtim.tv_nsec &&
+         now.st_mode == read.st_mode && now.st_uid == read.st_uid && now.st_gid == read.st_gid;
+}
+
+// File systems (by device) found not to swap two names in one step, or to
+// hold no extended attributes at all: asked once, not at every file.
+class DeviceSet {
+ public:
+  bool Has(dev_t device) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return devices_.count(device) != 0;
+  }
+  void Add(dev_t device) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    devices_.insert(device);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<dev_t> devices_;
+};
+DeviceSet& WithoutExchange() {
+  static DeviceSet set;
+  return set;
+}
+DeviceSet& WithoutAttributes() {
+  static DeviceSet set;
+  return set;
 }
 
 // The process's identity, asked once: the bulk runs ask for every file.
@@ -166,17 +203,23 @@ std::string NoLocksWarning(const std::string& directory) {
 
 class PosixReadableFile final : public ReadableFile {
  public:
-  // Owns `fd` when `owned`.
-  PosixReadableFile(int fd, std::string path, bool owned)
-      : fd_(fd), path_(std::move(path)), owned_(owned) {}
+  // Owns `fd` when `owned`. `size`, when known (a replaced file: its
+  // replacement finds any later growth by its size), ends the reading
+  // there without asking the system once more.
+  PosixReadableFile(int fd, std::string path, bool owned, std::optional<uint64_t> size = {})
+      : fd_(fd), path_(std::move(path)), owned_(owned), size_(size) {}
   ~PosixReadableFile() override {
     if (owned_) CloseFd(fd_);
   }
 
   Result<size_t> Read(char* buf, size_t n) override {
+    if (size_ && done_ >= *size_) return size_t{0};
     for (;;) {
       ssize_t got = ::read(fd_, buf, n);
-      if (got >= 0) return static_cast<size_t>(got);
+      if (got >= 0) {
+        done_ += static_cast<uint64_t>(got);
+        return static_cast<size_t>(got);
+      }
       if (errno == EINTR) continue;
       return IoErrno("cannot read", path_, errno);
     }
@@ -195,17 +238,35 @@ class PosixReadableFile final : public ReadableFile {
   int fd_;
   std::string path_;
   bool owned_;
+  std::optional<uint64_t> size_;
+  uint64_t done_ = 0;
+};
+
+// A directory held open for a run (FileSystem::OpenDirectory).
+class PosixDirectoryHandle final : public DirectoryHandle {
+ public:
+  PosixDirectoryHandle(int fd, const struct stat& st) : fd_(fd), st_(st) {}
+  ~PosixDirectoryHandle() override { ::close(fd_); }
+  int fd() const { return fd_; }
+  const struct stat& status() const { return st_; }
+
+ private:
+  int fd_;
+  struct stat st_;
 };
 
 class PosixReplacement final : public Replacement {
  public:
+  // `dirFd` is the replacement's own unless `held` gives it.
   PosixReplacement(std::string target, std::string preferredTemp, int dirFd, int origFd,
-                   const struct stat& dirSt, const struct stat* origSt)
+                   const struct stat& dirSt, const struct stat* origSt,
+                   std::shared_ptr<const PosixDirectoryHandle> held = nullptr)
       : target_(std::move(target)),
         preferredTemp_(std::move(preferredTemp)),
-        dirFd_(dirFd),
+        held_(std::move(held)),
+        dirFd_(held_ ? held_->fd() : dirFd),
         origFd_(origFd),
-        dirSt_(dirSt) {
+        dirSt_(held_ ? held_->status() : dirSt) {
     name_ = NameOf(target_);
     directory_ = DirectoryOf(target_);
     if (origSt != nullptr) {
@@ -215,7 +276,8 @@ class PosixReplacement final : public Replacement {
       info_.size = static_cast<uint64_t>(origSt_.st_size);
       info_.links = static_cast<uint64_t>(origSt_.st_nlink);
       info_.id = IdOf(origSt_);
-      original_ = std::make_unique<PosixReadableFile>(origFd_, target_, /*owned=*/false);
+      original_ = std::make_unique<PosixReadableFile>(origFd_, target_, /*owned=*/false,
+                                                      static_cast<uint64_t>(origSt_.st_size));
     }
   }
 
@@ -223,7 +285,7 @@ class PosixReplacement final : public Replacement {
     if (!installed_ && !keepTemp_) Abandon();
     CloseFd(tempFd_);
     CloseFd(origFd_);
-    CloseFd(dirFd_);
+    if (!held_) CloseFd(dirFd_);
   }
 
   const std::string& target() const override { return target_; }
@@ -232,6 +294,10 @@ class PosixReplacement final : public Replacement {
   const std::string& directory() const override { return directory_; }
   ReadableFile* original() override { return original_.get(); }
   const std::vector<std::string>& warnings() const override { return warnings_; }
+  std::optional<FileId> heldDirectory() const override {
+    if (!held_) return std::nullopt;
+    return IdOf(dirSt_);
+  }
   void Note(std::string warning) { warnings_.push_back(std::move(warning)); }
 
   Status CreateTemporary() override {
@@ -278,15 +344,18 @@ class PosixReplacement final : public Replacement {
       status_ = IoErrno("cannot write", tempPath_, errno);
       return status_;
     }
-    // Written and given its metadata: only its name is needed from here on,
-    // so a batch of copies holds no descriptor of theirs.
+    finished_ = true;
+    // Written and given its metadata: only its name and its identity (to
+    // tell it from another program's file at Install) are needed from here
+    // on, so a batch of copies holds no descriptor of theirs.
+    struct stat mine {};
+    if (::fstat(tempFd_, &mine) == 0) tempId_ = IdOf(mine);
     if (::close(tempFd_) != 0 && errno != EINTR) {
       tempFd_ = -1;
       status_ = IoErrno("cannot write", tempPath_, errno);
       return status_;
     }
     tempFd_ = -1;
-    finished_ = true;
     return status_;
   }
 
@@ -296,40 +365,20 @@ class PosixReplacement final : public Replacement {
       status_ = Status::IoError("the copy of " + Quoted(target_) + " is not finished");
       return status_;
     }
-    // The read-only test at the moment of the replacement: a file made
-    // read-only during the run is not replaced either.
-    struct stat now {};
-    const bool exists = ::fstatat(dirFd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && ReadOnlyGiven(now, dirFd_, name_.c_str())) {
-      keepTemp_ = true;
-      Release();
-      status_ = Status::ReadOnly(Quoted(target_) + " is read-only; its new content is in " +
-                                 Quoted(tempPath_));
-      return status_;
+    // A directory held since the run's start whose name leads elsewhere
+    // now (swapped for a link, renamed away): the run's file is not where
+    // it was named. (A batch looks once for all its copies.)
+    if (held_ && syncDirectory) {
+      struct stat dir {};
+      if (::stat(directory_.c_str(), &dir) != 0 || IdOf(dir) != IdOf(dirSt_)) {
+        DropCopy();
+        status_ = Status::Changed(Quoted(target_) +
+                                  ": its directory was replaced during the run; nothing was written");
+        return status_;
+      }
     }
-    // The name must still denote the file that was read, as it was read.
-    // Programs that take no lock (an editor saving, a script, mv, cat >)
-    // may have replaced or rewritten it meanwhile: their content stays, and
-    // the copy made from the earlier content goes.
-    const bool changed = info_.kind == FileKind::kRegular ? !exists || !SameState(now, origSt_)
-                                                          : exists;
-    if (changed) {
-      ::unlinkat(dirFd_, tempName_.c_str(), 0);
-      tempName_.clear();
-      tempPath_.clear();
-      Release();
-      status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run");
-      return status_;
-    }
-    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) {
-      int err = errno;
-      keepTemp_ = true;
-      Release();
-      status_ = Status::IoError("cannot move " + Quoted(tempPath_) + " to " + Quoted(target_) +
-                                ": " + ErrorText(err), err);
-      return status_;
-    }
-    installed_ = true;
+    Status st = info_.kind == FileKind::kRegular ? SwapIn() : PlaceNew();
+    if (!st.ok() || !installed_) return st;
     if (syncDirectory && ::fsync(dirFd_) != 0 && errno != EINVAL) {
       int err = errno;
       Release();
@@ -353,6 +402,117 @@ class PosixReplacement final : public Replacement {
   }
 
  private:
+  Status ReadOnlyNow() {
+    keepTemp_ = true;
+    Release();
+    status_ = Status::ReadOnly(Quoted(target_) + " is read-only; its new content is in " +
+                               Quoted(tempPath_));
+    return status_;
+  }
+  Status ChangedMeanwhile() {
+    DropCopy();
+    status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run");
+    return status_;
+  }
+  // Removes the copy (never installed) and ends the lock.
+  void DropCopy() {
+    if (!tempName_.empty()) ::unlinkat(dirFd_, tempName_.c_str(), 0);
+    tempName_.clear();
+    tempPath_.clear();
+    Release();
+  }
+  Status MoveFailed(int err) {
+    keepTemp_ = true;
+    Release();
+    status_ = Status::IoError("cannot move " + Quoted(tempPath_) + " to " + Quoted(target_) + ": " +
+                              ErrorText(err), err);
+    return status_;
+  }
+
+  // Puts the copy in place of the file that was read. The copy and the
+  // name's file are swapped in one step, then the file that came out (now
+  // under the copy's name) is looked at: the one that was read, unchanged,
+  // goes; any other (another program replaced or rewrote it, or made it
+  // read-only) is swapped back. Where the file system cannot swap, the
+  // name is looked at just before the rename instead.
+  Status SwapIn() {
+    if (!WithoutExchange().Has(dirSt_.st_dev)) {
+      if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+        return CheckSwapped();
+      }
+      const int err = errno;
+      if (err == ENOENT) return ChangedMeanwhile();  // removed by another program
+      if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return MoveFailed(err);
+      WithoutExchange().Add(dirSt_.st_dev);
+    }
+    struct stat now {};
+    if (::fstatat(dirFd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return ChangedMeanwhile();
+    if (ReadOnlyGiven(now, dirFd_, name_.c_str())) return ReadOnlyNow();
+    if (!SameState(now, origSt_)) return ChangedMeanwhile();
+    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) return MoveFailed(errno);
+    installed_ = true;
+    return status_;
+  }
+
+  Status CheckSwapped() {
+    struct stat out {};
+    const bool seen = ::fstatat(dirFd_, tempName_.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool readOnly = seen && S_ISREG(out.st_mode) && ReadOnlyGiven(out, dirFd_, tempName_.c_str());
+    if (seen && !readOnly && SameFileAsRead(out, origSt_)) {
+      installed_ = true;
+      ::unlinkat(dirFd_, tempName_.c_str(), 0);  // the file that was read
+      return status_;
+    }
+    // Not the file that was read, or read-only now: it goes back under its
+    // name, and the copy under its own.
+    const std::optional<FileId> mine = tempId_;
+    if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
+      const int err = errno;
+      keepTemp_ = true;
+      Release();
+      status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run, "
+                                "and its file could not be put back (" + ErrorText(err) +
+                                "): it is in " + Quoted(tempPath_));
+      return status_;
+    }
+    // Between the two swaps yet another file may have been put under the
+    // name: it came out now and is kept, under the copy's name.
+    struct stat back {};
+    if (!mine || ::fstatat(dirFd_, tempName_.c_str(), &back, AT_SYMLINK_NOFOLLOW) != 0 ||
+        IdOf(back) != *mine) {
+      keepTemp_ = true;
+      Release();
+      status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run; "
+                                "its latest file is in " + Quoted(tempPath_));
+      return status_;
+    }
+    if (readOnly) return ReadOnlyNow();
+    return ChangedMeanwhile();
+  }
+
+  // A new file: the copy takes the name only if nothing holds it, in one
+  // step where the file system can (else the name is looked at just before).
+  Status PlaceNew() {
+    if (!WithoutExchange().Has(dirSt_.st_dev)) {
+      if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_NOREPLACE) == 0) {
+        installed_ = true;
+        return status_;
+      }
+      const int err = errno;
+      if (err == EEXIST) return ChangedMeanwhile();
+      if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return MoveFailed(err);
+      WithoutExchange().Add(dirSt_.st_dev);
+    }
+    struct stat now {};
+    if (::fstatat(dirFd_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (ReadOnlyGiven(now, dirFd_, name_.c_str())) return ReadOnlyNow();
+      return ChangedMeanwhile();
+    }
+    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) return MoveFailed(errno);
+    installed_ = true;
+    return status_;
+  }
+
   // The preferred temporary name when it lies in the target's directory;
   // empty otherwise.
   std::string PreferredName() {
@@ -371,7 +531,7 @@ class PosixReplacement final : public Replacement {
   // failure.
   bool TryCreate(const std::string& name) {
     int fd = ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      S_IRUSR | S_IWUSR);
+                      CreationMode());
     if (fd < 0) {
       if (errno == EEXIST || errno == ELOOP || errno == EISDIR) return false;
       status_ = IoErrno("cannot create a temporary file beside", target_, errno);
@@ -381,6 +541,20 @@ class PosixReplacement final : public Replacement {
     tempName_ = name;
     tempPath_ = JoinPath(directory_, name);
     return true;
+  }
+
+  // The copy's own process and group, no set-ID or sticky bits, and bits
+  // the process's mask lets through: the copy may get the target's bits at
+  // its creation, and needs no change of them later. Otherwise the owner
+  // alone may use it until it is given the target's owner and bits.
+  bool OwnPlainBits() const {
+    const mode_t bits = origSt_.st_mode & 07777;
+    return info_.kind == FileKind::kRegular && origSt_.st_uid == EffectiveUid() &&
+           origSt_.st_gid == EffectiveGid() && (dirSt_.st_mode & S_ISGID) == 0 &&
+           (bits & 07000) == 0 && (bits & ProcessUmask()) == 0 && (bits & S_IWUSR) != 0;
+  }
+  mode_t CreationMode() const {
+    return OwnPlainBits() ? (origSt_.st_mode & 0777) : (S_IRUSR | S_IWUSR);
   }
 
   Status KeepMetadata() {
@@ -396,19 +570,24 @@ class PosixReplacement final : public Replacement {
       return Status::IoError("cannot keep the owner and group of " + Quoted(target_) + ": " +
                              ErrorText(err) + "; the file is left unchanged", err);
     }
-    CopyExtendedAttributes();
-    if (::fchmod(tempFd_, origSt_.st_mode & 07777) != 0) {
+    // Attributes may carry an access list, which sets the bits too: they
+    // are set again after them.
+    const bool copied = CopyExtendedAttributes();
+    if ((copied || !OwnPlainBits()) && ::fchmod(tempFd_, origSt_.st_mode & 07777) != 0) {
       return IoErrno("cannot keep the permissions of", target_, errno);
     }
     return Status::Ok();
   }
 
-  void CopyExtendedAttributes() {
+  // True when the file had any to copy.
+  bool CopyExtendedAttributes() {
+    if (WithoutAttributes().Has(origSt_.st_dev)) return false;
     ssize_t size = ::flistxattr(origFd_, nullptr, 0);
-    if (size <= 0) return;
+    if (size < 0 && errno == ENOTSUP) WithoutAttributes().Add(origSt_.st_dev);
+    if (size <= 0) return false;
     std::string names(static_cast<size_t>(size), '\0');
     size = ::flistxattr(origFd_, names.data(), names.size());
-    if (size <= 0) return;
+    if (size <= 0) return false;
     names.resize(static_cast<size_t>(size));
     for (size_t at = 0; at < names.size();) {
       std::string name(names.c_str() + at);
@@ -424,6 +603,7 @@ class PosixReplacement final : public Replacement {
                             " not kept: " + std::strerror(errno));
       }
     }
+    return true;
   }
 
   // Ends the lock; the temporary file (if kept) stays where it is.
@@ -437,6 +617,7 @@ class PosixReplacement final : public Replacement {
   std::string name_;  // the target's last name, in dirFd_
   std::string directory_;
   std::string preferredTemp_;
+  std::shared_ptr<const PosixDirectoryHandle> held_;
   int dirFd_;
   int origFd_;
   struct stat dirSt_ {};
@@ -444,6 +625,7 @@ class PosixReplacement final : public Replacement {
   FileInfo info_;
   std::unique_ptr<PosixReadableFile> original_;
   int tempFd_ = -1;
+  std::optional<FileId> tempId_;  // the copy's, taken before its descriptor is closed
   std::string tempName_;
   std::string tempPath_;
   bool finished_ = false;
@@ -513,17 +695,33 @@ class PosixFileSystem final : public FileSystem {
       const std::string& path = resolved.value();
       std::string dir = DirectoryOf(path);
       std::string name = NameOf(path);
-      int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dirFd < 0) return IoErrno("cannot open the directory of", target, errno);
-      struct stat dirSt {};
-      ::fstat(dirFd, &dirSt);
-      // The name's own directory must be the one the run found at its
-      // start: one swapped for a link leads elsewhere.
-      if (!followLinks && options.start.known && IdOf(dirSt) != options.start.directory) {
-        ::close(dirFd);
-        return Status::Changed(Quoted(target) +
-                               ": its directory was replaced during the run; nothing was written");
+      // The directory the run opened at its start, when it did: the file is
+      // reached through it. Otherwise by its name, which must lead to the
+      // directory the run found at its start: one swapped for a link leads
+      // elsewhere.
+      std::shared_ptr<const PosixDirectoryHandle> held;
+      if (!followLinks && options.start.known) {
+        held = std::dynamic_pointer_cast<const PosixDirectoryHandle>(options.start.handle);
       }
+      int dirFd = -1;
+      struct stat dirSt {};
+      if (held) {
+        dirFd = held->fd();
+        dirSt = held->status();
+      } else {
+        dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) return IoErrno("cannot open the directory of", target, errno);
+        ::fstat(dirFd, &dirSt);
+        if (!followLinks && options.start.known && IdOf(dirSt) != options.start.directory) {
+          ::close(dirFd);
+          return Status::Changed(Quoted(target) +
+                                 ": its directory was replaced during the run; nothing was written");
+        }
+      }
+      // Closes the directory when it is this attempt's own.
+      auto closeDir = [&] {
+        if (!held) ::close(dirFd);
+      };
 
       int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) {
@@ -531,38 +729,50 @@ class PosixFileSystem final : public FileSystem {
         // A name that was a file at the start and is a link now: another
         // program put it there, and where it points is not the run's file.
         if (err == ELOOP && !followLinks && options.start.known && !options.start.wasLink) {
-          ::close(dirFd);
+          closeDir();
           return Status::Changed(Quoted(target) +
                                  " was replaced by a link during the run; nothing was written");
         }
         if (err == ELOOP && !followLinks) {  // a link: find the file it names
-          ::close(dirFd);
+          closeDir();
           followLinks = true;
           continue;
         }
         if (err == ELOOP && ++relinked < 8) {  // a link was put there meanwhile: resolve again
-          ::close(dirFd);
+          closeDir();
           continue;
         }
         if (err != ENOENT) {
-          ::close(dirFd);
+          closeDir();
           return IoErrno("cannot open", target, err);
         }
         // A new file: the directory's lock keeps two runs from creating it
-        // at once.
+        // at once. The lock is its own descriptor's: a held one is shared.
+        if (held) {
+          int own = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          if (own < 0) return IoErrno("cannot open the directory of", target, errno);
+          ::fstat(own, &dirSt);
+          if (IdOf(dirSt) != IdOf(held->status())) {
+            ::close(own);
+            return Status::Changed(Quoted(target) +
+                                   ": its directory was replaced during the run; nothing was written");
+          }
+          held.reset();
+          dirFd = own;
+        }
         bool noLocks = false;
         bool waited = false;
         if (!LockUntil(dirFd, deadline, noLocks, waited)) {
-          ::close(dirFd);
+          closeDir();
           return Status::Busy(Quoted(target) + " is being written by another run");
         }
         struct stat again {};
         if (::fstatat(dirFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0) {
-          ::close(dirFd);  // it appeared meanwhile: take it as an existing file
+          closeDir();  // it appeared meanwhile: take it as an existing file
           continue;
         }
         auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, -1,
-                                                       dirSt, nullptr);
+                                                       dirSt, nullptr, held);
         if (noLocks && FirstWithoutLocks(dirSt.st_dev)) made->Note(NoLocksWarning(dir));
         return std::unique_ptr<Replacement>(std::move(made));
       }
@@ -570,19 +780,19 @@ class PosixFileSystem final : public FileSystem {
       ::fstat(fd, &st);
       if (S_ISDIR(st.st_mode)) {
         ::close(fd);
-        ::close(dirFd);
+        closeDir();
         return Status::IoError(Quoted(target) + " is a directory");
       }
       if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        ::close(dirFd);
+        closeDir();
         return Status::IoError(Quoted(target) + " is not a regular file");
       }
       bool noLocks = false;
       bool waited = false;
       if (!LockUntil(fd, deadline, noLocks, waited)) {
         ::close(fd);
-        ::close(dirFd);
+        closeDir();
         return Status::Busy(Quoted(target) + " is being rewritten by another run");
       }
       // Another run may have replaced the file while this one waited: the
@@ -593,11 +803,11 @@ class PosixFileSystem final : public FileSystem {
       if (waited && (::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
                      IdOf(now) != IdOf(st))) {
         ::close(fd);
-        ::close(dirFd);
+        closeDir();
         continue;
       }
-      auto made =
-          std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, fd, dirSt, &now);
+      auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, fd, dirSt,
+                                                     &now, held);
       if (noLocks && FirstWithoutLocks(dirSt.st_dev)) made->Note(NoLocksWarning(dir));
       return std::unique_ptr<Replacement>(std::move(made));
     }
@@ -621,6 +831,19 @@ class PosixFileSystem final : public FileSystem {
     ::close(fd);
     if (rc != 0 && err != EINVAL) return IoErrno("cannot force to the disk", directory, err);
     return Status::Ok();
+  }
+
+  std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory,
+                                                       FileId& id) override {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      return nullptr;
+    }
+    id = IdOf(st);
+    return std::make_shared<const PosixDirectoryHandle>(fd, st);
   }
 
   Status Remove(const std::string& path) override {

@@ -1,6 +1,8 @@
 #include "core/file/replace_batch.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -62,14 +64,23 @@ ReplaceBatch::Committed ReplaceBatch::Commit() {
   if (pending_.empty()) return out;
   FileSystem& fs = files_;
 
-  // One sync for each file system the copies are on.
-  std::set<std::string> directories;
+  // One sync for each file system the copies are on (none when every copy
+  // was made durable by an earlier Commit that stopped before it); each
+  // directory's name looked at once (what it leads to now).
+  const bool sync = synced_ < pending_.size();
+  std::map<std::string, std::optional<FileId>> directories;
   std::set<uint64_t> devices;
   for (const auto& r : pending_) {
-    if (!directories.insert(r->directory()).second) continue;
+    auto [at, fresh] = directories.emplace(r->directory(), std::nullopt);
+    if (!fresh) continue;
     Result<FileInfo> dir = fs.Stat(r->directory());
+    if (dir.ok() && dir.value().kind == FileKind::kDirectory) at->second = dir.value().id;
+    // Copies whose directory's name no longer leads to the directory they
+    // were made in go nowhere (below): nothing to force for them.
+    const std::optional<FileId> held = r->heldDirectory();
+    if (held && at->second != held) continue;
     uint64_t device = dir.ok() ? dir.value().id.device : 0;
-    if (!devices.insert(device).second) continue;
+    if (!sync || !devices.insert(device).second) continue;
     Status st = fs.SyncFileSystemOf(r->directory());
     if (!st.ok()) {
       out.status = st;
@@ -77,12 +88,24 @@ ReplaceBatch::Committed ReplaceBatch::Commit() {
       return out;
     }
   }
+  synced_ = pending_.size();
 
   std::set<std::string> touched;
   size_t i = 0;
   for (; i < pending_.size(); ++i) {
     Replacement& r = *pending_[i];
-    Status st = r.Install(/*syncDirectory=*/false);
+    // A copy made through a directory the run holds since its start, whose
+    // name leads elsewhere now (swapped for a link, renamed away): the file
+    // is not where the operator named it any more.
+    const std::optional<FileId> held = r.heldDirectory();
+    Status st;
+    if (held && directories[r.directory()] != held) {
+      r.Abandon();
+      st = Status::Changed("\"" + r.target() +
+                           "\": its directory was replaced during the run; nothing was written");
+    } else {
+      st = r.Install(/*syncDirectory=*/false);
+    }
     if (!st.ok()) {
       out.status = st;
       out.copyFailed = true;
@@ -105,12 +128,14 @@ ReplaceBatch::Committed ReplaceBatch::Commit() {
   // The installed ones and the failed one leave the batch.
   size_t leaving = out.copyFailed ? i + 1 : i;
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(leaving));
+  synced_ -= leaving;
   return out;
 }
 
 void ReplaceBatch::Abandon() {
   for (auto& r : pending_) r->Abandon();
   pending_.clear();
+  synced_ = 0;
 }
 
 }  // namespace planset

@@ -73,6 +73,7 @@ class ReplaceBatch {
   FileSystem& files_;
   size_t limit_;
   std::vector<std::unique_ptr<Replacement>> pending_;
+  size_t synced_ = 0;  // the first copies of pending_ already forced to the disk
 };
 
 }  // namespace planset

@@ -287,11 +287,11 @@ TEST(CliTools, MixedSetOfFiles) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 8) << r.out;
   EXPECT_TRUE(HoldsInOrder(r.out, {"6123-1456.tif 6124000 1456000\r\n", "ro.tif 6124000 1456000\r\n"}));
-  EXPECT_EQ(r.err, "planset-cli: passed over (not a raster table): bad.TAB\n");
+  EXPECT_EQ(r.err, "bad.TAB - пропущен (не таблица растра)\n");
   auto file = Cli(dir, {"export", "-o", "cat.txt", "good.TAB", "bad.TAB", "ro.TAB"});
   EXPECT_EQ(file.status, 1);
   EXPECT_EQ(file.out, "Усё!\n");
-  EXPECT_EQ(file.err, "planset-cli: passed over (not a raster table): bad.TAB\n");
+  EXPECT_EQ(file.err, "bad.TAB - пропущен (не таблица растра)\n");
   EXPECT_EQ(ReadBytes(dir.Path("cat.txt")), r.out);
 }
 
@@ -358,8 +358,8 @@ TEST(CliTools, RunEndingEarlyNamesTheRest) {
       {{"reregister", "--catalog", "three.txt"},
        {"other.TAB", "good.TAB"},
        "",
-       {"Не правильный формат каталога координат!\nФормат: №/Назв    X1    Y1    X2    Y2\n",
-        "other.TAB - не перезаписан (catalog format error)\n", "good.TAB - не взят в работу\n"}},
+       {"other.TAB - Не правильный формат каталога координат! (формат: №/Назв    X1    Y1    X2    Y2)\n",
+        "good.TAB - не взят в работу\n"}},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -74,7 +74,7 @@ TEST(CliZoom, PrintsTheLastZoomLine) {
       {{}, 1, "", ""},
       // A zoom line that cannot be read before any that can.
       {{"Set Map", "  Layer 1", "    Zoom (1 2) Units \"m\"", "    Zoom (1, 2) Units \"m\""}, 1, "",
-       "planset-cli: ws.wor:3: a zoom line that cannot be read\n"},
+       "ws.wor - диапазон не прочитан (строка 3: строка Zoom без «(», «,» или «)» после них)\n"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -93,11 +93,11 @@ TEST(CliZoom, ReadOnlyWorkspaceStaysAndTheNewTextIsBesideIt) {
   ASSERT_EQ(::chmod(dir.Path("ws.wor").c_str(), 0444), 0);
   auto r = Cli(dir, {"zoom", "--min", "0", "--max", "2000", "--off", "ws.wor"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Рабочий набор перезаписан! В наборе -3 растров.\n");
+  // Nothing on standard output: the workspace was not rewritten.
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "Невозможно перезаписать рабочий набор, т.к. \nфайл имеет атрибут ТОЛЬКО ДЛЯ ЧТЕНИЯ. \n"
-            "Cм. файл: ws_.wor\n"
-            "not rewritten: ws.wor (\"ws.wor\" is read-only; its new content is in \"ws_.wor\")\n");
+            "ws.wor - Невозможно перезаписать рабочий набор (файл только для чтения; новый текст в "
+            "ws_.wor)\n");
   EXPECT_EQ(ReadBytes(dir.Path("ws.wor")), before);
   EXPECT_EQ(ReadBytes(dir.Path("ws_.wor")), CrLf(Workspace("    Zoom (0, 2000) Units \"m\" Off")));
 }

@@ -94,13 +94,12 @@ inline std::string ReregisterDone(int rewritten, int skipped) {
 }
 inline const std::string kReregisterTempFailed = " - не удалось записать временный файл!";
 inline const std::string kCatalogFormat = "Не правильный формат каталога координат!";
-inline const std::string kZoomTempFailed =
-    "Невозможно создать файл, т.к. \nдиск или CD не доступен для записи.";
-inline const std::string kZoomReadOnly = "Невозможно перезаписать рабочий набор, т.к. ";
+inline const std::string kZoomTempFailed = " - Невозможно создать файл (";
+inline const std::string kZoomReadOnly = " - Невозможно перезаписать рабочий набор (";
 inline std::string ZoomDone(int n) {
   return "Рабочий набор перезаписан! В наборе -" + std::to_string(n) + " растров.";
 }
-inline const std::string kExportFailed = "the catalog was not written";
+inline const std::string kExportFailed = "каталог не записан";
 inline const std::string kExportDone = "Усё!";
 inline const std::string kRegisterFailed =
     "Невозможно записать файл по указаному пути. Или это CD-диск,\nили диск защищен от записи";

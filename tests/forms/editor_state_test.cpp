@@ -42,6 +42,7 @@ class EditorStateTest : public ::testing::Test {
   TempDir dir;
   WorkspaceEditorState editor;
   ScriptedPrompter prompter;
+  RunContext context{FileSystem::Default()};
 };
 
 TEST_F(EditorStateTest, DesignState) {
@@ -65,7 +66,7 @@ TEST_F(EditorStateTest, ActivationShowsTheLastZoomLine) {
   };
   for (const auto& c : cases) {
     std::string path = Workspace("city.wor", {"    Zoom (5, 6) Units \"km\"", c.lastZoom});
-    editor.Activate(false, path);
+    editor.Activate(FileSystem::Default(), false, path);
     EXPECT_EQ(editor.lb1, path);
     EXPECT_EQ(editor.workspacePath, path);
     EXPECT_EQ(editor.lb2, dir.Path("city_.wor"));
@@ -83,32 +84,32 @@ TEST_F(EditorStateTest, ActivationShowsTheLastZoomLine) {
 }
 
 TEST_F(EditorStateTest, PathWithoutDotMeansNoWorkspace) {
-  editor.Activate(false, dir.path() + "/city");
+  editor.Activate(FileSystem::Default(), false, dir.path() + "/city");
   EXPECT_EQ(editor.lb1, "Не выбран!");
   EXPECT_EQ(editor.lb2, "Нет!");
   EXPECT_EQ(editor.tempPath, "_.wor");
   EXPECT_FALSE(editor.command3Enabled);
   // After a Cancel the path is lb1's text, which names no workspace either.
-  editor.Activate(true, "ignored.wor");
+  editor.Activate(FileSystem::Default(), true, "ignored.wor");
   EXPECT_EQ(editor.workspacePath, "Не выбран!");
   EXPECT_FALSE(editor.command3Enabled);
   // A real choice enables the button again.
-  editor.Activate(false, Workspace("city.wor", {}));
+  editor.Activate(FileSystem::Default(), false, Workspace("city.wor", {}));
   EXPECT_TRUE(editor.command3Enabled);
   EXPECT_EQ(editor.lb2, dir.Path("city_.wor"));
 }
 
 TEST_F(EditorStateTest, AfterCancelTheWorkspaceIsTheOneInLb1) {
   std::string path = Workspace("city.wor", {"    Zoom (3, 4) Units \"m\""});
-  editor.Activate(false, path);
-  editor.Activate(true, dir.Path("other.wor"));
+  editor.Activate(FileSystem::Default(), false, path);
+  editor.Activate(FileSystem::Default(), true, dir.Path("other.wor"));
   EXPECT_EQ(editor.workspacePath, path);
   EXPECT_EQ(editor.lb1, path);
   EXPECT_EQ(editor.text2, "4");
 }
 
 TEST_F(EditorStateTest, SteppingTheMinimumAndRestoring) {
-  editor.Activate(false, Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
+  editor.Activate(FileSystem::Default(), false, Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
   for (const char* expected : {"0.1", "0.2", "0.3"}) {
     Up(ZoomBox::kMinimum);
     EXPECT_EQ(editor.text1, expected);
@@ -125,7 +126,7 @@ TEST_F(EditorStateTest, SteppingTheMinimumAndRestoring) {
 }
 
 TEST_F(EditorStateTest, SteppingTheMaximumAndBackToTheLoadedRange) {
-  editor.Activate(false, Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
+  editor.Activate(FileSystem::Default(), false, Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
   Down(ZoomBox::kMaximum);
   EXPECT_EQ(editor.text2, "1999");
   EXPECT_EQ(editor.currentMaximum, 1999);
@@ -143,7 +144,7 @@ TEST_F(EditorStateTest, SteppingTheMaximumAndBackToTheLoadedRange) {
 }
 
 TEST_F(EditorStateTest, SteppingABoxWithoutANumberStartsFromZero) {
-  editor.Activate(false, Workspace("city.wor", {}));
+  editor.Activate(FileSystem::Default(), false, Workspace("city.wor", {}));
   EXPECT_EQ(editor.text1, "");
   Up(ZoomBox::kMinimum);
   EXPECT_EQ(editor.text1, "0.1");
@@ -154,17 +155,17 @@ TEST_F(EditorStateTest, SteppingABoxWithoutANumberStartsFromZero) {
 
 TEST_F(EditorStateTest, ApplyingAlternatesTheAction) {
   std::string path = Workspace("city.wor", {"    Zoom (0, 5) Units \"km\"", "    Zoom (0, 2000) Units \"m\" Off"});
-  editor.Activate(false, path);
+  editor.Activate(FileSystem::Default(), false, path);
   ASSERT_EQ(editor.command3Caption, kSetCaption);
 
   const std::string on = "    Zoom (0, 2000) Units \"m\"";
-  ZoomRewriteResult r = editor.Apply(path, prompter);
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kReplaced);
+  ZoomRewriteResult r = editor.Apply(context, path, prompter);
+  EXPECT_EQ(r.outcome, FileOutcome::kRewritten);
   EXPECT_EQ(ReadBytes(path), CrLf(WorkspaceLines({on, on})));
   EXPECT_EQ(editor.action, ZoomAction::kTurnOff);
   EXPECT_EQ(editor.command3Caption, kUnsetCaption);
 
-  editor.Apply(path, prompter);
+  editor.Apply(context, path, prompter);
   EXPECT_EQ(ReadBytes(path), CrLf(WorkspaceLines({on + " Off", on + " Off"})));
   EXPECT_EQ(editor.command3Caption, kSetCaption);
 
@@ -174,29 +175,29 @@ TEST_F(EditorStateTest, ApplyingAlternatesTheAction) {
 
 TEST_F(EditorStateTest, ApplyTakesTheBoxNumbersIntoTheCurrentRange) {
   std::string path = Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"});
-  editor.Activate(false, path);
+  editor.Activate(FileSystem::Default(), false, path);
   editor.MinimumTextChanged("12.5");
   editor.MaximumTextChanged("2000x");
-  ZoomRewriteResult r = editor.Apply(path, prompter);
+  ZoomRewriteResult r = editor.Apply(context, path, prompter);
   EXPECT_EQ(editor.currentMinimum, 12.5f);
   EXPECT_EQ(editor.currentMaximum, 2000);
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kBadInput);  // the maximum is no number
+  EXPECT_EQ(r.outcome, FileOutcome::kRefused);  // the maximum is no number
   EXPECT_EQ(editor.command3Caption, kSetCaption);
 }
 
 TEST_F(EditorStateTest, SecondWorkspaceWithoutZoomLinesKeepsTheFirstOnesValues) {
   std::string first = Workspace("city.wor", {"    Zoom (100, 2500) Units \"m\""});
-  editor.Activate(false, first);
+  editor.Activate(FileSystem::Default(), false, first);
   std::string second = Workspace("village.wor", {});
   std::string before = ReadBytes(second);
-  editor.Activate(false, second);
+  editor.Activate(FileSystem::Default(), false, second);
   EXPECT_EQ(editor.lb1, second);
   EXPECT_EQ(editor.text1, "100");
   EXPECT_EQ(editor.text2, "2500");
   EXPECT_EQ(editor.action, ZoomAction::kTurnOff);
   EXPECT_EQ(editor.command3Caption, kUnsetCaption);
 
-  ZoomRewriteResult r = editor.Apply(second, prompter);
+  ZoomRewriteResult r = editor.Apply(context, second, prompter);
   EXPECT_EQ(ReadBytes(second), before);
   EXPECT_EQ(r.count, 0);
   EXPECT_EQ(editor.command3Caption, kSetCaption);
@@ -205,7 +206,7 @@ TEST_F(EditorStateTest, SecondWorkspaceWithoutZoomLinesKeepsTheFirstOnesValues) 
 }
 
 TEST_F(EditorStateTest, MalformedZoomLineLeavesTheTitle) {
-  editor.Activate(false, Workspace("city.wor", {"    Zoom (7, 8) Units \"m\"", "    Zoom (9 10)"}));
+  editor.Activate(FileSystem::Default(), false, Workspace("city.wor", {"    Zoom (7, 8) Units \"m\"", "    Zoom (9 10)"}));
   EXPECT_EQ(editor.text1, "7");
   EXPECT_EQ(editor.text2, "8");
   EXPECT_EQ(editor.label3, "Установленные пределы отображения растров       ");

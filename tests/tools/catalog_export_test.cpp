@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/fs.h"
+#include "forms/tool_runs.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
@@ -92,6 +93,7 @@ class ExportTest : public ::testing::Test {
     return p;
   }
   TempDir dir;
+  RunContext context{FileSystem::Default()};
   ToolFlags flags;
   ScriptedPrompter prompter;
   ScriptedFileDialog dialog;
@@ -108,8 +110,8 @@ TEST_F(ExportTest, SeveralFilesInSelectionOrder) {
   dialog.opens.push_back({b, n, a});
   dialog.saves.push_back(catalog);
 
-  ExportOutcome r = ExportCatalog(flags, prompter, dialog);
-  EXPECT_EQ(r.end, ExportOutcome::End::kWritten);
+  ExportOutcome r = ExportCatalog(context, flags, prompter, dialog);
+  EXPECT_EQ(r.end, RunEnd::kCompleted);
   EXPECT_EQ(r.rasterFiles, 2);
   EXPECT_EQ(r.otherFiles, 1);
   Lines expected = {"b.tif 20 10"};
@@ -141,7 +143,7 @@ TEST_F(ExportTest, SeveralFilesInSelectionOrder) {
   prompter.calls.clear();
   dialog.opens.push_back({a});
   dialog.saves.push_back(catalog);
-  ExportCatalog(flags, prompter, dialog);
+  ExportCatalog(context, flags, prompter, dialog);
   ASSERT_EQ(prompter.calls.size(), 1u);
   EXPECT_EQ(prompter.calls[0].text, "Усё!");
   EXPECT_EQ(ReadBytes(catalog), CrLf(kWrittenCatalog));
@@ -150,8 +152,8 @@ TEST_F(ExportTest, SeveralFilesInSelectionOrder) {
 TEST_F(ExportTest, OneFileIsOpenedBeforeTheSaveDialog) {
   dialog.opens.push_back({dir.Path("missing.TAB")});
   dialog.saves.push_back(dir.Path("kat.txt"));
-  ExportOutcome r = ExportCatalog(flags, prompter, dialog);
-  EXPECT_EQ(r.end, ExportOutcome::End::kFailed);
+  ExportOutcome r = ExportCatalog(context, flags, prompter, dialog);
+  EXPECT_EQ(r.end, RunEnd::kStopped);
   EXPECT_EQ(dialog.calls.size(), 1u);  // no save dialog
   EXPECT_EQ(prompter.calls.size(), 1u);  // only the information
   EXPECT_FALSE(flags.Flag1);
@@ -161,12 +163,12 @@ TEST_F(ExportTest, OneFileIsOpenedBeforeTheSaveDialog) {
 TEST_F(ExportTest, CancelledDialogs) {
   std::string a = WriteTab("a.TAB", testsupport::WrittenTab());
   // Open cancelled.
-  EXPECT_EQ(ExportCatalog(flags, prompter, dialog).end, ExportOutcome::End::kCancelled);
+  EXPECT_EQ(ExportCatalog(context, flags, prompter, dialog).end, RunEnd::kNotStarted);
   EXPECT_EQ(dialog.calls.size(), 1u);
   // Save cancelled, for one and for several files.
   for (const Lines& paths : {Lines{a}, Lines{a, a}}) {
     dialog.opens.push_back(paths);
-    EXPECT_EQ(ExportCatalog(flags, prompter, dialog).end, ExportOutcome::End::kCancelled);
+    EXPECT_EQ(ExportCatalog(context, flags, prompter, dialog).end, RunEnd::kNotStarted);
   }
   EXPECT_EQ(prompter.calls.size(), 3u);  // the information each time, nothing else
   EXPECT_FALSE(flags.Flag1);
@@ -180,8 +182,8 @@ TEST_F(ExportTest, AFaultEndsSilentlyAndKeepsTheEarlierCatalog) {
   WriteBytes(catalog, "earlier\r\n");
   dialog.opens.push_back({a, bad, c});
   dialog.saves.push_back(catalog);
-  ExportOutcome r = ExportCatalog(flags, prompter, dialog);
-  EXPECT_EQ(r.end, ExportOutcome::End::kFailed);
+  ExportOutcome r = ExportCatalog(context, flags, prompter, dialog);
+  EXPECT_EQ(r.end, RunEnd::kStopped);
   EXPECT_EQ(r.failedPath, bad);
   EXPECT_EQ(ReadBytes(catalog), "earlier\r\n");
   EXPECT_FALSE(PathExists(catalog + ".tmp"));
@@ -190,7 +192,7 @@ TEST_F(ExportTest, AFaultEndsSilentlyAndKeepsTheEarlierCatalog) {
 
   // A read-only catalog is not replaced.
   ::chmod(catalog.c_str(), 0444);
-  EXPECT_EQ(ExportCatalogFiles({a}, catalog).end, ExportOutcome::End::kFailed);
+  EXPECT_EQ(ExportCatalogFiles(context, {a}, catalog).end, RunEnd::kStopped);
   EXPECT_EQ(ReadBytes(catalog), "earlier\r\n");
 }
 
@@ -198,8 +200,8 @@ TEST_F(ExportTest, CatalogChosenOverARegistrationFile) {
   // The registration files are read before the catalog takes the name.
   std::string a = WriteTab("a.TAB", testsupport::WrittenTab());
   std::string b = WriteTab("b.TAB", testsupport::WrittenTab());
-  ExportOutcome r = ExportCatalogFiles({a, b}, b);
-  EXPECT_EQ(r.end, ExportOutcome::End::kWritten);
+  ExportOutcome r = ExportCatalogFiles(context, {a, b}, b);
+  EXPECT_EQ(r.end, RunEnd::kCompleted);
   Lines twice = kWrittenCatalog;
   twice.insert(twice.end(), kWrittenCatalog.begin(), kWrittenCatalog.end());
   EXPECT_EQ(ReadBytes(b), CrLf(twice));

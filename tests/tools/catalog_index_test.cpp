@@ -142,11 +142,11 @@ TEST(CatalogIndex, FromFile) {
   testsupport::TempDir dir;
   std::string p = dir.Path("kat.txt");
   testsupport::WriteBytes(p, "a 1 2 3 4\rb 5 6 7 8\r\n\r\n");
-  auto index = CatalogIndex::FromFile(p);
+  auto index = CatalogIndex::FromFile(FileSystem::Default(), p);
   ASSERT_TRUE(index.ok());
   EXPECT_EQ(index.value().lineCount(), 3u);
   EXPECT_EQ(index.value().Find(5, 6).newY, "8");
-  EXPECT_FALSE(CatalogIndex::FromFile(dir.Path("none.txt")).ok());
+  EXPECT_FALSE(CatalogIndex::FromFile(FileSystem::Default(), dir.Path("none.txt")).ok());
 }
 
 // A long catalog hears a stop request while it is read: the reading ends at
@@ -159,14 +159,14 @@ TEST(CatalogIndex, FromFileEndsAtAStopRequest) {
   testsupport::WriteBytes(p, text);
   int asked = 0;
   bool interrupted = false;
-  auto stopped = CatalogIndex::FromFile(p, [&] { return ++asked == 2; }, &interrupted);
+  auto stopped = CatalogIndex::FromFile(FileSystem::Default(), p, [&] { return ++asked == 2; }, &interrupted);
   ASSERT_TRUE(stopped.ok());
   EXPECT_TRUE(interrupted);
   EXPECT_EQ(asked, 2);
   EXPECT_LT(stopped.value().lineCount(), 10000u);
 
   interrupted = false;
-  auto whole = CatalogIndex::FromFile(p, [] { return false; }, &interrupted);
+  auto whole = CatalogIndex::FromFile(FileSystem::Default(), p, [] { return false; }, &interrupted);
   ASSERT_TRUE(whole.ok());
   EXPECT_FALSE(interrupted);
   EXPECT_EQ(whole.value().lineCount(), 20000u);

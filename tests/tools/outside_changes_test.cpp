@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <random>
 #include <sys/file.h>
 
 #include "core/file/replace_batch.h"
@@ -89,6 +90,24 @@ std::map<ino_t, int> busyAttempts;
 std::atomic<bool> noLocks{false};
 // Called once before the next flock (another program acting mid-run).
 std::function<void()> beforeNextFlock;
+// Called at the library's steps while set (another program acting
+// throughout a run): before each flock, and before and after each swap or
+// move of a copy into place (renameat2), after each plain rename. Never
+// from inside itself.
+std::function<void()> atEachStep;
+// While on, renameat2 fails with EINVAL, as on a file system that cannot
+// swap two names.
+std::atomic<bool> noSwaps{false};
+
+namespace {
+bool inStep = false;
+void Step() {
+  if (!atEachStep || inStep) return;
+  inStep = true;
+  atEachStep();
+  inStep = false;
+}
+}  // namespace
 
 extern "C" int flock(int fd, int operation) {
   using Real = int (*)(int, int);
@@ -98,6 +117,7 @@ extern "C" int flock(int fd, int operation) {
     beforeNextFlock = nullptr;
     act();
   }
+  Step();
   if (noLocks.load()) {
     errno = ENOLCK;
     return -1;
@@ -147,7 +167,31 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
   using Real = int (*)(int, const char*, int, const char*);
   static Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "renameat"));
   int rc = real(fromDir, from, toDir, to);
+  const int err = errno;
   if (rc == 0 && diskModel.load()) diskRoom.fetch_add(1);
+  // (Not before it: between the look at the name and the rename is the one
+  // moment a file system without swaps leaves open.)
+  Step();
+  errno = err;
+  return rc;
+}
+
+// A copy swapped in (or moved to a new name) counts as a rename: the earlier
+// file it replaces is removed right after it.
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to,
+                         unsigned int flags) {
+  using Real = int (*)(int, const char*, int, const char*, unsigned int);
+  static Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "renameat2"));
+  if (noSwaps.load()) {
+    errno = EINVAL;
+    return -1;
+  }
+  Step();
+  int rc = real(fromDir, from, toDir, to, flags);
+  const int err = errno;
+  if (rc == 0 && diskModel.load()) diskRoom.fetch_add(1);
+  Step();
+  errno = err;
   return rc;
 }
 
@@ -160,6 +204,16 @@ using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;
+
+// The names in the directory `path`, sorted.
+std::vector<std::string> Names(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::unique_ptr<Replacement> FinishedCopy(const std::string& path, const std::string& bytes) {
   auto begun = FileSystem::Default().BeginReplace(path, {});
@@ -347,6 +401,162 @@ TEST_F(ShiftWithOthersTest, LinksSwappedInMidRunLeadNowhere) {
                                                   "other", "outside"}));
 }
 
+// Another program replaces and rewrites random files of a shift throughout
+// it, as an editor, a script, mv or cat > would, at the run's own steps (as
+// it locks a file, just before and just after it swaps a copy in): not one
+// of its edits is lost. Each file ends with the other program's last
+// content, or with the run's copy of exactly that content; a file left
+// with the other program's content was reported changed (or its copy went
+// in before that edit); where yet another file was put under the name
+// between a swap and its swap back, the report names where it is kept.
+// The same on a file system that cannot swap two names, for the edits the
+// run can see (its look just before the rename is the last).
+TEST_F(ShiftWithOthersTest, AnotherProgramEditingThroughoutTheRunLosesNoEdit) {
+  struct Trial {
+    const char* what;
+    bool swaps;
+    uint32_t seed;
+  };
+  for (const Trial& trial : {Trial{"swapping the copy in", true, 20261224u},
+                             Trial{"swapping the copy in, another order", true, 7u},
+                             Trial{"no swaps (look, then rename)", false, 20261224u}}) {
+    SCOPED_TRACE(trial.what);
+    TempDir here;
+    constexpr int kFiles = 200;
+    std::vector<std::string> paths;
+    // Each file's contents in the order they were made: the first is the
+    // run's input, the others the other program's.
+    std::map<std::string, std::vector<std::vector<std::string>>> made;
+    for (int i = 0; i < kFiles; ++i) {
+      std::string p = here.Path("s" + std::to_string(1000 + i) + ".TAB");
+      WriteBytes(p, CrLf(testsupport::WrittenTab()));
+      paths.push_back(p);
+      made[p].push_back(testsupport::WrittenTab());
+    }
+    std::mt19937 random(trial.seed);
+    int edits = 0;
+    atEachStep = [&] {
+      if (random() % 4 != 0) return;
+      const std::string& p = paths[random() % paths.size()];
+      std::vector<std::string> lines = testsupport::WrittenTab();
+      lines[5] = "File \"edit-" + std::to_string(++edits) + ".tif\"";
+      const std::string bytes = CrLf(lines);
+      if (random() % 2 == 0) {
+        SaveByRename(p, bytes);
+      } else {
+        WriteInPlace(p, bytes);
+      }
+      made[p].push_back(lines);
+    };
+    noSwaps = !trial.swaps;
+    RunOutcome out = Shift(paths);
+    noSwaps = false;
+    atEachStep = nullptr;
+    EXPECT_EQ(out.end, RunEnd::kCompleted);
+    ASSERT_EQ(out.files.size(), paths.size());
+    int changed = 0, keptAside = 0, editedAfterTheCopy = 0;
+    for (const FileReport& f : out.files) {
+      const auto& contents = made[f.path];
+      const std::string last = CrLf(contents.back());
+      const std::string lastShifted = CrLf(ShiftTabLines(contents.back(), ShiftOffsets{1, 1}).lines);
+      const std::string now = ReadBytes(f.path);
+      if (now == lastShifted) {
+        EXPECT_EQ(f.outcome, FileOutcome::kRewritten) << f.path;
+        continue;
+      }
+      if (f.outcome == FileOutcome::kRewritten) {
+        // The copy went in, then the other program saved over it.
+        EXPECT_EQ(now, last) << f.path << " lost an edit";
+        EXPECT_GT(contents.size(), 1u) << f.path;
+        ++editedAfterTheCopy;
+        continue;
+      }
+      EXPECT_EQ(f.outcome, FileOutcome::kFailed) << f.path;
+      EXPECT_EQ(f.status.code(), Status::Code::kChanged) << f.path << ": " << f.status.message();
+      if (now == last) {
+        ++changed;
+        continue;
+      }
+      // The last edit came between the swap and the swap back: it is kept
+      // where the report says, the name holds the one before it.
+      ++keptAside;
+      const std::string& said = f.status.message();
+      const size_t in = said.rfind(" is in \"");
+      ASSERT_NE(in, std::string::npos) << f.path << " lost an edit: " << said;
+      const std::string aside = said.substr(in + 8, said.size() - in - 9);
+      EXPECT_EQ(ReadBytes(aside), last) << f.path;
+      ASSERT_GE(contents.size(), 2u);
+      EXPECT_EQ(now, CrLf(contents[contents.size() - 2])) << f.path;
+    }
+    // The trial did what it is for: many edits, and files caught between
+    // their read and their replacement.
+    EXPECT_GT(edits, 60);
+    EXPECT_GT(changed, 10);
+    EXPECT_GT(editedAfterTheCopy, 0);
+    RecordProperty(std::string(trial.what) + " kept aside", keptAside);
+    // No copy of the run is left but those a report names.
+    size_t others = 0;
+    for (const auto& name : Names(here)) others += name.ends_with(".TAB") ? 0u : 1u;
+    EXPECT_EQ(others, static_cast<size_t>(keptAside));
+  }
+}
+
+// A directory changed while the run holds a copy made in it (its file
+// opened, read and copied through the directory the run opened at its
+// start): swapped for a link to another one, renamed away with a new one in
+// its place, or renamed away alone. The copy does not go in anywhere: the
+// file is reported changed, the directory the run had (under its new name)
+// keeps its file as it was and no copy, the other one is not touched.
+TEST_F(ShiftWithOthersTest, ADirectoryChangedWhileItsCopyIsHeldIsReportedAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& d, const std::string& other)> act;
+  };
+  const std::vector<Case> cases = {
+      {"swapped for a link",
+       [](const std::string& d, const std::string& other) {
+         ASSERT_EQ(::rename(d.c_str(), (d + ".old").c_str()), 0);
+         ASSERT_EQ(::symlink(other.c_str(), d.c_str()), 0);
+       }},
+      {"renamed away, another in its place",
+       [](const std::string& d, const std::string& other) {
+         ASSERT_EQ(::rename(d.c_str(), (d + ".old").c_str()), 0);
+         std::filesystem::copy(other, d);
+       }},
+      {"renamed away",
+       [](const std::string& d, const std::string&) {
+         ASSERT_EQ(::rename(d.c_str(), (d + ".old").c_str()), 0);
+       }},
+  };
+  const std::string original = CrLf(testsupport::WrittenTab());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    const std::string d = here.Path("d"), other = here.Path("other");
+    std::filesystem::create_directories(d);
+    std::filesystem::create_directories(other);
+    WriteBytes(d + "/c.TAB", original);
+    WriteBytes(other + "/c.TAB", original);
+    WriteBytes(here.Path("e.TAB"), original);
+    int locks = 0;
+    atEachStep = [&] {
+      if (++locks == 2) c.act(d, other);  // as the run locks e.TAB, c's copy made
+    };
+    RunOutcome out = Shift({d + "/c.TAB", here.Path("e.TAB")});
+    atEachStep = nullptr;
+    EXPECT_EQ(out.end, RunEnd::kCompleted);
+    ASSERT_EQ(out.files.size(), 2u);
+    EXPECT_EQ(out.files[0].outcome, FileOutcome::kFailed);
+    EXPECT_EQ(out.files[0].status.code(), Status::Code::kChanged) << out.files[0].status.message();
+    EXPECT_EQ(out.files[1].outcome, FileOutcome::kRewritten);
+    EXPECT_EQ(ReadBytes(here.Path("e.TAB")), Shifted());
+    EXPECT_EQ(ReadBytes(d + ".old/c.TAB"), original);
+    EXPECT_EQ(ReadBytes(other + "/c.TAB"), original);
+    EXPECT_EQ(Names(d + ".old"), std::vector<std::string>{"c.TAB"});
+    EXPECT_EQ(Names(other), std::vector<std::string>{"c.TAB"});
+  }
+}
+
 // The re-registration holds names to what they were at its start as well:
 // a file swapped for a link once the run has begun is left alone, and so
 // is the link's target.
@@ -360,7 +570,7 @@ TEST_F(ShiftWithOthersTest, TheReregistrationFollowsNoLinkSwappedInMidRun) {
     ASSERT_EQ(::symlink(victim.c_str(), b.c_str()), 0);
   };
   ToolFlags flags;
-  RunOutcome out = ReregisterFiles({a, b}, dir.Path("cat.txt"), flags, prompter);
+  RunOutcome out = ReregisterFiles(Context(), {a, b}, dir.Path("cat.txt"), flags, prompter);
   beforeNextFlock = nullptr;
   ASSERT_EQ(out.files.size(), 2u);
   EXPECT_EQ(out.files[0].outcome, FileOutcome::kRewritten);
@@ -488,10 +698,10 @@ TEST(OutsideChanges, AFifoInPlaceOfAFileNeverBlocksTheExport) {
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(got.value(), 0u);
 
-  CatalogWriter writer;
-  ASSERT_TRUE(writer.Begin(dir.Path("cat.txt")).ok());
-  EXPECT_EQ(writer.AppendFile(fifo).kind, FilePointsKind::kError);
-  writer.Abandon();
+  ExportOutcome exported = ExportCatalogFiles(Context(), {fifo}, dir.Path("cat.txt"));
+  EXPECT_EQ(exported.end, RunEnd::kStopped);
+  EXPECT_EQ(exported.failedPath, fifo);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("cat.txt")));
   // Nor does the shift, which reports it as no file it can rewrite.
   testsupport::ScriptedPrompter prompter;
   RunOutcome out = ShiftFiles(Context(), {fifo}, ShiftOffsets{1, 1}, prompter);

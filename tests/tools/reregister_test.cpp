@@ -14,6 +14,7 @@
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
+#include "forms/tool_runs.h"
 #include "tools/catalog_export.h"
 
 namespace planset {
@@ -172,9 +173,10 @@ class ReregisterRunTest : public ::testing::Test {
   RunOutcome Run(const Lines& paths, const std::string& catalog) {
     dialog.opens.push_back(paths);
     dialog.opens.push_back({catalog});
-    return ReregisterFromCatalog(flags, prompter, dialog);
+    return ReregisterFromCatalog(context, flags, prompter, dialog);
   }
   TempDir dir;
+  RunContext context{FileSystem::Default()};
   ToolFlags flags;
   ScriptedPrompter prompter;
   ScriptedFileDialog dialog;
@@ -249,10 +251,10 @@ TEST_F(ReregisterRunTest, StopRequestWhileTheCatalogIsRead) {
 TEST_F(ReregisterRunTest, CancelledDialogsChangeNothing) {
   std::string a = Write("a.TAB", testsupport::WrittenTab());
   flags.Flag1 = true;
-  EXPECT_EQ(ReregisterFromCatalog(flags, prompter, dialog).end, RunEnd::kNotStarted);
+  EXPECT_EQ(ReregisterFromCatalog(context, flags, prompter, dialog).end, RunEnd::kNotStarted);
   EXPECT_FALSE(flags.Flag1);
   dialog.opens.push_back({a});
-  EXPECT_EQ(ReregisterFromCatalog(flags, prompter, dialog).end, RunEnd::kNotStarted);
+  EXPECT_EQ(ReregisterFromCatalog(context, flags, prompter, dialog).end, RunEnd::kNotStarted);
   EXPECT_EQ(dialog.calls.size(), 3u);
   EXPECT_EQ(prompter.calls.size(), 2u);  // the information each time
   EXPECT_FALSE(flags.Flag2);

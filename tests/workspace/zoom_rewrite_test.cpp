@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/fs.h"
+#include "forms/editor_state.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
@@ -48,6 +49,16 @@ PromptCall ReadOnlyMessage(const std::string& tempPath) {
           Icon::kExclamation, Buttons::kOk};
 }
 
+// The rewrite on the platform's file system, told as the editor tells it.
+ZoomRewriteResult RewriteAndTell(const std::string& workspace, const std::string& temp,
+                                 const std::string& minimum, const std::string& maximum,
+                                 ZoomAction action, Prompter& prompter) {
+  RunContext context(FileSystem::Default());
+  ZoomRewriteResult r = RewriteWorkspaceZoom(context, {workspace, temp, minimum, maximum, action});
+  ShowZoomRewrite(r, prompter);
+  return r;
+}
+
 void ExpectCalls(const ScriptedPrompter& prompter, const std::vector<PromptCall>& expected) {
   ASSERT_EQ(prompter.calls.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -63,7 +74,7 @@ class RewriteWorkspaceZoomTest : public ::testing::Test {
   void Write(const std::string& bytes) { WriteBytes(workspace, bytes); }
   ZoomRewriteResult Rewrite(const std::string& minimum, const std::string& maximum,
                             ZoomAction action) {
-    return RewriteWorkspaceZoom(workspace, temp, minimum, maximum, action, prompter);
+    return RewriteAndTell(workspace, temp, minimum, maximum, action, prompter);
   }
 
   TempDir dir;
@@ -89,7 +100,7 @@ TEST_F(RewriteWorkspaceZoomTest, ThreeZoomLinesSwitchedOnOrOff) {
     EXPECT_EQ(ReadBytes(workspace), CrLf(WorkspaceLines({c.newLine, c.newLine, c.newLine})));
     // A file of the temporary name is never overwritten or removed.
     EXPECT_EQ(ReadBytes(temp), "left over from an earlier run");
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kReplaced);
+    EXPECT_EQ(r.outcome, FileOutcome::kRewritten);
     EXPECT_EQ(r.count, 3);
     EXPECT_EQ(r.action, c.next);
     ExpectCalls(prompter, {CountMessage(3)});
@@ -106,7 +117,7 @@ TEST_F(RewriteWorkspaceZoomTest, WorkspaceWithoutRecognisedZoomLinesIsCopiedUnch
     ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::kTurnOn);
 
     EXPECT_EQ(ReadBytes(workspace), before);
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kReplaced);
+    EXPECT_EQ(r.outcome, FileOutcome::kRewritten);
     EXPECT_EQ(r.count, 0);
     EXPECT_EQ(r.action, ZoomAction::kTurnOff);
     ExpectCalls(prompter, {CountMessage(0)});
@@ -118,7 +129,7 @@ TEST_F(RewriteWorkspaceZoomTest, WithoutActionZoomLinesAreCountedAndKept) {
   Write(before);
   ZoomRewriteResult r = Rewrite("0", "2000", ZoomAction::kNone);
   EXPECT_EQ(ReadBytes(workspace), before);
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kReplaced);
+  EXPECT_EQ(r.outcome, FileOutcome::kRewritten);
   EXPECT_EQ(r.count, 2);
   EXPECT_EQ(r.action, ZoomAction::kNone);
   ExpectCalls(prompter, {CountMessage(2)});
@@ -153,7 +164,7 @@ TEST_F(RewriteWorkspaceZoomTest, ATextThatIsNoNumberWritesNothingAndSaysLinesAre
     ZoomRewriteResult r = Rewrite(c.minimum, c.maximum, ZoomAction::kTurnOn);
     EXPECT_EQ(ReadBytes(workspace), before);
     EXPECT_FALSE(PathExists(temp));
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kBadInput);
+    EXPECT_EQ(r.outcome, FileOutcome::kRefused);
     EXPECT_EQ(r.action, ZoomAction::kTurnOn);
     ExpectCalls(prompter, {kMissingLinesMessage});
   }
@@ -165,8 +176,8 @@ TEST_F(RewriteWorkspaceZoomTest, AWorkspaceThatCannotBeOpenedSaysLinesAreMissing
     prompter.calls.clear();
     std::string tempPath = WorkspaceTempName(path);
     ZoomRewriteResult r =
-        RewriteWorkspaceZoom(path, tempPath, "0", "2000", ZoomAction::kTurnOff, prompter);
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kBadInput);
+        RewriteAndTell(path, tempPath, "0", "2000", ZoomAction::kTurnOff, prompter);
+    EXPECT_EQ(r.outcome, FileOutcome::kRefused);
     EXPECT_EQ(r.action, ZoomAction::kTurnOff);
     EXPECT_FALSE(PathExists(tempPath));
     ExpectCalls(prompter, {kMissingLinesMessage});
@@ -183,7 +194,7 @@ TEST_F(RewriteWorkspaceZoomTest, ReadOnlyWorkspaceIsLeftAndTheTemporaryFileKeeps
 
   EXPECT_EQ(ReadBytes(workspace), before);
   EXPECT_EQ(ReadBytes(temp), CrLf(WorkspaceLines({kOnZoom, kOnZoom, kOnZoom})));
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kNotReplaced);
+  EXPECT_EQ(r.outcome, FileOutcome::kReplaceFailed);
   EXPECT_EQ(r.action, ZoomAction::kTurnOn);
   EXPECT_EQ(r.count, 3);
   ExpectCalls(prompter, {ReadOnlyMessage(temp), CountMessage(3)});
@@ -204,9 +215,9 @@ TEST_F(RewriteWorkspaceZoomTest, TemporaryNamesThatCannotServeArePassedOver) {
     Write(CrLf(WorkspaceLines({kKmZoom})));
     prompter.calls.clear();
     ZoomRewriteResult r =
-        RewriteWorkspaceZoom(workspace, tempPath, "0", "2000", ZoomAction::kTurnOn, prompter);
+        RewriteAndTell(workspace, tempPath, "0", "2000", ZoomAction::kTurnOn, prompter);
     EXPECT_EQ(ReadBytes(workspace), CrLf(WorkspaceLines({kOnZoom}))) << tempPath;
-    EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kReplaced);
+    EXPECT_EQ(r.outcome, FileOutcome::kRewritten);
     ExpectCalls(prompter, {CountMessage(1)});
   }
   EXPECT_TRUE(IsDirectory(dir.Path("dir_.wor")));
@@ -223,10 +234,10 @@ TEST_F(RewriteWorkspaceZoomTest, NoTemporaryFileCreatableSaysTheDiskCannotBeWrit
   std::string before = CrLf(WorkspaceLines({kKmZoom}));
   Write(before);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  ZoomRewriteResult r = RewriteWorkspaceZoom(workspace, temp, "0", "2000", ZoomAction::kTurnOn, prompter);
+  ZoomRewriteResult r = RewriteAndTell(workspace, temp, "0", "2000", ZoomAction::kTurnOn, prompter);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(ReadBytes(workspace), before);
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kTempNotWritten);
+  EXPECT_EQ(r.outcome, FileOutcome::kFailed);
   EXPECT_FALSE(r.status.ok());
   ExpectCalls(prompter, {kCannotCreateMessage, CountMessage(0)});
 }
@@ -238,8 +249,8 @@ TEST_F(RewriteWorkspaceZoomTest, ReadingThatBreaksOffRemovesTheTemporaryFileAndS
   const std::string broken = "/proc/self/mem";
   if (!PathExists(broken)) GTEST_SKIP() << "no " << broken;
   ZoomRewriteResult r =
-      RewriteWorkspaceZoom(broken, temp, "0", "2000", ZoomAction::kTurnOn, prompter);
-  EXPECT_EQ(r.outcome, ZoomRewriteOutcome::kTempNotWritten);
+      RewriteAndTell(broken, temp, "0", "2000", ZoomAction::kTurnOn, prompter);
+  EXPECT_EQ(r.outcome, FileOutcome::kFailed);
   EXPECT_EQ(r.action, ZoomAction::kTurnOn);
   EXPECT_FALSE(PathExists(temp));
   ExpectCalls(prompter, {kCannotCreateMessage, CountMessage(0)});
@@ -262,7 +273,7 @@ TEST(RewriteZoomText, SameResultAsTheFileRewrite) {
     WriteBytes(path, c.bytes);
     ScriptedPrompter prompter;
     ZoomRewriteResult file =
-        RewriteWorkspaceZoom(path, WorkspaceTempName(path), "10", "2500", c.action, prompter);
+        RewriteAndTell(path, WorkspaceTempName(path), "10", "2500", c.action, prompter);
     auto memory = RewriteZoomText(c.bytes, "10", "2500", c.action);
     ASSERT_TRUE(memory.has_value());
     EXPECT_EQ(memory->text, ReadBytes(path));
@@ -280,7 +291,7 @@ TEST(RewriteWorkspaceZoom, LargeWorkspaceIsRewrittenCompletely) {
   WriteBytes(path, before);
   ScriptedPrompter prompter;
   ZoomRewriteResult r =
-      RewriteWorkspaceZoom(path, WorkspaceTempName(path), "0", "2000", ZoomAction::kTurnOff, prompter);
+      RewriteAndTell(path, WorkspaceTempName(path), "0", "2000", ZoomAction::kTurnOff, prompter);
   EXPECT_EQ(r.count, 40000);
   std::vector<std::string> expected(40000, kOffZoom);
   EXPECT_EQ(ReadBytes(path), CrLf(WorkspaceLines(expected)));

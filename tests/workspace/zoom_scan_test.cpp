@@ -18,7 +18,7 @@ ZoomScan ScanBothWays(const std::string& bytes) {
   TempDir dir;
   std::string path = dir.Path("city.wor");
   WriteBytes(path, bytes);
-  ZoomScan fromFile = ScanWorkspaceZoom(path);
+  ZoomScan fromFile = ScanWorkspaceZoom(FileSystem::Default(), path);
   ZoomScan inMemory = ScanZoomText(bytes);
   EXPECT_EQ(fromFile.reachedEnd, inMemory.reachedEnd);
   EXPECT_EQ(fromFile.range.has_value(), inMemory.range.has_value());
@@ -86,7 +86,7 @@ TEST(ScanWorkspaceZoom, LinesEndAtLoneCrAndLastLineMayLackOne) {
 TEST(ScanWorkspaceZoom, MissingFileOrDirectoryGivesNothing) {
   TempDir dir;
   for (const std::string& path : {dir.Path("none.wor"), dir.path()}) {
-    ZoomScan scan = ScanWorkspaceZoom(path);
+    ZoomScan scan = ScanWorkspaceZoom(FileSystem::Default(), path);
     EXPECT_FALSE(scan.range.has_value());
     EXPECT_FALSE(scan.reachedEnd);
     EXPECT_FALSE(scan.status.ok()) << path;
