@@ -170,8 +170,7 @@ TEST(CliWindows, WorkspaceHeldOpenCannotBeRead) {
   CloseHandle(ws);
   EXPECT_EQ(read.status, 1);
   EXPECT_EQ(read.out, "");
-  EXPECT_NE(read.err.find("planset-cli: the workspace cannot be read: "), std::string::npos) << read.err;
-  EXPECT_NE(read.err.find("file is in use by another program"), std::string::npos) << read.err;
+  EXPECT_EQ(read.err, "ws.wor - диапазон не прочитан (cannot open \"ws.wor\": file is in use by another program)\n");
   // Free again, it is read.
   read = Cli(dir.path(), {"zoom", "ws.wor"});
   EXPECT_EQ(read.status, 0) << read.err;
