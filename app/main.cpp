@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file/file.h"
 #include "core/version.h"
 #include "ui/program_main.h"
 
@@ -50,5 +51,5 @@ int main(int argc, char** argv) {
     }
   }
   QApplication app(argc, argv);
-  return planset::ui::RunWindowProgram(PLANSET_DATA_DIR, PLANSET_HELP_DIR);
+  return planset::ui::RunWindowProgram(planset::FileSystem::Default(), PLANSET_DATA_DIR, PLANSET_HELP_DIR);
 }

@@ -7,14 +7,16 @@
 #include "cli/commands.h"
 #include "cli/file_sources.h"
 #include "forms/file_dialog_rules.h"
-#include "cli/console_prompter.h"
 #include "cli/wildcards.h"
+#include "core/file/file.h"
+#include "core/run_context.h"
 #include "core/stop_request.h"
 #include "raster/raster_info.h"
 #include "registration/corner_list.h"
 #include "registration/name_pattern.h"
 #include "registration/registration_run.h"
 #include "registration/sheet_grid.h"
+#include "registration/size_check.h"
 
 namespace planset::cli {
 namespace {
@@ -34,18 +36,80 @@ struct RegisterOptions {
   std::vector<std::string> rasters;
 };
 
+// Why a registration file was not written, for the operator.
+std::string WriteFailureReason(const Status& st) {
+  if (IsMachineFault(st)) return MachineFaultText(st);
+  if (st.code() == Status::Code::kReadOnly) return "файл только для чтения";
+  return st.message();
+}
+
+// The lines on standard error for one raster: for a raster not registered
+// one line, the raster, the window's key sentence for it and why; for one
+// registered its notes (a size that departs from the sheet, a name that
+// does not match the pattern, what the replace noted).
+void ReportRaster(const FileReport& r, const raster::RasterNotes& n, const std::string& pattern,
+                  std::ostream& err) {
+  const std::string& p = r.path;
+  if (r.outcome == FileOutcome::kRewritten) {
+    if (n.departs) err << p << " - примечание: " << raster::SizeLineText(*n.departs) << '\n';
+    if (!n.unread.ok()) err << p << " - размер не проверен (" << raster::ReadFailureLineText(n.unread) << ")\n";
+    if (n.nameMismatch) {
+      err << p << " - примечание: имя не подходит к шаблону " << pattern << ", угол остаётся " << n.cornerX
+          << ", " << n.cornerY << '\n';
+    }
+    if (n.repeat) err << p << " - примечание: зарегистрирован повторно (--force)\n";
+    for (const auto& w : r.warnings) err << p << " - примечание: " << w << '\n';
+    return;
+  }
+  switch (n.why) {
+    case raster::NotRegistered::kNoCorner:
+      err << p << " - имя не подходит к шаблону " << pattern << " (угол не задан)\n";
+      return;
+    case raster::NotRegistered::kSizeDeparts:
+      err << p << " - Растр отличается от планшета больше чем на 0,5 % ("
+          << (n.departs ? raster::SizeLineText(*n.departs) : std::string()) << "; --strict-size)\n";
+      return;
+    case raster::NotRegistered::kRepeat:
+      if (n.repeat && n.repeat->kind == CornerRepeat::Kind::kCornerOfAnother) {
+        err << p << " - Совпадение координат у разных растров! (этот угол уже у растра "
+            << n.repeat->otherRaster;
+        // The corner it got because its name gave none.
+        if (n.nameMismatch) err << "; имя не подходит к шаблону " << pattern << ", угол остался " << n.cornerX << ", " << n.cornerY;
+        err << "; --force регистрирует)\n";
+      } else if (n.repeat && n.repeat->kind == CornerRepeat::Kind::kNewCorner) {
+        err << p << " - Повторная регистрация растра! (растр уже зарегистрирован с другим углом; "
+                    "--force регистрирует)\n";
+      } else {
+        err << p << " - Повтор растра с прежними координатами! (пропущен; --force регистрирует)\n";
+      }
+      return;
+    default:
+      if (r.status.code() == Status::Code::kInvalidInput) {
+        err << p << " - Имя растра содержит знаки, которых нет в кодировке Windows-1251 (файл "
+                    "регистрации не записан: переименуйте растр)\n";
+      } else if (r.status.code() == Status::Code::kBusy) {
+        // Held open by another program, or rewritten by another run: that alone.
+        err << p << " - файл регистрации занят другой программой\n";
+      } else {
+        err << p << " - Невозможно записать файл по указаному пути (" << WriteFailureReason(r.status) << ")\n";
+      }
+      return;
+  }
+}
+
 int Run(const RegisterOptions& o, Streams io) {
   if (o.x.empty() != o.y.empty()) throw UsageError{"--x and --y go together"};
   const bool cornerGiven = !o.x.empty();
   if (!cornerGiven && o.list.empty() && o.cornerPattern.empty()) {
     throw UsageError{"the corner is needed: --x and --y, --corner-from-name or --list"};
   }
+  std::optional<double> x, y, dx, dy;
   if (cornerGiven) {
-    NumberOption("--x", o.x);
-    NumberOption("--y", o.y);
+    x = NumberOption("--x", o.x);
+    y = NumberOption("--y", o.y);
   }
-  if (!o.dx.empty()) NumberOption("--dx", o.dx);
-  if (!o.dy.empty()) NumberOption("--dy", o.dy);
+  if (!o.dx.empty()) dx = NumberOption("--dx", o.dx);
+  if (!o.dy.empty()) dy = NumberOption("--dy", o.dy);
   if (!o.list.empty() && !o.rasters.empty()) throw UsageError{"rasters come either from --list or as RASTER"};
   if (o.list.empty() && o.rasters.empty()) throw UsageError{"no RASTER given"};
   std::optional<raster::NamePattern> pattern;
@@ -85,10 +149,10 @@ int Run(const RegisterOptions& o, Streams io) {
   raster::RegisterRunOptions run;
   run.scale = o.scale;
   run.dpi = o.dpi;
-  run.x = o.x;
-  run.y = o.y;
-  run.dx = o.dx;
-  run.dy = o.dy;
+  run.x = x;
+  run.y = y;
+  run.dx = dx;
+  run.dy = dy;
   run.transparent = !o.opaque;
   run.pattern = o.pattern;
   run.step = o.step == "x" ? raster::CornerStepAxis::kX
@@ -102,37 +166,26 @@ int Run(const RegisterOptions& o, Streams io) {
   }
 
   // A raster whose corner another raster of the run already got: --force
-  // registers it all the same (Yes), otherwise it is skipped (No).
-  ConsolePrompter prompter(io.out, io.err, [&](const std::string&, const std::string&, Buttons) {
-    return o.force ? Answer::kYes : Answer::kNo;
-  });
-  raster::RegisterRunLog log;
-  log.note = [&](const std::string& line) { io.err << line << '\n'; };
-  log.done = [&](const FileReport& r, const std::string& tab) {
-    for (const auto& w : r.warnings) io.err << "note: " << w << '\n';
-    switch (r.outcome) {
-      case FileOutcome::kRewritten:
-        io.out << tab << '\n';
-        return;
-      case FileOutcome::kRefused:  // the run's note said why
-        return;
-      default:
-        io.err << (r.outcome == FileOutcome::kSkipped ? "skipped: " : "not written: ") << r.path;
-        if (!r.status.ok()) io.err << " (" << r.status.message() << ")";
-        io.err << '\n';
-    }
-  };
-  prompter.Hold();
-  const RunOutcome done = raster::RegisterRasters(toRegister, run, prompter, log);
-  prompter.Release();
-  if (done.end == RunEnd::kInterrupted) {
+  // registers it all the same, otherwise it is skipped.
+  raster::RegisterRunPolicy policy;
+  policy.repeat = o.force ? raster::RegisterRunPolicy::Repeat::kRegister : raster::RegisterRunPolicy::Repeat::kSkip;
+  RunContext context(FileSystem::Default());
+  const raster::RegisterRunResult done = raster::RegisterRasters(context, toRegister, run, policy);
+  for (size_t i = 0; i < done.out.files.size(); ++i) {
+    const FileReport& r = done.out.files[i];
+    const raster::RasterNotes& n = done.notes[i];
+    if (r.outcome == FileOutcome::kRewritten) io.out << n.tabPath << '\n';
+    ReportRaster(r, n, run.cornerFromName ? run.cornerFromName->text() : std::string(), io.err);
+  }
+  if (done.out.end == RunEnd::kInterrupted) {
     io.out.flush();
-    io.err << "planset-cli: interrupted; not registered:";
-    for (const auto& r : done.notReached) io.err << "\n  " << r;
+    io.err << "planset-cli: прервано; не зарегистрировано растров - " << done.out.notReached.size() << ':';
+    for (const auto& r : done.out.notReached) io.err << "\n  " << r;
     io.err << '\n';
     return StopExitStatus();
   }
-  for (const auto& f : done.files) allWritten = allWritten && f.outcome == FileOutcome::kRewritten;
+  io.out << "Зарегистрировано - " << done.registered << " растров.\n";
+  for (const auto& f : done.out.files) allWritten = allWritten && f.outcome == FileOutcome::kRewritten;
   int status = CheckedOutput(io);
   return allWritten ? status : kExitProblems;
 }

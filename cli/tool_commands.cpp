@@ -245,6 +245,7 @@ int RunRetype(const RetypeOptions& o, Streams io) {
 
 struct ExportOptions {
   std::string catalog;
+  bool dryRun = false;
   std::vector<std::string> files;
 };
 
@@ -295,7 +296,8 @@ int RunExport(const ExportOptions& o, Streams io) {
   if (toFile) OutputGuard(o.files).Check("-o", o.catalog);
   WarnOptionLikeNames(o.files, io.err);
   ExportLines lines(io, toFile);
-  RunContext context(FileSystem::Default(), StopToken(), &lines);
+  DryRun dry{o.dryRun, nullptr};
+  RunContext context(RunFiles(dry), StopToken(), &lines);
   ExportOutcome r;
   if (toFile) {
     // The catalog file takes its place only when it is complete.
@@ -309,6 +311,8 @@ int RunExport(const ExportOptions& o, Streams io) {
     io.out.flush();
     io.err << "planset-cli: прервано; выгрузка закончилась перед " << r.failedPath
            << (toFile ? ", каталог не записан" : "") << '\n';
+    SayDryRun(dry, io.out);
+    CheckedOutput(io);
     return StopExitStatus();
   }
   if (r.end != RunEnd::kCompleted) {
@@ -318,10 +322,15 @@ int RunExport(const ExportOptions& o, Streams io) {
       io.out.flush();
       io.err << "planset-cli: каталог не записан: " << r.status.message() << '\n';
     }
+    SayDryRun(dry, io.out);
     CheckedOutput(io);
     return kExitProblems;
   }
-  if (toFile) {
+  if (dry.on) {
+    // The catalog it would write, line by line (none to standard output).
+    PrintPlannedChanges(dry, io.out);
+    SayDryRun(dry, io.out);
+  } else if (toFile) {
     for (const auto& w : r.warnings) io.err << o.catalog << " - примечание: " << w << '\n';
     io.out << "Усё!\n";
   }
@@ -331,6 +340,7 @@ int RunExport(const ExportOptions& o, Streams io) {
 
 struct ReregisterOptions {
   std::string catalog;
+  bool dryRun = false;
   DoneList doneList;
   std::vector<std::string> files;
 };
@@ -348,7 +358,8 @@ int RunReregister(const ReregisterOptions& o, Streams io) {
   // read-only is passed over; a catalog error or a copy that cannot be
   // written ends the run.
   FileLines lines(io.err, kTempNotWritten);
-  RunContext context(FileSystem::Default(), StopToken(), &lines);
+  DryRun dry{o.dryRun, nullptr};
+  RunContext context(RunFiles(dry), StopToken(), &lines);
   ReregisterResult r = RunReregister(context, o.files, o.catalog, ReregisterPolicy{});
   RunOutcome& run = r.run.out;
   if (r.run.stop == TabRunStop::kNoCatalog) {
@@ -361,10 +372,10 @@ int RunReregister(const ReregisterOptions& o, Streams io) {
                        r.run.stop != TabRunStop::kBatchFailed && run.notReached.empty() &&
                        !run.files.empty() && run.files.back().path == r.run.stoppedAt);
   if (atLast) {
-    io.out << "Перезаписано - " << run.rewritten << " файлов,\nпропущено - " << run.skipped
+    io.out << (dry.on ? "Было бы перезаписано - " : "Перезаписано - ") << run.rewritten << " файлов,\nпропущено - " << run.skipped
            << " файлов.\n";
   }
-  return Finish(run, o.doneList, io);
+  return Finish(run, o.doneList, io, &dry);
 }
 
 // The extensions --type takes, from the raster type table.
@@ -431,6 +442,7 @@ Runner AddExportCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ExportOptions>();
   CLI::App* cmd = app.add_subcommand("export", "Выгрузить все контрольные точки в каталог координат");
   cmd->add_option("-o,--output", o->catalog, "Файл каталога (по умолчанию стандартный вывод)");
+  AddDryRunOption(cmd, o->dryRun);
   auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB) в порядке каталога");
   return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
@@ -445,6 +457,7 @@ Runner AddReregisterCommand(CLI::App& app, Streams io) {
   cmd->add_option("--catalog", o->catalog, "Каталог: имя, старые X, Y, новые X, Y в каждой строке")
       ->required();
   AddDoneListOption(cmd, o->doneList);
+  AddDryRunOption(cmd, o->dryRun);
   auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
   return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;

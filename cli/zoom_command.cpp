@@ -21,6 +21,7 @@ struct ZoomOptions {
   std::string min, max;
   bool on = false;
   bool off = false;
+  bool dryRun = false;
   std::string workspace;
 };
 
@@ -54,14 +55,16 @@ int RunZoom(const ZoomOptions& o, Streams io) {
     throw UsageError{"в пути рабочего набора нет «.», по которой названа его временная копия: " +
                      o.workspace};
   }
-  RunContext context(FileSystem::Default());
+  DryRun dry{o.dryRun, nullptr};
+  RunContext context(RunFiles(dry));
   ZoomRewriteResult r = RewriteWorkspaceZoom(
       context, {o.workspace, temp, o.min, o.max, o.on ? ZoomAction::kTurnOn : ZoomAction::kTurnOff});
   for (const auto& w : r.warnings) io.err << o.workspace << " - примечание: " << w << '\n';
   const FileReport report{o.workspace, r.outcome, r.status, {}};
   switch (r.outcome) {
     case FileOutcome::kRewritten:
-      io.out << "Рабочий набор перезаписан! В наборе -" << r.count << " растров.\n";
+      io.out << (dry.on ? "Рабочий набор был бы перезаписан! В наборе -" : "Рабочий набор перезаписан! В наборе -")
+             << r.count << " растров.\n";
       break;
     case FileOutcome::kNotDurable:
       io.out << "Рабочий набор перезаписан! В наборе -" << r.count << " растров.\n";
@@ -84,6 +87,8 @@ int RunZoom(const ZoomOptions& o, Streams io) {
       }
       break;
   }
+  PrintPlannedChanges(dry, io.out);
+  SayDryRun(dry, io.out);
   // A rewrite is one file: an interrupt during it lets it finish first.
   if (StopRequested()) {
     CheckedOutput(io);
@@ -104,6 +109,7 @@ Runner AddZoomCommand(CLI::App& app, Streams io) {
   auto* on = cmd->add_flag("--on", o->on, "Включить диапазон масштабов");
   auto* off = cmd->add_flag("--off", o->off, "Выключить диапазон масштабов");
   on->excludes(off);
+  AddDryRunOption(cmd, o->dryRun);
   cmd->add_option("WORKSPACE", o->workspace, "Файл рабочего набора (*.WOR)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunZoom(*o, io) : -1; };
 }

@@ -1,5 +1,8 @@
 #include "forms/editor_state.h"
 
+#include "core/file/dry_run.h"
+#include "forms/run_questions.h"
+
 #include "core/numbers.h"
 #include "workspace/temp_name.h"
 #include "workspace/zoom_line.h"
@@ -134,6 +137,19 @@ ZoomRewriteResult WorkspaceEditorState::Apply(RunContext& context, const std::st
   action = result.action;
   command3Caption = Command3Caption(action);
   return result;
+}
+
+std::optional<ZoomRewriteResult> WorkspaceEditorState::ApplyConfirmed(RunContext& context,
+                                                                      const std::string& dialogPath,
+                                                                      Prompter& prompter) {
+  DryRunFileSystem dry(context.files);
+  RunContext trial(dry, context.stop);
+  const ZoomRewriteResult would = RewriteWorkspaceZoom(trial, {dialogPath, tempPath, text1, text2, action});
+  if (would.outcome == FileOutcome::kRewritten &&
+      !ConfirmRun(prompter, ZoomQuestionText(static_cast<size_t>(would.count), text1, text2, action))) {
+    return std::nullopt;
+  }
+  return Apply(context, dialogPath, prompter);
 }
 
 void ShowWorkspaceHintOnce(bool hintsWanted, bool& workspaceHintShown, Prompter& prompter) {

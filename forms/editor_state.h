@@ -8,6 +8,7 @@
 // file), the button Command3 (apply) and Command8 ("Вернуть").
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -102,6 +103,16 @@ struct WorkspaceEditorState {
   // outcome told (ShowZoomRewrite); the action and the caption become the
   // ones it returns.
   ZoomRewriteResult Apply(RunContext& context, const std::string& dialogPath, Prompter& prompter);
+
+  // Command3 as the window runs it: first the rewrite's question
+  // (ZoomQuestionText with the number of zoom lines a rewrite would write,
+  // found by the same rewrite over a file system that writes nothing; Нет
+  // the default), then Apply. Нет: nothing is written and nothing else is
+  // said (none is returned). A workspace the rewrite would not take (a box
+  // that is no number, a workspace that cannot be read) is not asked
+  // about: Apply tells why.
+  std::optional<ZoomRewriteResult> ApplyConfirmed(RunContext& context, const std::string& dialogPath,
+                                                  Prompter& prompter);
 };
 
 // The editor's messages after a rewrite of the workspace:

@@ -51,6 +51,15 @@ std::string ReregisterQuestionText(size_t files, std::string_view catalogPath) {
          std::string(catalogPath) + "?";
 }
 
+std::string ZoomQuestionText(size_t layers, std::string_view minimumText,
+                             std::string_view maximumText, ZoomAction action) {
+  std::string state;
+  if (action == ZoomAction::kTurnOn) state = " (включён)";
+  if (action == ZoomAction::kTurnOff) state = " (выключен)";
+  return "Установить у " + Count(layers, EndsInOne(layers) ? "слоя" : "слоёв") + " диапазон масштабов от " +
+         std::string(minimumText) + " до " + std::string(maximumText) + state + "?";
+}
+
 bool ConfirmRun(Prompter& prompter, const std::string& text) {
   return prompter.Show(std::string(kRunQuestionTitle), text, Icon::kQuestion, Buttons::kYesNoDefaultNo) ==
          Answer::kYes;

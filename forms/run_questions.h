@@ -13,6 +13,7 @@
 #include "tools/file_picker.h"
 #include "tools/raster_type.h"
 #include "tools/shift.h"
+#include "workspace/zoom_action.h"
 
 namespace planset {
 
@@ -33,6 +34,12 @@ std::string ShiftQuestionText(size_t files, ShiftOffsets offsets);
 std::string RasterTypeQuestionText(size_t files, RasterTypeChoice choice);
 // "Перерегистрировать 6 файлов по каталогу C:\cat.txt?"
 std::string ReregisterQuestionText(size_t files, std::string_view catalogPath);
+
+// "Установить у 12 слоёв диапазон масштабов от 100 до 5000 (включён)?" for
+// the zoom lines (layers) of a workspace; "(выключен)" for kTurnOff, nothing
+// for kNone. The range as the boxes hold it.
+std::string ZoomQuestionText(size_t layers, std::string_view minimumText,
+                             std::string_view maximumText, ZoomAction action);
 
 // Shows `text` as the run's question (question icon, Да/Нет, Нет the
 // default): true for Да.

@@ -1,6 +1,8 @@
-// Flags of the main window that the registration-file tools read and set.
-// All start false when the program starts and live until it ends; the main
-// window owns one ToolFlags and hands it to every tool it runs.
+// Flags of the main window that the conversations around the
+// registration-file tools read and set (forms/tool_runs.h): which
+// once-a-program-run messages were shown. All start false when the program
+// starts and live until it ends; the main window owns one ToolFlags. The
+// runs of the library never see them.
 #pragma once
 
 namespace planset {

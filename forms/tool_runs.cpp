@@ -1,9 +1,11 @@
 #include "forms/tool_runs.h"
 
+#include "forms/run_questions.h"
+
 #include "core/file/file.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "tools/run_messages.h"
+#include "forms/run_messages.h"
 
 namespace planset {
 namespace {
@@ -258,6 +260,7 @@ RunOutcome ReregisterFromCatalog(RunContext& context, ToolFlags& flags, Prompter
   std::vector<std::string> catalog =
       dialog.Open(std::string(kReregisterCatalogTitle), std::string(kTextFilter), false);
   if (catalog.empty()) return RunOutcome{};
+  if (!ConfirmRun(prompter, ReregisterQuestionText(paths.size(), catalog.front()))) return RunOutcome{};
   return ReregisterFiles(context, paths, catalog.front(), flags, prompter);
 }
 

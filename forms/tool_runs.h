@@ -106,7 +106,9 @@ inline constexpr std::string_view kReregisterCatalogTitle =
 // Flag2 is false the information message "Информация!"; the open dialog for
 // the registration files (kReregisterOpenTitle, kTabFilter, multiple
 // choice), then for the catalog (kReregisterCatalogTitle, kTextFilter, one
-// file); either cancelled: end with nothing changed; then ReregisterFiles.
+// file); either cancelled: end with nothing changed; then the run's
+// question (forms/run_questions.h: the number of files and the catalog, Нет
+// the default), Нет: end with nothing changed; then ReregisterFiles.
 RunOutcome ReregisterFromCatalog(RunContext& context, ToolFlags& flags, Prompter& prompter,
                                  FileDialog& dialog);
 

@@ -42,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TransformedLines out = RasterTypeTabLines(in, choice);
 
   if (in.size() < 6) {
-    FUZZ_CHECK(out.result == RewriteResult::kFailed);
+    FUZZ_CHECK(out.result == FileOutcome::kFailed);
     return 0;
   }
   if (!RasterHeaderTest(in, HeaderForm::kSixLines)) {
-    FUZZ_CHECK(out.result == RewriteResult::kRefused);
+    FUZZ_CHECK(out.result == FileOutcome::kRefused);
     return 0;
   }
-  FUZZ_CHECK(out.result == RewriteResult::kRewritten);
+  FUZZ_CHECK(out.result == FileOutcome::kRewritten);
 
   std::string_view ext = RasterTypeExtension(choice.RasterTypeCode);
   FUZZ_CHECK(ext.empty() == (choice.RasterTypeCode == 0 || choice.RasterTypeCode > 6));
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // With a Units line, a second run gives the same file.
   if (units) {
     TransformedLines again = RasterTypeTabLines(out.lines, choice);
-    FUZZ_CHECK(again.result == RewriteResult::kRewritten);
+    FUZZ_CHECK(again.result == FileOutcome::kRewritten);
     FUZZ_CHECK(again.lines == out.lines);
   }
   return 0;

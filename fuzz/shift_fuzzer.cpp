@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TransformedLines out = ShiftTabLines(in, offsets);
 
   if (in.size() < 7) {
-    FUZZ_CHECK(out.result != RewriteResult::kRewritten);
+    FUZZ_CHECK(out.result != FileOutcome::kRewritten);
     return 0;
   }
 
@@ -66,12 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       beyondRange = true;
     }
   }
-  if (beyondRange || unsplittable) FUZZ_CHECK(out.result != RewriteResult::kRewritten);
-  if (out.result == RewriteResult::kFailed) {
+  if (beyondRange || unsplittable) FUZZ_CHECK(out.result != FileOutcome::kRewritten);
+  if (out.result == FileOutcome::kFailed) {
     // A failure has a line that causes it.
     FUZZ_CHECK(beyondRange || unsplittable);
   }
-  if (out.result != RewriteResult::kRewritten) {
+  if (out.result != FileOutcome::kRewritten) {
     FUZZ_CHECK(out.lines.empty());
     return 0;
   }
@@ -103,13 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The shifted file is a file the shift takes again, and a zero shift of it
   // changes nothing: its numbers are already in their written form.
   TransformedLines again = ShiftTabLines(out.lines, ShiftOffsets{0, 0});
-  FUZZ_CHECK(again.result == RewriteResult::kRewritten);
+  FUZZ_CHECK(again.result == FileOutcome::kRewritten);
   FUZZ_CHECK(again.lines == out.lines);
 
   // The opposite shift brings every point back where both ways stay within
   // the range of a number.
   TransformedLines back = ShiftTabLines(out.lines, ShiftOffsets{-offsets.dX, -offsets.dY});
-  if (back.result != RewriteResult::kRewritten) return 0;
+  if (back.result != FileOutcome::kRewritten) return 0;
   FUZZ_CHECK(back.lines.size() == in.size());
   for (size_t i = 7; i < in.size(); ++i) {
     if (shifted[i].kind != Kind::kSplit) {

@@ -12,6 +12,7 @@
 #include "registration/registration_session.h"
 #include "registration/sheet_settings.h"
 #include "raster/raster_info.h"
+#include "registration/size_check.h"
 
 namespace planset::raster {
 
@@ -29,11 +30,13 @@ struct RasterPressPlan {
   std::optional<RasterPixels> pixels;
   // True: the raster is not to be registered (strict, and its size departs).
   bool refused = false;
-  // The lines for the command line's standard error: the size note of a
-  // raster that departs, the reason a raster could not be read (only with
-  // one of the options: without them the check is advice, and a raster that
-  // cannot be read is registered as always), the refusal.
-  std::vector<std::string> notes;
+  // The check of a raster whose size departs from the sheet (registered or,
+  // strict, refused); none when it does not depart or was not read.
+  std::optional<SizeCheck> departs;
+  // Why the raster could not be read, with one of the options (without them
+  // the check is advice, and a raster that cannot be read is registered as
+  // always); ok otherwise.
+  Status unread;
 };
 
 // The plan for `info`, the outcome of reading the raster at `raster` (a

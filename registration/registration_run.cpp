@@ -5,7 +5,6 @@
 
 #include "core/numbers.h"
 #include "core/paths.h"
-#include "core/stop_request.h"
 
 namespace planset::raster {
 namespace {
@@ -20,15 +19,19 @@ std::string OwnPattern(const std::string& raster) {
 }
 
 // The sheet of one raster: scale, resolution and, when given, the extents.
-void Configure(SheetSettings& settings, const RegisterRunOptions& o, const std::string& dx,
-               const std::string& dy) {
+void Configure(SheetSettings& settings, const RegisterRunOptions& o, std::optional<double> dx,
+               std::optional<double> dy) {
   settings.ClickResolution(o.dpi);
   settings.ClickScale(o.scale);
-  if (!dx.empty() || !dy.empty()) {
+  if (dx || dy) {
     settings.SetArbitrarySize(true);
-    if (!dx.empty()) settings.SetDx(dx);
-    if (!dy.empty()) settings.SetDy(dy);
+    if (dx) settings.SetExtentX(*dx);
+    if (dy) settings.SetExtentY(*dy);
   }
+}
+
+std::optional<double> Extent(const std::optional<std::string>& listed, std::optional<double> given) {
+  return listed ? std::optional<double>(ReadNumber(*listed)) : given;
 }
 
 FileOutcome OutcomeOf(PressOutcome press) {
@@ -44,22 +47,14 @@ FileOutcome OutcomeOf(PressOutcome press) {
 
 }  // namespace
 
-PressResult PressWithPlan(RegistrationSession& session, const SheetSettings& settings,
-                          bool transparent, Prompter& prompter, const RasterPressPlan& plan) {
-  if (plan.refused) return {PressOutcome::kNoRaster, {}, {}};
-  return session.RegisterNext(settings, transparent, prompter, plan.pixels);
-}
-
-RunOutcome RegisterRasters(const std::vector<RasterToRegister>& rasters,
-                           const RegisterRunOptions& options, Prompter& prompter,
-                           const RegisterRunLog& log) {
-  RunOutcome out;
-  auto note = [&](const std::string& line) {
-    if (log.note) log.note(line);
-  };
-  auto report = [&](FileReport r, const std::string& tab) {
-    if (log.done) log.done(r, tab);
+RegisterRunResult RegisterRasters(RunContext& context, const std::vector<RasterToRegister>& rasters,
+                                  const RegisterRunOptions& options, const RegisterRunPolicy& policy) {
+  RegisterRunResult result;
+  RunOutcome& out = result.out;
+  auto report = [&](FileReport r, RasterNotes notes) {
     out.files.push_back(std::move(r));
+    result.notes.push_back(std::move(notes));
+    context.Tell(out.files.back());
   };
 
   // One run over all rasters, each entry its own path, so rasters from
@@ -70,77 +65,93 @@ RunOutcome RegisterRasters(const std::vector<RasterToRegister>& rasters,
   session.BeginRun("", entries, options.pattern);
 
   // The corner as it stands: given, taken from a name or a line, stepped.
-  std::string cornerX = options.x, cornerY = options.y;
+  std::optional<double> cornerX = options.x, cornerY = options.y;
   out.end = RunEnd::kCompleted;
+  auto stopAfter = [&](size_t at) {
+    for (size_t i = at + 1; i < rasters.size(); ++i) out.notReached.push_back(rasters[i].path);
+    out.end = RunEnd::kStopped;
+  };
   while (session.currentIndex()) {
     const size_t at = *session.currentIndex();
-    if (StopRequested()) {
+    if (context.stop.requested()) {
       for (size_t i = at; i < rasters.size(); ++i) out.notReached.push_back(rasters[i].path);
       out.end = RunEnd::kInterrupted;
       break;
     }
     const std::string& raster = rasters[at].path;
-    const std::string tab = session.Filreg();
     const std::optional<CornerListEntry>& line = rasters[at].listed;
+    RasterNotes notes;
+    notes.tabPath = session.Filreg();
 
     SheetSettings settings;
-    Configure(settings, options, line && line->dx ? *line->dx : options.dx,
-              line && line->dy ? *line->dy : options.dy);
-    settings.SetX(cornerX);
-    settings.SetY(cornerY);
+    Configure(settings, options, line ? Extent(line->dx, options.dx) : options.dx,
+              line ? Extent(line->dy, options.dy) : options.dy);
+    if (cornerX && cornerY) settings.SetCorner(*cornerX, *cornerY);
     if (line) {
-      settings.SetX(line->x);
-      settings.SetY(line->y);
+      settings.SetCorner(ReadNumber(line->x), ReadNumber(line->y));
     } else if (options.cornerFromName) {
-      const NamePattern& pattern = *options.cornerFromName;
-      if (auto corner = pattern.Match(raster)) {
+      if (auto corner = options.cornerFromName->Match(raster)) {
         SetCornerAsTyped(settings, *corner);
-      } else if (cornerX.empty()) {
-        note("not registered: " + raster + " (its name does not match " + pattern.text() +
-             " and no corner was given)");
-        report({raster, FileOutcome::kRefused, Status::InvalidInput("no corner"), {}}, tab);
+      } else if (!cornerX) {
+        notes.why = NotRegistered::kNoCorner;
+        report({raster, FileOutcome::kRefused, Status::InvalidInput("no corner"), {}}, std::move(notes));
+        if (policy.notDone == FileDecision::kStopRun) {
+          stopAfter(at);
+          break;
+        }
         // Its turn goes to the next raster; the corner does not step.
         if (!session.PassOverCurrent()) break;
         continue;
       } else {
-        note(raster + ": the name does not match " + pattern.text() + "; the corner stays " +
-             settings.X() + ", " + settings.Y());
+        notes.nameMismatch = true;
       }
     }
-    cornerX = settings.X();
-    cornerY = settings.Y();
+    // The corner as the boxes hold it, for the steps after this raster.
+    cornerX = ReadNumber(settings.X());
+    cornerY = ReadNumber(settings.Y());
+    notes.cornerX = settings.X();
+    notes.cornerY = settings.Y();
 
     if (options.pattern.empty()) session.SetWorkPattern(OwnPattern(raster));
     const RasterPressPlan plan = PlanRasterPress(raster, settings, options.check);
-    for (const auto& n : plan.notes) note(n);
-    const PressResult pressed = PressWithPlan(session, settings, options.transparent, prompter, plan);
-    // Cancel to the question about a corner another raster already has keeps
-    // the raster current, for the operator to change its corner in the
-    // window; a run has nobody to change it, and the same corner would only
-    // bring the same question again.
-    const bool cancelled = !plan.refused && pressed.outcome == PressOutcome::kStayed;
+    notes.departs = plan.departs;
+    notes.unread = plan.unread;
+    PressResult pressed{PressOutcome::kNoRaster, {}, {}};
     if (plan.refused) {
-      report({raster, FileOutcome::kRefused, Status::InvalidInput("refused by the size check"), {}}, tab);
-    } else if (cancelled) {
-      note("not registered: " + raster + " (the question about its corner, " + settings.X() + ", " +
-           settings.Y() + ", which another raster has, was cancelled)");
-      report({raster, FileOutcome::kFailed,
-              Status::InvalidInput("the question about its corner was cancelled"), {}},
-             tab);
+      notes.why = NotRegistered::kSizeDeparts;
+      report({raster, FileOutcome::kRefused, Status::InvalidInput("refused by the size check"), {}},
+             std::move(notes));
     } else {
-      report({raster, OutcomeOf(pressed.outcome), pressed.status, pressed.warnings}, tab);
+      pressed = session.RegisterNext(
+          context.files, settings, options.transparent,
+          [&](const CornerRepeat& repeat) {
+            notes.repeat = repeat;
+            return policy.repeat == RegisterRunPolicy::Repeat::kRegister ? RepeatDecision::kRegister
+                                                                         : RepeatDecision::kSkip;
+          },
+          plan.pixels);
+      if (pressed.outcome == PressOutcome::kSkipped) notes.why = NotRegistered::kRepeat;
+      if (pressed.outcome == PressOutcome::kWriteFailed) notes.why = NotRegistered::kWriteFailed;
+      report({raster, OutcomeOf(pressed.outcome), pressed.status, pressed.warnings}, std::move(notes));
     }
-    // A failed write, a refusal or a cancelled question leaves its raster
-    // current; the run goes on with the next.
-    if ((plan.refused || cancelled || pressed.outcome == PressOutcome::kWriteFailed) &&
-        !session.PassOverCurrent()) {
+    // A failed write or a refusal leaves its raster current: the policy
+    // stops the run there, or it goes on with the next.
+    const bool notDone = plan.refused || pressed.outcome == PressOutcome::kWriteFailed;
+    if (notDone && policy.notDone == FileDecision::kStopRun) {
+      stopAfter(at);
       break;
     }
-    if (options.step == CornerStepAxis::kX) cornerX = CornerStepUp(cornerX, ReadNumber(settings.Dx()));
-    if (options.step == CornerStepAxis::kY) cornerY = CornerStepUp(cornerY, ReadNumber(settings.Dy()));
+    if (pressed.endsRun) {
+      session.EndRun();
+      break;
+    }
+    if (notDone && !session.PassOverCurrent()) break;
+    if (options.step == CornerStepAxis::kX) cornerX = ReadNumber(CornerStepUp(settings.X(), ReadNumber(settings.Dx())));
+    if (options.step == CornerStepAxis::kY) cornerY = ReadNumber(CornerStepUp(settings.Y(), ReadNumber(settings.Dy())));
   }
   out.rewritten = RewrittenCount(out);
-  return out;
+  result.registered = session.registeredCount();
+  return result;
 }
 
 }  // namespace planset::raster

@@ -1,43 +1,37 @@
-// The registration run with the raster check: one press of the registration
-// button (the main window's CmdOk) and the whole run over a list of rasters
-// (planset-cli register), both through RegistrationSession.
+// The registration run over a list of rasters (planset-cli register): each
+// raster's sheet set up from numbers, its corner from the options, its list
+// line or its name, the raster check, and one press of the session's
+// registration for it.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/prompter.h"
-#include "registration/registration_session.h"
-#include "registration/sheet_settings.h"
+#include "core/run_context.h"
+#include "core/run_outcome.h"
 #include "registration/corner_list.h"
 #include "registration/name_pattern.h"
 #include "registration/raster_press.h"
-#include "core/run_outcome.h"
+#include "registration/registration_session.h"
 
 namespace planset::raster {
-
-// One press of the registration button for the session's current raster,
-// with `plan` (PlanRasterPress over that raster): a raster the plan refuses
-// is not pressed (outcome kNoRaster, the session unchanged); otherwise
-// RegisterNext with the plan's pixel positions.
-PressResult PressWithPlan(RegistrationSession& session, const SheetSettings& settings,
-                          bool transparent, Prompter& prompter, const RasterPressPlan& plan);
 
 // After each raster the corner moves one sheet up along X (by Dx) or Y (by
 // Dy), as the upper arrow of VS1 or VS2 moves it; or stays.
 enum class CornerStepAxis { kNone, kX, kY };
 
 struct RegisterRunOptions {
-  int scale = 0;  // ClickScale
-  int dpi = 0;    // ClickResolution
-  // The first raster's corner (plain numbers); both empty: none given, each
-  // raster's corner comes from its name or its list line.
-  std::string x, y;
+  int scale = 0;  // the scale's denominator (ClickScale)
+  int dpi = 0;    // the scanning resolution (ClickResolution)
+  // The first raster's corner; none: each raster's corner comes from its
+  // name or its list line.
+  std::optional<double> x, y;
   // Either given: an arbitrary-size sheet with these extents (the other the
-  // scale's); both empty: the standard sheet.
-  std::string dx, dy;
+  // scale's; one not above 0 the scale's grid step); neither: the standard
+  // sheet.
+  std::optional<double> dx, dy;
   bool transparent = true;
   // The File line's type pattern; empty: "*." and each raster's own
   // extension in lower case.
@@ -49,42 +43,70 @@ struct RegisterRunOptions {
   RasterCheckOptions check;
 };
 
+// What the run does where the window would ask.
+struct RegisterRunPolicy {
+  // A raster whose corner another raster of the run got, or a raster met
+  // again: registered all the same, or passed over (reported kSkipped).
+  enum class Repeat : uint8_t { kRegister, kSkip };
+  Repeat repeat = Repeat::kSkip;
+  // A raster not registered (no corner, refused by the size check, its file
+  // not written): pass over it, or stop the run there.
+  FileDecision notDone = FileDecision::kSkip;
+};
+
 struct RasterToRegister {
   std::string path;  // UTF-8
   // Its line of a corner list: the corner and, when given, the extents.
   std::optional<CornerListEntry> listed;
 };
 
-// What the run tells as it goes, in order; either may be empty.
-struct RegisterRunLog {
-  // A line for the log (English): a raster's size note or refusal, a name
-  // that does not match the pattern.
-  std::function<void(const std::string& line)> note;
-  // A raster taken up, with its registration file's path.
-  std::function<void(const FileReport& report, const std::string& tabPath)> done;
+// Why a raster was not registered, beside its report.
+enum class NotRegistered : uint8_t {
+  kNone,          // registered
+  kNoCorner,      // no list line, its name does not match, no corner given
+  kSizeDeparts,   // --strict-size: refused by the raster check
+  kRepeat,        // a repeat passed over by the policy (see repeat)
+  kWriteFailed,   // the file could not be written (the report's status)
 };
 
-// The run over `rasters` in order, as one session (the duplicate questions
-// compare every raster with every other and go to `prompter`, whose answer
-// decides as the operator's would; the end-of-run message too). Each
-// raster's sheet is set up afresh from `options`; its corner is, in this
-// order, its list line's, the one its name gives, or the corner as it stands
-// (the given one, stepped after every raster before). A raster that gets no
-// corner (no list line, its name does not match, none given) is passed
-// over. Each raster's report (path: the raster):
-// - kRewritten: its registration file written (warnings: see
-//   Replacement::warnings());
-// - kSkipped: a duplicate question answered No;
-// - kRefused: not registered: the raster check refused it, or it got no
-//   corner; the run goes on with the next;
-// - kFailed: the file could not be written (status: why), or the question
-//   about a corner another raster has was answered Cancel (which in the
-//   window keeps the raster for its corner to be changed); either way the
-//   run goes on with the next raster.
-// A stop request (core/stop_request.h) ends the run before a raster: end
-// kInterrupted, notReached the rasters from there on; otherwise kCompleted.
-RunOutcome RegisterRasters(const std::vector<RasterToRegister>& rasters,
-                           const RegisterRunOptions& options, Prompter& prompter,
-                           const RegisterRunLog& log = {});
+// What the run found about one raster besides its report.
+struct RasterNotes {
+  std::string tabPath;  // its registration file
+  NotRegistered why = NotRegistered::kNone;
+  std::optional<CornerRepeat> repeat;  // the repeat met, registered or not
+  // The raster check: the size of a raster that departs; why one could not
+  // be read (with --fit-raster or --strict-size).
+  std::optional<SizeCheck> departs;
+  Status unread;
+  // Its name did not match the pattern; the corner stayed as it was.
+  bool nameMismatch = false;
+  std::string cornerX, cornerY;  // the corner it was registered with (texts)
+};
+
+struct RegisterRunResult {
+  // Each raster's report (path: the raster), in order:
+  // - kRewritten: its registration file written (warnings: see
+  //   Replacement::warnings());
+  // - kSkipped: a repeat passed over;
+  // - kRefused: no corner, or refused by the raster check;
+  // - kFailed: the file could not be written (status: why).
+  // End kCompleted; kStopped when the policy stopped at a raster not
+  // registered (notReached: the rasters after it); kInterrupted by the stop
+  // token (notReached: the rasters from there on).
+  RunOutcome out;
+  std::vector<RasterNotes> notes;  // one for each of out.files
+  int32_t registered = 0;          // the session's count at the end
+};
+
+// The run over `rasters` in order as one session, on the context's file
+// system: the repeats compare every raster with every other. Each raster's
+// sheet is set up afresh from `options`; its corner is, in this order, its
+// list line's, the one its name gives, or the corner as it stands (the
+// given one, stepped after every raster before). Each report is told to the
+// context's observer as soon as it is final; the stop token is asked before
+// each raster.
+RegisterRunResult RegisterRasters(RunContext& context, const std::vector<RasterToRegister>& rasters,
+                                  const RegisterRunOptions& options,
+                                  const RegisterRunPolicy& policy = {});
 
 }  // namespace planset::raster

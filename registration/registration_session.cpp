@@ -6,16 +6,7 @@
 
 namespace planset {
 
-void RegistrationSession::SelectRasters(FileSelectionDialog& dialog, FileSelection& selection,
-                                        Prompter& prompter, bool podsk) {
-  if (podsk && !selectionHintShown_) {
-    prompter.Show("Выбор растров",
-                  "          Для регистрации растров укажите директорию. \r\n"
-                  "Выбор растров производите используя клавиши Shift и Ctrl.",
-                  Icon::kInformation, Buttons::kOk);
-    selectionHintShown_ = true;
-  }
-  dialog.Run(DialogMode::kRasters, selection);
+void RegistrationSession::TakeSelection(const FileSelection& selection) {
   if (selection.confirmedPath.empty()) {
     lblFileName_ = kNoRasters;
     cmdOkEnabled_ = false;
@@ -70,8 +61,9 @@ bool RegistrationSession::PassOverCurrent() {
   return false;
 }
 
-PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, bool transparent,
-                                              Prompter& prompter, std::optional<RasterPixels> pixels) {
+PressResult RegistrationSession::RegisterNext(FileSystem& files, const SheetSettings& settings,
+                                              bool transparent, const RepeatDecider& decide,
+                                              std::optional<RasterPixels> pixels) {
   if (!currentIndex_) return {PressOutcome::kNoRaster, {}, {}};
 
   // What a failed write takes back, so that a retry is not asked about a
@@ -89,53 +81,45 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
   const std::string cY = CoordText(ReadNumber(settings.Y()));
   const std::string cX = CoordText(ReadNumber(settings.X()));
 
-  enum class Step { kWrite, kSkip, kStay };
-  std::optional<Step> step;
+  auto decision = [&](CornerRepeat::Kind kind, std::string other) {
+    CornerRepeat repeat{kind, lblFileName_, std::move(other)};
+    RepeatDecision d = decide ? decide(repeat) : RepeatDecision::kSkip;
+    // The same raster on its recorded corner has no third way.
+    if (kind == CornerRepeat::Kind::kSameCorner && d == RepeatDecision::kKeepCurrent) d = RepeatDecision::kSkip;
+    return d;
+  };
+  std::optional<RepeatDecision> step;
   for (const auto& e : processed_) {
     if (e.cornerY != cY || e.cornerX != cX) continue;
     if (e.tabPath == Filreg_) {
-      Answer a = prompter.Show("Повторная регистрация!",
-                               "Повтор растра с прежними координатами! Регистрировать? "
-                               "(Да/Нет->Пропустить)",
-                               Icon::kNone, Buttons::kYesNo);
-      step = a == Answer::kYes ? Step::kWrite : Step::kSkip;
+      step = decision(CornerRepeat::Kind::kSameCorner, {});
     } else {
-      // The other raster is named, so that the operator knows which sheet
-      // holds the corner already.
-      Answer a = prompter.Show("Сообщение о совпадении координат!",
-                               std::string("Совпадение координат у разных растров! Регистрировать? "
-                                           "(Да/Нет->Пропустить/Отмена->Изменить)") +
-                                   "\r\nЭтот угол уже у растра " + (e.rasterPath.empty() ? e.tabPath : e.rasterPath),
-                               Icon::kQuestion, Buttons::kYesNoCancel);
-      step = a == Answer::kYes ? Step::kWrite : a == Answer::kNo ? Step::kSkip : Step::kStay;
+      step = decision(CornerRepeat::Kind::kCornerOfAnother, e.rasterPath.empty() ? e.tabPath : e.rasterPath);
     }
     break;
   }
   if (!step) {
     for (auto& e : processed_) {
       if (e.tabPath != Filreg_) continue;
-      Answer a = prompter.Show("Повторная регистрация растра!",
-                               "Изменить координаты? (Да/Нет->Пропустить/Отмена->Изменить)",
-                               Icon::kQuestion, Buttons::kYesNoCancel);
-      if (a == Answer::kYes) {
+      step = decision(CornerRepeat::Kind::kNewCorner, {});
+      if (*step == RepeatDecision::kRegister) {
         e.cornerY = cY;
         e.cornerX = cX;
       }
-      step = a == Answer::kYes ? Step::kWrite : a == Answer::kNo ? Step::kSkip : Step::kStay;
       break;
     }
   }
   if (!step) {
     processed_.push_back({Filreg_, cY, cX, lblFileName_});
-    step = Step::kWrite;
+    step = RepeatDecision::kRegister;
   }
 
   PressResult result{PressOutcome::kWritten, {}, {}};
-  if (*step == Step::kStay) {
+  if (*step == RepeatDecision::kKeepCurrent) {
     stayOnRaster_ = true;
     return {PressOutcome::kStayed, {}, {}};
   }
-  if (*step == Step::kWrite) {
+  if (*step == RepeatDecision::kRegister) {
     RegistrationFileData data;
     data.rasterName = RasterNameForFile(Filreg_, workPattern_);
     data.X = ReadNumber(settings.X());
@@ -145,27 +129,11 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
     data.W = pixels ? static_cast<double>(pixels->width) : ReadNumber(settings.YDpi());
     data.H = pixels ? static_cast<double>(pixels->height) : ReadNumber(settings.XDpi());
     data.transparent = transparent;
-    Status st = WriteRegistrationFile(Filreg_, data, &result.warnings);
+    Status st = WriteRegistrationFile(files, Filreg_, data, &result.warnings);
     if (!st.ok()) {
       registeredCount_ = countBefore;
       stayOnRaster_ = stayBefore;
       processed_ = processedBefore;
-      if (st.code() == Status::Code::kInvalidInput) {
-        prompter.Show("Сообщение об ошибке!",
-                      "Имя растра " + data.rasterName +
-                          " содержит знаки, которых нет в кодировке Windows-1251.\r"
-                          "Файл регистрации не записан: переименуйте растр.",
-                      Icon::kError, Buttons::kOk);
-      } else if (st.code() == Status::Code::kBusy) {
-        // Held open by another program, or rewritten by another run.
-        prompter.Show("Ошибка записи на диск!", Filreg_ + " - занят другой программой", Icon::kError,
-                      Buttons::kOk);
-      } else {
-        prompter.Show("Ошибка записи на диск!",
-                      "Невозможно записать файл по указаному пути. Или это CD-диск,\r"
-                      "или диск защищен от записи",
-                      Icon::kError, Buttons::kOk);
-      }
       return {PressOutcome::kWriteFailed, st, {}};
     }
   } else {
@@ -180,15 +148,13 @@ PressResult RegistrationSession::RegisterNext(const SheetSettings& settings, boo
       return result;
     }
   }
-  EndRun(prompter);
+  cmdOkEnabled_ = false;
+  result.endsRun = true;
   return result;
 }
 
-void RegistrationSession::EndRun(Prompter& prompter) {
+void RegistrationSession::EndRun() {
   cmdOkEnabled_ = false;
-  prompter.Show("Конец регистрации!",
-                "Зарегистрировано - " + IntText(registeredCount_) + " растров.",
-                Icon::kInformation, Buttons::kOk);
   currentIndex_.reset();
   lblFileName_ = kNoRasters;
   lblFilRegName_ = kNoRaster;

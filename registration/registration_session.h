@@ -3,17 +3,22 @@
 // guards against registering a raster twice or giving two rasters one corner.
 //
 // The main window owns one session for the whole program run and mirrors its
-// labels and button states after each call.
+// labels and button states after each call; the run over a list of rasters
+// (registration_run.h) makes one of its own. The session asks no one: what
+// a press does with a raster met again, or with a corner another raster
+// has, is its caller's decision (forms/registration_form.h asks the
+// operator, the run has its policy).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/file_selection.h"
-#include "core/prompter.h"
+#include "core/file/file.h"
 #include "core/status.h"
 #include "registration/sheet_settings.h"
 
@@ -44,19 +49,50 @@ enum class PressOutcome {
 
 struct PressResult {
   PressOutcome outcome = PressOutcome::kNoRaster;
-  Status status;  // kWriteFailed: why (English, for logs)
+  Status status;  // kWriteFailed: why (kInvalidInput: the raster's name is
+                  // not in Windows-1251; otherwise the file layer's failure)
   std::vector<std::string> warnings;  // kWritten: see Replacement::warnings()
+  // The press was the run's last (no selected raster after it): the
+  // registration button is disabled and the caller ends the run (EndRun),
+  // after telling the count (registeredCount()).
+  bool endsRun = false;
 };
+
+// What a press finds before it writes, when the raster or its corner was
+// registered since the program started (or the last reset).
+struct CornerRepeat {
+  enum class Kind : uint8_t {
+    // The raster again, on the corner it was registered with (the window
+    // asks "Повтор растра с прежними координатами!", Yes/No).
+    kSameCorner,
+    // Another raster has the corner ("Совпадение координат у разных
+    // растров!", Yes/No/Cancel).
+    kCornerOfAnother,
+    // The raster again, on another corner ("Повторная регистрация растра!",
+    // Yes/No/Cancel); registered, its recorded corner becomes the new one.
+    kNewCorner,
+  };
+  Kind kind = Kind::kSameCorner;
+  std::string raster;       // the current raster's path
+  std::string otherRaster;  // kCornerOfAnother: the raster that has the corner
+};
+
+// What becomes of the press: the file written; the raster passed over
+// (not counted, the next one current); or the raster kept current, nothing
+// written, for its corner to be changed (the window's Cancel).
+enum class RepeatDecision : uint8_t { kRegister, kSkip, kKeepCurrent };
+
+// Decides a press that meets a repeat; asked at most once a press.
+using RepeatDecider = std::function<RepeatDecision(const CornerRepeat&)>;
 
 class RegistrationSession {
  public:
   static constexpr const char* kNoRasters = "Нет выбранных растров!";
   static constexpr const char* kNoRaster = "Не выбран растр!";
 
-  // The raster selection: shows the hint (once per run, when `podsk`), opens
-  // the dialog in raster mode and takes its outcome as the new work list.
-  void SelectRasters(FileSelectionDialog& dialog, FileSelection& selection, Prompter& prompter,
-                     bool podsk);
+  // A raster selection's outcome: confirmed, the new work list
+  // (BeginRun); cancelled, no raster current and the button disabled.
+  void TakeSelection(const FileSelection& selection);
   // Takes a work list as a confirmed selection does: the run's count starts
   // at 0 and the first selected entry becomes current.
   void BeginRun(std::string directory, std::vector<FileEntry> entries, std::string pattern);
@@ -68,10 +104,16 @@ class RegistrationSession {
   bool PassOverCurrent();
   // The type pattern of the File line for the presses from now on.
   void SetWorkPattern(std::string pattern) { workPattern_ = std::move(pattern); }
-  // The press of the registration button. The file's pixel positions are
-  // YDpi (width) and XDpi (height) of `settings`, or `pixels` when given.
-  PressResult RegisterNext(const SheetSettings& settings, bool transparent, Prompter& prompter,
+  // The press of the registration button: the current raster's file
+  // written on `files` with the corner and extents of `settings`. Its pixel
+  // positions are YDpi (width) and XDpi (height) of `settings`, or `pixels`
+  // when given. A repeat (see CornerRepeat) goes to `decide` (none: kSkip).
+  PressResult RegisterNext(FileSystem& files, const SheetSettings& settings, bool transparent,
+                           const RepeatDecider& decide,
                            std::optional<RasterPixels> pixels = std::nullopt);
+  // The end of a run after its last press (PressResult::endsRun): no raster
+  // current, the labels back to "Нет выбранных растров!" / "Не выбран растр!".
+  void EndRun();
   // The reset button: the processed list becomes empty.
   void ResetProcessedList();
   // A change of the corner texts: enables the registration button once a
@@ -89,7 +131,6 @@ class RegistrationSession {
   const std::vector<ProcessedRaster>& processed() const { return processed_; }
   int32_t registeredCount() const { return registeredCount_; }
   bool stayOnRaster() const { return stayOnRaster_; }
-  bool selectionHintShown() const { return selectionHintShown_; }
   const std::string& lblFileName() const { return lblFileName_; }
   const std::string& lblFilRegName() const { return lblFilRegName_; }
   bool cmdOkEnabled() const { return cmdOkEnabled_; }
@@ -97,7 +138,6 @@ class RegistrationSession {
 
  private:
   void SelectFirst();
-  void EndRun(Prompter& prompter);
 
   std::string workDirectory_;
   std::vector<FileEntry> workEntries_;
@@ -107,7 +147,6 @@ class RegistrationSession {
   std::vector<ProcessedRaster> processed_;
   int32_t registeredCount_ = 0;
   bool stayOnRaster_ = false;
-  bool selectionHintShown_ = false;
   std::string lblFileName_ = kNoRasters;
   std::string lblFilRegName_ = kNoRaster;
   bool cmdOkEnabled_ = false;

@@ -67,6 +67,15 @@ void SheetSettings::SetDy(std::string text) {
   if (SetText(dy_, std::move(text), SheetField::kDy)) ApplyExtentY();
 }
 
+void SheetSettings::SetCorner(double x, double y) {
+  SetX(NumberText(x));
+  SetY(NumberText(y));
+}
+
+void SheetSettings::SetExtentX(double dx) { SetDx(NumberText(dx)); }
+
+void SheetSettings::SetExtentY(double dy) { SetDy(NumberText(dy)); }
+
 void SheetSettings::SetCaption(std::string text) {
   SetText(sizeCaption_, std::move(text), SheetField::kSizeCaption);
 }

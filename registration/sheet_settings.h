@@ -46,6 +46,10 @@ class SheetSettings {
   void SetY(std::string text);
   void SetDx(std::string text);  // runs ApplyExtentX when the text changes
   void SetDy(std::string text);  // runs ApplyExtentY when the text changes
+  // The same from numbers, written as the boxes show them (NumberText).
+  void SetCorner(double x, double y);
+  void SetExtentX(double dx);
+  void SetExtentY(double dy);
 
   // Operations. Each needs nothing but the state it is called on, fails in
   // no way (a value it does not know is ignored) and reports every text or

@@ -96,13 +96,4 @@ std::string ReadFailureLineText(const Status& status) {
   return "Растр не прочитан: ошибка чтения файла";
 }
 
-std::string SizeNoteText(const std::string& raster, const SizeCheck& c) {
-  std::string text = raster + ": " + IntText(c.raster.width) + " x " + IntText(c.raster.height) +
-                     " pixels, the sheet " + IntText(c.sheet.width) + " x " + IntText(c.sheet.height) +
-                     ": " + Signed(c.widthDifference) + " x " + Signed(c.heightDifference) + " pixels (" +
-                     SignedPercent(c.widthPercent) + " % x " + SignedPercent(c.heightPercent) + " %)";
-  if (c.likeDpi) text += ", looks like " + IntText(*c.likeDpi) + " dpi";
-  return text;
-}
-
 }  // namespace planset::raster

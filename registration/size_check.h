@@ -53,9 +53,4 @@ std::string SizeLineText(const SizeCheck& check);
 // raster of the known types or damaged, a directory, a read error).
 std::string ReadFailureLineText(const Status& status);
 
-// The command line's note on standard error for a raster that departs:
-// "a.tif: 11700 x 11830 pixels, the sheet 11811 x 11811: -111 x +19 pixels
-// (-0.94 % x +0.16 %)", with ", looks like 300 dpi" when one fits.
-std::string SizeNoteText(const std::string& raster, const SizeCheck& check);
-
 }  // namespace planset::raster

@@ -49,11 +49,11 @@ Result<std::vector<std::string>> RegistrationFileLines(const RegistrationFileDat
   return lines;
 }
 
-Status WriteRegistrationFile(const std::string& tabPath, const RegistrationFileData& data,
-                             std::vector<std::string>* warnings) {
+Status WriteRegistrationFile(FileSystem& fs, const std::string& tabPath,
+                             const RegistrationFileData& data, std::vector<std::string>* warnings) {
   auto lines = RegistrationFileLines(data);
   if (!lines.ok()) return lines.status();
-  return WriteLinesAtomically(tabPath, lines.value(), {}, warnings);
+  return WriteLinesAtomically(fs, tabPath, lines.value(), {}, warnings);
 }
 
 }  // namespace planset

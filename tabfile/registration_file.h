@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/status.h"
 
 namespace planset {
@@ -36,7 +37,8 @@ Result<std::vector<std::string>> RegistrationFileLines(const RegistrationFileDat
 // complete, so a failure leaves an earlier file as it was. Fails with
 // kInvalidInput (name not representable), kReadOnly or kIoError.
 // `warnings`, when given, receives what the replace noted (other hard links).
-Status WriteRegistrationFile(const std::string& tabPath, const RegistrationFileData& data,
+Status WriteRegistrationFile(FileSystem& fs, const std::string& tabPath,
+                             const RegistrationFileData& data,
                              std::vector<std::string>* warnings = nullptr);
 
 }  // namespace planset

@@ -64,17 +64,17 @@ TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTra
     case HeaderRead::kOk:
       break;
     case HeaderRead::kRefused:
-      out.result = RewriteResult::kRefused;
+      out.result = FileOutcome::kRefused;
       return out;
     default:
-      out.result = RewriteResult::kFailed;
+      out.result = FileOutcome::kFailed;
       return out;
   }
   VectorSink sink(out.lines);
   if (WriteRewrite(source, transform, header, sink)) {
-    out.result = RewriteResult::kRewritten;
+    out.result = FileOutcome::kRewritten;
   } else {
-    out.result = RewriteResult::kFailed;
+    out.result = FileOutcome::kFailed;
     out.lines.clear();
   }
   return out;
@@ -108,7 +108,7 @@ PreparedRewrite PrepareTabRewrite(FileSystem& files, const std::string& path,
     case HeaderRead::kOk:
       break;
     case HeaderRead::kRefused:
-      out.result = RewriteResult::kRefused;
+      out.result = FileOutcome::kRefused;
       if (std::string why = transform.RefusalReason(); !why.empty()) out.status = Status::Format(why);
       return prepared;
     case HeaderRead::kShort:
@@ -145,10 +145,10 @@ PreparedRewrite PrepareTabRewrite(FileSystem& files, const std::string& path,
   if (readOnly) {
     out.status = replacement.Install();
     out.tempPath = replacement.tempPath();
-    out.result = RewriteResult::kReplaceFailed;
+    out.result = FileOutcome::kReplaceFailed;
     return prepared;
   }
-  out.result = RewriteResult::kRewritten;
+  out.result = FileOutcome::kRewritten;
   prepared.pending = std::move(begun.value());
   return prepared;
 }
@@ -160,10 +160,10 @@ RewriteOutcome TabRewrite(FileSystem& files, const std::string& path, TabTransfo
   out.status = prepared.pending->Install();
   out.tempPath = prepared.pending->tempPath();
   out.warnings = prepared.pending->warnings();
-  out.result = out.status.ok() ? RewriteResult::kRewritten : RewriteResult::kReplaceFailed;
+  out.result = out.status.ok() ? FileOutcome::kRewritten : FileOutcome::kReplaceFailed;
   // Changed by another program since it was read: left as that program made
   // it, and no copy stays.
-  if (out.status.code() == Status::Code::kChanged) out.result = RewriteResult::kFailed;
+  if (out.status.code() == Status::Code::kChanged) out.result = FileOutcome::kFailed;
   return out;
 }
 

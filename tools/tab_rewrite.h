@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/file/file.h"
+#include "core/run_outcome.h"
 #include "core/status.h"
 #include "tools/line_io.h"
 
@@ -52,21 +53,17 @@ class TabTransform {
   virtual std::vector<std::string> TailLines() { return {}; }
 };
 
-// How a rewrite ended.
-enum class RewriteResult {
-  kRewritten,       // the file holds its rewritten content
-  kRefused,         // refused by the header test; no temporary file was made
-  kFailed,          // opening, reading or writing failed before the
-                    // replacement (a file shorter than its header, a line
-                    // that cannot be taken, a temporary file that cannot be
-                    // created); the file is unchanged
-  kReplaceFailed,   // the copy is complete but could not take the file's
-                    // place (the file is read-only, typically); the file is
-                    // unchanged and the copy stays at the temporary path
-};
-
+// How a rewrite ended (`result`, one of the FileOutcome values):
+// - kRewritten: the file holds its rewritten content;
+// - kRefused: refused by the header test; no temporary file was made;
+// - kFailed: opening, reading or writing failed before the replacement (a
+//   file shorter than its header, a line that cannot be taken, a temporary
+//   file that cannot be created); the file is unchanged;
+// - kReplaceFailed: the copy is complete but could not take the file's
+//   place (the file is read-only, typically); the file is unchanged and the
+//   copy stays at the temporary path.
 struct RewriteOutcome {
-  RewriteResult result = RewriteResult::kFailed;
+  FileOutcome result = FileOutcome::kFailed;
   Status status;  // why, for kFailed and kReplaceFailed (English, for logs);
                   // kRefused: the transform's RefusalReason as kFormat
   std::string tempPath;  // kReplaceFailed: where the complete copy stays
@@ -83,7 +80,7 @@ std::string TemporaryPathFor(std::string_view path);
 // shorter than the header, a line that cannot be taken); `lines` holds the
 // new content only for kRewritten.
 struct TransformedLines {
-  RewriteResult result = RewriteResult::kFailed;
+  FileOutcome result = FileOutcome::kFailed;
   std::vector<std::string> lines;
 };
 TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTransform& transform);

@@ -8,20 +8,6 @@
 namespace planset {
 namespace {
 
-FileOutcome OutcomeOf(RewriteResult result) {
-  switch (result) {
-    case RewriteResult::kRewritten:
-      return FileOutcome::kRewritten;
-    case RewriteResult::kRefused:
-      return FileOutcome::kRefused;
-    case RewriteResult::kFailed:
-      return FileOutcome::kFailed;
-    case RewriteResult::kReplaceFailed:
-      break;
-  }
-  return FileOutcome::kReplaceFailed;
-}
-
 FileDecision Decide(const TabRunPolicy& policy, const FileReport& report) {
   switch (report.outcome) {
     case FileOutcome::kRefused:
@@ -51,7 +37,7 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
     const bool notTheFiles = st.code() == Status::Code::kChanged ||
                              st.code() == Status::Code::kBusy || IsMachineFault(st);
     FileOutcome outcome = notTheFiles && !prepared.pending ? FileOutcome::kFailed
-                                                           : OutcomeOf(r.outcome.result);
+                                                           : r.outcome.result;
     prepared.report = {path, outcome, r.outcome.status, {}};
     return prepared;
   };

@@ -94,7 +94,7 @@ void FrmEdit::Restore() {
 
 void FrmEdit::Apply() {
   RunContext context(FileSystem::Default());
-  state_.Apply(context, host_.dialogPath(), prompter_);
+  state_.ApplyConfirmed(context, host_.dialogPath(), prompter_);
   Mirror();
 }
 

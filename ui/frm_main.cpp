@@ -37,12 +37,13 @@ void ShowText(QLineEdit* box, const std::string& text) {
 
 }  // namespace
 
-FrmMain::FrmMain(Prompter& prompter, std::string dirProg, QWidget* parent)
+FrmMain::FrmMain(Prompter& prompter, FileSystem& files, std::string dirProg, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       ui_(std::make_unique<Ui::FrmMain>()),
       prompter_(prompter),
+      files_(files),
       dirProg_(std::move(dirProg)) {
   ui_->setupUi(this);
   setWindowTitle(QStringLiteral("Регистрация растров в MapInfo. V") + QLatin1String(kVersionText));
@@ -315,14 +316,14 @@ class FrmMain::SessionPrompter : public Prompter {
 void FrmMain::SelectRasters() {
   Wub = DialogMode::kRasters;
   SessionPrompter prompter(*this);
-  session_.SelectRasters(SelectionDialog(), selection_, prompter, PodskChecked());
+  registration_.SelectRasters(SelectionDialog(), selection_, prompter, PodskChecked());
   RefreshFromSession();
 }
 
 void FrmMain::RegisterNext() {
   SessionPrompter prompter(*this);
   if (!AskBeforePress(prompter)) return;
-  const PressResult pressed = raster::PressWithPlan(session_, settings_, Transparent(), prompter, CurrentPressPlan());
+  const PressResult pressed = registration_.RegisterNext(settings_, Transparent(), prompter, CurrentPressPlan());
   // The corner moves on before the next raster is shown, so that a corner
   // taken from that raster's name has the last word.
   if (ui_->chkNextSheet->isChecked() && raster::StepsToTheNextSheet(pressed.outcome, session_.currentIndex().has_value())) {

@@ -20,6 +20,8 @@
 
 #include "core/file_selection.h"
 #include "core/prompter.h"
+#include "core/file/file.h"
+#include "forms/registration_form.h"
 #include "registration/registration_session.h"
 #include "forms/settings_file.h"
 #include "registration/sheet_settings.h"
@@ -49,7 +51,9 @@ class FrmMain : public QMainWindow {
   // `prompter` shows every message of the window and of the operations it
   // runs, and must outlive the window. `dirProg` is the settings file's full
   // path, fixed for the whole run (DirProgFor of the start directory).
-  FrmMain(Prompter& prompter, std::string dirProg, QWidget* parent = nullptr);
+  // `files`: the file system the window's runs work on (the program's:
+  // the platform's); it must outlive the window.
+  FrmMain(Prompter& prompter, FileSystem& files, std::string dirProg, QWidget* parent = nullptr);
   ~FrmMain() override;
 
   // Start-up, before the window is shown: LoadSettings with the system's
@@ -190,9 +194,11 @@ class FrmMain : public QMainWindow {
 
   std::unique_ptr<Ui::FrmMain> ui_;
   Prompter& prompter_;
+  FileSystem& files_;
   std::string dirProg_;
   SheetSettings settings_;
   RegistrationSession session_;
+  RegistrationForm registration_{session_, files_};
   FileSelection selection_;
   ToolFlags toolFlags_;
 

@@ -30,7 +30,7 @@ void FrmMain::StartRasterTypeChange() {
     show();
     return;
   }
-  if (frmRash_ == nullptr) frmRash_ = new FrmRash(prompter_, [this] { show(); }, this);
+  if (frmRash_ == nullptr) frmRash_ = new FrmRash(prompter_, files_, [this] { show(); }, this);
   frmRash_->SetHelpDirectories(helpDirectories_);
   frmRash_->ShowFor(std::move(*paths));
 }
@@ -48,7 +48,7 @@ void FrmMain::Sist_Sist() {
       [this] { show(); });
   // After the selection, the question that says what will happen.
   ConfirmedShiftPicker confirmed(picker, prompter_, ShiftOffsetsFrom(settings_.X(), settings_.Y()));
-  RunContext context(FileSystem::Default());
+  RunContext context(files_);
   ShiftRasters(context, toolFlags_, settings_.X(), settings_.Y(), prompter_, confirmed);
 }
 

@@ -19,10 +19,12 @@
 #include "ui_frm_rash.h"
 
 namespace planset::ui {
-FrmRash::FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidget* parent)
+FrmRash::FrmRash(Prompter& prompter, FileSystem& files, std::function<void()> showMainWindow,
+                 QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::FrmRash>()),
       prompter_(prompter),
+      files_(files),
       showMainWindow_(std::move(showMainWindow)) {
   ui_->setupUi(this);
   // Fixed single border: a title with the system menu and the close box, no
@@ -120,7 +122,7 @@ void FrmRash::Run() {
   hooks.afterSummary = [this] {
     if (showMainWindow_) showMainWindow_();
   };
-  RunContext context(FileSystem::Default());
+  RunContext context(files_);
   lastRun_ = ChangeRasterType(context, paths_, choice_, prompter_, hooks);
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/prompter.h"
 #include "tools/raster_type.h"
 #include "core/run_outcome.h"
@@ -41,7 +42,9 @@ class FrmRash : public QDialog {
   // operator leaves the window ("Отмена", the close box, Esc) and after the
   // end-of-run message of a run that reached it. All options start off, the
   // transparency on.
-  FrmRash(Prompter& prompter, std::function<void()> showMainWindow, QWidget* parent = nullptr);
+  // `files` must outlive the window.
+  FrmRash(Prompter& prompter, FileSystem& files, std::function<void()> showMainWindow,
+          QWidget* parent = nullptr);
   ~FrmRash() override;
 
   // The directories the About box looks in for the help file (the main
@@ -79,6 +82,7 @@ class FrmRash : public QDialog {
 
   std::unique_ptr<Ui::FrmRash> ui_;
   Prompter& prompter_;
+  FileSystem& files_;
   std::function<void()> showMainWindow_;
   RasterTypeChoice choice_;
   std::vector<std::string> paths_;

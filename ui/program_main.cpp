@@ -17,7 +17,7 @@
 
 namespace planset::ui {
 
-int RunWindowProgram(const std::string& dataDir, const std::string& helpDir,
+int RunWindowProgram(FileSystem& files, const std::string& dataDir, const std::string& helpDir,
                      const std::function<void(FrmMain&)>& beforeShow) {
   QApplication::setApplicationName(QStringLiteral("planset"));
   QApplication::setDesktopFileName(QStringLiteral("planset"));
@@ -31,7 +31,7 @@ int RunWindowProgram(const std::string& dataDir, const std::string& helpDir,
   InstallQtTranslation(TranslationDirectories(dataDir));
 
   QtPrompter prompter;
-  FrmMain window(prompter, DirProgFor(CurrentDirectory()));
+  FrmMain window(prompter, files, DirProgFor(CurrentDirectory()));
   prompter.SetParent(&window);
 
   std::vector<std::string> helpDirectories = window.helpDirectories();

@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace planset {
+class FileSystem;
+}
+
 namespace planset::ui {
 
 class FrmMain;
@@ -19,7 +23,7 @@ class FrmMain;
 // remembered directories, loads the settings, installs the stop signals,
 // calls `beforeShow` (may be empty) and shows the window. Returns the event
 // loop's exit status; 0 without a window when LoadSettings ends the program.
-int RunWindowProgram(const std::string& dataDir, const std::string& helpDir,
+int RunWindowProgram(FileSystem& files, const std::string& dataDir, const std::string& helpDir,
                      const std::function<void(FrmMain&)>& beforeShow = {});
 
 }  // namespace planset::ui

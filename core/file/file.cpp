@@ -15,9 +15,9 @@ Result<size_t> ReadableFile::ReadAt(uint64_t, char*, size_t) {
 namespace {
 
 template <typename WriteAll>
-Status ReplaceWith(const std::string& path, const ReplaceOptions& options,
+Status ReplaceWith(FileSystem& fs, const std::string& path, const ReplaceOptions& options,
                    std::vector<std::string>* warnings, WriteAll writeAll) {
-  auto begun = FileSystem::Default().BeginReplace(path, options);
+  auto begun = fs.BeginReplace(path, options);
   if (!begun.ok()) return begun.status();
   Replacement& r = *begun.value();
   if (r.targetInfo().readOnly) return Status::ReadOnly("\"" + path + "\" is read-only");
@@ -33,7 +33,7 @@ Status ReplaceWith(const std::string& path, const ReplaceOptions& options,
   if (!st.ok() && st.code() == Status::Code::kReadOnly) {
     // Made read-only since Begin: the copy is not wanted here. One that
     // cannot be removed stays; the outcome is the read-only file's anyway.
-    (void)FileSystem::Default().Remove(r.tempPath());
+    (void)fs.Remove(r.tempPath());
   }
   return st;
 }
@@ -42,12 +42,23 @@ Status ReplaceWith(const std::string& path, const ReplaceOptions& options,
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
                            const ReplaceOptions& options, std::vector<std::string>* warnings) {
-  return ReplaceWith(path, options, warnings, [&](Replacement& r) { return r.Write(bytes); });
+  return WriteFileAtomically(FileSystem::Default(), path, bytes, options, warnings);
 }
 
 Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines,
                             const ReplaceOptions& options, std::vector<std::string>* warnings) {
-  return ReplaceWith(path, options, warnings, [&](Replacement& r) {
+  return WriteLinesAtomically(FileSystem::Default(), path, lines, options, warnings);
+}
+
+Status WriteFileAtomically(FileSystem& fs, const std::string& path, std::string_view bytes,
+                           const ReplaceOptions& options, std::vector<std::string>* warnings) {
+  return ReplaceWith(fs, path, options, warnings, [&](Replacement& r) { return r.Write(bytes); });
+}
+
+Status WriteLinesAtomically(FileSystem& fs, const std::string& path,
+                            const std::vector<std::string>& lines, const ReplaceOptions& options,
+                            std::vector<std::string>* warnings) {
+  return ReplaceWith(fs, path, options, warnings, [&](Replacement& r) {
     std::string buf;
     for (const auto& line : lines) {
       buf += line;

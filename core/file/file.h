@@ -236,6 +236,14 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes,
 Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines,
                             const ReplaceOptions& options = {},
                             std::vector<std::string>* warnings = nullptr);
+// Both on a given file system.
+Status WriteFileAtomically(FileSystem& fs, const std::string& path, std::string_view bytes,
+                           const ReplaceOptions& options = {},
+                           std::vector<std::string>* warnings = nullptr);
+Status WriteLinesAtomically(FileSystem& fs, const std::string& path,
+                            const std::vector<std::string>& lines,
+                            const ReplaceOptions& options = {},
+                            std::vector<std::string>* warnings = nullptr);
 
 // A failure of the machine rather than of the file: no room on the disk (or
 // over the quota), no descriptor or memory left. A run that meets one at a

@@ -157,7 +157,7 @@ TEST(ArchiveCheck, ARasterWhoseSizeDepartsFromItsRegistration) {
     d.Y = y;
     d.Dx = d.Dy = 250;
     d.W = d.H = 5906;
-    ASSERT_TRUE(WriteRegistrationFile(dir.Path(std::string(stem) + ".TAB"), d).ok());
+    ASSERT_TRUE(WriteRegistrationFile(FileSystem::Default(), dir.Path(std::string(stem) + ".TAB"), d).ok());
     testsupport::WriteBytes(dir.Path(std::string(stem) + ".pcx"), PcxHeader(width, 5906));
   }
   ArchiveReport r = Check({dir.path()});

@@ -112,6 +112,8 @@ std::string WithoutPlan(const std::string& out) {
                               {"Было бы удалено", "Удалено"}}) {
       if (line.rfind(would, 0) == 0) line = did + line.substr(would.size());
     }
+    const std::string wouldBe = "был бы перезаписан";
+    if (size_t at = line.find(wouldBe); at != std::string::npos) line.replace(at, wouldBe.size(), "перезаписан");
     if (line.find(" - будет ") != std::string::npos || line.rfind("  + ", 0) == 0 ||
         line.rfind("  - ", 0) == 0 || line.rfind("Пробный прогон:", 0) == 0) {
       continue;
@@ -137,7 +139,17 @@ struct Case {
   std::string name;
   std::map<std::string, std::string> files;  // relative path -> bytes
   std::vector<std::string> args;             // the command first; --dry-run is put after it
+  // The real run's standard output is the dry run's without its plan (a
+  // catalog's "Усё!" says it was written: a dry run does not say it).
+  bool sameOut = true;
 };
+
+// A workspace of two raster layers with the zoom line given.
+std::string Workspace(const std::string& zoom) {
+  return CrLf({"!Workspace", "!Version 600", "!Charset WindowsCyrillic", "Open Table \"a\" As a Interactive",
+               "Map From a, b", "Set Map", "  CoordSys NonEarth Units \"m\"", "  Zoom 2.5 Units \"km\"",
+               "  Layer 1", "    Display Graphic", zoom, "  Layer 2", "    Display Graphic", zoom});
+}
 
 std::vector<Case> Cases() {
   const std::string written = CrLf(kWritten);
@@ -160,6 +172,15 @@ std::vector<Case> Cases() {
        {{"s1.TAB", written}, {"s1.TAB.3.tmp", "half"}, {"cat.txt", "catalog"}, {"cat.txt.tmp", "half"},
         {"notes.tmp", "notes"}, {"sub/s2.TAB", written}, {"sub/s2.tmp", written}},
        {"clean", ".", "sub"}},
+      {"reregister",
+       {{"a.TAB", written}, {"f.TAB", CrLf(kForeign)}, {"b.TAB", other},
+        {"kat.txt", CrLf({"1 6124000 1456000 7124000 2456000", "2 6123000 1457000 7123000 2457000"})}},
+       {"reregister", "--catalog", "kat.txt", "a.TAB", "f.TAB", "b.TAB"}},
+      {"export_new_catalog", {{"a.TAB", written}, {"b.TAB", other}}, {"export", "-o", "cat.txt", "a.TAB", "b.TAB"}, false},
+      {"export_catalog_replaced", {{"a.TAB", written}, {"cat.txt", "old\r\n"}}, {"export", "-o", "cat.txt", "a.TAB"}, false},
+      {"export_stops_at_foreign", {{"a.TAB", written}, {"f.TAB", "x"}}, {"export", "-o", "cat.txt", "a.TAB", "f.TAB"}},
+      {"zoom_on", {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\" Off")}}, {"zoom", "--min", "10", "--max", "2000", "--on", "ws.wor"}},
+      {"zoom_off", {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\"")}}, {"zoom", "--min", "0", "--max", "5", "--off", "ws.wor"}},
   };
 }
 
@@ -186,7 +207,11 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
     // The same decisions: status, messages, counts.
     EXPECT_EQ(dry.status, real.status);
     EXPECT_EQ(dry.err, real.err);
-    EXPECT_EQ(WithoutPlan(dry.out), real.out);
+    if (c.sameOut) {
+      EXPECT_EQ(WithoutPlan(dry.out), real.out);
+    } else {
+      EXPECT_EQ(dry.out.find("Усё!"), std::string::npos) << dry.out;
+    }
     // The files the real run changed are those the plan named.
     std::map<std::string, std::string> changed;
     for (const auto& [name, entry] : after) {

@@ -273,13 +273,14 @@ TEST(CliBusy, AFileAnotherRunHoldsIsSaidToBeInUse) {
     std::string held;               // the file whose lock is held
     std::vector<std::string> args;  // the command, with the held file first
     std::string free;               // a file the same run writes ("" when none)
+    std::string said;               // the first line on standard error
   } cases[] = {
-      {"shift", "a.TAB", {"shift", "--x", "1", "--y", "1", "a.TAB", "b.TAB"}, "b.TAB"},
-      {"zoom", "ws.wor", {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"}, ""},
+      {"shift", "a.TAB", {"shift", "--x", "1", "--y", "1", "a.TAB", "b.TAB"}, "b.TAB", "a.TAB - занят другой программой"},
+      {"zoom", "ws.wor", {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"}, "", "ws.wor - занят другой программой"},
       {"register", "a.TAB",
        {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", "--step", "y", "a.tif",
-        "b.tif"},
-       "b.TAB"},
+        "b.tif"}, "b.TAB",
+       "a.tif - файл регистрации занят другой программой"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -296,7 +297,7 @@ TEST(CliBusy, AFileAnotherRunHoldsIsSaidToBeInUse) {
     ProcessResult r = Cli(dir, c.args);
     ::close(held);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.held + " - занят другой программой") << r.out << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.said) << r.out << r.err;
     for (const char* other : {"неизвестный тип", "CD-диск", "Невозможно создать", "не хватает строк"}) {
       EXPECT_EQ((r.out + r.err).find(other), std::string::npos) << other << "\n" << r.out << r.err;
     }

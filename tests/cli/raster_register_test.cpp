@@ -84,15 +84,16 @@ TEST(CliRasterRegister, SizeDepartingFromTheSheetIsReportedAndWithStrictSizeRefu
                                          "--step", "y"};
   auto warn = Cli(dir, [&] { auto a = base; a.insert(a.end(), {"half.pcx", "good.pcx"}); return a; }());
   EXPECT_EQ(warn.status, 0) << warn.err;
-  EXPECT_EQ(warn.err, "half.pcx: 5906 x 5906 pixels, the sheet 11811 x 11811: -5905 x -5905 pixels "
-                      "(-50 % x -50 %), looks like 300 dpi\n");
+  EXPECT_EQ(warn.err, "half.pcx - примечание: Растр 5906 × 5906, отличие -5905 × -5905 пикс. "
+                      "(-50 % × -50 %), похоже на 300 Dpi\n");
   EXPECT_NE(ReadBytes(dir.Path("half.TAB")).find("(11811,11811)"), std::string::npos);
   RemoveFile(dir.Path("half.TAB"));
   RemoveFile(dir.Path("good.TAB"));
 
   auto strict = Cli(dir, [&] { auto a = base; a.insert(a.end(), {"--strict-size", "half.pcx", "good.pcx"}); return a; }());
   EXPECT_EQ(strict.status, 1);
-  EXPECT_NE(strict.err.find("refused: half.pcx"), std::string::npos) << strict.err;
+  EXPECT_EQ(strict.err, "half.pcx - Растр отличается от планшета больше чем на 0,5 % (Растр 5906 × 5906, "
+                        "отличие -5905 × -5905 пикс. (-50 % × -50 %), похоже на 300 Dpi; --strict-size)\n");
   EXPECT_FALSE(PathExists(dir.Path("half.TAB")));
   // The next raster keeps its own sheet: one step north of the refused one.
   EXPECT_NE(ReadBytes(dir.Path("good.TAB")).find("(1000,0) (0,11811)"), std::string::npos);
@@ -102,8 +103,8 @@ TEST(CliRasterRegister, SizeDepartingFromTheSheetIsReportedAndWithStrictSizeRefu
   auto broken = Cli(dir, {"register", "--scale", "2000", "--dpi", "600", "--x", "0", "--y", "0",
                           "--fit-raster", "--strict-size", "broken.pcx"});
   EXPECT_EQ(broken.status, 0) << broken.err;
-  EXPECT_NE(broken.err.find("broken.pcx: size not checked: a PCX file holds a header of 128 bytes"),
-            std::string::npos) << broken.err;
+  EXPECT_EQ(broken.err, "broken.pcx - размер не проверен (Растр не прочитан: это не растр TIFF, JPEG, GIF, "
+                        "TGA, BMP или PCX, или файл повреждён)\n");
   EXPECT_NE(ReadBytes(dir.Path("broken.TAB")).find("(11811,11811)"), std::string::npos);
 }
 
@@ -151,7 +152,7 @@ TEST(CliRasterRegister, CornersFromTheSheetsNames) {
   auto km = Cli(dir, {"register", "--scale", "2000", "--dpi", "600", "--corner-from-name", "{x}-{y}",
                       "scan.tif", "6123-1456.tif", "6124-1456.tif"});
   EXPECT_EQ(km.status, 1);
-  EXPECT_EQ(km.err, "not registered: scan.tif (its name does not match {x}-{y} and no corner was given)\n");
+  EXPECT_EQ(km.err, "scan.tif - имя не подходит к шаблону {x}-{y} (угол не задан)\n");
   EXPECT_NE(ReadBytes(dir.Path("6123-1456.TAB")).find("(1456000,6123000) (0,11811)"), std::string::npos);
   EXPECT_NE(ReadBytes(dir.Path("6124-1456.TAB")).find("(1456000,6124000) (0,11811)"), std::string::npos);
   EXPECT_FALSE(PathExists(dir.Path("scan.TAB")));
@@ -162,10 +163,9 @@ TEST(CliRasterRegister, CornersFromTheSheetsNames) {
   auto m = Cli(dir, {"register", "--scale", "500", "--dpi", "200", "--x", "0", "--y", "0", "--corner-from-name",
                      "{x:m}_{y:m}", "-250_-1000.pcx", "scan.tif"});
   EXPECT_EQ(m.status, 1) << m.err;
-  EXPECT_NE(m.err.find("skipped: scan.tif"), std::string::npos) << m.err;
   EXPECT_NE(ReadBytes(dir.Path("-250_-1000.TAB")).find("(-1000,-250) (0,3937)"), std::string::npos);
-  EXPECT_NE(m.err.find("scan.tif: the name does not match {x:m}_{y:m}; the corner stays -250, -1000"),
-            std::string::npos) << m.err;
+  EXPECT_EQ(m.err, "scan.tif - Совпадение координат у разных растров! (этот угол уже у растра -250_-1000.pcx; "
+                   "имя не подходит к шаблону {x:m}_{y:m}, угол остался -250, -1000; --force регистрирует)\n");
 
   auto bad = Cli(dir, {"register", "--scale", "500", "--dpi", "200", "--corner-from-name", "{x}", "scan.tif"});
   EXPECT_EQ(bad.status, 2);
@@ -185,7 +185,8 @@ TEST(CliRasterRegister, CornersFromAListWithGoodAndBadLines) {
   EXPECT_NE(r.err.find("list.csv:4: X \"abc\" is not a number\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("list.csv:5: no such file: missing.tif\n"), std::string::npos) << r.err;
   // d.tif has a.tif's corner: the duplicate guard skips it.
-  EXPECT_NE(r.err.find("skipped: d.tif"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\nd.tif - Совпадение координат у разных растров! (этот угол уже у растра a.tif; --force "
+                       "регистрирует)\n"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("Зарегистрировано - 2 растров."), std::string::npos) << r.out;
   EXPECT_NE(ReadBytes(dir.Path("a.TAB")).find("(1456000,6123000) (0,11811)"), std::string::npos);
   // Its own extents: 250 m by 500 m, 2952 by 5905 pixels.

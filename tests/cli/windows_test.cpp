@@ -125,11 +125,13 @@ TEST(CliWindows, FileHeldOpenByAnotherProgramIsSaidToBeInUse) {
     std::string held;                // the file held open
     std::vector<std::string> args;   // the command, with the held file first
     std::string free;                // a file the same run rewrites ("" when none)
+    std::string said;                // the first line on standard error
   } cases[] = {
-      {"shift", "a.TAB", {"shift", "--x", "100", "--y", "0", "a.TAB", "b.TAB"}, "b.TAB"},
-      {"retype", "a.TAB", {"retype", "--type", "jpg", "a.TAB", "b.TAB"}, "b.TAB"},
-      {"zoom", "ws.wor", {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"}, ""},
-      {"register", "a.TAB", Plus(kRegister, {"--step", "y", "a.tif", "b.tif"}), "b.TAB"},
+      {"shift", "a.TAB", {"shift", "--x", "100", "--y", "0", "a.TAB", "b.TAB"}, "b.TAB", "a.TAB - занят другой программой"},
+      {"retype", "a.TAB", {"retype", "--type", "jpg", "a.TAB", "b.TAB"}, "b.TAB", "a.TAB - занят другой программой"},
+      {"zoom", "ws.wor", {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"}, "", "ws.wor - занят другой программой"},
+      {"register", "a.TAB", Plus(kRegister, {"--step", "y", "a.tif", "b.tif"}), "b.TAB",
+       "a.tif - файл регистрации занят другой программой"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -148,7 +150,7 @@ TEST(CliWindows, FileHeldOpenByAnotherProgramIsSaidToBeInUse) {
     auto r = Cli(dir.path(), c.args);
     CloseHandle(held);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(FirstLine(r.err), c.held + " - занят другой программой") << r.out << r.err;
+    EXPECT_EQ(FirstLine(r.err), c.said) << r.out << r.err;
     for (const char* other : {"Только чтение", "неизвестный тип", "CD-диск", "не хватает строк", "Продолжить"}) {
       EXPECT_EQ((r.out + r.err).find(other), std::string::npos) << other << "\n" << r.out << r.err;
     }

@@ -101,8 +101,9 @@ inline std::string ZoomDone(int n) {
 }
 inline const std::string kExportFailed = "каталог не записан";
 inline const std::string kExportDone = "Усё!";
-inline const std::string kRegisterFailed =
-    "Невозможно записать файл по указаному пути. Или это CD-диск,\nили диск защищен от записи";
+// planset-cli register's line for a raster whose file was not written: the
+// raster, the window's key sentence, the reason in brackets.
+inline const std::string kRegisterFailed = " - Невозможно записать файл по указаному пути (";
 inline const std::string kRegisterBadName = "содержит знаки, которых нет в кодировке Windows-1251";
 inline std::string RegisterDone(int n) { return "Зарегистрировано - " + std::to_string(n) + " растров."; }
 

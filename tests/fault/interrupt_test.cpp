@@ -98,7 +98,7 @@ std::vector<std::string> LinesEndingWith(const std::string& text, const std::str
 TEST(Interrupt, EachSignalEndsTheRunCleanlyAndARerunFinishesTheRest) {
   const std::vector<std::string> original = testsupport::WrittenTab();
   TransformedLines once = ShiftTabLines(original, ShiftOffsetsFrom("1", "1"));
-  ASSERT_EQ(once.result, RewriteResult::kRewritten);
+  ASSERT_EQ(once.result, FileOutcome::kRewritten);
   const std::string before = CrLf(original), after = CrLf(once.lines);
 
   int checked = 0, lost = 0;

@@ -82,7 +82,7 @@ TEST(Kill, ShiftKilledAtRandomMomentsLeavesEveryFileWholeAndARerunFinishes) {
     const size_t at = static_cast<size_t>(i);
     original[at] = SheetBytes(i, rng);
     TransformedLines t = ShiftTabLines(SplitLines(original[at]), offsets);
-    ASSERT_EQ(t.result, RewriteResult::kRewritten) << Name(i);
+    ASSERT_EQ(t.result, FileOutcome::kRewritten) << Name(i);
     shifted[at] = testsupport::CrLf(t.lines);
     ASSERT_NE(shifted[at], original[at]);
     WriteBytes(dir.Path(Name(i)), original[at]);

@@ -553,14 +553,13 @@ TEST(OddFiles, Register) {
     return TabWithPoints(raster,
                          {"(1456000,6124000)", "(1457000,6124000)", "(1457000,6123000)", "(1456000,6123000)"});
   };
-  const Result failed{1, kRegisterFailed, {}};
   const Result badName{1, kRegisterBadName, {}};
   const Results results = {
       {"valid file", {0, RegisterDone(1), registered("x.tif")}},
-      {"read-only file", failed},
-      {"read-only directory", failed},
-      {"read-only file system", failed},
-      {"directory named like the file", failed},
+      {"read-only file", {1, "x.tif" + kRegisterFailed + "файл только для чтения)", {}}},
+      {"read-only directory", {1, "x.tif" + kRegisterFailed, {}}},
+      {"read-only file system", {1, "x.tif" + kRegisterFailed + "файловая система только для чтения)", {}}},
+      {"directory named like the file", {1, "x.tif" + kRegisterFailed + "\"x.TAB\" is a directory)", {}}},
       {"missing file", {2, "no such file: x.tif", {}}},
       {"Cyrillic name", {0, RegisterDone(1), registered("\xcb\xe8\xf1\xf2-12.tif")}},
       {"name outside Windows-1251", badName},

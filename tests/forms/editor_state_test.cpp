@@ -173,6 +173,42 @@ TEST_F(EditorStateTest, ApplyingAlternatesTheAction) {
   EXPECT_EQ(prompter.calls[1].text, "Рабочий набор перезаписан! В наборе -2 растров.");
 }
 
+// Command3 in the window: the question first, with the range, whether it
+// is switched on and the number of layers (zoom lines); Нет writes nothing,
+// Да rewrites; a box that is no number is not asked about.
+TEST_F(EditorStateTest, ApplyConfirmedAsksWithRangeAndLayers) {
+  std::string path = Workspace("city.wor", {"    Zoom (0, 5) Units \"km\"", "    Zoom (0, 2000) Units \"m\" Off"});
+  const std::string before = ReadBytes(path);
+  editor.Activate(FileSystem::Default(), false, path);
+  const std::vector<std::string> namesBefore = testsupport::Names(dir);
+
+  prompter.Then(Answer::kNo);
+  EXPECT_FALSE(editor.ApplyConfirmed(context, path, prompter).has_value());
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(testsupport::Names(dir), namesBefore);  // no copy beside it either
+  EXPECT_EQ(editor.action, ZoomAction::kTurnOn);
+  EXPECT_EQ(editor.command3Caption, kSetCaption);
+  ASSERT_EQ(prompter.calls.size(), 1u);
+  EXPECT_EQ(prompter.calls[0].text, "Установить у 2 слоёв диапазон масштабов от 0 до 2000 (включён)?");
+  EXPECT_EQ(prompter.calls[0].buttons, Buttons::kYesNoDefaultNo);
+
+  prompter.Then(Answer::kYes);
+  std::optional<ZoomRewriteResult> r = editor.ApplyConfirmed(context, path, prompter);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->outcome, FileOutcome::kRewritten);
+  const std::string on = "    Zoom (0, 2000) Units \"m\"";
+  EXPECT_EQ(ReadBytes(path), CrLf(WorkspaceLines({on, on})));
+  ASSERT_EQ(prompter.calls.size(), 3u);
+  EXPECT_EQ(prompter.calls[2].text, "Рабочий набор перезаписан! В наборе -2 растров.");
+
+  editor.MaximumTextChanged("20x");
+  r = editor.ApplyConfirmed(context, path, prompter);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->outcome, FileOutcome::kRefused);
+  ASSERT_EQ(prompter.calls.size(), 4u);
+  EXPECT_EQ(prompter.calls[3].title, "Ошибка записи на диск!");
+}
+
 TEST_F(EditorStateTest, ApplyTakesTheBoxNumbersIntoTheCurrentRange) {
   std::string path = Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"});
   editor.Activate(FileSystem::Default(), false, path);

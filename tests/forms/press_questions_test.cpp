@@ -1,5 +1,6 @@
 // The questions before a press and the step to the next sheet.
 #include "forms/press_questions.h"
+#include "forms/registration_form.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
   data.Dy = 1000;
   data.W = 11811;
   data.H = 11811;
-  ASSERT_TRUE(WriteRegistrationFile(tab, data).ok());
+  ASSERT_TRUE(WriteRegistrationFile(FileSystem::Default(), tab, data).ok());
   const std::optional<EarlierRegistration> earlier = FindEarlierRegistration(session, tab);
   ASSERT_TRUE(earlier.has_value());
   EXPECT_EQ(earlier->cornerX, 6122000.0);
@@ -150,7 +151,7 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
   session.BeginRun(dir.path(), {{"6123-1456.tif", true}}, "*.tif");
   SheetSettings sheet = Sheet();
   testsupport::ScriptedPrompter prompter;
-  ASSERT_EQ(session.RegisterNext(sheet, true, prompter).outcome, PressOutcome::kWritten);
+  ASSERT_EQ(RegistrationForm(session, FileSystem::Default()).RegisterNext(sheet, true, prompter).outcome, PressOutcome::kWritten);
   EXPECT_FALSE(FindEarlierRegistration(session, tab).has_value());
 }
 

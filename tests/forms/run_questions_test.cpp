@@ -54,6 +54,15 @@ TEST(RunQuestions, ReregisterSaysCatalogAndCount) {
             "Перерегистрировать 4 файла по каталогу C:\\каталог\\kat.txt?");
 }
 
+TEST(RunQuestions, ZoomSaysRangeStateAndLayers) {
+  EXPECT_EQ(ZoomQuestionText(12, "100", "5000", ZoomAction::kTurnOn),
+            "Установить у 12 слоёв диапазон масштабов от 100 до 5000 (включён)?");
+  EXPECT_EQ(ZoomQuestionText(1, "0.5", "20", ZoomAction::kTurnOff),
+            "Установить у 1 слоя диапазон масштабов от 0.5 до 20 (выключен)?");
+  EXPECT_EQ(ZoomQuestionText(31, "1", "2", ZoomAction::kNone),
+            "Установить у 31 слоя диапазон масштабов от 1 до 2?");
+}
+
 TEST(RunQuestions, AskedWithNoAsTheDefault) {
   ScriptedPrompter prompter;
   prompter.Then(Answer::kNo).Then(Answer::kYes);

@@ -1,41 +1,57 @@
 // The run over a list of rasters (RegisterRasters) as the library gives it:
-// the questions about a corner another raster has go to the caller's
-// prompter, and each answer moves the run on.
+// a repeat is decided by the policy, each raster's report is told as it is
+// settled, and a file system that fails at any step of one raster's file
+// leaves every file whole and that raster reported.
 #include "registration/registration_run.h"
 
 #include <gtest/gtest.h>
 
 #include "core/fs.h"
-#include "core/stop_request.h"
-#include "tests/support/scripted.h"
+#include "tabfile/registration_file.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace planset::raster {
 namespace {
 
-using testsupport::ScriptedPrompter;
+using testsupport::Fault;
+using testsupport::FaultFileSystem;
+using testsupport::FaultKind;
+using testsupport::ReadBytes;
+using testsupport::Step;
+using testsupport::StepName;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
-const char kCoincidence[] = "Сообщение о совпадении координат!";
+class Told : public RunObserver {
+ public:
+  void FileDone(const FileReport& report) override { paths.push_back(report.path); }
+  std::vector<std::string> paths;
+};
+
+RegisterRunOptions At(double x, double y) {
+  RegisterRunOptions options;
+  options.scale = 2000;
+  options.dpi = 600;
+  options.x = x;
+  options.y = y;
+  return options;
+}
 
 // a and b on one corner, c on a corner of its own (its list line's).
-TEST(RegisterRastersRun, EachAnswerToACoincidingCornerMovesTheRunOn) {
+TEST(RegisterRastersRun, ThePolicyDecidesACornerAnotherRasterHas) {
   struct Case {
-    Answer answer;
-    FileOutcome b;       // the report of b, the raster on a's corner
+    RegisterRunPolicy::Repeat repeat;
+    FileOutcome b;  // the report of b, the raster on a's corner
     bool bWritten;
-    std::string endText;  // the end-of-run message
+    int registered;
   };
   const Case cases[] = {
-      {Answer::kYes, FileOutcome::kRewritten, true, "Зарегистрировано - 3 растров."},
-      {Answer::kNo, FileOutcome::kSkipped, false, "Зарегистрировано - 2 растров."},
-      // In the window Cancel keeps b current for its corner to be changed;
-      // here it is reported and passed over, and not counted.
-      {Answer::kCancel, FileOutcome::kFailed, false, "Зарегистрировано - 2 растров."},
+      {RegisterRunPolicy::Repeat::kRegister, FileOutcome::kRewritten, true, 3},
+      {RegisterRunPolicy::Repeat::kSkip, FileOutcome::kSkipped, false, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.answer));
+    SCOPED_TRACE(static_cast<int>(c.repeat));
     TempDir dir;
     for (const char* name : {"a.tif", "b.tif", "c.tif"}) WriteBytes(dir.Path(name), "x");
     CornerListEntry line;
@@ -44,72 +60,167 @@ TEST(RegisterRastersRun, EachAnswerToACoincidingCornerMovesTheRunOn) {
     line.y = "1456000";
     const std::vector<RasterToRegister> rasters = {
         {dir.Path("a.tif"), {}}, {dir.Path("b.tif"), {}}, {dir.Path("c.tif"), line}};
-    RegisterRunOptions options;
-    options.scale = 2000;
-    options.dpi = 600;
-    options.x = "6123000";
-    options.y = "1456000";
-
-    // Every question about the corner gets the case's answer; a run that
-    // asks on and on is stopped (and fails below) instead of never ending.
-    ScriptedPrompter prompter;
-    prompter.onShow = [&prompter, &c](const testsupport::PromptCall& call) {
-      if (call.title == kCoincidence) prompter.answers.push_front(c.answer);
-      if (prompter.calls.size() > 10) RequestStop(0);
-    };
-    std::vector<std::string> notes;
-    RegisterRunLog log;
-    log.note = [&notes](const std::string& n) { notes.push_back(n); };
-    const RunOutcome out = RegisterRasters(rasters, options, prompter, log);
-    ClearStopRequest();
+    Told told;
+    RunContext context(FileSystem::Default(), {}, &told);
+    RegisterRunPolicy policy;
+    policy.repeat = c.repeat;
+    const RegisterRunResult result = RegisterRasters(context, rasters, At(6123000, 1456000), policy);
+    const RunOutcome& out = result.out;
 
     EXPECT_EQ(out.end, RunEnd::kCompleted);
     ASSERT_EQ(out.files.size(), 3u);
-    EXPECT_EQ(out.files[0].path, dir.Path("a.tif"));
+    ASSERT_EQ(result.notes.size(), 3u);
     EXPECT_EQ(out.files[0].outcome, FileOutcome::kRewritten);
     EXPECT_EQ(out.files[1].path, dir.Path("b.tif"));
     EXPECT_EQ(out.files[1].outcome, c.b);
-    EXPECT_EQ(out.files[2].path, dir.Path("c.tif"));
     EXPECT_EQ(out.files[2].outcome, FileOutcome::kRewritten);
+    // The repeat names the raster that has the corner, decided or not.
+    ASSERT_TRUE(result.notes[1].repeat.has_value());
+    EXPECT_EQ(result.notes[1].repeat->kind, CornerRepeat::Kind::kCornerOfAnother);
+    EXPECT_EQ(result.notes[1].repeat->otherRaster, dir.Path("a.tif"));
+    EXPECT_EQ(result.notes[1].why, c.bWritten ? NotRegistered::kNone : NotRegistered::kRepeat);
+    EXPECT_FALSE(result.notes[2].repeat.has_value());
+    EXPECT_EQ(result.notes[2].tabPath, dir.Path("c.TAB"));
     EXPECT_EQ(PathExists(dir.Path("b.TAB")), c.bWritten);
-    EXPECT_TRUE(PathExists(dir.Path("c.TAB")));
-    ASSERT_EQ(prompter.calls.size(), 2u);
-    EXPECT_EQ(prompter.calls[0].title, kCoincidence);
-    EXPECT_EQ(prompter.calls[1].text, c.endText);
-    if (c.answer == Answer::kCancel) {
-      EXPECT_EQ(out.files[1].status.code(), Status::Code::kInvalidInput);
-      ASSERT_EQ(notes.size(), 1u);
-      EXPECT_NE(notes[0].find("not registered: " + dir.Path("b.tif")), std::string::npos) << notes[0];
+    EXPECT_NE(ReadBytes(dir.Path("c.TAB")).find("(1456000,6125000) (0,11811)"), std::string::npos);
+    EXPECT_EQ(result.registered, c.registered);
+    EXPECT_EQ(told.paths, (std::vector<std::string>{dir.Path("a.tif"), dir.Path("b.tif"), dir.Path("c.tif")}));
+  }
+}
+
+// The corner steps by the sheet's extent after every raster, as numbers:
+// an arbitrary extent of 12.5 metres moves X by 12.5 each time.
+TEST(RegisterRastersRun, TheCornerStepsByTheExtent) {
+  TempDir dir;
+  for (const char* name : {"a.tif", "b.tif", "c.tif"}) WriteBytes(dir.Path(name), "x");
+  RegisterRunOptions options = At(100.25, 7);
+  options.dx = 12.5;
+  options.step = CornerStepAxis::kX;
+  RunContext context(FileSystem::Default());
+  const RegisterRunResult result = RegisterRasters(
+      context, {{dir.Path("a.tif"), {}}, {dir.Path("b.tif"), {}}, {dir.Path("c.tif"), {}}}, options);
+  ASSERT_EQ(result.out.rewritten, 3);
+  EXPECT_EQ(result.notes[2].cornerX, "125.25");
+  // Point 4 is the lower-left corner: (Y, X).
+  EXPECT_NE(ReadBytes(dir.Path("c.TAB")).find("(7,125.25) (0,"), std::string::npos) << ReadBytes(dir.Path("c.TAB"));
+}
+
+// A raster not registered: the policy passes over it or stops the run there.
+TEST(RegisterRastersRun, ThePolicyStopsAtARasterWithoutCorner) {
+  TempDir dir;
+  for (const char* name : {"scan.tif", "6123-1456.tif", "6124-1456.tif"}) WriteBytes(dir.Path(name), "x");
+  RegisterRunOptions options;
+  options.scale = 2000;
+  options.dpi = 600;
+  options.cornerFromName = NamePattern::Parse("{x}-{y}").value();
+  // No corner given: the first raster whose name does not match has none
+  // (a later one would take the corner as it stands).
+  const std::vector<RasterToRegister> rasters = {
+      {dir.Path("scan.tif"), {}}, {dir.Path("6123-1456.tif"), {}}, {dir.Path("6124-1456.tif"), {}}};
+  for (FileDecision decision : {FileDecision::kSkip, FileDecision::kStopRun}) {
+    SCOPED_TRACE(static_cast<int>(decision));
+    RemoveFile(dir.Path("6124-1456.TAB"));
+    RunContext context(FileSystem::Default());
+    RegisterRunPolicy policy;
+    policy.notDone = decision;
+    const RegisterRunResult result = RegisterRasters(context, rasters, options, policy);
+    ASSERT_GE(result.out.files.size(), 1u);
+    EXPECT_EQ(result.out.files[0].outcome, FileOutcome::kRefused);
+    EXPECT_EQ(result.notes[0].why, NotRegistered::kNoCorner);
+    if (decision == FileDecision::kSkip) {
+      EXPECT_EQ(result.out.end, RunEnd::kCompleted);
+      EXPECT_EQ(result.out.files.size(), 3u);
+      EXPECT_TRUE(PathExists(dir.Path("6124-1456.TAB")));
+    } else {
+      EXPECT_EQ(result.out.end, RunEnd::kStopped);
+      EXPECT_EQ(result.out.files.size(), 1u);
+      EXPECT_EQ(result.out.notReached,
+                (std::vector<std::string>{dir.Path("6123-1456.tif"), dir.Path("6124-1456.tif")}));
+      EXPECT_FALSE(PathExists(dir.Path("6124-1456.TAB")));
     }
   }
 }
 
-// Cancel for the last raster ends the run there (without the end-of-run
-// message, as a failed write of the last raster does).
-TEST(RegisterRastersRun, CancelForTheLastRasterEndsTheRun) {
+// The stop token is asked before each raster.
+TEST(RegisterRastersRun, AStopBeforeARasterEndsTheRunThere) {
   TempDir dir;
   for (const char* name : {"a.tif", "b.tif"}) WriteBytes(dir.Path(name), "x");
-  RegisterRunOptions options;
-  options.scale = 2000;
-  options.dpi = 600;
-  options.x = "6123000";
-  options.y = "1456000";
-  ScriptedPrompter prompter;
-  prompter.onShow = [&prompter](const testsupport::PromptCall& call) {
-    if (call.title == kCoincidence) prompter.answers.push_front(Answer::kCancel);
-    if (prompter.calls.size() > 10) RequestStop(0);
-  };
-  const RunOutcome out =
-      RegisterRasters({{dir.Path("a.tif"), {}}, {dir.Path("b.tif"), {}}}, options, prompter);
-  ClearStopRequest();
-  EXPECT_EQ(out.end, RunEnd::kCompleted);
-  ASSERT_EQ(out.files.size(), 2u);
-  EXPECT_EQ(out.files[0].outcome, FileOutcome::kRewritten);
-  EXPECT_EQ(out.files[1].outcome, FileOutcome::kFailed);
-  EXPECT_EQ(out.rewritten, 1);
+  Told told;
+  RunContext context(FileSystem::Default(), StopToken([&told] { return !told.paths.empty(); }), &told);
+  RegisterRunOptions options = At(0, 0);
+  options.step = CornerStepAxis::kY;
+  const RegisterRunResult result =
+      RegisterRasters(context, {{dir.Path("a.tif"), {}}, {dir.Path("b.tif"), {}}}, options);
+  EXPECT_EQ(result.out.end, RunEnd::kInterrupted);
+  EXPECT_EQ(result.out.files.size(), 1u);
+  EXPECT_EQ(result.out.notReached, std::vector<std::string>{dir.Path("b.tif")});
   EXPECT_FALSE(PathExists(dir.Path("b.TAB")));
-  ASSERT_EQ(prompter.calls.size(), 1u);
-  EXPECT_EQ(prompter.calls[0].title, kCoincidence);
+}
+
+// A failure at each step of the second raster's file (or a short write, or
+// a full disk): that raster's earlier file stays as it was, its report is a
+// failure naming the step, and the rasters before and after it are
+// registered.
+TEST(RegisterRastersRun, AFailureAtAnyStepLeavesTheFileWholeAndIsThatRastersReport) {
+  struct Case {
+    Step step;
+    FaultKind kind;
+  };
+  const Case cases[] = {
+      {Step::kBegin, FaultKind::kFail},      {Step::kCreateTemp, FaultKind::kFail},
+      {Step::kWrite, FaultKind::kFail},      {Step::kWrite, FaultKind::kShortWrite},
+      {Step::kWrite, FaultKind::kFullDisk},  {Step::kFinish, FaultKind::kFail},
+      {Step::kRename, FaultKind::kFail},     {Step::kDirectorySync, FaultKind::kFail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(StepName(c.step)) + " " + std::to_string(static_cast<int>(c.kind)));
+    TempDir dir;
+    for (const char* name : {"a.tif", "b.tif", "c.tif"}) WriteBytes(dir.Path(name), "x");
+    WriteBytes(dir.Path("b.TAB"), "earlier");
+    FaultFileSystem files(FileSystem::Default());
+    const std::string target = c.step == Step::kDirectorySync ? dir.path() : dir.Path("b.TAB");
+    // The directory is synced once a file: its second sync is b's.
+    files.Inject(Fault{c.step, c.step == Step::kDirectorySync ? 2 : 1,
+                       target, c.kind});
+    Told told;
+    RunContext context(files, {}, &told);
+    RegisterRunOptions options = At(6123000, 1456000);
+    options.step = CornerStepAxis::kX;
+    const RegisterRunResult result = RegisterRasters(
+        context, {{dir.Path("a.tif"), {}}, {dir.Path("b.tif"), {}}, {dir.Path("c.tif"), {}}}, options);
+    ASSERT_EQ(result.out.files.size(), 3u);
+    EXPECT_EQ(told.paths.size(), 3u);
+    EXPECT_EQ(files.injected() > 0, true);
+    const FileReport& b = result.out.files[1];
+    if (c.kind == FaultKind::kFullDisk) {
+      // The disk stays full: the rasters from b on fail alike.
+      EXPECT_EQ(result.out.files[0].outcome, FileOutcome::kRewritten);
+      EXPECT_EQ(b.outcome, FileOutcome::kFailed);
+      EXPECT_EQ(ReadBytes(dir.Path("b.TAB")), "earlier");
+      EXPECT_FALSE(PathExists(dir.Path("c.TAB")));
+      continue;
+    }
+    if (c.step == Step::kDirectorySync) {
+      // The file is in place before the directory is synced: its new
+      // content whole, the report a failure all the same.
+      EXPECT_EQ(b.outcome, FileOutcome::kFailed);
+      EXPECT_NE(ReadBytes(dir.Path("b.TAB")).find("File \"b.tif\""), std::string::npos);
+    } else {
+      EXPECT_EQ(b.outcome, FileOutcome::kFailed);
+      EXPECT_EQ(ReadBytes(dir.Path("b.TAB")), "earlier");
+    }
+    EXPECT_EQ(result.notes[1].why, NotRegistered::kWriteFailed);
+    EXPECT_NE(b.status.message().find(std::string("injected ") + StepName(c.step)), std::string::npos)
+        << b.status.message();
+    EXPECT_EQ(result.out.files[0].outcome, FileOutcome::kRewritten);
+    EXPECT_EQ(result.out.files[2].outcome, FileOutcome::kRewritten);
+    EXPECT_NE(ReadBytes(dir.Path("c.TAB")).find("File \"c.tif\""), std::string::npos);
+    EXPECT_EQ(result.registered, 2);
+    // No copy is left beside the files.
+    Result<std::vector<DirectoryEntry>> entries = FileSystem::Default().List(dir.path());
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(entries.value().size(), 6u);
+  }
 }
 
 }  // namespace

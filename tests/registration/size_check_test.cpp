@@ -49,7 +49,7 @@ TEST(SizeCheck, ToleranceAndTheResolutionItLooksLike) {
   }
 }
 
-TEST(SizeCheck, ArbitrarySizeSheetAndTheCommandLineNote) {
+TEST(SizeCheck, ArbitrarySizeSheet) {
   SheetSettings s = Sheet(2000, 600);
   s.SetArbitrarySize(true);
   s.SetDx("500");  // 5905 rows
@@ -58,9 +58,8 @@ TEST(SizeCheck, ArbitrarySizeSheetAndTheCommandLineNote) {
   EXPECT_EQ(SheetPixelCountsAt(s, 300), (RasterSize{1476, 2953}));
   SizeCheck check = CheckRasterSize({1476, 2952}, s);
   EXPECT_EQ(check.likeDpi, 300);
-  EXPECT_EQ(SizeNoteText("a.tif", check),
-            "a.tif: 1476 x 2952 pixels, the sheet 2952 x 5905: -1476 x -2953 pixels (-50 % x -50.01 %), "
-            "looks like 300 dpi");
+  EXPECT_EQ(SizeLineText(check),
+            "Растр 1476 × 2952, отличие -1476 × -2953 пикс. (-50 % × -50.01 %), похоже на 300 Dpi");
 }
 
 TEST(GeoCheck, AgreesWithinOnePixelOfTheFrame) {

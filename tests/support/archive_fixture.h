@@ -44,7 +44,7 @@ inline void RegisterSheet(const std::string& dir, const std::string& stem, doubl
   d.W = 5906;
   d.H = 5906;
   // A file not written shows in the checks of the archive it belongs to.
-  (void)WriteRegistrationFile(dir + "/" + stem + ".TAB", d);
+  (void)WriteRegistrationFile(FileSystem::Default(), dir + "/" + stem + ".TAB", d);
   if (raster) WriteBytes(dir + "/" + stem + ".tif", "");
 }
 

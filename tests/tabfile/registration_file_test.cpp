@@ -28,7 +28,7 @@ RegistrationFileData Example() {
 TEST(RegistrationFile, ExampleFileByteForByte) {
   TempDir dir;
   std::string path = dir.Path("6123-1456.TAB");
-  ASSERT_TRUE(WriteRegistrationFile(path, Example()).ok());
+  ASSERT_TRUE(WriteRegistrationFile(FileSystem::Default(), path, Example()).ok());
   EXPECT_EQ(ReadBytes(path),
             "!table\r\n"
             "!version 400\r\n"
@@ -72,7 +72,7 @@ TEST(RegistrationFile, NameOutsideTheCodePageIsRefused) {
   TempDir dir;
   RegistrationFileData d = Example();
   d.rasterName = "写真.tif";
-  Status st = WriteRegistrationFile(dir.Path("a.TAB"), d);
+  Status st = WriteRegistrationFile(FileSystem::Default(), dir.Path("a.TAB"), d);
   EXPECT_EQ(st.code(), Status::Code::kInvalidInput);
   EXPECT_FALSE(PathExists(dir.Path("a.TAB")));
 }
@@ -81,13 +81,13 @@ TEST(RegistrationFile, ReplacesAnExistingFileButNotAReadOnlyOne) {
   TempDir dir;
   std::string path = dir.Path("a.TAB");
   WriteBytes(path, "old");
-  ASSERT_TRUE(WriteRegistrationFile(path, Example()).ok());
+  ASSERT_TRUE(WriteRegistrationFile(FileSystem::Default(), path, Example()).ok());
   EXPECT_NE(ReadBytes(path), "old");
   WriteBytes(path, "old");
   ::chmod(path.c_str(), 0444);
-  EXPECT_EQ(WriteRegistrationFile(path, Example()).code(), Status::Code::kReadOnly);
+  EXPECT_EQ(WriteRegistrationFile(FileSystem::Default(), path, Example()).code(), Status::Code::kReadOnly);
   EXPECT_EQ(ReadBytes(path), "old");
-  EXPECT_FALSE(WriteRegistrationFile(dir.Path("missing/a.TAB"), Example()).ok());
+  EXPECT_FALSE(WriteRegistrationFile(FileSystem::Default(), dir.Path("missing/a.TAB"), Example()).ok());
 }
 
 TEST(RegistrationFile, RasterNameComesFromThePattern) {

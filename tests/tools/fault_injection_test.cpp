@@ -1,4 +1,5 @@
-// The shift and the raster type change on a file system that fails at one
+// The shift, the raster type change and the re-registration on a file
+// system that fails at one
 // step of one file (tests/support/fault_file_system.h): whatever the step,
 // every file ends whole — its old content or its complete new one — its
 // report says which, the failed file's report names the step, and the files
@@ -22,7 +23,9 @@
 #include "tests/support/memory_file_system.h"
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tools/catalog_index.h"
 #include "tools/raster_type.h"
+#include "tools/reregister.h"
 #include "tools/shift.h"
 
 namespace planset {
@@ -168,6 +171,90 @@ TEST(FaultInjection, EachStepOfEachToolLeavesTheFileWholeAndSaysWhichStepFailed)
       // No copy stays behind.
       EXPECT_EQ(testsupport::Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "c.TAB"}));
     }
+  }
+}
+
+// The re-registration with the window's rules (a file that cannot be
+// opened or read is passed over, a copy that cannot be written ends the
+// run): the same steps, the catalog read on the same file system.
+TEST(FaultInjection, EachStepOfTheReregistrationLeavesTheFileWholeAndSaysWhichStepFailed) {
+  const std::vector<std::string> catalogLines = {"p1 6124000 1456000 6124005 1456007"};
+  const std::string before = CrLf(testsupport::WrittenTab());
+  const std::string after = CrLf(
+      ReregisterTabLines(testsupport::WrittenTab(), CatalogIndex::FromLines(catalogLines)).lines);
+  ASSERT_NE(after, before);
+  for (const Injection& in : kInjections) {
+    SCOPED_TRACE(std::string(StepName(in.step)) +
+                 (in.kind == FaultKind::kShortWrite ? " (short)"
+                  : in.kind == FaultKind::kFullDisk ? " (full disk)"
+                                                    : ""));
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (const char* name : {"a.TAB", "b.TAB", "c.TAB"}) {
+      paths.push_back(dir.Path(name));
+      WriteBytes(paths.back(), before);
+    }
+    const std::string catalog = dir.Path("kat.txt");
+    WriteBytes(catalog, CrLf(catalogLines));
+    FaultFileSystem files(FileSystem::Default());
+    files.Inject(Fault{in.step, 1, OfOneFile(in.step) ? paths[1] : std::string(), in.kind});
+    Told told;
+    RunContext context(files, StopToken([] { return false; }), &told);
+    ReregisterResult result = RunReregister(context, paths, catalog, ReregisterPolicy{});
+    EXPECT_GE(files.injected(), 1);
+    EXPECT_EQ(result.run.stop == TabRunStop::kNone, result.run.out.end == RunEnd::kCompleted);
+
+    std::set<std::string> notDone = CheckWhole(paths, result.run, told, before, after);
+    const FileReport* b = nullptr;
+    for (const auto& f : result.run.out.files) {
+      if (f.path == paths[1]) b = &f;
+    }
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->outcome, FileOutcome::kRewritten);
+    EXPECT_NE(b->status.message().find(std::string("injected ") + StepName(in.step)),
+              std::string::npos)
+        << b->status.message();
+    // Whatever was not done (b, and what a stopped run did not reach) a
+    // rerun on a sound file system does, b included.
+    std::vector<std::string> rest(notDone.begin(), notDone.end());
+    Told toldAgain;
+    RunContext again(FileSystem::Default(), StopToken([] { return false; }), &toldAgain);
+    ReregisterResult rerun = RunReregister(again, rest, catalog, ReregisterPolicy{});
+    EXPECT_EQ(rerun.run.out.end, RunEnd::kCompleted);
+    EXPECT_EQ(rerun.run.out.rewritten, static_cast<int>(rest.size()));
+    for (const auto& p : paths) EXPECT_EQ(ReadBytes(p), after) << p;
+    // No copy stays behind but the run's own name beside the catalog, which
+    // the window has always left empty when the last file took none.
+    std::vector<std::string> names = testsupport::Names(dir);
+    std::erase(names, "kat.Tmp");
+    EXPECT_EQ(names, (std::vector<std::string>{"a.TAB", "b.TAB", "c.TAB", "kat.txt"}));
+  }
+}
+
+// A catalog that cannot be opened or read ends the run before any file:
+// every file is as it was, and the reason names the step.
+TEST(FaultInjection, ACatalogThatCannotBeReadTakesUpNoFile) {
+  const std::string before = CrLf(testsupport::WrittenTab());
+  for (Step step : {Step::kOpen, Step::kRead}) {
+    SCOPED_TRACE(StepName(step));
+    TempDir dir;
+    const std::string a = dir.Path("a.TAB");
+    WriteBytes(a, before);
+    const std::string catalog = dir.Path("kat.txt");
+    WriteBytes(catalog, "p1 6124000 1456000 6124005 1456007\r\n");
+    FaultFileSystem files(FileSystem::Default());
+    files.Inject(Fault{step, 1, catalog, FaultKind::kFail});
+    Told told;
+    RunContext context(files, StopToken([] { return false; }), &told);
+    ReregisterResult result = RunReregister(context, {a}, catalog);
+    EXPECT_EQ(result.run.stop, TabRunStop::kNoCatalog);
+    EXPECT_EQ(result.run.out.end, RunEnd::kStopped);
+    EXPECT_TRUE(result.run.out.files.empty());
+    EXPECT_TRUE(told.reports.empty());
+    EXPECT_NE(result.catalog.message().find(std::string("injected ") + StepName(step)),
+              std::string::npos)
+        << result.catalog.message();
+    EXPECT_EQ(ReadBytes(a), before);
   }
 }
 

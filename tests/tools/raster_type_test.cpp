@@ -63,7 +63,7 @@ TEST(RasterTypeTabLines, JpgTransparent) {
   Lines in = testsupport::WrittenTab();
   in[5] = "File \"C:\\scan\\a12.tif\"";
   TransformedLines out = RasterTypeTabLines(in, RasterTypeChoice{5, true});
-  ASSERT_EQ(out.result, RewriteResult::kRewritten);
+  ASSERT_EQ(out.result, FileOutcome::kRewritten);
   Lines expected = in;
   expected[5] = "File \"C:\\scan\\a12.jpg\"";
   EXPECT_EQ(out.lines, expected);
@@ -88,7 +88,7 @@ TEST(RasterTypeTabLines, LowerCaseUnitsIsNoUnitsLine) {
                           {"Type \"RASTER\"", "units \"m\"", "  RasterStyle 4 1",
                            "  RasterStyle 7 16777215"});
   TransformedLines out = RasterTypeTabLines(in, RasterTypeChoice{1, true});
-  ASSERT_EQ(out.result, RewriteResult::kRewritten);
+  ASSERT_EQ(out.result, FileOutcome::kRewritten);
   Lines expected = in;
   expected.push_back("  RasterStyle 4 1");
   expected.push_back("  RasterStyle 7 16777215");
@@ -104,9 +104,9 @@ TEST(RasterTypeTabLines, SixLineTestOnly) {
             WithFileLine("File \"a.tif\"", {}));
   Lines refused = in;
   refused[3] = " ";
-  EXPECT_EQ(RasterTypeTabLines(refused, RasterTypeChoice{}).result, RewriteResult::kRefused);
+  EXPECT_EQ(RasterTypeTabLines(refused, RasterTypeChoice{}).result, FileOutcome::kRefused);
   Lines five(in.begin(), in.begin() + 5);
-  EXPECT_EQ(RasterTypeTabLines(five, RasterTypeChoice{}).result, RewriteResult::kFailed);
+  EXPECT_EQ(RasterTypeTabLines(five, RasterTypeChoice{}).result, FileOutcome::kFailed);
 }
 
 class RasterTypeRunTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 
 #include "core/fs.h"
 #include "core/stop_request.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
@@ -201,14 +202,17 @@ TEST_F(ReregisterRunTest, MainPath) {
   EXPECT_FALSE(flags.Flag1);
   EXPECT_TRUE(flags.Flag2);
 
-  ASSERT_EQ(prompter.calls.size(), 2u);
+  // The information, the question after both choices (Да), the end.
+  ASSERT_EQ(prompter.calls.size(), 3u);
   EXPECT_EQ(prompter.calls[0].title, "Информация!");
   EXPECT_EQ(prompter.calls[0].text, kInformation);
   EXPECT_EQ(prompter.calls[0].icon, Icon::kInformation);
-  EXPECT_EQ(prompter.calls[1].title, "Сообщение о завершении!");
-  EXPECT_EQ(prompter.calls[1].text, Completion(2, 1));
-  EXPECT_EQ(prompter.calls[1].icon, Icon::kInformation);
-  EXPECT_EQ(prompter.calls[1].buttons, Buttons::kOk);
+  EXPECT_EQ(prompter.calls[1].text, "Перерегистрировать 3 файла по каталогу " + catalog + "?");
+  EXPECT_EQ(prompter.calls[1].buttons, Buttons::kYesNoDefaultNo);
+  EXPECT_EQ(prompter.calls[2].title, "Сообщение о завершении!");
+  EXPECT_EQ(prompter.calls[2].text, Completion(2, 1));
+  EXPECT_EQ(prompter.calls[2].icon, Icon::kInformation);
+  EXPECT_EQ(prompter.calls[2].buttons, Buttons::kOk);
 
   ASSERT_EQ(dialog.calls.size(), 2u);
   EXPECT_EQ(dialog.calls[0].title, "Файлы регистрации для перепривязки");
@@ -224,9 +228,23 @@ TEST_F(ReregisterRunTest, MainPath) {
   // temporary file beside the catalog.
   prompter.calls.clear();
   Run({n}, catalog);
-  ASSERT_EQ(prompter.calls.size(), 1u);
-  EXPECT_EQ(prompter.calls[0].text, Completion(0, 1));
+  ASSERT_EQ(prompter.calls.size(), 2u);
+  EXPECT_EQ(prompter.calls[1].text, Completion(0, 1));
   EXPECT_EQ(ReadBytes(dir.Path("kat.Tmp")), "");
+}
+
+// Нет to the question: no file is read or written, no other message.
+TEST_F(ReregisterRunTest, NoToTheQuestionChangesNothing) {
+  std::string a = Write("a.TAB", testsupport::WrittenTab());
+  std::string catalog = Write("kat.txt", kCatalog);
+  flags.Flag2 = true;
+  prompter.Then(Answer::kNo);
+  RunOutcome r = Run({a}, catalog);
+  EXPECT_EQ(r.end, RunEnd::kNotStarted);
+  ASSERT_EQ(prompter.calls.size(), 1u);
+  EXPECT_EQ(prompter.calls[0].text, "Перерегистрировать 1 файл по каталогу " + catalog + "?");
+  EXPECT_EQ(ReadBytes(a), CrLf(testsupport::WrittenTab()));
+  EXPECT_FALSE(PathExists(dir.Path("kat.Tmp")));
 }
 
 // A stop request that comes before the catalog has been read through (here
@@ -261,6 +279,8 @@ TEST_F(ReregisterRunTest, CancelledDialogsChangeNothing) {
   EXPECT_EQ(ReadBytes(a), CrLf(testsupport::WrittenTab()));
 }
 
+// In the runs below calls[0] is the information and calls[1] the question
+// (Да) after both choices; the run's own messages follow.
 TEST_F(ReregisterRunTest, FormatErrorStopsTheRunUnlessLast) {
   Lines catalog = kCatalog;
   catalog.insert(catalog.begin() + 2, "bad 6123000 1");  // before the 6123000 lines
@@ -276,11 +296,11 @@ TEST_F(ReregisterRunTest, FormatErrorStopsTheRunUnlessLast) {
   EXPECT_FALSE(flags.Flag2);
   EXPECT_EQ(ReadBytes(a), CrLf(testsupport::WrittenTab()));
   EXPECT_EQ(ReadBytes(b), CrLf(testsupport::WrittenTab()));
-  ASSERT_EQ(prompter.calls.size(), 2u);
-  EXPECT_EQ(prompter.calls[1].title, "Сообщение об ошибке!");
-  EXPECT_EQ(prompter.calls[1].text, kFormatError);
-  EXPECT_EQ(prompter.calls[1].icon, Icon::kError);
-  EXPECT_EQ(prompter.calls[1].buttons, Buttons::kOk);
+  ASSERT_EQ(prompter.calls.size(), 3u);
+  EXPECT_EQ(prompter.calls[2].title, "Сообщение об ошибке!");
+  EXPECT_EQ(prompter.calls[2].text, kFormatError);
+  EXPECT_EQ(prompter.calls[2].icon, Icon::kError);
+  EXPECT_EQ(prompter.calls[2].buttons, Buttons::kOk);
   // No partial copy is left behind.
   EXPECT_FALSE(PathExists(dir.Path("kat.Tmp")));
 
@@ -291,9 +311,9 @@ TEST_F(ReregisterRunTest, FormatErrorStopsTheRunUnlessLast) {
   prompter.calls.clear();
   r = Run({n, a}, kat);
   EXPECT_EQ(r.end, RunEnd::kCompleted);
-  ASSERT_EQ(prompter.calls.size(), 3u);
-  EXPECT_EQ(prompter.calls[1].text, kFormatError);
-  EXPECT_EQ(prompter.calls[2].text, Completion(0, 1));
+  ASSERT_EQ(prompter.calls.size(), 4u);
+  EXPECT_EQ(prompter.calls[2].text, kFormatError);
+  EXPECT_EQ(prompter.calls[3].text, Completion(0, 1));
   EXPECT_TRUE(flags.Flag1);
   EXPECT_TRUE(flags.Flag2);
 }
@@ -328,9 +348,9 @@ TEST_F(ReregisterRunTest, UnreadableCatalog) {
   std::string a = Write("a.TAB", testsupport::WrittenTab());
   RunOutcome r = Run({a}, dir.Path("none.txt"));
   EXPECT_EQ(r.end, RunEnd::kStopped);
-  ASSERT_EQ(prompter.calls.size(), 2u);
-  EXPECT_EQ(prompter.calls[1].title, "Сообщение об ошибке!");
-  EXPECT_EQ(prompter.calls[1].text, dir.Path("none.txt") + " - не удалось прочитать каталог координат!");
+  ASSERT_EQ(prompter.calls.size(), 3u);
+  EXPECT_EQ(prompter.calls[2].title, "Сообщение об ошибке!");
+  EXPECT_EQ(prompter.calls[2].text, dir.Path("none.txt") + " - не удалось прочитать каталог координат!");
   EXPECT_TRUE(flags.Flag1);
   EXPECT_FALSE(flags.Flag2);
   EXPECT_EQ(ReadBytes(a), CrLf(testsupport::WrittenTab()));
@@ -376,27 +396,32 @@ TEST_F(ReregisterRunTest, TemporaryPathThatCannotServe) {
   EXPECT_EQ(ReadBytes(blocker), CrLf({"keep"}));
 }
 
-#ifndef _WIN32
-// POSIX only: a directory made unwritable by its permission bits, and a second
-// file system at /dev/shm.
+// No temporary file can be made for the first file (on a file system that
+// refuses it): its message, and the run ends with both files as they were.
 TEST_F(ReregisterRunTest, NoTemporaryFileCanBeWritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
   std::string kat = Write("kat.txt", kCatalog);
   std::string c = Write("c.TAB", testsupport::WrittenTab());
   std::string d = Write("d.TAB", testsupport::WrittenTab());
-  ::chmod(dir.path().c_str(), 0555);
-  RunOutcome r = Run({c, d}, kat);
-  ::chmod(dir.path().c_str(), 0755);
+  testsupport::FaultFileSystem files(FileSystem::Default());
+  files.Inject({testsupport::Step::kCreateTemp, 1, c, testsupport::FaultKind::kFail});
+  RunContext refusing(files);
+  dialog.opens.push_back({c, d});
+  dialog.opens.push_back({kat});
+  RunOutcome r = ReregisterFromCatalog(refusing, flags, prompter, dialog);
   EXPECT_EQ(r.end, RunEnd::kStopped);
+  EXPECT_EQ(r.notReached, (Lines{d}));
   EXPECT_EQ(ReadBytes(c), CrLf(testsupport::WrittenTab()));
   EXPECT_EQ(ReadBytes(d), CrLf(testsupport::WrittenTab()));
-  ASSERT_EQ(prompter.calls.size(), 2u);
-  EXPECT_EQ(prompter.calls[1].title, "Ошибка записи на диск!");
-  EXPECT_EQ(prompter.calls[1].text, c + " - не удалось записать временный файл!");
-  EXPECT_EQ(prompter.calls[1].icon, Icon::kError);
+  ASSERT_EQ(prompter.calls.size(), 3u);
+  EXPECT_EQ(prompter.calls[2].title, "Ошибка записи на диск!");
+  EXPECT_EQ(prompter.calls[2].text, c + " - не удалось записать временный файл!");
+  EXPECT_EQ(prompter.calls[2].icon, Icon::kError);
   EXPECT_TRUE(flags.Flag1);
+  EXPECT_FALSE(flags.Flag2);
 }
 
+#ifndef _WIN32
+// POSIX only: a second file system at /dev/shm.
 TEST_F(ReregisterRunTest, CatalogOnAnotherFileSystem) {
   std::error_code ec;
   std::filesystem::path shm = "/dev/shm";

@@ -47,7 +47,7 @@ TEST(ShiftTabLines, LineTable) {
        "CoordSys NonEarth Units \"m\"", "", "Units \"m\"", "  RasterStyle 4 1"});
   // X box 100 (northing, second number), Y box -50 (easting, first number).
   TransformedLines out = ShiftTabLines(in, ShiftOffsetsFrom("100", "-50"));
-  ASSERT_EQ(out.result, RewriteResult::kRewritten);
+  ASSERT_EQ(out.result, FileOutcome::kRewritten);
   Lines expected = {"!table",
                     "!version 400",
                     "!charset WindowsCyrillic",
@@ -68,7 +68,7 @@ TEST(ShiftTabLines, ZeroOffsetStillRewritesNumbers) {
   Lines in = testsupport::WrittenTab();
   in[7] = "(1456000.000,6124000.10) (0,0) Label \"Point 1\",";
   TransformedLines out = ShiftTabLines(in, ShiftOffsets{0, 1});
-  ASSERT_EQ(out.result, RewriteResult::kRewritten);
+  ASSERT_EQ(out.result, FileOutcome::kRewritten);
   EXPECT_EQ(out.lines[7], "(1456001,6124000.1) (0,0) Label \"Point 1\",");
   EXPECT_EQ(out.lines[13], "  RasterStyle 4 1");
   EXPECT_EQ(out.lines.size(), in.size());
@@ -88,7 +88,7 @@ TEST(ShiftTabLines, ACoordinateThatIsNoNumberFailsTheFile) {
     in[7] = point;
     ShiftTransform transform(ShiftOffsets{1, 1});
     TransformedLines out = TransformTabLines(in, transform);
-    EXPECT_EQ(out.result, RewriteResult::kFailed);
+    EXPECT_EQ(out.result, FileOutcome::kFailed);
     EXPECT_TRUE(out.lines.empty());
     EXPECT_NE(transform.FailureReason().find("not a number"), std::string::npos);
   }
@@ -96,7 +96,7 @@ TEST(ShiftTabLines, ACoordinateThatIsNoNumberFailsTheFile) {
   Lines in = testsupport::WrittenTab();
   in[7] = "(1456000 m,1E-400) (0,0) Label \"Point 1\",";
   TransformedLines out = ShiftTabLines(in, ShiftOffsets{1, 1});
-  ASSERT_EQ(out.result, RewriteResult::kRewritten);
+  ASSERT_EQ(out.result, FileOutcome::kRewritten);
   EXPECT_EQ(out.lines[7], "(1456001,1) (0,0) Label \"Point 1\",");
 }
 

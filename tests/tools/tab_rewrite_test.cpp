@@ -46,9 +46,9 @@ TEST_F(TabRewriteTest, RewritesAndKeepsPermissions) {
   std::string p = Write("a.TAB", CrLf(testsupport::WrittenTab()));
   ::chmod(p.c_str(), 0640);
   RewriteOutcome r = Shift(p);
-  ASSERT_EQ(r.result, RewriteResult::kRewritten) << r.status.message();
+  ASSERT_EQ(r.result, FileOutcome::kRewritten) << r.status.message();
   auto expected = ShiftTabLines(testsupport::WrittenTab(), ShiftOffsets{100, -50});
-  ASSERT_EQ(expected.result, RewriteResult::kRewritten);
+  ASSERT_EQ(expected.result, FileOutcome::kRewritten);
   EXPECT_EQ(ReadBytes(p), CrLf(expected.lines));
   EXPECT_FALSE(PathExists(dir.Path("a.tmp")));
 #ifndef _WIN32
@@ -65,7 +65,7 @@ TEST_F(TabRewriteTest, RefusedMakesNoTemporaryFile) {
   lines[2] = "!charset WindowsLatin1";
   std::string bytes = CrLf(lines);
   std::string p = Write("a.TAB", bytes);
-  EXPECT_EQ(Shift(p).result, RewriteResult::kRefused);
+  EXPECT_EQ(Shift(p).result, FileOutcome::kRefused);
   EXPECT_EQ(ReadBytes(p), bytes);
   EXPECT_FALSE(PathExists(dir.Path("a.tmp")));
 }
@@ -81,11 +81,11 @@ TEST_F(TabRewriteTest, FailuresBeforeTheReplacementLeaveTheFile) {
   for (const std::string& bytes : {five, CrLf(bad), CrLf(huge)}) {
     std::string p = Write("a.TAB", bytes);
     RewriteOutcome r = bytes == CrLf(huge) ? ShiftBy(p, {1E+308, 1E+308}) : Shift(p);
-    EXPECT_EQ(r.result, RewriteResult::kFailed);
+    EXPECT_EQ(r.result, FileOutcome::kFailed);
     EXPECT_FALSE(r.status.ok());
     EXPECT_EQ(ReadBytes(p), bytes);
   }
-  EXPECT_EQ(Shift(dir.Path("missing.TAB")).result, RewriteResult::kFailed);
+  EXPECT_EQ(Shift(dir.Path("missing.TAB")).result, FileOutcome::kFailed);
 }
 
 TEST_F(TabRewriteTest, LineEndsOfOtherToolsAreRead) {
@@ -93,7 +93,7 @@ TEST_F(TabRewriteTest, LineEndsOfOtherToolsAreRead) {
   // every point is shifted and every line comes out in CR LF.
   auto lines = testsupport::WrittenTab();
   auto expected = ShiftTabLines(lines, ShiftOffsets{100, -50});
-  ASSERT_EQ(expected.result, RewriteResult::kRewritten);
+  ASSERT_EQ(expected.result, FileOutcome::kRewritten);
   std::string lf, mixed;
   const char* ends[] = {"\n", "\r", "\r\n"};
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -102,7 +102,7 @@ TEST_F(TabRewriteTest, LineEndsOfOtherToolsAreRead) {
   }
   for (const std::string& bytes : {lf, mixed}) {
     std::string p = Write("a.TAB", bytes);
-    EXPECT_EQ(Shift(p).result, RewriteResult::kRewritten);
+    EXPECT_EQ(Shift(p).result, FileOutcome::kRewritten);
     EXPECT_EQ(ReadBytes(p), CrLf(expected.lines));
   }
 }
@@ -112,7 +112,7 @@ TEST_F(TabRewriteTest, ReadOnlyFileIsNotReplaced) {
   std::string p = Write("a.TAB", bytes);
   ::chmod(p.c_str(), 0444);
   RewriteOutcome r = Shift(p);
-  EXPECT_EQ(r.result, RewriteResult::kReplaceFailed);
+  EXPECT_EQ(r.result, FileOutcome::kReplaceFailed);
   EXPECT_EQ(r.status.code(), Status::Code::kReadOnly);
   EXPECT_EQ(ReadBytes(p), bytes);
   // The complete copy stays beside it.
@@ -128,12 +128,12 @@ TEST_F(TabRewriteTest, TemporaryPathThatCannotServe) {
   std::string t = Write("a.tmp", "keep");
   ::chmod(t.c_str(), 0444);
   RewriteOutcome r = Shift(p);
-  EXPECT_EQ(r.result, RewriteResult::kRewritten);
+  EXPECT_EQ(r.result, FileOutcome::kRewritten);
   EXPECT_NE(ReadBytes(p), bytes);
   EXPECT_EQ(ReadBytes(t), "keep");
   // A file whose name ends in "tmp" would be its own temporary file.
   std::string self = Write("b.tmp", bytes);
-  EXPECT_EQ(Shift(self).result, RewriteResult::kRewritten);
+  EXPECT_EQ(Shift(self).result, FileOutcome::kRewritten);
   EXPECT_EQ(ReadBytes(self), ReadBytes(p));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),

@@ -362,20 +362,36 @@ void FrmEditTest::ApplyingTwiceAlternates() {
                                {"    Zoom (0, 5) Units \"km\" Off", "    Zoom (0, 2000) Units \"m\" Off"});
   b.ShowWith(path);
   ClickArrow(b.vs2(), false);
+  // Нет to the question: nothing written, the caption stays.
+  const std::vector<std::string> before = ZoomLinesOf(path);
+  b.prompter.Then(planset::Answer::kNo);
+  QTest::mouseClick(b.command("Command3"), Qt::LeftButton);
+  QCOMPARE(ZoomLinesOf(path), before);
+  QCOMPARE(b.command("Command3")->text(), kSetCaption);
+  QCOMPARE(b.prompter.calls.size(), size_t(1));
+  QCOMPARE(b.prompter.calls[0].text,
+           std::string("Установить у 2 слоёв диапазон масштабов от 0 до 1999 (включён)?"));
+  QCOMPARE(b.prompter.calls[0].buttons, planset::Buttons::kYesNoDefaultNo);
+
+  // Да: the rewrite and its message.
+  b.prompter.Then(planset::Answer::kYes);
   QTest::mouseClick(b.command("Command3"), Qt::LeftButton);
   const std::vector<std::string> on(2, "    Zoom (0, 1999) Units \"m\"");
   QCOMPARE(ZoomLinesOf(path), on);
   QCOMPARE(b.command("Command3")->text(), kUnsetCaption);
-  QCOMPARE(b.prompter.calls.size(), size_t(1));
-  QCOMPARE(b.prompter.calls[0].title, std::string("OK"));
-  QCOMPARE(b.prompter.calls[0].text, std::string("Рабочий набор перезаписан! В наборе -2 растров."));
+  QCOMPARE(b.prompter.calls.size(), size_t(3));
+  QCOMPARE(b.prompter.calls[2].title, std::string("OK"));
+  QCOMPARE(b.prompter.calls[2].text, std::string("Рабочий набор перезаписан! В наборе -2 растров."));
   QVERIFY(!std::filesystem::exists(b.dir.Path("city_.wor")));
 
+  b.prompter.Then(planset::Answer::kYes);
   QTest::mouseClick(b.command("Command3"), Qt::LeftButton);
   const std::vector<std::string> off(2, "    Zoom (0, 1999) Units \"m\" Off");
   QCOMPARE(ZoomLinesOf(path), off);
   QCOMPARE(b.command("Command3")->text(), kSetCaption);
-  QCOMPARE(b.prompter.calls.size(), size_t(2));
+  QCOMPARE(b.prompter.calls.size(), size_t(5));
+  QCOMPARE(b.prompter.calls[3].text,
+           std::string("Установить у 2 слоёв диапазон масштабов от 0 до 1999 (выключен)?"));
 
   // A text that is no number is refused by the rewrite: the file and the
   // caption stay.

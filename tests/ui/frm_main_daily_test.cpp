@@ -37,7 +37,7 @@ class FrmMainDailyTest : public QObject {
   std::unique_ptr<FrmMain> w_;
 
   void Start() {
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
     w_->SetSelectionDialog(dialog_.get());
     QCOMPARE(w_->LoadSettings("3.75"), planset::LoadOutcome::kReady);
     w_->show();

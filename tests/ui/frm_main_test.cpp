@@ -91,7 +91,7 @@ class FrmMainTest : public QObject {
   // (the caller's QVERIFY then ends the test).
   [[nodiscard]] bool Start(const std::vector<std::string>& cfg = {}) {
     if (!cfg.empty()) WriteBytes(CfgPath(), CrLf(cfg));
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
     w_->SetSelectionDialog(dialog_.get());
     w_->SetHelpDirectories({dir_->Path("help")});
     if (w_->LoadSettings("3.75") != planset::LoadOutcome::kReady) {
@@ -344,7 +344,7 @@ class FrmMainTest : public QObject {
   }
 
   void commaSeparatorEndsBeforeTheWindowIsShown() {
-    FrmMain w(*prompter_, planset::DirProgFor(dir_->path()));
+    FrmMain w(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
     QCOMPARE(w.LoadSettings("3,75"), planset::LoadOutcome::kEndProgram);
     QVERIFY(!w.isVisible());
     QCOMPARE(Titles(), std::vector<std::string>{"Измените установки!"});

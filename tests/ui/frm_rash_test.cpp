@@ -88,7 +88,7 @@ class FrmRashTest : public QObject {
   void init() {
     prompter_ = std::make_unique<ProbingPrompter>();
     mainShown_ = 0;
-    w_ = std::make_unique<FrmRash>(*prompter_, [this] { ++mainShown_; });
+    w_ = std::make_unique<FrmRash>(*prompter_, planset::FileSystem::Default(), [this] { ++mainShown_; });
     w_->setObjectName("frmRash");
   }
   void cleanup() {

@@ -100,7 +100,7 @@ class FrmSheetMapTest : public QObject {
   void openedFromTheTasksMenuWithTheDirectoryChosenInTheFileSelectionDialog() {
     map_.reset();
     ScriptedPrompter prompter;
-    FrmMain main(prompter, dir_->Path("planset.cfg"));
+    FrmMain main(prompter, planset::FileSystem::Default(), dir_->Path("planset.cfg"));
     ScriptedSelectionDialog chooser;
     chooser.next.directory = archive_;
     main.SetSelectionDialog(&chooser);
@@ -336,7 +336,7 @@ class FrmSheetMapTest : public QObject {
   void windowsFitTheScreenAndTheMapStaysInFront() {
     map_.reset();
     ScriptedPrompter prompter;
-    FrmMain main(prompter, dir_->Path("planset.cfg"));
+    FrmMain main(prompter, planset::FileSystem::Default(), dir_->Path("planset.cfg"));
     main.SetHelpDirectories({dir_->Path("help")});
     std::filesystem::create_directory(dir_->Path("help"));
     planset::testsupport::WriteBytes(dir_->Path("help/Planset.html"), "<html><body><a name=\"1000\"></a>x</body></html>");

@@ -102,7 +102,7 @@ void RegWorTest::RoadThroughTheRealWindows() {
   WriteBytes(town, CrLf(WorkspaceLines({"    Zoom (100, 300) Units \"m\""})));
 
   ScriptedPrompter prompter;
-  FrmMain main(prompter, planset::DirProgFor(dir.path()));
+  FrmMain main(prompter, planset::FileSystem::Default(), planset::DirProgFor(dir.path()));
   QCOMPARE(main.LoadSettings("3.75"), planset::LoadOutcome::kReady);
   main.show();
   QVERIFY(QTest::qWaitForWindowExposed(&main));

@@ -71,7 +71,7 @@ class RegistrationEndToEndTest : public QObject {
     for (const char* name : {"a.tif", "b.TIF", "c.tif", "d.tif", "scan.jpg"}) WriteBytes(dir.Path(name), "x");
     WriteBytes(dir.Path("planset.cfg"), CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     ScriptedPrompter prompter;
-    FrmMain w(prompter, planset::DirProgFor(dir.path()));
+    FrmMain w(prompter, planset::FileSystem::Default(), planset::DirProgFor(dir.path()));
     QCOMPARE(w.LoadSettings("3.75"), planset::LoadOutcome::kReady);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

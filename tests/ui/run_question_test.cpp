@@ -139,7 +139,7 @@ class RunQuestionTest : public QObject {
     dir_ = std::make_unique<TempDir>();
     prompter_ = std::make_unique<QtPrompter>();
     dialog_ = std::make_unique<ScriptedSelectionDialog>();
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
     w_->SetSelectionDialog(dialog_.get());
     QCOMPARE(w_->LoadSettings("3.75"), planset::LoadOutcome::kReady);
     w_->show();

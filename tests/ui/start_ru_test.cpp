@@ -43,7 +43,7 @@ class StartRuTest : public QObject {
 
     TempDir dir;
     planset::testsupport::ScriptedPrompter prompter;
-    planset::ui::FrmMain window(prompter, planset::DirProgFor(dir.path()));
+    planset::ui::FrmMain window(prompter, planset::FileSystem::Default(), planset::DirProgFor(dir.path()));
     QCOMPARE(window.LoadSettings(formatted), planset::LoadOutcome::kReady);
     QVERIFY(prompter.calls.empty());
     window.show();

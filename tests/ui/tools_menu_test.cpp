@@ -119,7 +119,7 @@ class ToolsMenuTest : public QObject {
     prompter_ = std::make_unique<ProbingPrompter>();
     dialog_ = std::make_unique<MenuDialog>(main_);
     common_ = std::make_unique<ScriptedFileDialog>();
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
     main_ = w_.get();
     w_->SetSelectionDialog(dialog_.get());
     w_->SetCommonDialog(common_.get());
@@ -364,6 +364,7 @@ void ToolsMenuTest::ReregisterRewritesFromTheCatalog() {
   common_->opens.push_back({a});
   common_->opens.push_back({catalog});
 
+  prompter_->Then(Answer::kOk).Then(Answer::kYes);
   Trigger("Iz_Text");
   QCOMPARE(common_->calls.size(), size_t(2));
   QCOMPARE(common_->calls[0].filter, std::string(planset::kTabFilter));
@@ -374,12 +375,14 @@ void ToolsMenuTest::ReregisterRewritesFromTheCatalog() {
   expected[7] = "  (2456000,7124000) (0,0) Label \"Point 1\",";
   expected[9] = "  (2457000,7123000) (11811,11811) Label \"Point 3\",";
   QCOMPARE(ReadBytes(a), CrLf(expected));
-  QCOMPARE(prompter_->calls.size(), size_t(2));
+  QCOMPARE(prompter_->calls.size(), size_t(3));
   QCOMPARE(prompter_->calls[0].title, std::string("Информация!"));
-  QCOMPARE(prompter_->calls[1].title, std::string("Сообщение о завершении!"));
-  QCOMPARE(prompter_->calls[1].text,
+  QCOMPARE(prompter_->calls[1].text, "Перерегистрировать 1 файл по каталогу " + catalog + "?");
+  QCOMPARE(prompter_->calls[1].buttons, Buttons::kYesNoDefaultNo);
+  QCOMPARE(prompter_->calls[2].title, std::string("Сообщение о завершении!"));
+  QCOMPARE(prompter_->calls[2].text,
            std::string("Перезаписано - 1 файлов,\rпропущено - 0 файлов."));
-  QCOMPARE(prompter_->probes, (std::vector<std::string>{"main", "main"}));
+  QCOMPARE(prompter_->probes, (std::vector<std::string>{"main", "main", "main"}));
   QCOMPARE(Visible(), std::string("main"));
   QVERIFY(w_->toolFlags().Flag2);
 }

@@ -7,6 +7,7 @@
 
 #include "core/fs.h"
 #include "forms/editor_state.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
@@ -227,22 +228,22 @@ TEST_F(RewriteWorkspaceZoomTest, TemporaryNamesThatCannotServeArePassedOver) {
             3);
 }
 
-#ifndef _WIN32
-// POSIX only: a directory made unwritable by its permission bits.
+// No temporary file can be created (on a file system that refuses it).
 TEST_F(RewriteWorkspaceZoomTest, NoTemporaryFileCreatableSaysTheDiskCannotBeWritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may create files in a read-only directory";
   std::string before = CrLf(WorkspaceLines({kKmZoom}));
   Write(before);
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  ZoomRewriteResult r = RewriteAndTell(workspace, temp, "0", "2000", ZoomAction::kTurnOn, prompter);
-  ::chmod(dir.path().c_str(), 0755);
+  testsupport::FaultFileSystem files(FileSystem::Default());
+  files.Inject({testsupport::Step::kCreateTemp, 1, workspace, testsupport::FaultKind::kFail});
+  RunContext refusing(files);
+  ZoomRewriteResult r =
+      RewriteWorkspaceZoom(refusing, {workspace, temp, "0", "2000", ZoomAction::kTurnOn});
+  ShowZoomRewrite(r, prompter);
   EXPECT_EQ(ReadBytes(workspace), before);
   EXPECT_EQ(r.outcome, FileOutcome::kFailed);
   EXPECT_FALSE(r.status.ok());
+  EXPECT_FALSE(PathExists(temp));
   ExpectCalls(prompter, {kCannotCreateMessage, CountMessage(0)});
 }
-
-#endif  // _WIN32
 
 TEST_F(RewriteWorkspaceZoomTest, ReadingThatBreaksOffRemovesTheTemporaryFileAndSaysTheDiskCannotBeWritten) {
   // This process's own memory opens as a file, but reading at its start fails.
@@ -254,6 +255,61 @@ TEST_F(RewriteWorkspaceZoomTest, ReadingThatBreaksOffRemovesTheTemporaryFileAndS
   EXPECT_EQ(r.action, ZoomAction::kTurnOn);
   EXPECT_FALSE(PathExists(temp));
   ExpectCalls(prompter, {kCannotCreateMessage, CountMessage(0)});
+}
+
+// The rewrite on a file system that fails at one step: the workspace is
+// whole (its old text, or its complete new one when only the directory's
+// sync failed), the outcome says which, the status names the step, the
+// action toggles only when the new text is in place, and no copy stays.
+TEST(RewriteWorkspaceZoom, AFailureAtEachStepLeavesTheWorkspaceWhole) {
+  using testsupport::Fault;
+  using testsupport::FaultFileSystem;
+  using testsupport::FaultKind;
+  using testsupport::Step;
+  struct Case {
+    Step step;
+    FaultKind kind;
+    FileOutcome outcome;
+  } cases[] = {
+      {Step::kBegin, FaultKind::kFail, FileOutcome::kRefused},
+      {Step::kRead, FaultKind::kFail, FileOutcome::kFailed},
+      {Step::kCreateTemp, FaultKind::kFail, FileOutcome::kFailed},
+      {Step::kWrite, FaultKind::kFail, FileOutcome::kFailed},
+      {Step::kWrite, FaultKind::kShortWrite, FileOutcome::kFailed},
+      {Step::kWrite, FaultKind::kFullDisk, FileOutcome::kFailed},
+      {Step::kFinish, FaultKind::kFail, FileOutcome::kFailed},
+      {Step::kRename, FaultKind::kFail, FileOutcome::kReplaceFailed},
+      {Step::kDirectorySync, FaultKind::kFail, FileOutcome::kNotDurable},
+  };
+  // Large enough to be written in more than one piece.
+  const std::string before = CrLf(WorkspaceLines(std::vector<std::string>(3000, kKmZoom)));
+  const std::string after = CrLf(WorkspaceLines(std::vector<std::string>(3000, kOffZoom)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(testsupport::StepName(c.step)) +
+                 (c.kind == FaultKind::kShortWrite ? " (short)"
+                  : c.kind == FaultKind::kFullDisk ? " (full disk)"
+                                                   : ""));
+    TempDir dir;
+    const std::string workspace = dir.Path("city.wor");
+    WriteBytes(workspace, before);
+    FaultFileSystem files(FileSystem::Default());
+    // The second write, so that a part of the copy is down already.
+    const int nth = c.step == Step::kWrite ? 2 : 1;
+    const std::string of = c.step == Step::kDirectorySync ? dir.path() : workspace;
+    files.Inject(Fault{c.step, nth, of, c.kind});
+    RunContext context(files);
+    ZoomRewriteResult r = RewriteWorkspaceZoom(
+        context, {workspace, WorkspaceTempName(workspace), "0", "2000", ZoomAction::kTurnOff});
+    EXPECT_EQ(files.injected(), 1);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_NE(r.status.message().find(std::string("injected ") + testsupport::StepName(c.step)),
+              std::string::npos)
+        << r.status.message();
+    const bool inPlace = c.outcome == FileOutcome::kNotDurable;
+    EXPECT_EQ(ReadBytes(workspace), inPlace ? after : before);
+    EXPECT_EQ(r.action, inPlace ? ZoomAction::kTurnOn : ZoomAction::kTurnOff);
+    EXPECT_EQ(testsupport::Names(dir), (std::vector<std::string>{"city.wor"}));
+  }
 }
 
 TEST(RewriteZoomText, SameResultAsTheFileRewrite) {

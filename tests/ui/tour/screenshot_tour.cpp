@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   planset::ui::InstallQtTranslation(planset::ui::TranslationDirectories(""));
 #endif
   planset::ui::QtPrompter prompter;
-  planset::ui::FrmMain window(prompter, planset::DirProgFor(workDir));
+  planset::ui::FrmMain window(prompter, planset::FileSystem::Default(), planset::DirProgFor(workDir));
   tourWindow = &window;
   tourPrompter = &prompter;
   archiveDir = planset::JoinPath(workDir, "arch");

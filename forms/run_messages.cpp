@@ -1,4 +1,4 @@
-#include "tools/run_messages.h"
+#include "forms/run_messages.h"
 
 #include "core/file/file.h"
 #include "core/numbers.h"

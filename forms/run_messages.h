@@ -1,4 +1,5 @@
-// The messages shared by the runs of the shift and the raster type change.
+// The windows' messages shared by the runs of the shift and the raster type
+// change (forms/tool_runs.h).
 #pragma once
 
 #include <string>

@@ -1,4 +1,6 @@
-#include "registration/registration_session.h"
+// The registration button's press in the window: the session's run and
+// the questions and messages the form adds to it.
+#include "forms/registration_form.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,7 +35,7 @@ class RegistrationRun : public ::testing::Test {
     dialog.next.A = "*.tif";
     for (const auto& n : names) dialog.next.entries.push_back({n, false});
     for (int i : selected) dialog.next.entries[static_cast<size_t>(i)].selected = true;
-    session.SelectRasters(dialog, selection, prompter, false);
+    form.SelectRasters(dialog, selection, prompter, false);
   }
   void StepX() { settings.SetX(std::to_string(std::stoll(settings.X()) + 1000)); }
   std::vector<std::string> Titles() const {
@@ -45,6 +47,7 @@ class RegistrationRun : public ::testing::Test {
   TempDir dir;
   SheetSettings settings;
   RegistrationSession session;
+  RegistrationForm form{session, FileSystem::Default()};
   testsupport::ScriptedSelectionDialog dialog;
   FileSelection selection;
   ScriptedPrompter prompter;
@@ -57,7 +60,7 @@ TEST_F(RegistrationRun, ThreeRastersThenTheEndMessage) {
   EXPECT_EQ(session.lblFileName(), dir.Path("a.tif"));
   EXPECT_EQ(session.lblFilRegName(), dir.Path("a.TAB"));
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+    EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
     StepX();
   }
   for (const char* n : {"a.TAB", "b.TAB", "c.TAB"}) EXPECT_TRUE(PathExists(dir.Path(n))) << n;
@@ -72,16 +75,16 @@ TEST_F(RegistrationRun, ThreeRastersThenTheEndMessage) {
   EXPECT_TRUE(session.command3Enabled());
   EXPECT_EQ(session.processed().size(), 3u);
   // Nothing is current any more: a press writes nothing.
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kNoRaster);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kNoRaster);
 }
 
 TEST_F(RegistrationRun, SameRasterOnItsRecordedCornerAsksWhetherToRegisterItAgain) {
   Pick({"a.tif"}, {0});
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   testsupport::WriteBytes(dir.Path("a.TAB"), "kept");
   Pick({"a.tif"}, {0});
   prompter.Then(Answer::kNo);
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kSkipped);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kSkipped);
   ASSERT_EQ(prompter.calls.size(), 3u);
   EXPECT_EQ(prompter.calls[1].title, "Повторная регистрация!");
   EXPECT_EQ(prompter.calls[1].text,
@@ -94,7 +97,7 @@ TEST_F(RegistrationRun, SameRasterOnItsRecordedCornerAsksWhetherToRegisterItAgai
   // Yes writes it again without recording a second entry.
   Pick({"a.tif"}, {0});
   prompter.Then(Answer::kYes);
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   EXPECT_NE(ReadBytes(dir.Path("a.TAB")), "kept");
   EXPECT_EQ(prompter.calls.back().text, "Зарегистрировано - 1 растров.");
   EXPECT_EQ(session.processed().size(), 1u);
@@ -102,11 +105,11 @@ TEST_F(RegistrationRun, SameRasterOnItsRecordedCornerAsksWhetherToRegisterItAgai
 
 TEST_F(RegistrationRun, AnotherRasterOnARecordedCornerAsksAboutTheCoincidence) {
   Pick({"a.tif", "b.tif", "c.tif"}, {0, 1, 2});
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   // b on a's corner: Cancel keeps b current, the corner is moved, the next
   // press writes it without a question and counts it once.
   prompter.Then(Answer::kCancel);
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kStayed);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kStayed);
   ASSERT_EQ(prompter.calls.size(), 1u);
   EXPECT_EQ(prompter.calls[0].title, "Сообщение о совпадении координат!");
   // The other raster, which has the corner already, is named.
@@ -118,11 +121,11 @@ TEST_F(RegistrationRun, AnotherRasterOnARecordedCornerAsksAboutTheCoincidence) {
   EXPECT_EQ(session.lblFileName(), dir.Path("b.tif"));
   EXPECT_FALSE(PathExists(dir.Path("b.TAB")));
   StepX();
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   EXPECT_EQ(prompter.calls.size(), 1u);
   // c on b's corner: Yes writes c but records nothing for it; No would skip.
   prompter.Then(Answer::kYes);
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   EXPECT_TRUE(PathExists(dir.Path("c.TAB")));
   EXPECT_EQ(session.processed().size(), 2u);
   EXPECT_EQ(prompter.calls.back().text, "Зарегистрировано - 3 растров.");
@@ -130,21 +133,21 @@ TEST_F(RegistrationRun, AnotherRasterOnARecordedCornerAsksAboutTheCoincidence) {
 
 TEST_F(RegistrationRun, NoToTheCoincidenceSkipsTheRaster) {
   Pick({"a.tif", "b.tif"}, {0, 1});
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   prompter.Then(Answer::kNo);
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kSkipped);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kSkipped);
   EXPECT_FALSE(PathExists(dir.Path("b.TAB")));
   EXPECT_EQ(prompter.calls.back().text, "Зарегистрировано - 1 растров.");
 }
 
 TEST_F(RegistrationRun, SameRasterOnAnotherCornerAsksWhetherToChangeItsCorner) {
   Pick({"a.tif"}, {0});
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   for (Answer a : {Answer::kCancel, Answer::kNo, Answer::kYes}) {
     Pick({"a.tif"}, {0});
     StepX();
     prompter.Then(a);
-    PressOutcome o = session.RegisterNext(settings, true, prompter).outcome;
+    PressOutcome o = form.RegisterNext(settings, true, prompter).outcome;
     EXPECT_EQ(prompter.calls[prompter.calls.size() - (a == Answer::kCancel ? 1 : 2)].title,
               "Повторная регистрация растра!");
     if (a == Answer::kCancel) {
@@ -166,17 +169,17 @@ TEST_F(RegistrationRun, SameRasterOnAnotherCornerAsksWhetherToChangeItsCorner) {
 
 TEST_F(RegistrationRun, ResetForgetsTheProcessedRasters) {
   Pick({"a.tif", "b.tif"}, {0, 1});
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   StepX();
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   session.ResetProcessedList();
   EXPECT_TRUE(session.processed().empty());
   EXPECT_FALSE(session.command3Enabled());
   settings.SetX("6123000");
   Pick({"a.tif", "b.tif"}, {0, 1});
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   StepX();
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   EXPECT_EQ(Titles(), (std::vector<std::string>{kEnd, kEnd}));
 }
 
@@ -186,7 +189,7 @@ TEST_F(RegistrationRun, VisitsSelectedEntriesInListOrder) {
   std::vector<std::string> visited;
   while (session.currentIndex()) {
     visited.push_back(session.lblFileName());
-    EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+    EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
     StepX();
   }
   EXPECT_EQ(visited, (std::vector<std::string>{dir.Path("2.tif"), dir.Path("3.tif"), dir.Path("5.tif")}));
@@ -197,28 +200,28 @@ TEST_F(RegistrationRun, SelectionWithoutSelectedEntriesAllowsNoRegistration) {
   Pick({"a.tif", "b.tif"}, {});
   EXPECT_FALSE(session.cmdOkEnabled());
   EXPECT_FALSE(session.currentIndex().has_value());
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kNoRaster);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kNoRaster);
   EXPECT_TRUE(prompter.calls.empty());
 }
 
 TEST_F(RegistrationRun, CancelKeepsListAndLabelButAllowsNothing) {
   Pick({"a.tif", "b.tif"}, {0, 1});
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   dialog.cancel = true;
-  session.SelectRasters(dialog, selection, prompter, false);
+  form.SelectRasters(dialog, selection, prompter, false);
   EXPECT_EQ(session.lblFileName(), "Нет выбранных растров!");
   EXPECT_EQ(session.lblFilRegName(), dir.Path("b.TAB"));
   EXPECT_EQ(session.processed().size(), 1u);
   EXPECT_FALSE(session.cmdOkEnabled());
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kNoRaster);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kNoRaster);
 }
 
 TEST_F(RegistrationRun, HintOnlyWithPodskAndOncePerRun) {
   dialog.cancel = true;
-  session.SelectRasters(dialog, selection, prompter, false);
+  form.SelectRasters(dialog, selection, prompter, false);
   EXPECT_TRUE(prompter.calls.empty());
-  session.SelectRasters(dialog, selection, prompter, true);
-  session.SelectRasters(dialog, selection, prompter, true);
+  form.SelectRasters(dialog, selection, prompter, true);
+  form.SelectRasters(dialog, selection, prompter, true);
   ASSERT_EQ(prompter.calls.size(), 1u);
   EXPECT_EQ(prompter.calls[0].title, "Выбор растров");
   EXPECT_EQ(prompter.calls[0].text,
@@ -233,7 +236,7 @@ TEST_F(RegistrationRun, FailedWriteIsTakenBack) {
   // Root may still create files in a 0555 directory; make the target read-only too.
   testsupport::WriteBytes(dir.Path("a.TAB"), "old");
   ::chmod(dir.Path("a.TAB").c_str(), 0444);
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWriteFailed);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWriteFailed);
   ASSERT_EQ(prompter.calls.size(), 1u);
   EXPECT_EQ(prompter.calls[0].title, "Ошибка записи на диск!");
   EXPECT_EQ(prompter.calls[0].text,
@@ -246,13 +249,13 @@ TEST_F(RegistrationRun, FailedWriteIsTakenBack) {
   // The retry after the operator fixed the file asks no duplicate question.
   ::chmod(dir.path().c_str(), 0755);
   ::chmod(dir.Path("a.TAB").c_str(), 0644);
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
   EXPECT_EQ(prompter.calls.back().text, "Зарегистрировано - 1 растров.");
 }
 
 TEST_F(RegistrationRun, RasterNameOutsideTheCodePageIsReportedNotWritten) {
   Pick({"写真.tif"}, {0});
-  EXPECT_EQ(session.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWriteFailed);
+  EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWriteFailed);
   ASSERT_EQ(prompter.calls.size(), 1u);
   EXPECT_EQ(prompter.calls[0].title, "Сообщение об ошибке!");
   EXPECT_NE(prompter.calls[0].text.find("写真.tif"), std::string::npos);
