@@ -48,6 +48,8 @@ Runner AddZoomCommand(CLI::App& app, Streams io);
 Runner AddCheckCommand(CLI::App& app, Streams io);  // cli/archive_commands.cpp
 Runner AddIndexCommand(CLI::App& app, Streams io);
 Runner AddCleanCommand(CLI::App& app, Streams io);
+Runner AddHistoryCommand(CLI::App& app, Streams io);  // cli/journal_commands.cpp
+Runner AddUndoCommand(CLI::App& app, Streams io);
 
 // Shared checks of the command line.
 // A number given on the command line: a plain decimal number that a double

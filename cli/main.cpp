@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
       AddRegisterCommand(app, io),   AddShiftCommand(app, io),      AddRetypeCommand(app, io),
       AddExportCommand(app, io),     AddReregisterCommand(app, io), AddZoomCommand(app, io),
       AddCheckCommand(app, io),      AddIndexCommand(app, io),      AddCleanCommand(app, io),
+      AddHistoryCommand(app, io),    AddUndoCommand(app, io),
   };
   for (CLI::App* command : app.get_subcommands({})) {
     command->group("Команды");

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/file_lines.h"
 #include "cli/file_sources.h"
+#include "cli/journalling.h"
 #include "cli/platform.h"
 #include "cli/wildcards.h"
 #include "core/file/file.h"
@@ -184,6 +185,7 @@ std::string RewrittenLine(const DryRun& dry, int count) {
 struct ShiftOptions {
   std::string x, y;
   bool stopOnRefusal = false;
+  bool noJournal = false;
   bool dryRun = false;
   DoneList doneList;
   std::vector<std::string> files;
@@ -209,7 +211,12 @@ int RunShift(const ShiftOptions& o, Streams io) {
   policy.readOnly = [](const FileReport&) { return FileDecision::kStopRun; };
   FileLines lines(io.err, kUnknownFileType);
   DryRun dry{o.dryRun, nullptr};
-  RunContext context(RunFiles(dry), StopToken(), &lines);
+  // A dry run writes nothing, its journal neither.
+  RunJournalling journalling;
+  if (!journalling.Start("shift", {"--x", o.x, "--y", o.y}, o.noJournal || o.dryRun, io)) {
+    return kExitProblems;
+  }
+  RunContext context(o.dryRun ? RunFiles(dry) : journalling.files(), StopToken(), &lines);
   TabRunResult result = RunShift(context, o.files, offsets, policy);
   if (ShiftEndsWithSummary(result)) io.out << RewrittenLine(dry, result.out.rewritten) << '\n';
   return Finish(result.out, o.doneList, io, &dry);
@@ -218,6 +225,7 @@ int RunShift(const ShiftOptions& o, Streams io) {
 struct RetypeOptions {
   std::string type;
   bool opaque = false;
+  bool noJournal = false;
   bool dryRun = false;
   DoneList doneList;
   std::vector<std::string> files;
@@ -237,7 +245,12 @@ int RunRetype(const RetypeOptions& o, Streams io) {
   policy.readOnly = policy.failed;
   FileLines lines(io.err, kRemoveReadOnly);
   DryRun dry{o.dryRun, nullptr};
-  RunContext context(RunFiles(dry), StopToken(), &lines);
+  RunJournalling journalling;
+  std::vector<std::string> options;
+  if (!o.type.empty()) options = {"--type", o.type};
+  if (o.opaque) options.push_back("--opaque");
+  if (!journalling.Start("retype", options, o.noJournal || o.dryRun, io)) return kExitProblems;
+  RunContext context(o.dryRun ? RunFiles(dry) : journalling.files(), StopToken(), &lines);
   TabRunResult result = RunRasterTypeChange(context, o.files, choice, policy);
   if (result.out.end == RunEnd::kCompleted) io.out << RewrittenLine(dry, result.out.rewritten) << '\n';
   return Finish(result.out, o.doneList, io, &dry);
@@ -412,6 +425,7 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
   cmd->add_option("--y", o->y, "Смещение, прибавляемое к Y (поле Y=), метры")->required();
   cmd->add_flag("--stop-on-refusal", o->stopOnRefusal,
                 "Закончить прогон на первом непринятом файле (по умолчанию продолжать)");
+  AddNoJournalFlag(cmd, o->noJournal);
   AddDoneListOption(cmd, o->doneList);
   AddDryRunOption(cmd, o->dryRun);
   auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");
@@ -428,6 +442,7 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
   cmd->add_option("--type", o->type, "Новое расширение растра (по умолчанию строки File не меняются)")
       ->check(CLI::IsMember(RasterTypeExtensions()));
   cmd->add_flag("--opaque", o->opaque, "Убрать строки прозрачности (по умолчанию прозрачный)");
+  AddNoJournalFlag(cmd, o->noJournal);
   AddDoneListOption(cmd, o->doneList);
   AddDryRunOption(cmd, o->dryRun);
   auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");

@@ -78,6 +78,13 @@ int RunZoom(const ZoomOptions& o, Streams io) {
     case FileOutcome::kRefused:
       io.err << o.workspace << " - рабочий набор не открыт (" << r.status.message() << ")\n";
       break;
+    case FileOutcome::kFailed:
+      if (r.status.code() == Status::Code::kChanged) {
+        io.err << o.workspace << " - рабочий набор не перезаписан (" << ReasonOf(report) << ")\n";
+        break;
+      }
+      io.err << o.workspace << " - Невозможно создать файл (" << ReasonOf(report) << ")\n";
+      break;
     default:
       if (r.status.code() == Status::Code::kBusy) {
         // Held by another program or run: that alone.

@@ -1,6 +1,7 @@
 #include "core/textfile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace planset {
@@ -85,6 +86,28 @@ bool LineReader::Next(std::string& line) {
   return got;
 }
 
+bool LineReader::Spill::append(const char* bytes, size_t n) {
+  if (size_ + n > capacity_) {
+    // A quarter more each time: growth stays geometric, and what is
+    // reserved beyond the line is never touched (no resident memory).
+    const size_t want = std::max(size_ + n, capacity_ + capacity_ / 4 + 4096);
+    void* grown = std::realloc(data_, want);
+    if (grown == nullptr) return false;
+    data_ = static_cast<char*>(grown);
+    capacity_ = want;
+  }
+  std::memcpy(data_ + size_, bytes, n);
+  size_ += n;
+  return true;
+}
+
+bool LineReader::OutOfMemory() {
+  status_ = Status::IoError("cannot read \"" + (file_ != nullptr ? file_->path() : std::string()) +
+                                "\": a line too long for the memory left",
+                            ENOMEM);
+  return false;
+}
+
 bool LineReader::NextView(std::string_view& line) {
   line = {};
   if (file_ == nullptr || !status_.ok()) return false;
@@ -94,7 +117,7 @@ bool LineReader::NextView(std::string_view& line) {
       // The end of the file (or a read error) ends a last line that lacks
       // its terminator.
       if (!status_.ok() || !spilled) return false;
-      line = spill_;
+      line = spill_.view();
       return true;
     }
     if (skipLf_) {
@@ -109,15 +132,15 @@ bool LineReader::NextView(std::string_view& line) {
     if (end == nullptr) {
       // The line goes on in the next buffer.
       if (!spilled) spill_.clear();
-      spill_.append(start, len_ - pos_);
+      if (!spill_.append(start, len_ - pos_)) return OutOfMemory();
       spilled = true;
       pos_ = len_;
       continue;
     }
     size_t at = static_cast<size_t>(end - buf_.get());
     if (spilled) {
-      spill_.append(start, at - pos_);
-      line = spill_;
+      if (!spill_.append(start, at - pos_)) return OutOfMemory();
+      line = spill_.view();
     } else {
       line = std::string_view(start, at - pos_);
     }

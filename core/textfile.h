@@ -11,6 +11,7 @@
 // size of the file, only with the longest line.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,8 @@ class LineReader {
  private:
   bool Fill();
   void Reset();
+  // Ends the reading: no memory for a line this long (status() says so).
+  bool OutOfMemory();
   const char* FindLineEnd();
   std::unique_ptr<ReadableFile> owned_;
   ReadableFile* file_ = nullptr;
@@ -67,7 +70,26 @@ class LineReader {
   // of the next buffer still belongs to its terminator.
   bool skipLf_ = false;
   // A line that runs over the end of the buffer, gathered for NextView.
-  std::string spill_;
+  // It grows in place where the system can (realloc moves the pages of a
+  // large block instead of copying them), so that a line of hundreds of
+  // megabytes is held once, not once more while it grows.
+  class Spill {
+   public:
+    Spill() = default;
+    ~Spill() { std::free(data_); }
+    Spill(const Spill&) = delete;
+    Spill& operator=(const Spill&) = delete;
+    void clear() { size_ = 0; }
+    // False when no memory is left (the line then stays as it was).
+    bool append(const char* bytes, size_t n);
+    std::string_view view() const { return {data_ == nullptr ? "" : data_, size_}; }
+
+   private:
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+  };
+  Spill spill_;
   Status status_;
 };
 

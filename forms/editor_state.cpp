@@ -31,6 +31,12 @@ void ShowTempNotWritten(Prompter& prompter) {
                 Icon::kExclamation, Buttons::kOk);
 }
 
+void ShowWorkspaceChanged(Prompter& prompter) {
+  prompter.Show("Сообщение об ошибке!",
+                "Рабочий набор изменён другой программой во время работы; он не перезаписан.",
+                Icon::kExclamation, Buttons::kOk);
+}
+
 void ShowNotReplaced(Prompter& prompter, const std::string& tempPath) {
   // "Cм." begins with a Latin C.
   prompter.Show("Ошибка записи на диск!",
@@ -113,6 +119,14 @@ void ShowZoomRewrite(const ZoomRewriteResult& result, Prompter& prompter) {
       return;
     case FileOutcome::kReplaceFailed:
       ShowNotReplaced(prompter, result.tempPath);
+      break;
+    case FileOutcome::kFailed:
+      if (result.status.code() == Status::Code::kChanged) {
+        // Nothing of the run's was written: no count to give.
+        ShowWorkspaceChanged(prompter);
+        return;
+      }
+      ShowTempNotWritten(prompter);
       break;
     default:
       if (result.status.code() == Status::Code::kBusy) {

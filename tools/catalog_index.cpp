@@ -13,14 +13,34 @@ namespace {
 // The value of a field, with -0 held as 0 so that both find the same key.
 double FieldValue(std::string_view field) { return ReadNumber(field) + 0.0; }
 
+// A tab counts as a space between the fields of a catalog line.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  size_t b = 0;
+  size_t e = text.size();
+  while (b < e && IsBlank(text[b])) ++b;
+  while (e > b && IsBlank(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
 // The text before the first blank of `text` (trimmed) and the text from that
 // blank on (trimmed); false when `text` holds no blank.
 bool SplitAtBlank(std::string_view text, std::string_view& head, std::string_view& tail) {
-  size_t blank = text.find(' ');
+  size_t blank = text.find_first_of(" \t");
   if (blank == std::string_view::npos) return false;
-  head = Trim(text.substr(0, blank));
-  tail = Trim(text.substr(blank));
+  head = TrimBlanks(text.substr(0, blank));
+  tail = TrimBlanks(text.substr(blank));
   return true;
+}
+
+// `text` with each tab a space.
+std::string Spaced(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\t') c = ' ';
+  }
+  return out;
 }
 
 uint64_t Mix(uint64_t x) {
@@ -35,12 +55,10 @@ uint64_t Mix(uint64_t x) {
 }  // namespace
 
 CatalogLine ParseCatalogLine(std::string_view line) {
-  std::string spaced(line);
-  for (char& c : spaced) {
-    if (c == '\t') c = ' ';
-  }
+  // The line is looked at where it is (a line of hundreds of megabytes is
+  // not copied); only the new coordinates' texts are kept.
   CatalogLine out;
-  std::string_view t = Trim(spaced);
+  std::string_view t = TrimBlanks(line);
   std::string_view name, rest, oldX, rest2, oldY, rest3, newX, newY;
   if (!SplitAtBlank(t, name, rest)) return out;  // empty or one field
   if (!SplitAtBlank(rest, oldX, rest2)) {
@@ -60,7 +78,7 @@ CatalogLine ParseCatalogLine(std::string_view line) {
   }
   out.shape = CatalogLine::Shape::kFull;
   out.newX = std::string(newX);
-  out.newY = std::string(newY);
+  out.newY = Spaced(newY);
   return out;
 }
 
@@ -133,10 +151,12 @@ Result<CatalogIndex> CatalogIndex::FromFile(FileSystem& files, const std::string
   LineReader reader;
   reader.Attach(*opened.value());
   CatalogIndex index;
-  std::string line;
+  // Each line looked at where the reader holds it: a very long line is in
+  // memory once, not once more as a copy.
+  std::string_view line;
   constexpr size_t kLinesBetweenAsks = 4096;
   size_t sinceAsked = 0;
-  while (reader.Next(line)) {
+  while (reader.NextView(line)) {
     if (stopped && ++sinceAsked == kLinesBetweenAsks) {
       sinceAsked = 0;
       if (stopped()) {

@@ -152,6 +152,7 @@ void FrmMain::ConnectControls() {
   connect(u.Reg_Wor, &QAction::triggered, this, &FrmMain::OpenWorkspaceEditor);
   connect(u.Tip_R, &QAction::triggered, this, &FrmMain::StartRasterTypeChange);
   connect(u.Sist, &QAction::triggered, this, &FrmMain::Sist_Sist);
+  connect(u.Otmena, &QAction::triggered, this, &FrmMain::UndoLastOperation);
   connect(u.Priv_Text, &QAction::triggered, this, &FrmMain::ExportCatalog);
   connect(u.Iz_Text, &QAction::triggered, this, &FrmMain::ReregisterFromCatalog);
   connect(u.Karta, &QAction::triggered, this, &FrmMain::OpenSheetMap);

@@ -112,6 +112,7 @@ class FrmMain : public QMainWindow {
   void OpenWorkspaceEditor();    // Reg_Wor (ui/frm_main_workspace.cpp)
   void StartRasterTypeChange();  // Tip_R
   void Sist_Sist();              // Sist: shift of rasters
+  void UndoLastOperation();      // Otmena: the last run taken back
   void ExportCatalog();          // Priv_Text
   void ReregisterFromCatalog();  // Iz_Text
   // Karta: the sheet map window (ui/frm_main_sheet_map.cpp), created at its

@@ -5,6 +5,7 @@
 #include "core/file/file.h"
 #include "core/run_context.h"
 #include "forms/run_questions.h"
+#include "forms/run_undo.h"
 #include "forms/tool_runs.h"
 #include "tools/catalog_export.h"
 #include "tools/file_picker.h"
@@ -48,9 +49,16 @@ void FrmMain::Sist_Sist() {
       [this] { show(); });
   // After the selection, the question that says what will happen.
   ConfirmedShiftPicker confirmed(picker, prompter_, ShiftOffsetsFrom(settings_.X(), settings_.Y()));
-  RunContext context(files_);
-  ShiftRasters(context, toolFlags_, settings_.X(), settings_.Y(), prompter_, confirmed);
+  // Then the run's journal, before any file is touched.
+  WindowJournal journal(files_);
+  JournalStartingPicker journalled(confirmed, journal, prompter_, "shift",
+                                   ShiftJournalOptions(settings_.X(), settings_.Y()));
+  RunContext context(journal);
+  ShiftRasters(context, toolFlags_, settings_.X(), settings_.Y(), prompter_, journalled);
 }
+
+// Otmena: the last run not undone, shown and asked about first.
+void FrmMain::UndoLastOperation() { planset::UndoLastOperation(prompter_, files_); }
 
 // Priv_Text: the control points of chosen registration files into a text
 // catalog, through the platform's open and save dialogs.

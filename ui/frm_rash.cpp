@@ -1,5 +1,6 @@
 #include "ui/frm_rash.h"
 
+#include "forms/run_undo.h"
 #include "forms/help_file.h"
 
 #include <QGuiApplication>
@@ -122,7 +123,13 @@ void FrmRash::Run() {
   hooks.afterSummary = [this] {
     if (showMainWindow_) showMainWindow_();
   };
-  RunContext context(files_);
+  // The run's journal before any file is touched.
+  WindowJournal journal(files_);
+  if (!journal.Start(prompter_, "retype", RasterTypeJournalOptions(choice_))) {
+    lastRun_ = RunOutcome{};
+    return;
+  }
+  RunContext context(journal);
   lastRun_ = ChangeRasterType(context, paths_, choice_, prompter_, hooks);
 }
 

@@ -89,6 +89,9 @@ ZoomRewriteResult RewriteWorkspaceZoom(RunContext& context, const ZoomRewriteReq
   // forced to the disk after the rename leaves the workspace rewritten (not
   // yet durable), not untouched.
   st = replacement.Install(/*syncDirectory=*/false);
+  // Another program changed the workspace since it was read: its content
+  // stays, and no copy is kept.
+  if (st.code() == Status::Code::kChanged) return end(FileOutcome::kFailed, st);
   if (!st.ok()) {
     result.tempPath = replacement.tempPath();
     return end(FileOutcome::kReplaceFailed, st);

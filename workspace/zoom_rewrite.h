@@ -77,8 +77,10 @@ struct ZoomRewriteResult {
   // - kRefused: a text is not a number, or the workspace cannot be opened;
   //   nothing was written;
   // - kFailed: the temporary file could not be created or written (or the
-  //   workspace not read to its end, or another run holds it); the
-  //   workspace is untouched and the temporary file is removed;
+  //   workspace not read to its end, or another run holds it, or another
+  //   program changed it after it was read: status kChanged); the
+  //   workspace is as it was (or as that program made it) and the
+  //   temporary file is removed;
   // - kReplaceFailed: the workspace is read-only or could not be replaced;
   //   it is untouched and the temporary file holds the new text;
   // - kNotDurable: the workspace holds the rewritten text, but its

@@ -46,7 +46,7 @@ struct Options {
   int diskRuns = 3;
   int startRuns = 21;
   std::set<std::string> groups = {"tools",   "reregister", "workspace", "longline", "archive",
-                                  "startup", "dialog",     "map",       "raster"};
+                                  "startup", "dialog",     "map",       "raster",  "journal"};
   std::string tmpfs = "/dev/shm";
   std::string disk = "/var/tmp";
   bool noDisk = false;
@@ -69,7 +69,7 @@ struct Programs {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: planset_bench [--runs N] [--disk-runs N] [--start-runs N]\n"
-               "                     [--only tools,reregister,workspace,longline,archive,startup,dialog,map,raster]\n"
+               "                     [--only tools,reregister,workspace,longline,archive,startup,dialog,map,raster,journal]\n"
                "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]\n");
   std::exit(2);
 }
@@ -262,6 +262,62 @@ void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& s
       std::printf("%s\n", line.c_str());
     }
   }
+}
+
+// Sizes in bytes of the regular files directly in `dir` whose names end in
+// `suffix`.
+long long BytesOf(const std::string& dir, const std::string& suffix) {
+  long long total = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_regular_file() && e.path().filename().string().ends_with(suffix)) {
+      total += static_cast<long long>(e.file_size());
+    }
+  }
+  return total;
+}
+
+// The shift with its run journal beside the same shift with --no-journal,
+// on the same files (each run shifts them further); the journals go to a
+// state directory of the group's own, which the bound keeps at 50 runs.
+void JournalGroup(const Programs& p, const Place& place, int n) {
+  std::string dir = place.root + "/journal";
+  std::string state = place.root + "/journal-state";
+  std::printf("  [%s] %d registration files for the journal ...\n", place.label.c_str(), n);
+  std::fflush(stdout);
+  std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n);
+  const std::vector<std::string> env = {"XDG_STATE_HOME=" + state};
+  Job without{"planset-cli shift --no-journal",
+              Spec(With({p.cli, "shift", "--no-journal", "--x", "5", "--y", "7"}, files), dir, env)};
+  Job with{"planset-cli shift (journal)", Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir, env)};
+  Measure({&without, &with}, place.runs);
+  std::vector<Row> rows;
+  rows.push_back(FileRow(without, n, nullptr));
+  Row r = FileRow(with, n, &without);
+  r.target = Target(r.ratio, place.label == "disk" ? 1.15 : 1.3);
+  rows.push_back(r);
+  PrintTable("Shift with its run journal beside the same shift without, " + place.label + ", median of " +
+                 std::to_string(place.runs) + " runs",
+             rows);
+  Discard(dir);
+  fs::remove_all(state);
+}
+
+// The size of one run's journal beside the files' own size.
+void JournalSizeGroup(const Programs& p, const Place& place, int n) {
+  std::string dir = place.root + "/journal-size";
+  std::string state = place.root + "/journal-size-state";
+  std::printf("  [%s] %d registration files for the journal's size ...\n", place.label.c_str(), n);
+  std::fflush(stdout);
+  std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n);
+  const long long filesBytes = BytesOf(dir, ".TAB");
+  RunChildOrDie(Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir, {"XDG_STATE_HOME=" + state}));
+  const long long journalBytes = BytesOf(state + "/planset/runs", ".run");
+  const double ratio = static_cast<double>(journalBytes) / static_cast<double>(filesBytes);
+  std::printf("\nJournal of a %d-file shift (%s): %.1f MB beside the files' %.1f MB: %.3fx (<= 1.2x, %s)\n",
+              n, place.label.c_str(), static_cast<double>(journalBytes) / 1e6,
+              static_cast<double>(filesBytes) / 1e6, ratio, ratio <= 1.2 ? "met" : "missed");
+  Discard(dir);
+  fs::remove_all(state);
 }
 
 void ReregisterGroup(const Programs& p, const Place& place, int n) {
@@ -679,7 +735,9 @@ int main(int argc, char** argv) {
     if (o.groups.count("reregister")) ReregisterGroup(p, place, 10000 / scale);
     if (o.groups.count("workspace")) WorkspaceGroup(p, place, 300000 / scale);
     if (o.groups.count("archive")) ArchiveGroup(p, place, 100000 / scale);
+    if (o.groups.count("journal")) JournalGroup(p, place, 10000 / scale);
   }
+  if (o.groups.count("journal")) JournalSizeGroup(p, places[0], 100000 / scale);
   if (o.groups.count("longline")) LongLineGroup(p, places[0], 200 / scale);
   // The windows touch the disk hardly at all: tmpfs only.
   if (windows && o.groups.count("startup")) StartupGroup(p, places[0], o.startRuns);

@@ -12,7 +12,36 @@ namespace planset {
 Result<size_t> ReadableFile::ReadAt(uint64_t, char*, size_t) {
   return Status::IoError("\"" + path() + "\" cannot be read at an offset");
 }
+
 namespace {
+
+// Appending by rewriting: the file's content is kept and each Sync puts it
+// in place whole, so the file always holds a state some Sync left.
+class ReplacingAppendFile final : public AppendableFile {
+ public:
+  ReplacingAppendFile(FileSystem& files, std::string path, std::string content)
+      : files_(files), path_(std::move(path)), content_(std::move(content)) {}
+  Status Append(std::string_view bytes) override {
+    content_.append(bytes);
+    return Status::Ok();
+  }
+  Status Sync() override {
+    auto begun = files_.BeginReplace(path_, ReplaceOptions{});
+    if (!begun.ok()) return begun.status();
+    Replacement& r = *begun.value();
+    Status st = r.CreateTemporary();
+    if (st.ok()) st = r.Write(content_);
+    if (st.ok()) st = r.Finish(/*sync=*/true);
+    if (st.ok()) st = r.Install(/*syncDirectory=*/true);
+    if (!st.ok()) r.Abandon();
+    return st;
+  }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+  std::string content_;
+};
 
 template <typename WriteAll>
 Status ReplaceWith(FileSystem& fs, const std::string& path, const ReplaceOptions& options,
@@ -39,6 +68,21 @@ Status ReplaceWith(FileSystem& fs, const std::string& path, const ReplaceOptions
 }
 
 }  // namespace
+
+Result<std::unique_ptr<AppendableFile>> FileSystem::OpenForAppend(const std::string& path) {
+  auto opened = OpenForReading(path);
+  if (!opened.ok()) return opened.status();
+  std::string content;
+  char buf[1 << 16];
+  for (;;) {
+    Result<size_t> n = opened.value()->Read(buf, sizeof buf);
+    if (!n.ok()) return n.status();
+    if (n.value() == 0) break;
+    content.append(buf, n.value());
+  }
+  return std::unique_ptr<AppendableFile>(
+      std::make_unique<ReplacingAppendFile>(*this, path, std::move(content)));
+}
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
                            const ReplaceOptions& options, std::vector<std::string>* warnings) {

@@ -169,6 +169,20 @@ class Replacement {
   virtual std::optional<FileId> heldDirectory() const { return std::nullopt; }
 };
 
+// A file that only grows: the run journals (journal/), whose records are
+// framed so that a reader knows a last record that a kill cut short and
+// leaves it out. Each Append adds its bytes after everything written
+// before; nothing already written is touched. No other file of the system
+// is written this way: the journal's first record is a safe replace of a
+// new file, and every later one is appended to it.
+class AppendableFile {
+ public:
+  virtual ~AppendableFile() = default;
+  virtual Status Append(std::string_view bytes) = 0;
+  // Forces everything appended so far to the disk.
+  virtual Status Sync() = 0;
+};
+
 struct DirectoryEntry {
   std::string name;  // UTF-8, without the directory
   FileKind kind = FileKind::kOther;
@@ -223,6 +237,12 @@ class FileSystem {
   // The working directory of the process (UTF-8), or an empty text when it
   // cannot be found out.
   virtual std::string CurrentDirectory() = 0;
+
+  // Opens an existing regular file (never through a link) for appending.
+  // This default keeps the whole file and puts each synced state in place
+  // with a safe replace of its own: correct on any file system, one
+  // rewrite a Sync; the platforms' own append where they have one.
+  virtual Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path);
 };
 
 // Writes `bytes` as the complete new content of `path` through one
@@ -266,6 +286,12 @@ const char* MachineFaultWords(int systemError);
 // Creates a directory and its missing parents; an existing directory is no
 // error. kIoError naming the path when one cannot be created.
 Status MakeDirectories(const std::string& path);
+
+// The same, each directory it creates readable by its owner only (0700),
+// and the last one made so when it exists with wider permissions. For the
+// directory of the run journals, which hold the bytes of the operator's
+// files.
+Status MakePrivateDirectories(const std::string& path);
 
 // Splits `paths` into the first name of each file and the later names that
 // denote a file already listed (by FileId). Paths that cannot be examined or

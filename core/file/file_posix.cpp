@@ -635,8 +635,38 @@ class PosixReplacement final : public Replacement {
   std::vector<std::string> warnings_;
 };
 
+class PosixAppendableFile final : public AppendableFile {
+ public:
+  PosixAppendableFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixAppendableFile() override { CloseFd(fd_); }
+  PosixAppendableFile(const PosixAppendableFile&) = delete;
+  PosixAppendableFile& operator=(const PosixAppendableFile&) = delete;
+  Status Append(std::string_view bytes) override {
+    return WriteAll(fd_, bytes.data(), bytes.size(), path_);
+  }
+  Status Sync() override {
+    if (::fdatasync(fd_) != 0) return IoErrno("cannot force to the disk", path_, errno);
+    return Status::Ok();
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
 class PosixFileSystem final : public FileSystem {
  public:
+  Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return IoErrno("cannot open", path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return Status::IoError(Quoted(path) + " is not a regular file");
+    }
+    return std::unique_ptr<AppendableFile>(std::make_unique<PosixAppendableFile>(fd, path));
+  }
+
   Result<FileInfo> Stat(const std::string& path) override {
     FileInfo info;
     struct stat lst {};
@@ -927,6 +957,28 @@ Status MakeDirectories(const std::string& path) {
     if (!parent.ok()) return parent;
   }
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    return IoErrno("cannot create the directory", path, errno);
+  }
+  return Status::Ok();
+}
+
+Status MakePrivateDirectories(const std::string& path) {
+  struct stat st {};
+  if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if ((st.st_mode & 077) != 0 && st.st_uid == EffectiveUid() && ::chmod(path.c_str(), 0700) != 0) {
+      return IoErrno("cannot make private the directory", path, errno);
+    }
+    return Status::Ok();
+  }
+  const size_t cut = path.find_last_of('/');
+  if (cut != std::string::npos && cut > 0) {
+    const std::string parent = path.substr(0, cut);
+    if (::stat(parent.c_str(), &st) != 0) {
+      Status made = MakePrivateDirectories(parent);
+      if (!made.ok()) return made;
+    }
+  }
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
     return IoErrno("cannot create the directory", path, errno);
   }
   return Status::Ok();

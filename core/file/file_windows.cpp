@@ -320,6 +320,7 @@ class WindowsReplacement final : public Replacement {
     if (origInfo != nullptr) {
       info_ = *origInfo;
       original_ = std::make_unique<WindowsReadableFile>(orig_, target_, /*owned=*/false);
+      haveReadState_ = GetFileInformationByHandle(orig_, &readState_) != 0;
     }
   }
 
@@ -395,16 +396,41 @@ class WindowsReplacement final : public Replacement {
       return KeepCopy(Status::ReadOnly(Quoted(target_) + " is read-only; its new content is in " +
                                        Quoted(tempPath_)));
     }
+    // The name must still denote the file that was read, as it was read
+    // (identity, size, last write): a program that takes no lock (an editor
+    // saving, a script, a copy over it) may have replaced or rewritten it
+    // meanwhile. Its content stays, and the copy made from the earlier one
+    // goes. A new file's name must still be free.
+    if (!StillAsRead(wtarget)) {
+      CloseHandleOf(temp_);
+      DeleteFileW(WidePath(tempPath_).c_str());
+      tempPath_.clear();
+      Release();
+      status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run");
+      return status_;
+    }
     // The original's handle (which lets the move through) is closed first:
     // a file system without the newer rename rules refuses to replace a
     // file that is open at all. The lock stays until the move is done.
     original_.reset();
     CloseHandleOf(orig_);
     // MOVEFILE_WRITE_THROUGH: the call returns when the move is on the disk,
-    // which is what the directory sync does on the POSIX half.
-    if (!MoveFileExW(WidePath(tempPath_).c_str(), wtarget.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // which is what the directory sync does on the POSIX half. A new file
+    // replaces nothing: one made meanwhile makes the move fail.
+    const DWORD how = info_.kind == FileKind::kRegular
+                          ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
+                          : MOVEFILE_WRITE_THROUGH;
+    if (!MoveFileExW(WidePath(tempPath_).c_str(), wtarget.c_str(), how)) {
       DWORD err = GetLastError();
+      if (info_.kind != FileKind::kRegular &&
+          (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS)) {
+        CloseHandleOf(temp_);
+        DeleteFileW(WidePath(tempPath_).c_str());
+        tempPath_.clear();
+        Release();
+        status_ = Status::Changed(Quoted(target_) + " was made by another program during the run");
+        return status_;
+      }
       if (err == ERROR_ACCESS_DENIED && HeldOpenElsewhere(wtarget)) err = ERROR_SHARING_VIOLATION;
       attributes = GetFileAttributesW(wtarget.c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -507,6 +533,34 @@ class WindowsReplacement final : public Replacement {
     return GetLastError() == ERROR_SHARING_VIOLATION;
   }
 
+  // What `path` names now is the file that was read, unchanged since (its
+  // volume, file index, size and last write time), or, for a new file,
+  // still nothing.
+  bool StillAsRead(const std::wstring& path) const {
+    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD err = GetLastError();
+      // Held without sharing by another program: the move says so.
+      if (err == ERROR_SHARING_VIOLATION) return true;
+      return info_.kind != FileKind::kRegular && IsMissingError(err);
+    }
+    BY_HANDLE_FILE_INFORMATION now{};
+    const bool seen = GetFileInformationByHandle(h, &now) != 0;
+    CloseHandle(h);
+    if (info_.kind != FileKind::kRegular) return false;  // made meanwhile
+    if (!seen || !haveReadState_) return seen;  // nothing to compare with
+    return now.dwVolumeSerialNumber == readState_.dwVolumeSerialNumber &&
+           now.nFileIndexHigh == readState_.nFileIndexHigh &&
+           now.nFileIndexLow == readState_.nFileIndexLow &&
+           now.nFileSizeHigh == readState_.nFileSizeHigh &&
+           now.nFileSizeLow == readState_.nFileSizeLow &&
+           now.ftLastWriteTime.dwHighDateTime == readState_.ftLastWriteTime.dwHighDateTime &&
+           now.ftLastWriteTime.dwLowDateTime == readState_.ftLastWriteTime.dwLowDateTime;
+  }
+
   Status KeepCopy(Status st) {
     keepTemp_ = true;
     Release();
@@ -528,6 +582,8 @@ class WindowsReplacement final : public Replacement {
   std::unique_ptr<ReplaceLock> lock_;
   HANDLE orig_;
   FileInfo info_;
+  BY_HANDLE_FILE_INFORMATION readState_{};  // the original as it was read
+  bool haveReadState_ = false;
   std::unique_ptr<WindowsReadableFile> original_;
   HANDLE temp_ = INVALID_HANDLE_VALUE;
   std::string tempPath_;
@@ -538,8 +594,36 @@ class WindowsReplacement final : public Replacement {
   std::vector<std::string> warnings_;
 };
 
+class WindowsAppendableFile final : public AppendableFile {
+ public:
+  WindowsAppendableFile(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
+  ~WindowsAppendableFile() override { CloseHandle(h_); }
+  WindowsAppendableFile(const WindowsAppendableFile&) = delete;
+  WindowsAppendableFile& operator=(const WindowsAppendableFile&) = delete;
+  Status Append(std::string_view bytes) override {
+    return WriteAll(h_, bytes.data(), bytes.size(), path_);
+  }
+  Status Sync() override {
+    if (!FlushFileBuffers(h_)) return IoWin("cannot write", path_, GetLastError());
+    return Status::Ok();
+  }
+
+ private:
+  HANDLE h_;
+  std::string path_;
+};
+
 class WindowsFileSystem final : public FileSystem {
  public:
+  Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
+    const std::wstring wpath = WidePath(path);
+    // FILE_APPEND_DATA alone: every write goes to the end of the file.
+    HANDLE h = CreateFileW(wpath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return IoWin("cannot open", path, GetLastError());
+    return std::unique_ptr<AppendableFile>(std::make_unique<WindowsAppendableFile>(h, path));
+  }
+
   Result<FileInfo> Stat(const std::string& path) override {
     FileInfo info;
     const std::wstring wpath = WidePath(path);
@@ -694,6 +778,9 @@ class WindowsFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+// The user's local application data directory is the user's own already.
+Status MakePrivateDirectories(const std::string& path) { return MakeDirectories(path); }
 
 Status MakeDirectories(const std::string& path) {
   if (path.empty()) return Status::Ok();

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <optional>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -62,6 +66,64 @@ TEST(WindowsFiles, ReadOnlyAttributeIsTheReadOnlyTest) {
   r.value().reset();
   EXPECT_EQ(ReadBytes(path), "keep\r\n");
   EXPECT_EQ(ReadBytes(temp), "new\r\n");
+}
+
+// Another program that takes no lock changes the name's file between the
+// start of a replace and its install. The replace's own handle keeps it
+// from writing the file or replacing it; it may still move it away (the
+// handle lets it be deleted or renamed) and put another file under its
+// name, or make a file under a name that was free. Its doing stays, the
+// replace says kChanged and leaves no copy.
+TEST(WindowsFiles, AFileChangedByAnotherProgramBeforeTheInstallStaysAsThatProgramMadeIt) {
+  struct Case {
+    const char* what;
+    bool exists;  // the file is there at the start of the replace
+    std::function<void(const std::string& path)> act;
+    std::optional<std::string> leaves;  // the name's content afterwards; none: nothing there
+    std::vector<std::string> names;     // the directory's afterwards
+  };
+  const std::vector<Case> cases = {
+      {"moved away, another file put in its place", true,
+       [](const std::string& p) {
+         ASSERT_TRUE(MoveFileExW(W(p).c_str(), W(p + ".moved").c_str(), 0));
+         WriteBytes(p, "theirs\r\n");
+       },
+       "theirs\r\n", {"f.TAB", "f.TAB.moved"}},
+      {"moved away", true,
+       [](const std::string& p) {
+         ASSERT_TRUE(MoveFileExW(W(p).c_str(), W(p + ".moved").c_str(), 0));
+       },
+       std::nullopt, {"f.TAB.moved"}},
+      {"made under a free name", false, [](const std::string& p) { WriteBytes(p, "made\r\n"); },
+       "made\r\n", {"f.TAB"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.Path("f.TAB");
+    if (c.exists) WriteBytes(path, "old\r\n");
+    auto r = Fs().BeginReplace(path, {});
+    ASSERT_TRUE(r.ok()) << r.status().message();
+    ASSERT_TRUE(r.value()->CreateTemporary().ok());
+    ASSERT_TRUE(r.value()->Write("ours\r\n").ok());
+    ASSERT_TRUE(r.value()->Finish().ok());
+    c.act(path);
+    Status st = r.value()->Install();
+    EXPECT_EQ(st.code(), Status::Code::kChanged) << st.message();
+    r.value().reset();
+    if (c.leaves) {
+      EXPECT_EQ(ReadBytes(path), *c.leaves);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(FsPath(path)));
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(FsPath(dir.path()))) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names);
+    if (c.exists) EXPECT_EQ(ReadBytes(path + ".moved"), "old\r\n");
+  }
 }
 
 TEST(WindowsFiles, AttributesOfTheTargetAreKept) {

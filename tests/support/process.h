@@ -2,6 +2,8 @@
 // treat a command-line program as the operator's shell would.
 #pragma once
 
+#include "tests/support/state_home.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>

@@ -9,6 +9,7 @@
 
 #include "core/file_selection.h"
 #include "core/prompter.h"
+#include "tests/support/state_home.h"
 
 namespace planset::testsupport {
 

@@ -204,6 +204,92 @@ TEST_F(RewriteWorkspaceZoomTest, ReadOnlyWorkspaceIsLeftAndTheTemporaryFileKeeps
   EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
+#ifndef _WIN32  // (on Windows the rewrite's own handle keeps a save by rename out)
+// The platform's file system, where another program saves the workspace
+// (a new file renamed over it) just before the rewrite's copy would take
+// its place.
+class SavedMeanwhile final : public FileSystem {
+ public:
+  explicit SavedMeanwhile(std::string bytes) : bytes_(std::move(bytes)) {}
+  Result<FileInfo> Stat(const std::string& path) override { return real_.Stat(path); }
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
+    return real_.OpenForReading(path);
+  }
+  Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
+                                                    const ReplaceOptions& options) override {
+    auto begun = real_.BeginReplace(target, options);
+    if (!begun.ok()) return begun;
+    return std::unique_ptr<Replacement>(
+        std::make_unique<Saving>(std::move(begun.value()), target, bytes_));
+  }
+  Status SyncFileSystemOf(const std::string& path) override { return real_.SyncFileSystemOf(path); }
+  Status SyncDirectory(const std::string& directory) override {
+    return real_.SyncDirectory(directory);
+  }
+  Status Remove(const std::string& path) override { return real_.Remove(path); }
+  Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
+    return real_.List(directory);
+  }
+  std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
+
+ private:
+  class Saving final : public Replacement {
+   public:
+    Saving(std::unique_ptr<Replacement> real, std::string path, std::string bytes)
+        : real_(std::move(real)), path_(std::move(path)), bytes_(std::move(bytes)) {}
+    const std::string& target() const override { return real_->target(); }
+    const std::string& tempPath() const override { return real_->tempPath(); }
+    const FileInfo& targetInfo() const override { return real_->targetInfo(); }
+    const std::string& directory() const override { return real_->directory(); }
+    ReadableFile* original() override { return real_->original(); }
+    Status CreateTemporary() override { return real_->CreateTemporary(); }
+    Status Write(std::string_view bytes) override { return real_->Write(bytes); }
+    Status Finish(bool sync) override { return real_->Finish(sync); }
+    Status Install(bool syncDirectory) override {
+      WriteBytes(path_ + ".saved", bytes_);
+      EXPECT_EQ(::rename((path_ + ".saved").c_str(), path_.c_str()), 0);
+      return real_->Install(syncDirectory);
+    }
+    void Abandon() override { real_->Abandon(); }
+    const std::vector<std::string>& warnings() const override { return real_->warnings(); }
+
+   private:
+    std::unique_ptr<Replacement> real_;
+    std::string path_;
+    std::string bytes_;
+  };
+  FileSystem& real_ = FileSystem::Default();
+  std::string bytes_;
+};
+
+// A workspace that another program saved after the rewrite read it keeps
+// that program's content; no copy is left, and no copy is named: the
+// window says the workspace was changed and not rewritten (no count, no
+// "see file"), the action stays for the next try.
+TEST_F(RewriteWorkspaceZoomTest, AWorkspaceSavedMeanwhileByAnotherProgramIsKeptAndSaidSo) {
+  Write(CrLf(WorkspaceLines({kKmZoom, kKmZoom, kKmZoom})));
+  const std::string theirs = CrLf(WorkspaceLines({kOffZoom}));
+  SavedMeanwhile files(theirs);
+  RunContext context(files);
+  ZoomRewriteResult r =
+      RewriteWorkspaceZoom(context, {workspace, temp, "0", "2000", ZoomAction::kTurnOn});
+  ShowZoomRewrite(r, prompter);
+  EXPECT_EQ(ReadBytes(workspace), theirs);
+  EXPECT_EQ(r.outcome, FileOutcome::kFailed);
+  EXPECT_EQ(r.status.code(), Status::Code::kChanged) << r.status.message();
+  EXPECT_TRUE(r.tempPath.empty()) << r.tempPath;
+  EXPECT_EQ(r.action, ZoomAction::kTurnOn);
+  EXPECT_FALSE(PathExists(temp));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  ExpectCalls(prompter, {{"Сообщение об ошибке!",
+                          "Рабочий набор изменён другой программой во время работы; он не перезаписан.",
+                          Icon::kExclamation, Buttons::kOk}});
+}
+
+#endif
+
 TEST_F(RewriteWorkspaceZoomTest, TemporaryNamesThatCannotServeArePassedOver) {
   // A directory of the temporary name, a read-only file of that name (which
   // root could truncate but must not), and the workspace itself as the

@@ -1,0 +1,154 @@
+#include "journal/journalled_files.h"
+
+#include <utility>
+
+namespace planset {
+namespace {
+
+// The original as it is read, its bytes kept for the journal.
+class KeptReader final : public ReadableFile {
+ public:
+  explicit KeptReader(ReadableFile& real) : real_(real) {}
+  Result<size_t> Read(char* buf, size_t n) override {
+    Result<size_t> got = real_.Read(buf, n);
+    if (got.ok()) {
+      if (got.value() == 0) ended_ = true;
+      kept_.append(buf, got.value());
+    }
+    return got;
+  }
+  Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) override {
+    return real_.ReadAt(offset, buf, n);
+  }
+  const std::string& path() const override { return real_.path(); }
+
+  // Everything the file holds: what was read, and the rest read now.
+  Result<std::string> All() {
+    char buf[1 << 16];
+    while (!ended_) {
+      Result<size_t> got = Read(buf, sizeof buf);
+      if (!got.ok()) return got.status();
+    }
+    return kept_;
+  }
+
+ private:
+  ReadableFile& real_;
+  std::string kept_;
+  bool ended_ = false;
+};
+
+Result<std::string> ReadWhole(ReadableFile& file) {
+  std::string bytes;
+  char buf[1 << 16];
+  for (;;) {
+    Result<size_t> got = file.Read(buf, sizeof buf);
+    if (!got.ok()) return got.status();
+    if (got.value() == 0) return bytes;
+    bytes.append(buf, got.value());
+  }
+}
+
+Status JournalFailure(const Status& st) {
+  return Status::IoError("the run journal could not be written: " + st.message(), st.systemError());
+}
+
+class JournalledReplacement final : public Replacement {
+ public:
+  JournalledReplacement(std::unique_ptr<Replacement> real, RunJournal& journal, std::string path)
+      : real_(std::move(real)), journal_(journal), path_(std::move(path)) {}
+
+  const std::string& target() const override { return real_->target(); }
+  const std::string& tempPath() const override { return real_->tempPath(); }
+  const FileInfo& targetInfo() const override { return real_->targetInfo(); }
+  const std::string& directory() const override { return real_->directory(); }
+  ReadableFile* original() override {
+    if (!reader_) {
+      ReadableFile* real = real_->original();
+      if (real == nullptr) return nullptr;
+      reader_ = std::make_unique<KeptReader>(*real);
+    }
+    return reader_.get();
+  }
+  Status CreateTemporary() override { return real_->CreateTemporary(); }
+  Status Write(std::string_view bytes) override {
+    Status st = real_->Write(bytes);
+    if (st.ok()) {
+      hash_.Add(bytes);
+      written_ += bytes.size();
+    }
+    return st;
+  }
+  Status Finish(bool sync) override {
+    Status st = real_->Finish(sync);
+    if (!st.ok() || noted_) return st;
+    JournalEntry e;
+    e.path = path_;
+    e.writtenSize = written_;
+    e.writtenHash = hash_.value();
+    if (targetInfo().kind == FileKind::kMissing) {
+      e.kind = EntryKind::kCreated;
+    } else {
+      e.kind = EntryKind::kReplaced;
+      e.id = targetInfo().id;
+      if (original() == nullptr) return JournalFailure(Status::IoError("the file cannot be read"));
+      Result<std::string> held = reader_->All();
+      if (!held.ok()) return held.status();
+      e.held = std::move(held.value());
+    }
+    journal_.Note(e);
+    noted_ = true;
+    return st;
+  }
+  Status Install(bool syncDirectory) override {
+    if (noted_ && journal_.pending()) {
+      Status st = journal_.Flush();
+      if (!st.ok()) return JournalFailure(st);
+    }
+    return real_->Install(syncDirectory);
+  }
+  void Abandon() override { real_->Abandon(); }
+  const std::vector<std::string>& warnings() const override { return real_->warnings(); }
+
+ private:
+  std::unique_ptr<Replacement> real_;
+  RunJournal& journal_;
+  std::string path_;
+  std::unique_ptr<KeptReader> reader_;
+  ContentHash hash_;
+  uint64_t written_ = 0;
+  bool noted_ = false;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Replacement>> JournalledFiles::BeginReplace(const std::string& target,
+                                                                   const ReplaceOptions& options) {
+  auto begun = real_.BeginReplace(target, options);
+  if (!begun.ok()) return begun.status();
+  std::string path = AbsolutePath(begun.value()->target(), workingDirectory_);
+  return std::unique_ptr<Replacement>(
+      std::make_unique<JournalledReplacement>(std::move(begun.value()), journal_, std::move(path)));
+}
+
+Status JournalledFiles::Remove(const std::string& path) {
+  Result<FileInfo> info = real_.Stat(path);
+  if (!info.ok()) return info.status();
+  if (info.value().kind == FileKind::kRegular && !info.value().isLink) {
+    auto opened = real_.OpenForReading(path);
+    if (!opened.ok()) return opened.status();
+    Result<std::string> held = ReadWhole(*opened.value());
+    if (!held.ok()) return held.status();
+    JournalEntry e;
+    e.kind = EntryKind::kRemoved;
+    e.path = AbsolutePath(path, workingDirectory_);
+    e.id = info.value().id;
+    e.held = std::move(held.value());
+    journal_.Note(e);
+    Status st = journal_.Flush();
+    if (!st.ok()) return JournalFailure(st);
+  }
+  return real_.Remove(path);
+}
+
+}  // namespace planset

@@ -1,0 +1,58 @@
+// A file system that journals every file a run replaces, creates or
+// removes through it (journal/run_journal.h), over the file system that
+// does the work. A front that starts a journalled run gives its run context
+// this file system; the run itself is the same with or without a journal.
+//
+// - A replace notes its file when its copy is finished (the bytes the file
+//   held, as read through original() and the rest read then; the size and
+//   hash of the bytes written), and the first install after any note
+//   flushes the journal: in a batch every copy is finished before the
+//   first install, so a batch costs one journal sync. When the journal
+//   cannot be written the install fails with that reason and the file
+//   keeps its content.
+// - A removal notes the file with its bytes and flushes before it removes.
+// - Everything else is passed on as it is.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file/file.h"
+#include "journal/run_journal.h"
+
+namespace planset {
+
+class JournalledFiles final : public FileSystem {
+ public:
+  JournalledFiles(FileSystem& real, RunJournal& journal)
+      : real_(real), journal_(journal), workingDirectory_(real.CurrentDirectory()) {}
+
+  RunJournal& journal() { return journal_; }
+
+  Result<FileInfo> Stat(const std::string& path) override { return real_.Stat(path); }
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
+    return real_.OpenForReading(path);
+  }
+  Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
+                                                    const ReplaceOptions& options) override;
+  Status SyncFileSystemOf(const std::string& path) override { return real_.SyncFileSystemOf(path); }
+  Status SyncDirectory(const std::string& directory) override {
+    return real_.SyncDirectory(directory);
+  }
+  Status Remove(const std::string& path) override;
+  Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
+    return real_.List(directory);
+  }
+  std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
+  Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
+    return real_.OpenForAppend(path);
+  }
+
+ private:
+  FileSystem& real_;
+  RunJournal& journal_;
+  std::string workingDirectory_;
+};
+
+}  // namespace planset

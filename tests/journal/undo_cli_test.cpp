@@ -1,0 +1,106 @@
+// planset-cli history and undo, and a rewriting command whose journal
+// cannot be written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/cli.h"
+#include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace planset {
+namespace {
+
+using testsupport::Cli;
+using testsupport::CrLf;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+#ifndef _WIN32
+// The journals of the programs started from here go to `dir`.
+void StateHome(const std::string& dir) { ::setenv("XDG_STATE_HOME", dir.c_str(), 1); }
+
+TEST(UndoCli, HistoryListsTheRunAndUndoRestoresAllButTheFileChangedSince) {
+  TempDir dir, state;
+  StateHome(state.path());
+  const std::string original = CrLf(testsupport::WrittenTab());
+  WriteBytes(dir.Path("a.TAB"), original);
+  WriteBytes(dir.Path("b.TAB"), original);
+  auto shifted = Cli(dir, {"shift", "--x", "10", "--y=-20", "a.TAB", "b.TAB"});
+  ASSERT_EQ(shifted.status, 0) << shifted.err;
+  ASSERT_NE(ReadBytes(dir.Path("a.TAB")), original);
+
+  auto history = Cli(dir, {"history"});
+  EXPECT_EQ(history.status, 0) << history.err;
+  EXPECT_NE(history.out.find("\tshift\t--x 10 --y -20\tфайлов - 2\tне отменена\n"), std::string::npos)
+      << history.out;
+  EXPECT_EQ(history.out.rfind("1\t", 0), 0u) << history.out;
+
+  const std::string changed = ReadBytes(dir.Path("b.TAB")) + "Units \"m\"\r\n";
+  WriteBytes(dir.Path("b.TAB"), changed);
+  auto undo = Cli(dir, {"undo"});
+  EXPECT_EQ(undo.status, 1) << undo.err;
+  EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), original);
+  EXPECT_EQ(ReadBytes(dir.Path("b.TAB")), changed);
+  const std::string b = testsupport::Utf8Path(std::filesystem::path(dir.Path("b.TAB")));
+  EXPECT_NE(undo.err.find(b + " - изменён после операции 1 и оставлен как есть (его содержимое не "
+                              "то, что записала операция)\n"),
+            std::string::npos)
+      << undo.err;
+  EXPECT_NE(undo.out.find("восстановлено файлов - 1, оставлено файлов - 1"), std::string::npos)
+      << undo.out;
+
+  history = Cli(dir, {"history"});
+  EXPECT_NE(history.out.find("\tshift\t--x 10 --y -20\tфайлов - 2\tотменена\n"), std::string::npos)
+      << history.out;
+  EXPECT_NE(history.out.find("\tundo\t1\tфайлов - 1\tне отменена\n"), std::string::npos) << history.out;
+
+  // The run is undone already; the undo itself is the last run not undone.
+  auto again = Cli(dir, {"undo", "1"});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(again.err.find("операция 1 уже отменена"), std::string::npos) << again.err;
+  auto redo = Cli(dir, {"undo"});
+  EXPECT_EQ(redo.status, 0) << redo.err;
+  EXPECT_NE(ReadBytes(dir.Path("a.TAB")), original);
+
+  auto keep = Cli(dir, {"history", "--keep", "1"});
+  EXPECT_EQ(keep.status, 0) << keep.err;
+  EXPECT_NE(keep.out.find("Удалено журналов - 2\n"), std::string::npos) << keep.out;
+  EXPECT_EQ(keep.out.find("\tshift\t"), std::string::npos) << keep.out;
+}
+
+// No journal, no run: the files keep their bytes and no copy is left;
+// --no-journal runs without one.
+TEST(UndoCli, ARunWhoseJournalCannotBeWrittenDoesNotStart) {
+  TempDir dir, state;
+  const std::string blocker = state.Path("not-a-directory");
+  WriteBytes(blocker, "x");
+  StateHome(blocker);
+  const std::string original = CrLf(testsupport::WrittenTab());
+  WriteBytes(dir.Path("a.TAB"), original);
+  for (const char* tool : {"shift", "retype"}) {
+    std::vector<std::string> args = {tool};
+    if (std::string(tool) == "shift") args.insert(args.end(), {"--x", "10", "--y", "20"});
+    args.push_back("a.TAB");
+    auto r = Cli(dir, args);
+    EXPECT_EQ(r.status, 1) << tool;
+    EXPECT_NE(r.err.find(" - журнал операции не записан, операция не начата; без журнала её можно "
+                         "выполнить с --no-journal ("),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), original) << tool;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << tool;
+  }
+  auto r = Cli(dir, {"shift", "--x", "10", "--y", "20", "--no-journal", "a.TAB"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadBytes(dir.Path("a.TAB")), original);
+}
+#endif
+
+}  // namespace
+}  // namespace planset
