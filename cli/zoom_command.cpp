@@ -83,15 +83,15 @@ int RunZoom(const ZoomOptions& o, Streams io) {
         io.err << o.workspace << " - рабочий набор не перезаписан (" << ReasonOf(report) << ")\n";
         break;
       }
-      io.err << o.workspace << " - Невозможно создать файл (" << ReasonOf(report) << ")\n";
-      break;
-    default:
       if (r.status.code() == Status::Code::kBusy) {
         // Held by another program or run: that alone.
         io.err << o.workspace << " - " << ReasonOf(report) << '\n';
-      } else {
-        io.err << o.workspace << " - Невозможно создать файл (" << ReasonOf(report) << ")\n";
+        break;
       }
+      io.err << o.workspace << " - Невозможно создать файл (" << ReasonOf(report) << ")\n";
+      break;
+    default:
+      io.err << o.workspace << " - Невозможно создать файл (" << ReasonOf(report) << ")\n";
       break;
   }
   PrintPlannedChanges(dry, io.out);
