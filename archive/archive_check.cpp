@@ -66,13 +66,19 @@ class Checker {
   void RasterProblems(const ArchiveFiles& files) {
     DirectoryNames names;
     for (const auto& [dir, listed] : files.listings) names.Seed(dir, listed);
+    // The rasters named by some file, in a form that is the same for every
+    // spelling of a path; needed only when the directories hold rasters.
+    const bool rastersListed = !files.rasters.empty();
     std::unordered_set<std::string> named;
-    for (const SheetFile& s : r_.rejected) {
-      if (!s.rasterPath.empty()) named.insert(PathKey(s.rasterPath));
+    if (rastersListed) {
+      named.reserve(r_.sheets.size() + r_.rejected.size());
+      for (const SheetFile& s : r_.rejected) {
+        if (!s.rasterPath.empty()) named.insert(PathKey(s.rasterPath));
+      }
     }
     for (size_t i = 0; i < r_.sheets.size(); ++i) {
       const SheetFile& s = r_.sheets[i];
-      named.insert(PathKey(s.rasterPath));
+      if (rastersListed) named.insert(PathKey(s.rasterPath));
       std::string actual;
       switch (names.Look(s.rasterPath, &actual)) {
         case DirectoryNames::Found::kExact:
@@ -328,6 +334,10 @@ Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckContr
     cancelled.cancelled = true;
     return cancelled;
   }
+  size_t sheetCount = 0;
+  for (const SheetFile& s : read) sheetCount += s.kind == SheetFile::Kind::kSheet ? 1 : 0;
+  report.sheets.reserve(sheetCount);
+  report.rejected.reserve(read.size() - sheetCount);
   for (SheetFile& s : read) {
     (s.kind == SheetFile::Kind::kSheet ? report.sheets : report.rejected).push_back(std::move(s));
   }
@@ -346,14 +356,36 @@ Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckContr
     cancelled.cancelled = true;
     return cancelled;
   }
-  std::stable_sort(report.problems.begin(), report.problems.end(),
-                   [&](const Problem& a, const Problem& b) {
-                     if (a.kind != b.kind) return a.kind < b.kind;
-                     const std::string& pa = SortPath(report, a);
-                     const std::string& pb = SortPath(report, b);
-                     if (pa != pb) return pa < pb;
-                     return a.sheets < b.sheets;
-                   });
+  // The sheets are in the order of their paths, so for two problems of
+  // sheets the first sheets' indices give the paths' order without
+  // comparing them. An order of indices is sorted, not the problems
+  // themselves, which are moved once.
+  struct Key {
+    ProblemKind kind;
+    size_t first;  // the first sheet's index; none for a problem without sheets
+    size_t k;
+  };
+  constexpr size_t kNoSheet = static_cast<size_t>(-1);
+  std::vector<Key> order(report.problems.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const Problem& p = report.problems[k];
+    order[k] = {p.kind, p.sheets.empty() ? kNoSheet : p.sheets.front(), k};
+  }
+  std::stable_sort(order.begin(), order.end(), [&](const Key& ka, const Key& kb) {
+    if (ka.kind != kb.kind) return ka.kind < kb.kind;
+    if (ka.first != kNoSheet && kb.first != kNoSheet && ka.first != kb.first) return ka.first < kb.first;
+    const Problem& a = report.problems[ka.k];
+    const Problem& b = report.problems[kb.k];
+    if (ka.first != kNoSheet && kb.first != kNoSheet) return a.sheets < b.sheets;
+    const std::string& pa = SortPath(report, a);
+    const std::string& pb = SortPath(report, b);
+    if (pa != pb) return pa < pb;
+    return a.sheets < b.sheets;
+  });
+  std::vector<Problem> sorted;
+  sorted.reserve(order.size());
+  for (const Key& key : order) sorted.push_back(std::move(report.problems[key.k]));
+  report.problems = std::move(sorted);
   report.problemsOfSheet.assign(report.sheets.size(), {});
   for (size_t k = 0; k < report.problems.size(); ++k) {
     for (size_t s : report.problems[k].sheets) report.problemsOfSheet[s].push_back(k);

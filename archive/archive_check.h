@@ -120,6 +120,8 @@ Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckContr
 // The problems of the report as Russian text lines (UTF-8), one problem a
 // line, in the report's order, and a closing summary line.
 std::vector<std::string> ProblemLines(const ArchiveReport& report);
+// The closing summary line alone.
+std::string SummaryLine(const ArchiveReport& report);
 // One problem as a line of text.
 std::string ProblemText(const ArchiveReport& report, const Problem& problem);
 // A short Russian name of the kind ("нет растра", "перекрытие", ...), for

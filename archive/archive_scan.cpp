@@ -134,22 +134,22 @@ Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, boo
 
 DirectoryNames::Found DirectoryNames::Look(const std::string& path, std::string* actual) {
   std::string_view name = FileNamePart(path);
-  const Listing& l = ListingOf(DirectoryKey(std::string_view(path).substr(0, path.size() - name.size())));
-  std::string n(name);
-  if (l.names.count(n)) return Found::kExact;
-  auto it = l.folded.find(FoldedName(n));
+  Listing& l = ListingOf(DirectoryKey(std::string_view(path).substr(0, path.size() - name.size())));
+  if (std::binary_search(l.names.begin(), l.names.end(), name, std::less<>())) return Found::kExact;
+  if (!l.foldedMade) {
+    l.foldedMade = true;
+    l.folded.reserve(l.names.size());
+    for (const auto& n : l.names) l.folded.emplace(FoldedName(n), n);
+  }
+  auto it = l.folded.find(FoldedName(std::string(name)));
   if (it == l.folded.end()) return Found::kMissing;
   if (actual) *actual = it->second;
   return Found::kOtherCase;
 }
 
-void DirectoryNames::Fill(Listing& l, const std::vector<std::string>& names) {
-  l.names.reserve(names.size());
-  l.folded.reserve(names.size());
-  for (const auto& n : names) {
-    l.folded.emplace(FoldedName(n), n);
-    l.names.insert(n);
-  }
+void DirectoryNames::Fill(Listing& l, std::vector<std::string> names) {
+  if (!std::is_sorted(names.begin(), names.end())) std::sort(names.begin(), names.end());
+  l.names = std::move(names);
 }
 
 void DirectoryNames::Seed(const std::string& directory, const std::vector<std::string>& names) {
@@ -159,14 +159,13 @@ void DirectoryNames::Seed(const std::string& directory, const std::vector<std::s
   Fill(*slot, names);
 }
 
-const DirectoryNames::Listing& DirectoryNames::ListingOf(const std::string& directory) {
+DirectoryNames::Listing& DirectoryNames::ListingOf(const std::string& directory) {
   auto& slot = listings_[directory];
   if (!slot) {
     slot = std::make_unique<Listing>();
     std::vector<std::string> names;
     ListDirectory(directory, names, nullptr);
-    std::sort(names.begin(), names.end());
-    Fill(*slot, names);
+    Fill(*slot, std::move(names));
   }
   return *slot;
 }

@@ -50,11 +50,14 @@ class DirectoryNames {
 
  private:
   struct Listing {
-    std::unordered_set<std::string> names;
-    std::unordered_map<std::string, std::string> folded;  // folded name -> a name on disk
+    std::vector<std::string> names;  // sorted
+    // Folded name -> a name on disk; made at the first name not found as it
+    // is (most archives never need it).
+    std::unordered_map<std::string, std::string> folded;
+    bool foldedMade = false;
   };
-  const Listing& ListingOf(const std::string& directory);
-  static void Fill(Listing& l, const std::vector<std::string>& names);
+  Listing& ListingOf(const std::string& directory);
+  static void Fill(Listing& l, std::vector<std::string> names);
   std::unordered_map<std::string, std::unique_ptr<Listing>> listings_;
 };
 

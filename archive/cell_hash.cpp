@@ -45,6 +45,10 @@ CellHash::CellHash(const std::vector<SheetFile>& sheets) : sheets_(sheets) {
   seen_.assign(sheets.size(), 0);
   for (size_t i = 0; i < sheets.size(); ++i) {
     shrunk_.push_back(Shrunk(sheets[i].footprint));
+    // A footprint in degrees (or another unit) is not on the metres' grid:
+    // it meets no sheet in metres and is no pair of the overlap search. All
+    // of an archive's would lie in one cell of a few hundred metres.
+    if (!sheets[i].metres) continue;
     Range r = CellsOf(shrunk_.back());
     if ((r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > kLargeCells) {
       large_.push_back(static_cast<uint32_t>(i));
@@ -68,27 +72,42 @@ void CellHash::ForEachMeetingPair(const std::function<void(size_t, size_t)>& fn,
                                   const std::atomic<bool>* cancel) const {
   auto cell = [&](double v) { return static_cast<long long>(std::floor(v / side_)); };
   auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
+  compared_ = 0;
+  // In each cell the footprints are taken from west to east: a footprint
+  // is compared only with those that start before it ends, not with every
+  // other of the cell (thousands of small sheets in one cell, sheets in
+  // degrees on a grid of metres, would pair up with the square of their
+  // number).
+  std::vector<uint32_t> order;
   for (const auto& [key, list] : cells_) {
-    for (size_t p = 0; p < list.size(); ++p) {
+    order.assign(list.begin(), list.end());
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return shrunk_[a].minX < shrunk_[b].minX || (shrunk_[a].minX == shrunk_[b].minX && a < b);
+    });
+    for (size_t p = 0; p < order.size(); ++p) {
       if (cancelled()) return;
-      for (size_t q = p + 1; q < list.size(); ++q) {
-        const Box& a = shrunk_[list[p]];
-        const Box& b = shrunk_[list[q]];
+      const Box& a = shrunk_[order[p]];
+      for (size_t q = p + 1; q < order.size(); ++q) {
+        const Box& b = shrunk_[order[q]];
+        if (b.minX >= a.maxX) break;  // this one and every later one start east of `a`
+        ++compared_;
         if (!Meet(a, b)) continue;
         // Reported in the one cell that holds the lower-left corner of the
         // common bounds.
         const long long cx = cell(std::max(a.minX, b.minX));
         const long long cy = cell(std::max(a.minY, b.minY));
         if (Key(cx, cy) != key) continue;
-        fn(std::min(list[p], list[q]), std::max(list[p], list[q]));
+        fn(std::min(order[p], order[q]), std::max(order[p], order[q]));
       }
     }
   }
+  std::vector<char> isLarge(sheets_.size(), 0);
+  for (uint32_t i : large_) isLarge[i] = 1;
   for (size_t p = 0; p < large_.size(); ++p) {
     if (cancelled()) return;
     for (size_t i = 0; i < sheets_.size(); ++i) {
-      const bool otherLarge = std::find(large_.begin(), large_.end(), i) != large_.end();
-      if (i == large_[p] || (otherLarge && i < large_[p])) continue;
+      if (i == large_[p] || (isLarge[i] && i < large_[p]) || !sheets_[i].metres) continue;
+      ++compared_;
       if (Meet(shrunk_[large_[p]], shrunk_[i])) fn(std::min<size_t>(i, large_[p]), std::max<size_t>(i, large_[p]));
     }
   }

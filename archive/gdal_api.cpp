@@ -55,7 +55,10 @@ void Load() {
             Bind(lib, api.SetErrorHandler, "CPLSetErrorHandler") &&
             Bind(lib, api.QuietErrorHandler, "CPLQuietErrorHandler") &&
             Bind(lib, api.LastErrorMsg, "CPLGetLastErrorMsg") &&
-            Bind(lib, api.LastErrorType, "CPLGetLastErrorType") && Bind(lib, api.ErrorReset, "CPLErrorReset");
+            Bind(lib, api.LastErrorType, "CPLGetLastErrorType") && Bind(lib, api.ErrorReset, "CPLErrorReset") &&
+            Bind(lib, api.ReadDir, "VSIReadDir") && Bind(lib, api.DestroyList, "CSLDestroy") &&
+            Bind(lib, api.MemFileBuffer, "VSIGetMemFileBuffer") &&
+            Bind(lib, api.RemoveDirRecursive, "VSIRmdirRecursive");
   if (!ok) return;  // the library stays loaded: some of it may be bound
   api.AllRegister();
   api.SetErrorHandler(api.QuietErrorHandler);

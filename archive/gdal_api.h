@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cpl_error.h>
+#include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <gdal.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
@@ -46,6 +48,11 @@ struct GdalApi {
   decltype(&::CPLGetLastErrorMsg) LastErrorMsg;
   decltype(&::CPLGetLastErrorType) LastErrorType;
   decltype(&::CPLErrorReset) ErrorReset;
+  // GDAL's files in memory (/vsimem/), for an index made without writing.
+  decltype(&::VSIReadDir) ReadDir;
+  decltype(&::CSLDestroy) DestroyList;
+  decltype(&::VSIGetMemFileBuffer) MemFileBuffer;
+  decltype(&::VSIRmdirRecursive) RemoveDirRecursive;
 };
 
 // GDAL, loaded and registered once (thread-safe); nullptr when it cannot be

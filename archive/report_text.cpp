@@ -148,10 +148,13 @@ std::vector<std::string> ProblemLines(const ArchiveReport& r) {
   std::vector<std::string> lines;
   lines.reserve(r.problems.size() + 1);
   for (const Problem& p : r.problems) lines.push_back(ProblemText(r, p));
-  lines.push_back("Файлов регистрации: " + std::to_string(r.registrationFiles) +
-                  ", планшетов: " + std::to_string(r.sheets.size()) +
-                  ", замечаний: " + std::to_string(r.problems.size()) + ".");
+  lines.push_back(SummaryLine(r));
   return lines;
+}
+
+std::string SummaryLine(const ArchiveReport& r) {
+  return "Файлов регистрации: " + std::to_string(r.registrationFiles) + ", планшетов: " +
+         std::to_string(r.sheets.size()) + ", замечаний: " + std::to_string(r.problems.size()) + ".";
 }
 
 std::string ReportJson(const ArchiveReport& r) {

@@ -21,6 +21,8 @@
 // part way through the installing leaves the files installed before it.
 #pragma once
 
+#include "core/file/file.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +45,12 @@ bool SheetIndexAvailable();
 // GDAL; kIoError (with OGR's words) when OGR fails or a file cannot be put
 // in place; kReadOnly for a read-only target.
 Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path);
+// The same with its files put in place on `files`. With `inMemory` OGR makes
+// the layer in GDAL's memory instead of a private directory beside it, so
+// that nothing but what `files` is asked to write is written: a dry run
+// (core/file/dry_run.h) then writes nothing at all.
+Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path,
+                                                 FileSystem& files, bool inMemory);
 
 // The attribute texts of a sheet's problems, as the index writes them.
 std::string ProblemLabelsOf(const ArchiveReport& report, size_t sheet);

@@ -9,4 +9,9 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport&, const std
   return Status::InvalidInput("this build has no GDAL: the sheet index cannot be written");
 }
 
+Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path,
+                                                 FileSystem&, bool) {
+  return WriteSheetIndex(report, path);
+}
+
 }  // namespace planset::archive

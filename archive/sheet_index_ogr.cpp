@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <filesystem>
 #include <tuple>
 
@@ -163,13 +165,79 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
 
 bool SheetIndexAvailable() { return LoadGdal(nullptr) != nullptr; }
 
+namespace {
+
+// The whole of `bytes` as the new content of `target` on `files`, through
+// one replace (as WriteFileAtomically on the platform's file system).
+Status PutInPlace(FileSystem& files, const std::string& target, const std::string& bytes) {
+  auto begun = files.BeginReplace(target, {});
+  if (!begun.ok()) return begun.status();
+  Replacement& r = *begun.value();
+  if (r.targetInfo().readOnly) return Status::ReadOnly("\"" + target + "\" is read-only");
+  Status st = r.CreateTemporary();
+  if (st.ok()) st = r.Write(bytes);
+  if (st.ok()) st = r.Finish(/*sync=*/true);
+  if (!st.ok()) {
+    r.Abandon();
+    return st;
+  }
+  st = r.Install(/*syncDirectory=*/true);
+  if (!st.ok() && st.code() == Status::Code::kReadOnly) (void)files.Remove(r.tempPath());
+  return st;
+}
+
+// A directory of GDAL's files in memory, removed with its content when the
+// object goes away.
+class MemoryDirectory {
+ public:
+  MemoryDirectory() {
+    static std::atomic<unsigned> made{0};
+    path_ = "/vsimem/planset-index-" + std::to_string(++made);
+  }
+  ~MemoryDirectory() { gdal->RemoveDirRecursive(path_.c_str()); }
+  const std::string& path() const { return path_; }
+  // The names of the files in it.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    char** list = gdal->ReadDir(path_.c_str());
+    for (char** n = list; n != nullptr && *n != nullptr; ++n) {
+      const std::string name(*n);
+      if (name != "." && name != "..") out.push_back(name);
+    }
+    gdal->DestroyList(list);
+    return out;
+  }
+  // A file's bytes; none when it is not there.
+  std::optional<std::string> Bytes(const std::string& name) const {
+    vsi_l_offset length = 0;
+    GByte* data = gdal->MemFileBuffer((path_ + "/" + name).c_str(), &length, FALSE);
+    if (data == nullptr) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
 Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path) {
+  return WriteSheetIndex(report, path, FileSystem::Default(), /*inMemory=*/false);
+}
+
+Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path,
+                                                 FileSystem& files, bool inMemory) {
   std::optional<IndexFormat> format = IndexFormatFor(path);
   if (!format) {
     return Status::InvalidInput("the index format is told by the extension: .mif, .tab, .geojson, "
                                 ".json or .gpkg, not " + path);
   }
-  if (PathExists(path) && IsReadOnly(path)) return Status::ReadOnly("read-only: " + path);
+  {
+    Result<FileInfo> info = files.Stat(path);
+    if (info.ok() && info.value().kind != FileKind::kMissing && info.value().readOnly) {
+      return Status::ReadOnly("read-only: " + path);
+    }
+  }
   std::string why;
   gdal = LoadGdal(&why);
   if (!gdal) return Status::InvalidInput(why);
@@ -181,13 +249,20 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
 
   const std::string name(FileNamePart(path));
   const std::string dir = path.substr(0, path.size() - name.size());
-  PrivateDirectory work(dir);
-  if (work.path().empty()) return Status::IoError("no private directory can be made beside " + path);
+  std::optional<PrivateDirectory> onDisk;
+  std::optional<MemoryDirectory> inGdal;
+  if (inMemory) {
+    inGdal.emplace();
+  } else {
+    onDisk.emplace(dir);
+    if (onDisk->path().empty()) return Status::IoError("no private directory can be made beside " + path);
+  }
+  const std::string& workPath = inMemory ? inGdal->path() : onDisk->path();
 
   Options dsOptions;
   if (*format == IndexFormat::kMif) dsOptions.Add("FORMAT=MIF");
   gdal->ErrorReset();
-  GDALDatasetH ds = gdal->Create(driver, JoinPath(work.path(), name).c_str(), 0, 0, 0, GDT_Unknown, dsOptions.List());
+  GDALDatasetH ds = gdal->Create(driver, (workPath + "/" + name).c_str(), 0, 0, 0, GDT_Unknown, dsOptions.List());
   if (!ds) return Status::IoError(OgrError("OGR cannot make " + path));
   std::string layerName = name.substr(0, name.rfind('.'));
   Status st = WriteLayer(report, ds, layerName, *format);
@@ -196,19 +271,31 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
   if (!st.ok()) return st;
 
   std::vector<std::string> produced;
-  Result<std::vector<DirectoryEntry>> entries = FileSystem::Default().List(work.path());
-  if (!entries.ok()) return entries.status();
-  for (const DirectoryEntry& e : entries.value()) {
-    if (e.kind == FileKind::kRegular) produced.push_back(e.name);
+  if (inMemory) {
+    produced = inGdal->Names();
+  } else {
+    Result<std::vector<DirectoryEntry>> entries = FileSystem::Default().List(workPath);
+    if (!entries.ok()) return entries.status();
+    for (const DirectoryEntry& e : entries.value()) {
+      if (e.kind == FileKind::kRegular) produced.push_back(e.name);
+    }
   }
   std::sort(produced.begin(), produced.end());
   if (produced.empty()) return Status::IoError("OGR wrote no file for " + path);
   std::vector<std::string> written;
   for (const std::string& file : produced) {
-    Result<std::string> bytes = ReadWholeFile(JoinPath(work.path(), file));
-    if (!bytes.ok()) return bytes.status();
+    std::string bytes;
+    if (inMemory) {
+      std::optional<std::string> held = inGdal->Bytes(file);
+      if (!held) return Status::IoError("OGR's file " + file + " is not there any more");
+      bytes = std::move(*held);
+    } else {
+      Result<std::string> read = ReadWholeFile(JoinPath(workPath, file));
+      if (!read.ok()) return read.status();
+      bytes = std::move(read.value());
+    }
     const std::string target = dir.empty() ? file : JoinPath(dir, file);
-    Status w = WriteFileAtomically(target, bytes.value());
+    Status w = PutInPlace(files, target, bytes);
     if (!w.ok()) return w;
     written.push_back(target);
   }

@@ -2,7 +2,10 @@
 // "Показать" until the map of every sheet is drawn (the check in its thread,
 // the list and the drawing, one paint), then a paint after each of ten zoom
 // steps and of ten pan steps. Prints "load-seconds S", "sheets N",
-// "zoom-paint-seconds S" and "pan-paint-seconds S" (medians of one step).
+// "problems N", "listed-seconds S" (until the problem list is full, which
+// fills a part at a time), "longest-wait-seconds S" (the longest the window
+// did not answer meanwhile), "zoom-paint-seconds S" and "pan-paint-seconds
+// S" (medians of one step).
 //
 //   planset_bench_sheet_map DIR [SHOT.png]
 //
@@ -53,6 +56,17 @@ int main(int argc, char** argv) {
 
   QElapsedTimer clock;
   int status = 0;
+  // The longest time the window did not answer from "Показать" until the
+  // map is drawn and the problem list is full: the longest gap between two
+  // turns of its event loop, a 5 ms timer running throughout.
+  qint64 last = 0, longest = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  auto* problemList = window.findChild<QListWidget*>("lstProblems");
   QObject::connect(&window, &FrmSheetMap::loadFinished, [&] {
     view->viewport()->repaint();
     const double load = static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -60,6 +74,17 @@ int main(int argc, char** argv) {
       status = 1;
       app.quit();
       return;
+    }
+    // The list fills a part at a time while the window answers.
+    const size_t problems = window.report()->problems.size();
+    while (static_cast<size_t>(problemList->count()) < problems) {
+      app.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    const double listed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    tick.stop();
+    {
+      const qint64 now = clock.nsecsElapsed();
+      longest = std::max(longest, now - last);
     }
     std::vector<double> zoom, pan;
     for (int i = 0; i < 10; ++i) {
@@ -76,8 +101,11 @@ int main(int argc, char** argv) {
       view->viewport()->repaint();
       pan.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
     }
-    std::printf("load-seconds %.6f\nsheets %zu\nzoom-paint-seconds %.6f\npan-paint-seconds %.6f\n", load,
-                window.report()->sheets.size(), MedianOf(zoom), MedianOf(pan));
+    std::printf(
+        "load-seconds %.6f\nsheets %zu\nproblems %zu\nlisted-seconds %.6f\nlongest-wait-seconds %.6f\n"
+        "zoom-paint-seconds %.6f\npan-paint-seconds %.6f\n",
+        load, window.report()->sheets.size(), problems, listed, static_cast<double>(longest) / 1e9, MedianOf(zoom),
+        MedianOf(pan));
     std::fflush(stdout);
     if (argc > 2) {
       auto* list = window.findChild<QListWidget*>("lstProblems");
@@ -94,6 +122,7 @@ int main(int argc, char** argv) {
   });
   QTimer::singleShot(0, [&] {
     clock.start();
+    tick.start(5);
     window.Load(argv[1]);
   });
   app.exec();

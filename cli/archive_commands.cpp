@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "core/stop_request.h"
 #include "cli/file_sources.h"
+#include "cli/journalling.h"
 #include "core/file/file.h"
 #include "tools/stray_copies.h"
 
@@ -86,6 +87,7 @@ int RunCheck(const CheckOptions& o, Streams io) {
 struct CleanOptions {
   std::vector<std::string> dirs;
   bool dryRun = false;
+  bool noJournal = false;
 };
 
 // Shows the stray copies of each directory, then removes them; a copy whose
@@ -102,7 +104,12 @@ int RunClean(const CleanOptions& o, Streams io) {
   int removed = 0;
   bool all = true;
   DryRun dry{o.dryRun, nullptr};
-  FileSystem& files = RunFiles(dry);
+  // The copies' bytes go to the journal: undo puts them back.
+  RunJournalling journalling;
+  if (!stray.empty() && !journalling.Start("clean", o.dirs, o.noJournal || o.dryRun, io)) {
+    return kExitProblems;
+  }
+  FileSystem& files = o.dryRun ? RunFiles(dry) : journalling.files();
   for (const auto& c : stray) {
     Status st = RemoveStrayCopy(files, c);
     if (st.ok()) {
@@ -125,6 +132,7 @@ struct IndexOptions {
   FileSources sources;
   bool noRasterSizes = false;
   std::string output;
+  bool dryRun = false;
   std::vector<std::string> paths;
 };
 
@@ -158,12 +166,22 @@ int RunIndex(const IndexOptions& o, Streams io) {
     return InterruptedStatus(io);
   }
   GuardIndexOutputs(report, o.output);
-  Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output);
+  // A dry run has OGR make the layer in memory: only its files' places are
+  // asked for, of a file system that writes nothing.
+  DryRun dry{o.dryRun, nullptr};
+  Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output, RunFiles(dry), dry.on);
   if (!written.ok()) {
     io.err << "planset-cli: the index was not written: " << written.status().message() << '\n';
+    SayDryRun(dry, io.out);
+    CheckedOutput(io);
     return kExitProblems;
   }
-  for (const std::string& f : written.value()) io.out << f << '\n';
+  if (dry.on) {
+    PrintPlannedChanges(dry, io.out);
+    SayDryRun(dry, io.out);
+  } else {
+    for (const std::string& f : written.value()) io.out << f << '\n';
+  }
   return CheckedOutput(io);
 }
 
@@ -195,6 +213,7 @@ Runner AddCleanCommand(CLI::App& app, Streams io) {
       "clean", "Удалить копии, оставленные прерванными прогонами рядом с файлами (сначала показать)");
   cmd->add_option("DIR", o->dirs, "Каталоги")->required();
   AddDryRunOption(cmd, o->dryRun);
+  AddNoJournalFlag(cmd, o->noJournal);
   return [cmd, o, io]() { return cmd->parsed() ? RunClean(*o, io) : -1; };
 }
 
@@ -207,6 +226,7 @@ Runner AddIndexCommand(CLI::App& app, Streams io) {
                 "Не читать размеры самих растров (контуры только по файлам регистрации)");
   cmd->add_option("-o,--output", o->output, "Файл слоя: .mif, .tab, .geojson, .json или .gpkg")
       ->required();
+  AddDryRunOption(cmd, o->dryRun);
   cmd->add_option("PATH", o->paths, "Каталоги или файлы регистрации (*.TAB)");
   return [cmd, o, io]() { return cmd->parsed() ? RunIndex(*o, io) : -1; };
 }

@@ -35,6 +35,11 @@ void PrintPlannedChanges(const DryRun& dry, std::ostream& out) {
                                               : " - будет перезаписан\n");
         break;
     }
+    // A file of bytes that are no text (an index's .map or .gpkg): its size.
+    if (c.after.find('\0') != std::string::npos || c.before.find('\0') != std::string::npos) {
+      out << "  (двоичный файл: было байт - " << c.before.size() << ", станет - " << c.after.size() << ")\n";
+      continue;
+    }
     for (const LineChange& line : ChangedLines(c.before, c.after)) {
       out << "  " << (line.added ? '+' : '-') << ' ' << line.line << ": "
           << Cp1251ToUtf8(line.text) << '\n';

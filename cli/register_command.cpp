@@ -33,6 +33,7 @@ struct RegisterOptions {
   bool strictSize = false;
   std::string cornerPattern;
   std::string list;
+  bool dryRun = false;
   std::vector<std::string> rasters;
 };
 
@@ -169,12 +170,14 @@ int Run(const RegisterOptions& o, Streams io) {
   // registers it all the same, otherwise it is skipped.
   raster::RegisterRunPolicy policy;
   policy.repeat = o.force ? raster::RegisterRunPolicy::Repeat::kRegister : raster::RegisterRunPolicy::Repeat::kSkip;
-  RunContext context(FileSystem::Default());
+  DryRun dry{o.dryRun, nullptr};
+  RunContext context(RunFiles(dry));
   const raster::RegisterRunResult done = raster::RegisterRasters(context, toRegister, run, policy);
   for (size_t i = 0; i < done.out.files.size(); ++i) {
     const FileReport& r = done.out.files[i];
     const raster::RasterNotes& n = done.notes[i];
-    if (r.outcome == FileOutcome::kRewritten) io.out << n.tabPath << '\n';
+    // A dry run names the registration files in its plan below.
+    if (r.outcome == FileOutcome::kRewritten && !dry.on) io.out << n.tabPath << '\n';
     ReportRaster(r, n, run.cornerFromName ? run.cornerFromName->text() : std::string(), io.err);
   }
   if (done.out.end == RunEnd::kInterrupted) {
@@ -182,9 +185,14 @@ int Run(const RegisterOptions& o, Streams io) {
     io.err << "planset-cli: прервано; не зарегистрировано растров - " << done.out.notReached.size() << ':';
     for (const auto& r : done.out.notReached) io.err << "\n  " << r;
     io.err << '\n';
+    PrintPlannedChanges(dry, io.out);
+    SayDryRun(dry, io.out);
+    CheckedOutput(io);
     return StopExitStatus();
   }
-  io.out << "Зарегистрировано - " << done.registered << " растров.\n";
+  io.out << (dry.on ? "Было бы зарегистрировано - " : "Зарегистрировано - ") << done.registered << " растров.\n";
+  PrintPlannedChanges(dry, io.out);
+  SayDryRun(dry, io.out);
   for (const auto& f : done.out.files) allWritten = allWritten && f.outcome == FileOutcome::kRewritten;
   int status = CheckedOutput(io);
   return allWritten ? status : kExitProblems;
@@ -235,6 +243,7 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
   cmd->add_option("--list", o->list,
                   "Файл CSV или с табуляциями: растр, X, Y и при желании Dx, Dy, по растру в строке");
   cmd->add_option("RASTER", o->rasters, "Файлы растров");
+  AddDryRunOption(cmd, o->dryRun);
   auto sources = std::make_shared<FileSources>();
   AddFileSourceOptions(cmd, *sources, "растры (по --pattern или шести типов растров)");
   return [cmd, o, sources, io]() {

@@ -354,6 +354,7 @@ int RunExport(const ExportOptions& o, Streams io) {
 struct ReregisterOptions {
   std::string catalog;
   bool dryRun = false;
+  bool noJournal = false;
   DoneList doneList;
   std::vector<std::string> files;
 };
@@ -372,7 +373,11 @@ int RunReregister(const ReregisterOptions& o, Streams io) {
   // written ends the run.
   FileLines lines(io.err, kTempNotWritten);
   DryRun dry{o.dryRun, nullptr};
-  RunContext context(RunFiles(dry), StopToken(), &lines);
+  RunJournalling journalling;
+  if (!journalling.Start("reregister", {"--catalog", o.catalog}, o.noJournal || o.dryRun, io)) {
+    return kExitProblems;
+  }
+  RunContext context(o.dryRun ? RunFiles(dry) : journalling.files(), StopToken(), &lines);
   ReregisterResult r = RunReregister(context, o.files, o.catalog, ReregisterPolicy{});
   RunOutcome& run = r.run.out;
   if (r.run.stop == TabRunStop::kNoCatalog) {
@@ -471,6 +476,7 @@ Runner AddReregisterCommand(CLI::App& app, Streams io) {
   CLI::App* cmd = app.add_subcommand("reregister", "Дать контрольным точкам новые координаты из каталога");
   cmd->add_option("--catalog", o->catalog, "Каталог: имя, старые X, Y, новые X, Y в каждой строке")
       ->required();
+  AddNoJournalFlag(cmd, o->noJournal);
   AddDoneListOption(cmd, o->doneList);
   AddDryRunOption(cmd, o->dryRun);
   auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB)");

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/file_lines.h"
+#include "cli/journalling.h"
 #include "core/file/file.h"
 #include "core/numbers.h"
 #include "core/run_context.h"
@@ -22,6 +23,7 @@ struct ZoomOptions {
   bool on = false;
   bool off = false;
   bool dryRun = false;
+  bool noJournal = false;
   std::string workspace;
 };
 
@@ -56,7 +58,12 @@ int RunZoom(const ZoomOptions& o, Streams io) {
                      o.workspace};
   }
   DryRun dry{o.dryRun, nullptr};
-  RunContext context(RunFiles(dry));
+  RunJournalling journalling;
+  if (!journalling.Start("zoom", {"--min", o.min, "--max", o.max, o.on ? "--on" : "--off", o.workspace},
+                         o.noJournal || o.dryRun, io)) {
+    return kExitProblems;
+  }
+  RunContext context(o.dryRun ? RunFiles(dry) : journalling.files());
   ZoomRewriteResult r = RewriteWorkspaceZoom(
       context, {o.workspace, temp, o.min, o.max, o.on ? ZoomAction::kTurnOn : ZoomAction::kTurnOff});
   for (const auto& w : r.warnings) io.err << o.workspace << " - примечание: " << w << '\n';
@@ -117,6 +124,7 @@ Runner AddZoomCommand(CLI::App& app, Streams io) {
   auto* off = cmd->add_flag("--off", o->off, "Выключить диапазон масштабов");
   on->excludes(off);
   AddDryRunOption(cmd, o->dryRun);
+  AddNoJournalFlag(cmd, o->noJournal);
   cmd->add_option("WORKSPACE", o->workspace, "Файл рабочего набора (*.WOR)")->required();
   return [cmd, o, io]() { return cmd->parsed() ? RunZoom(*o, io) : -1; };
 }

@@ -5,7 +5,8 @@
 # window before and after a raster's size line appears (its geometry printed
 # for each), the file selection dialog with a long name, the questions
 # before a press (an earlier registration file, a raster off its sheet) and
-# of coinciding corners, the end of a run, the arbitrary size, the
+# of coinciding corners, the end of a run, the question before a bulk run and
+# the undo's question, the arbitrary size, the
 # re-registration's open dialog, the sheet map of a small archive and its
 # saved picture with the legend.
 #
@@ -52,6 +53,12 @@ done
 : >"$work/arch/copy.tif"
 "$cli" register --scale 500 --dpi 200 --x 6000500 --y 1400500 "$work/arch/copy.tif" >/dev/null
 mv "$work/arch/s32.tif" "$work/arch/s32-old.tif"
+# Six sheets shifted by planset-cli, for the undo's question (its journal in
+# the tour's own state directory).
+export XDG_STATE_HOME=$home/.local/state
+mkdir -p "$work/shifted"
+cp "$work/arch/s0"*.TAB "$work/arch/s10.TAB" "$work/arch/s12.TAB" "$work/shifted/"
+"$cli" shift --x 6125000 --y 1458000 "$work/shifted/"*.TAB >/dev/null
 
 display=:${SCREENSHOT_DISPLAY:-77}
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &

@@ -46,7 +46,7 @@ class RunBatch {
       : out_(out), onFailure_(std::move(onFailure)), batch_(limit) {}
   // The same on the run's file system.
   RunBatch(FileSystem& files, RunOutcome& out, OnFailure onFailure,
-           size_t limit = ReplaceBatch::kDefaultLimit)
+           size_t limit = ReplaceBatch::FittingLimit())
       : out_(out), onFailure_(std::move(onFailure)), batch_(files, limit) {}
 
   // Queues `pending`, the finished copy of `path`. A full batch is

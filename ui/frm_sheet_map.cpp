@@ -24,7 +24,16 @@ bool EndsWithFolded(const std::string& s, const std::string& ext) {
   return true;
 }
 
+// Problem entries the list lays out in one turn of the event loop.
+constexpr int kListBatch = 500;
+
 }  // namespace
+
+struct FrmSheetMap::Loaded {
+  Result<archive::ArchiveReport> result;
+  SheetMapPicture picture;
+  QStringList problemTexts;
+};
 
 FrmSheetMap::FrmSheetMap(Prompter& prompter, FileDialog& fileDialog, DirectoryChooser chooseDirectory,
                          QWidget* parent)
@@ -41,6 +50,10 @@ FrmSheetMap::FrmSheetMap(Prompter& prompter, FileDialog& fileDialog, DirectoryCh
   // The map takes two thirds; the list's long lines wrap instead of widening it.
   ui_->pnlProblems->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   ui_->lstProblems->setMinimumWidth(220);
+  // A list of 100,000 wrapped entries is laid out a part at a time, the
+  // window answering in between.
+  ui_->lstProblems->setLayoutMode(QListView::Batched);
+  ui_->lstProblems->setBatchSize(kListBatch);
   ui_->splMap->setStretchFactor(0, 2);
   ui_->splMap->setStretchFactor(1, 1);
   ui_->splMap->setSizes({width() * 2 / 3, width() / 3});
@@ -123,8 +136,18 @@ void FrmSheetMap::Load(const std::string& directory) {
           },
           Qt::QueuedConnection);
     };
-    auto result = std::make_shared<Result<archive::ArchiveReport>>(loader(request, control));
-    QMetaObject::invokeMethod(this, [this, result] { OnFinished(result); }, Qt::QueuedConnection);
+    auto loaded = std::make_shared<Loaded>(Loaded{loader(request, control), {}, {}});
+    // The drawing and the list's texts are made here too: the window only
+    // takes them over.
+    if (loaded->result.ok() && !loaded->result.value().cancelled) {
+      const archive::ArchiveReport& report = loaded->result.value();
+      loaded->picture = MakeSheetMapPicture(report);
+      loaded->problemTexts.reserve(static_cast<qsizetype>(report.problems.size()));
+      for (const archive::Problem& p : report.problems) {
+        loaded->problemTexts << Q(archive::ProblemText(report, p));
+      }
+    }
+    QMetaObject::invokeMethod(this, [this, loaded] { OnFinished(loaded); }, Qt::QueuedConnection);
   });
   thread_->start();
 }
@@ -136,7 +159,8 @@ void FrmSheetMap::StopLoading() {
   ui_->lblSummary->setText("Прерывание...");
 }
 
-void FrmSheetMap::OnFinished(std::shared_ptr<Result<archive::ArchiveReport>> result) {
+void FrmSheetMap::OnFinished(std::shared_ptr<Loaded> loaded) {
+  Result<archive::ArchiveReport>* result = &loaded->result;
   thread_->wait();
   delete thread_;
   thread_ = nullptr;
@@ -156,7 +180,7 @@ void FrmSheetMap::OnFinished(std::shared_ptr<Result<archive::ArchiveReport>> res
     report_ = std::make_unique<archive::ArchiveReport>(std::move(*result).value());
     shownDirectory_ = loadingDirectory_;
     setWindowTitle(Q(forms::MapTitle(shownDirectory_)));
-    ShowReport();
+    ShowReport(*loaded);
     SetLoadingState(false);
     // Remembered for the next start; a folder that cannot be remembered is
     // only not offered then.
@@ -165,25 +189,22 @@ void FrmSheetMap::OnFinished(std::shared_ptr<Result<archive::ArchiveReport>> res
   emit loadFinished();
 }
 
-void FrmSheetMap::ShowReport() {
+void FrmSheetMap::ShowReport(Loaded& loaded) {
   currentSheet_.reset();
   ui_->lblFiles->clear();
-  ui_->lstProblems->setUpdatesEnabled(false);
-  for (size_t k = 0; k < report_->problems.size(); ++k) {
-    auto* item = new QListWidgetItem(Q(archive::ProblemText(*report_, report_->problems[k])));
-    item->setData(Qt::UserRole, static_cast<qulonglong>(k));
-    ui_->lstProblems->addItem(item);
-  }
-  ui_->lstProblems->setUpdatesEnabled(true);
-  ui_->mapView->Show(*report_);
-  ui_->lblSummary->setText(Q(archive::ProblemLines(*report_).back()));
+  ui_->mapView->Show(*report_, std::move(loaded.picture));
+  ui_->lblSummary->setText(Q(archive::SummaryLine(*report_)));
+  // All the entries in one insertion (an entry's row is its problem's
+  // index); the list lays them out a batch at a time while the window
+  // answers (its layout mode is set in the constructor).
+  ui_->lstProblems->addItems(loaded.problemTexts);
 }
 
 void FrmSheetMap::OnProblemSelected() {
   if (syncing_ || !report_) return;
   QList<QListWidgetItem*> items = ui_->lstProblems->selectedItems();
   if (items.isEmpty()) return;
-  const size_t k = items.front()->data(Qt::UserRole).toULongLong();
+  const size_t k = static_cast<size_t>(ui_->lstProblems->row(items.front()));
   const archive::Problem& p = report_->problems[k];
   ui_->mapView->Select(p.sheets, p.kind == archive::ProblemKind::kGap ? std::optional<size_t>(k) : std::nullopt,
                        !fromMap_);

@@ -12,6 +12,7 @@
 // replace.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -75,8 +76,11 @@ class FrmSheetMap : public QWidget {
   void OnBrowse();
   void OnSave();
   void OnProblemSelected();
-  void OnFinished(std::shared_ptr<Result<archive::ArchiveReport>> result);
-  void ShowReport();
+  // What the loading thread hands over: the check's outcome and, for a
+  // report, what the window shows of it, made there too.
+  struct Loaded;
+  void OnFinished(std::shared_ptr<Loaded> loaded);
+  void ShowReport(Loaded& loaded);
   void ShowFiles(std::optional<size_t> sheet, std::optional<size_t> problem);
   void SetLoadingState(bool on);
   // A click on the map: the sheet or the gap under the pointer is selected

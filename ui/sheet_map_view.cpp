@@ -1,7 +1,8 @@
 #include "ui/sheet_map_view.h"
 
 #include <QBuffer>
-#include <QGraphicsPolygonItem>
+#include <QGraphicsRectItem>
+#include <QHelpEvent>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QKeyEvent>
@@ -9,10 +10,12 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <array>
 #include <cmath>
-#include <map>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "forms/sheet_map_form.h"
@@ -24,49 +27,113 @@ namespace {
 
 using archive::ProblemKind;
 
-constexpr int kSheetRole = 0;
-
-// The fill of a sheet by its worst problem (the legend's colours).
-QColor FillOf(const archive::ArchiveReport& r, size_t sheet) {
+// The colour rank of a sheet by its worst problem (the legend's colours).
+int FillRankOf(const archive::ArchiveReport& r, size_t sheet) {
   int rank = 0;
   for (size_t k : r.problemsOfSheet[sheet]) {
     // A problem of a sheet that has no colour of its own counts as yellow.
     const int rk = forms::ColourRank(r.problems[k].kind);
     rank = std::max(rank, rk == 0 || rk == 4 ? 1 : rk);
   }
-  return RankColour(rank);
+  return rank;
 }
 
-// A sheet: its footprint, and its name once it is large enough on screen
-// to hold it.
-class SheetItem : public QGraphicsPolygonItem {
+}  // namespace
+
+// Every sheet of the map in one item: outlines filled by their colour,
+// the names of those large enough on screen to hold them, the selected
+// sheets on top with a blue outline. Only the sheets in the exposed part
+// are drawn; upright sheets (nearly all) go to the painter as rectangles,
+// a few calls for all of them.
+class SheetLayer : public QGraphicsItem {
  public:
-  SheetItem(const QPolygonF& polygon, QString name) : QGraphicsPolygonItem(polygon), name_(std::move(name)) {}
+  explicit SheetLayer(SheetMapPicture picture) : picture_(std::move(picture)) {
+    setFlag(ItemUsesExtendedStyleOption);
+    marked_.assign(picture_.outlines.size(), false);
+  }
 
-  // Sheets on one footprint show their names one under another on the last
-  // of them (drawn on top), not over each other.
-  QString TakeName() { return std::exchange(name_, QString()); }
+  const SheetMapPicture& picture() const { return picture_; }
 
-  // Marked as selected (the items are not selectable themselves, so that a
-  // drag over them pans the map).
-  void SetMarked(bool on) {
-    if (on == marked_) return;
-    marked_ = on;
-    setZValue(on ? 1 : 0);
+  QRectF boundingRect() const override {
+    // A cosmetic outline of three pixels reaches past the bounds.
+    return picture_.all;
+  }
+
+  void SetMarked(const std::vector<size_t>& sheets) {
+    for (size_t i : markedList_) marked_[i] = false;
+    markedList_.clear();
+    for (size_t i : sheets) {
+      if (i >= marked_.size() || marked_[i]) continue;
+      marked_[i] = true;
+      markedList_.push_back(i);
+    }
     update();
   }
 
+  // The sheet drawn topmost that holds `p` (scene coordinates): a selected
+  // one before the others, then the one drawn last.
+  std::optional<size_t> At(const QPointF& p) const {
+    for (auto it = markedList_.rbegin(); it != markedList_.rend(); ++it) {
+      if (Holds(*it, p)) return *it;
+    }
+    for (size_t i = picture_.outlines.size(); i-- > 0;) {
+      if (Holds(i, p)) return i;
+    }
+    return std::nullopt;
+  }
+
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
-    QPen p = marked_ ? QPen(QColor(20, 60, 220), 3) : pen();
-    p.setCosmetic(true);
-    painter->setPen(p);
-    painter->setBrush(brush());
-    painter->drawPolygon(polygon());
-    const QRectF box = polygon().boundingRect();
+    const QRectF exposed = option->exposedRect.isEmpty() ? picture_.all : option->exposedRect;
     const double lod = option->levelOfDetailFromTransform(painter->worldTransform());
-    if (box.width() * lod < 40) return;
+    QPen outline(Qt::black, 0);
+    outline.setCosmetic(true);
+    painter->setPen(outline);
+    // By colour: the rectangles of the upright sheets in one call, the
+    // other outlines one by one.
+    std::vector<std::vector<QRectF>> rects(kRanks);
+    std::vector<size_t> named;
+    for (size_t i = 0; i < picture_.outlines.size(); ++i) {
+      const QRectF& b = picture_.bounds[i];
+      if (!b.intersects(exposed) && !exposed.contains(b)) continue;
+      const int rank = std::clamp(picture_.fills[i], 0, kRanks - 1);
+      if (picture_.upright[i]) {
+        rects[static_cast<size_t>(rank)].push_back(b);
+      } else {
+        painter->setBrush(RankColour(rank));
+        painter->drawPolygon(picture_.outlines[i]);
+      }
+      if (b.width() * lod >= 40 && !picture_.names[i].isEmpty()) named.push_back(i);
+    }
+    for (int rank = 0; rank < kRanks; ++rank) {
+      const auto& list = rects[static_cast<size_t>(rank)];
+      if (list.empty()) continue;
+      painter->setBrush(RankColour(rank));
+      painter->drawRects(list.data(), static_cast<int>(list.size()));
+    }
+    for (size_t i : named) DrawName(painter, i, lod);
+    for (size_t i : markedList_) {
+      QPen blue(QColor(20, 60, 220), 3);
+      blue.setCosmetic(true);
+      painter->setPen(blue);
+      painter->setBrush(RankColour(std::clamp(picture_.fills[i], 0, kRanks - 1)));
+      painter->drawPolygon(picture_.outlines[i]);
+      if (picture_.bounds[i].width() * lod >= 40) DrawName(painter, i, lod);
+    }
+  }
+
+ private:
+  static constexpr int kRanks = 5;
+
+  bool Holds(size_t i, const QPointF& p) const {
+    return picture_.bounds[i].contains(p) && picture_.outlines[i].containsPoint(p, Qt::OddEvenFill);
+  }
+
+  // The name drawn in screen pixels, whatever the zoom.
+  void DrawName(QPainter* painter, size_t i, double lod) const {
+    const QString& name = picture_.names[i];
+    if (name.isEmpty()) return;
+    const QRectF& box = picture_.bounds[i];
     painter->save();
-    // The name drawn in screen pixels, whatever the zoom.
     const QPointF centre = painter->worldTransform().map(box.center());
     painter->resetTransform();
     QFont f = painter->font();
@@ -74,17 +141,65 @@ class SheetItem : public QGraphicsPolygonItem {
     painter->setFont(f);
     painter->setPen(Qt::black);
     const double w = box.width() * lod;
-    const double h = 20.0 * static_cast<double>(name_.count(QLatin1Char('\n')) + 1);
-    painter->drawText(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h), Qt::AlignCenter, name_);
+    const double h = 20.0 * static_cast<double>(name.count(QLatin1Char('\n')) + 1);
+    painter->drawText(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h), Qt::AlignCenter, name);
     painter->restore();
   }
 
- private:
-  QString name_;
-  bool marked_ = false;
+  SheetMapPicture picture_;
+  std::vector<bool> marked_;
+  std::vector<size_t> markedList_;  // in the order they were marked
 };
 
-}  // namespace
+SheetMapPicture MakeSheetMapPicture(const archive::ArchiveReport& report) {
+  SheetMapPicture pic;
+  bool first = true;
+  for (const auto& s : report.sheets) {
+    archive::Box b = archive::BoundsOf(s.footprint);
+    if (first || b.minX < pic.origin.x) pic.origin.x = b.minX;
+    if (first || b.minY < pic.origin.y) pic.origin.y = b.minY;
+    first = false;
+  }
+  const size_t n = report.sheets.size();
+  pic.outlines.reserve(n);
+  pic.bounds.reserve(n);
+  pic.upright.reserve(n);
+  pic.fills.reserve(n);
+  pic.names.reserve(n);
+  pic.tooltips.reserve(n);
+  // The last sheet so far of each footprint (its bounds to the centimetre).
+  std::unordered_map<std::string, size_t> byFootprint;
+  byFootprint.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const auto& s = report.sheets[i];
+    QPolygonF poly;
+    poly.reserve(static_cast<qsizetype>(s.footprint.size()));
+    for (const auto& p : s.footprint) poly << QPointF(p.x - pic.origin.x, -(p.y - pic.origin.y));
+    const QRectF box = poly.boundingRect();
+    bool upright = poly.size() == 4;
+    for (qsizetype k = 0; upright && k < poly.size(); ++k) {
+      const QPointF a = poly[k], c = poly[(k + 1) % poly.size()];
+      upright = std::abs(a.x() - c.x()) < 1e-6 || std::abs(a.y() - c.y()) < 1e-6;
+    }
+    const archive::Box b = archive::BoundsOf(s.footprint);
+    std::string key;
+    for (double v : {b.minX, b.minY, b.maxX, b.maxY}) key += std::to_string(std::llround(v * 100)) + ',';
+    QString name = QString::fromStdString(s.rasterName);
+    auto [at, isFirst] = byFootprint.try_emplace(std::move(key), i);
+    if (!isFirst) {
+      name = std::exchange(pic.names[at->second], QString()) + QLatin1Char('\n') + name;
+      at->second = i;
+    }
+    pic.all = pic.all.isNull() ? box : pic.all.united(box);
+    pic.outlines.push_back(std::move(poly));
+    pic.bounds.push_back(box);
+    pic.upright.push_back(upright);
+    pic.fills.push_back(FillRankOf(report, i));
+    pic.names.push_back(std::move(name));
+    pic.tooltips.push_back(QString::fromStdString(s.tabPath));
+  }
+  return pic;
+}
 
 SheetMapView::SheetMapView(QWidget* parent) : QGraphicsView(parent) {
   setScene(new QGraphicsScene(this));
@@ -105,43 +220,21 @@ QPointF SheetMapView::ScenePoint(const archive::GroundPoint& p) const {
 
 void SheetMapView::Clear() {
   scene()->clear();
-  sheetItems_.clear();
+  sheets_ = nullptr;
   gapItems_.clear();
-  marked_.clear();
   report_ = nullptr;
 }
 
-void SheetMapView::Show(const archive::ArchiveReport& report) {
+void SheetMapView::Show(const archive::ArchiveReport& report) { Show(report, MakeSheetMapPicture(report)); }
+
+void SheetMapView::Show(const archive::ArchiveReport& report, SheetMapPicture picture) {
   Clear();
   report_ = &report;
-  bool first = true;
-  for (const auto& s : report.sheets) {
-    archive::Box b = archive::BoundsOf(s.footprint);
-    if (first || b.minX < origin_.x) origin_.x = b.minX;
-    if (first || b.minY < origin_.y) origin_.y = b.minY;
-    first = false;
-  }
-  sheetItems_.reserve(report.sheets.size());
-  // The first sheet of each footprint (its bounds to the centimetre).
-  std::map<std::array<long long, 4>, SheetItem*> byFootprint;
-  for (size_t i = 0; i < report.sheets.size(); ++i) {
-    const auto& s = report.sheets[i];
-    QPolygonF poly;
-    for (const auto& p : s.footprint) poly << ScenePoint(p);
-    const archive::Box b = archive::BoundsOf(s.footprint);
-    const std::array<long long, 4> key = {std::llround(b.minX * 100), std::llround(b.minY * 100),
-                                          std::llround(b.maxX * 100), std::llround(b.maxY * 100)};
-    const QString name = QString::fromStdString(s.rasterName);
-    auto [at, isFirst] = byFootprint.try_emplace(key, nullptr);
-    auto* item = new SheetItem(poly, isFirst ? name : at->second->TakeName() + QLatin1Char('\n') + name);
-    at->second = item;
-    item->setBrush(FillOf(report, i));
-    item->setPen(QPen(Qt::black, 0));
-    item->setData(kSheetRole, static_cast<qulonglong>(i));
-    item->setToolTip(QString::fromStdString(s.tabPath));
-    scene()->addItem(item);
-    sheetItems_.push_back(item);
-  }
+  origin_ = picture.origin;
+  const QRectF sheetsBounds = picture.all;
+  sheets_ = new SheetLayer(std::move(picture));
+  scene()->addItem(sheets_);
+  QRectF all = report.sheets.empty() ? QRectF() : sheetsBounds;
   for (size_t k = 0; k < report.problems.size(); ++k) {
     const auto& p = report.problems[k];
     if (p.kind != ProblemKind::kGap) continue;
@@ -153,8 +246,8 @@ void SheetMapView::Show(const archive::ArchiveReport& report) {
     auto* item = scene()->addRect(cell, pen, QColor(255, 0, 0, 40));
     item->setToolTip(QString::fromStdString(archive::ProblemText(report, p)));
     gapItems_.push_back({k, item});
+    all = all.isNull() ? cell : all.united(cell);
   }
-  QRectF all = scene()->itemsBoundingRect();
   scene()->setSceneRect(all.adjusted(-all.width(), -all.height(), all.width(), all.height()));
   resetTransform();
   if (!all.isEmpty()) fitInView(all, Qt::KeepAspectRatio);
@@ -162,36 +255,54 @@ void SheetMapView::Show(const archive::ArchiveReport& report) {
 
 void SheetMapView::Select(const std::vector<size_t>& sheets, std::optional<size_t> gapProblem,
                           bool bringIntoView) {
-  for (QGraphicsItem* item : marked_) static_cast<SheetItem*>(item)->SetMarked(false);
-  marked_.clear();
-  QGraphicsItem* focusItem = nullptr;
-  for (size_t i : sheets) {
-    if (i >= sheetItems_.size()) continue;
-    static_cast<SheetItem*>(sheetItems_[i])->SetMarked(true);
-    marked_.push_back(sheetItems_[i]);
-    if (!focusItem) focusItem = sheetItems_[i];
+  std::optional<QRectF> focus;
+  if (sheets_) {
+    std::vector<size_t> shown;
+    for (size_t i : sheets) {
+      if (i >= sheets_->picture().bounds.size()) continue;
+      shown.push_back(i);
+      if (!focus) focus = sheets_->picture().bounds[i];
+    }
+    sheets_->SetMarked(shown);
   }
   for (auto& [k, item] : gapItems_) {
     const bool on = gapProblem && *gapProblem == k;
     QPen pen = static_cast<QGraphicsRectItem*>(item)->pen();
     pen.setColor(on ? QColor(20, 60, 220) : QColor(220, 0, 0));
     static_cast<QGraphicsRectItem*>(item)->setPen(pen);
-    if (on && !focusItem) focusItem = item;
+    if (on && !focus) focus = item->sceneBoundingRect();
   }
-  if (focusItem && bringIntoView) {
-    QRectF box = focusItem->sceneBoundingRect();
+  if (focus && bringIntoView) {
+    const QRectF box = *focus;
     QRectF seen = mapToScene(viewport()->rect()).boundingRect();
     // Far out: zoom in to some sheets across.
     if (box.width() * 40 < seen.width()) {
       fitInView(box.adjusted(-box.width() * 3, -box.height() * 3, box.width() * 3, box.height() * 3),
                 Qt::KeepAspectRatio);
     }
-    centerOn(focusItem);
+    centerOn(box.center());
   }
 }
 
 QPoint SheetMapView::SheetCentre(size_t sheet) const {
-  return mapFromScene(sheetItems_.at(sheet)->sceneBoundingRect().center());
+  return mapFromScene(sheets_->picture().bounds.at(sheet).center());
+}
+
+std::optional<size_t> SheetMapView::SheetAt(const QPoint& viewportPoint) const {
+  if (!sheets_) return std::nullopt;
+  return sheets_->At(viewportTransform().inverted().map(QPointF(viewportPoint) + QPointF(0.5, 0.5)));
+}
+
+bool SheetMapView::viewportEvent(QEvent* event) {
+  // A sheet's tooltip is its registration file; a gap's cell has its own.
+  if (event->type() == QEvent::ToolTip && sheets_) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (std::optional<size_t> sheet = SheetAt(help->pos())) {
+      QToolTip::showText(help->globalPos(), sheets_->picture().tooltips[*sheet], viewport());
+      return true;
+    }
+  }
+  return QGraphicsView::viewportEvent(event);
 }
 
 QPoint SheetMapView::GapCentre(size_t gapProblem) const {
@@ -256,15 +367,8 @@ void SheetMapView::mouseReleaseEvent(QMouseEvent* event) {
   QGraphicsView::mouseReleaseEvent(event);
   if (event->button() != Qt::LeftButton) return;
   if ((event->position().toPoint() - pressAt_).manhattanLength() > 4) return;
-  std::optional<size_t> hit;
+  const std::optional<size_t> hit = SheetAt(event->position().toPoint());
   const QList<QGraphicsItem*> under = items(event->position().toPoint());
-  for (QGraphicsItem* item : under) {
-    QVariant v = item->data(kSheetRole);
-    if (v.isValid()) {
-      hit = v.toULongLong();
-      break;
-    }
-  }
   // Off every sheet, a gap's empty cell is selected.
   if (!hit) {
     for (QGraphicsItem* item : under) {

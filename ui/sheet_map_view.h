@@ -8,11 +8,32 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QPolygonF>
+#include <QString>
 #include <optional>
+#include <vector>
 
 #include "archive/archive_check.h"
 
 namespace planset::ui {
+
+// What the map draws of a report's sheets, made ahead of the drawing: each
+// sheet's outline in scene coordinates, its fill and its name. It holds no
+// widget and can be made in any thread (the loading thread makes it, so
+// that the window does not wait for it).
+struct SheetMapPicture {
+  archive::GroundPoint origin;       // the lower-left corner of all footprints
+  std::vector<QPolygonF> outlines;   // per sheet, scene coordinates
+  std::vector<QRectF> bounds;        // per sheet, the outline's bounds
+  std::vector<bool> upright;         // the outline is its bounds
+  std::vector<int> fills;            // per sheet, its colour rank (map_legend.h)
+  // Per sheet the name drawn on it: sheets on one footprint show their
+  // names one under another on the last of them, the others none.
+  std::vector<QString> names;
+  std::vector<QString> tooltips;     // per sheet, its registration file
+  QRectF all;                        // the bounds of every outline
+};
+SheetMapPicture MakeSheetMapPicture(const archive::ArchiveReport& report);
 
 class SheetMapView : public QGraphicsView {
   Q_OBJECT
@@ -22,7 +43,11 @@ class SheetMapView : public QGraphicsView {
 
   // Draws the report's sheets and gaps (the report must outlive the
   // drawing, or be replaced by Clear or another Show) and fits them in.
+  // All the sheets are drawn by one item of the scene (not an item a
+  // sheet), so that an archive of 100,000 sheets is shown at once.
   void Show(const archive::ArchiveReport& report);
+  // The same with the picture made already (MakeSheetMapPicture of `report`).
+  void Show(const archive::ArchiveReport& report, SheetMapPicture picture);
   void Clear();
 
   // Marks the sheets (indices into the report's sheets) and the gap cell of
@@ -62,16 +87,19 @@ class SheetMapView : public QGraphicsView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   QPointF ScenePoint(const archive::GroundPoint& p) const;
   void RenderTo(QPaintDevice& device, QSize size) const;
 
+  // The sheet drawn topmost under a point of the viewport.
+  std::optional<size_t> SheetAt(const QPoint& viewportPoint) const;
+
   const archive::ArchiveReport* report_ = nullptr;
   archive::GroundPoint origin_;
-  std::vector<QGraphicsItem*> sheetItems_;
+  class SheetLayer* sheets_ = nullptr;                       // owned by the scene
   std::vector<std::pair<size_t, QGraphicsItem*>> gapItems_;  // problem index, item
-  std::vector<QGraphicsItem*> marked_;                       // the selected sheets' items
   QPoint pressAt_;
 };
 

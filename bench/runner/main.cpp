@@ -590,31 +590,50 @@ void DialogGroup(const Programs& p, const Place& place, int count, int runs) {
 }
 
 // The sheet map window on `n` sheets: from "Показать" to the drawn map, and
-// one paint after a zoom step and after a pan step.
+// one paint after a zoom step and after a pan step; then the same sheets
+// without their rasters, so that the problem list holds `n` entries.
 void MapGroup(const Programs& p, const Place& place, int n, int runs) {
   std::string dir = place.root + "/map";
   std::printf("  [%s] %d sheets for the map window ...\n", place.label.c_str(), n);
   std::fflush(stdout);
   MakeRegistrationFiles(p.cli, dir, n, true);
+  const std::string bare = place.root + "/map-bare";
+  MakeRegistrationFiles(p.cli, bare, n, false);
   Job check{"planset-cli check . (reference)", Spec({p.cli, "check", "."}, dir)};
   Job map{"sheet map: Показать until drawn", Spec({p.sheetMap, dir}, "", kOffscreen, true)};
-  std::vector<double> zoom, pan;
-  map.figure = [&zoom, &pan](const ChildRun& r) {
+  Job bareMap{"the same, no rasters: until the list is full", Spec({p.sheetMap, bare}, "", kOffscreen, true)};
+  std::vector<double> zoom, pan, longest, bareLongest, bareDrawn;
+  map.figure = [&](const ChildRun& r) {
     zoom.push_back(Figure(r, "zoom-paint-seconds"));
     pan.push_back(Figure(r, "pan-paint-seconds"));
+    longest.push_back(Figure(r, "longest-wait-seconds"));
     return Figure(r, "load-seconds");
   };
-  Measure({&check, &map}, runs);
-  std::vector<Row> rows = {FileRow(check, n, nullptr), FileRow(map, n, &check)};
-  rows[0].size = rows[1].size = std::to_string(n) + " sheets";
-  rows[0].rateUnit = rows[1].rateUnit = "sheets/s";
+  bareMap.figure = [&](const ChildRun& r) {
+    bareLongest.push_back(Figure(r, "longest-wait-seconds"));
+    bareDrawn.push_back(Figure(r, "load-seconds"));
+    return Figure(r, "listed-seconds");
+  };
+  Measure({&check, &map, &bareMap}, runs);
+  std::vector<Row> rows = {FileRow(check, n, nullptr), FileRow(map, n, &check), FileRow(bareMap, n, &check)};
+  for (Row& r : rows) {
+    r.size = std::to_string(n) + " sheets";
+    r.rateUnit = "sheets/s";
+  }
   rows[1].target = std::string("< 3 s, ") + (rows[1].seconds < 3.0 ? "met" : "missed");
+  rows[2].target = std::string("< 3 s, ") + (rows[2].seconds < 3.0 ? "met" : "missed");
   PrintTable("Sheet map window, " + std::to_string(n) + " sheets (" + place.label +
                  "), QT_QPA_PLATFORM=offscreen, median of " + std::to_string(runs) + " runs",
              rows);
   std::printf("\n  One paint of the whole map: after a zoom step median %s s, after a pan step %s s.\n",
               Fixed(MedianOf(zoom), 4).c_str(), Fixed(MedianOf(pan), 4).c_str());
+  std::printf("  The longest the window did not answer from \"Показать\" until drawn: median %s s, worst %s s;\n"
+              "  without the rasters (%d problems listed): drawn after %s s, the longest wait median %s s, worst %s s.\n",
+              Fixed(MedianOf(longest), 3).c_str(), Fixed(*std::max_element(longest.begin(), longest.end()), 3).c_str(),
+              n, Fixed(MedianOf(bareDrawn), 3).c_str(), Fixed(MedianOf(bareLongest), 3).c_str(),
+              Fixed(*std::max_element(bareLongest.begin(), bareLongest.end()), 3).c_str());
   Discard(dir);
+  Discard(bare);
 }
 
 void RasterGroup(const Programs& p, const Place& place, int count, int runs) {

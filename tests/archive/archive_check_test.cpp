@@ -244,6 +244,47 @@ TEST(ArchiveCheck, CancelHeardWhileSheetsArePaired) {
   EXPECT_LT(pairs, 40u);
 }
 
+// Many small footprints in one cell of the hash: each is compared with the
+// footprints that start before it ends, not with every other of the cell;
+// footprints in degrees take no part in the pairing at all.
+TEST(ArchiveCheck, PairingGrowsWithTheSheetsNotWithTheirSquare) {
+  TempDir dir;
+  testsupport::WriteBytes(dir.Path("a.TAB"), testsupport::CrLf(testsupport::WrittenTab()));
+  LineReader reader;
+  const SheetFile standard = ReadSheetFile(dir.Path("a.TAB"), reader);
+  ASSERT_EQ(standard.kind, SheetFile::Kind::kSheet);
+  ASSERT_EQ(standard.standardSide, 1000);  // the hash's cells are 1000 m then
+  auto square = [&](double x, double y, double side, bool metres) {
+    SheetFile s = standard;
+    s.footprint = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+    s.dx = s.dy = side;
+    s.standardSide = 0;
+    s.metres = metres;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    bool metres;
+    size_t pairs;  // the meeting pairs
+  };
+  for (const Case& c : {Case{"metres", true, 2 * 1999}, Case{"degrees", false, 0}}) {
+    std::vector<SheetFile> sheets = {standard};
+    // 2,000 squares of 0.1 side by side in one row of one cell, and one
+    // across each joint of two of them: every one of those meets two.
+    for (int i = 0; i < 2000; ++i) sheets.push_back(square(1000.0 + 0.1 * i, 1000.0, 0.1, c.metres));
+    for (int i = 0; i < 1999; ++i) sheets.push_back(square(1000.05 + 0.1 * i, 1000.0, 0.1, c.metres));
+    CellHash hash(sheets);
+    size_t pairs = 0;
+    hash.ForEachMeetingPair([&](size_t a, size_t b) {
+      EXPECT_LT(a, b);
+      ++pairs;
+    });
+    EXPECT_EQ(pairs, c.pairs) << c.what;
+    // All pairs of the cell would be about eight million.
+    EXPECT_LT(hash.comparedPairs(), 4 * sheets.size()) << c.what;
+  }
+}
+
 TEST(ArchiveCheck, JsonNamesEveryProblem) {
   TempDir dir;
   MakeSheetArchive(dir.path());

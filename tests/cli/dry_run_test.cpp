@@ -3,6 +3,7 @@
 // temporary file appears), and the changes it lists are exactly those the
 // real run then makes, line by line, with the same messages and status.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/encoding.h"
 #include "tests/support/cli.h"
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -109,7 +111,8 @@ std::string WithoutPlan(const std::string& out) {
   std::string kept;
   for (std::string line : LinesOf(out)) {
     for (auto [would, did] : {std::pair<std::string, std::string>{"Было бы перезаписано", "Перезаписано"},
-                              {"Было бы удалено", "Удалено"}}) {
+                              {"Было бы удалено", "Удалено"},
+                              {"Было бы зарегистрировано", "Зарегистрировано"}}) {
       if (line.rfind(would, 0) == 0) line = did + line.substr(would.size());
     }
     const std::string wouldBe = "был бы перезаписан";
@@ -140,7 +143,8 @@ struct Case {
   std::map<std::string, std::string> files;  // relative path -> bytes
   std::vector<std::string> args;             // the command first; --dry-run is put after it
   // The real run's standard output is the dry run's without its plan (a
-  // catalog's "Усё!" says it was written: a dry run does not say it).
+  // catalog's "Усё!" says it was written, the index and the registration
+  // name the files written: a dry run does not say them).
   bool sameOut = true;
 };
 
@@ -181,10 +185,26 @@ std::vector<Case> Cases() {
       {"export_stops_at_foreign", {{"a.TAB", written}, {"f.TAB", "x"}}, {"export", "-o", "cat.txt", "a.TAB", "f.TAB"}},
       {"zoom_on", {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\" Off")}}, {"zoom", "--min", "10", "--max", "2000", "--on", "ws.wor"}},
       {"zoom_off", {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\"")}}, {"zoom", "--min", "0", "--max", "5", "--off", "ws.wor"}},
+      {"register_new", {{"a.tif", ""}, {"b.tif", ""}},
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", "--step", "x", "a.tif", "b.tif"},
+       false},
+      {"register_repeat_skipped", {{"a.tif", ""}, {"a.TAB", CrLf(With(kWritten, 5, "File \"a.tif\""))}, {"b.tif", ""}},
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6124000", "--y", "1456000", "a.tif", "b.tif"}, false},
+      {"register_force_replaces", {{"a.tif", ""}, {"a.TAB", CrLf(With(kWritten, 5, "File \"a.tif\""))}},
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6124000", "--y", "1456000", "--force", "a.tif"}, false},
+#ifdef PLANSET_TEST_GDAL
+      // The layer made in memory: every file the real index writes, none written.
+      {"index_mif", {{"a.TAB", written}, {"b.TAB", other}}, {"index", "--no-raster-sizes", "-o", "idx.mif", "."}, false},
+      {"index_tab", {{"a.TAB", written}}, {"index", "--no-raster-sizes", "-o", "idx.tab", "a.TAB"}, false},
+      {"index_gpkg_replaced", {{"a.TAB", written}, {"idx.gpkg", "old"}}, {"index", "--no-raster-sizes", "-o", "idx.gpkg", "a.TAB"}, false},
+#endif
   };
 }
 
 TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
+  // Where the tests' programs keep their journals (tests/support/state_home.h).
+  const char* shared = ::getenv("XDG_STATE_HOME");
+  const std::string sharedState = shared != nullptr ? shared : "";
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -195,22 +215,38 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
     DateBack(dir);
     const auto before = Snapshot(dir);
 
+    // The run journals go to a state directory of this case's own: a dry
+    // run writes none.
+    TempDir state;
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+
     std::vector<std::string> dryArgs = c.args;
     dryArgs.insert(dryArgs.begin() + 1, "--dry-run");
     auto dry = Cli(dir, dryArgs);
     EXPECT_EQ(Snapshot(dir), before) << dry.out << dry.err;
+    EXPECT_TRUE(std::filesystem::is_empty(state.path()));
     ASSERT_NE(dry.out.find("Пробный прогон: ничего не записано"), std::string::npos) << dry.out;
     const Plan plan = PlanOf(dry.out);
 
     auto real = Cli(dir, c.args);
     const auto after = Snapshot(dir);
+    // The real rewriting runs do journal there.
+    if (real.status == 0 && (c.args[0] == "shift" || c.args[0] == "retype" || c.args[0] == "reregister" ||
+                             c.args[0] == "zoom" || c.args[0] == "clean")) {
+      EXPECT_FALSE(std::filesystem::is_empty(state.path()));
+    }
+    ::setenv("XDG_STATE_HOME", sharedState.c_str(), 1);
     // The same decisions: status, messages, counts.
     EXPECT_EQ(dry.status, real.status);
     EXPECT_EQ(dry.err, real.err);
     if (c.sameOut) {
       EXPECT_EQ(WithoutPlan(dry.out), real.out);
     } else {
+      // Nor does it name the files it would write but in its plan.
       EXPECT_EQ(dry.out.find("Усё!"), std::string::npos) << dry.out;
+      for (const auto& [name, word] : plan.files) {
+        EXPECT_EQ(WithoutPlan(dry.out).find(name), std::string::npos) << name << "\n" << dry.out;
+      }
     }
     // The files the real run changed are those the plan named.
     std::map<std::string, std::string> changed;
@@ -234,7 +270,8 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
       ASSERT_NE(file, where.end()) << change.path;
       const Lines lines = LinesOf(file->second.bytes);
       ASSERT_LE(change.line, lines.size()) << change.path;
-      EXPECT_EQ(lines[change.line - 1], change.text) << change.path << ':' << change.line;
+      // The files' Windows-1251 lines are printed in UTF-8.
+      EXPECT_EQ(Cp1251ToUtf8(lines[change.line - 1]), change.text) << change.path << ':' << change.line;
     }
     for (const auto& [name, word] : changed) {
       if (word != "перезаписан") continue;
@@ -246,7 +283,7 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
         bool listed = false;
         for (const auto& change : plan.changes) {
           listed = listed || (change.path == name && change.line == i + 1 && change.added &&
-                              change.text == now[i]);
+                              change.text == Cp1251ToUtf8(now[i]));
         }
         EXPECT_TRUE(listed) << name << ':' << i + 1 << " " << now[i];
       }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "tests/support/cli.h"
 #include "tests/support/tab_fixtures.h"
@@ -99,6 +100,51 @@ TEST(UndoCli, ARunWhoseJournalCannotBeWrittenDoesNotStart) {
   auto r = Cli(dir, {"shift", "--x", "10", "--y", "20", "--no-journal", "a.TAB"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(ReadBytes(dir.Path("a.TAB")), original);
+}
+
+// Each journalled command of the command line over its own files, then
+// undo: every file holds its original bytes again.
+TEST(UndoCli, EachCommandTakenBackToTheOriginalBytes) {
+  std::vector<std::string> ws = {"!Workspace", "!Version 600", "!Charset WindowsCyrillic",
+                                 "Open Table \"a\" As a Interactive", "Map From a",
+                                 "Set Map", "  CoordSys NonEarth Units \"m\"", "  Layer 1",
+                                 "    Display Graphic", "    Zoom (0, 5) Units \"km\""};
+  std::vector<std::string> sheet = testsupport::WrittenTab();
+  struct Case {
+    const char* tool;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"shift", {"shift", "--x", "10", "--y=-20", "a.TAB", "b.TAB"}},
+      {"retype", {"retype", "--type", "jpg", "--opaque", "a.TAB", "b.TAB"}},
+      {"zoom", {"zoom", "--min", "0", "--max", "2000", "--off", "ws.wor"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    TempDir dir, state;
+    StateHome(state.path());
+    WriteBytes(dir.Path("a.TAB"), CrLf(sheet));
+    sheet[7] = "(1456000,6125000) (0,0) Label \"Point 1\",";
+    WriteBytes(dir.Path("b.TAB"), CrLf(sheet));
+    WriteBytes(dir.Path("ws.wor"), CrLf(ws));
+    std::map<std::string, std::string> before;
+    for (const char* n : {"a.TAB", "b.TAB", "ws.wor"}) before[n] = ReadBytes(dir.Path(n));
+    auto r = Cli(dir, c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    int changed = 0;
+    for (const auto& [n, bytes] : before) changed += ReadBytes(dir.Path(n)) != bytes;
+    ASSERT_GT(changed, 0);
+    auto undo = Cli(dir, {"undo"});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_NE(undo.out.find("(" + std::string(c.tool) + "): восстановлено файлов - " +
+                            std::to_string(changed) + ", оставлено файлов - 0"),
+              std::string::npos)
+        << undo.out;
+    for (const auto& [n, bytes] : before) EXPECT_EQ(ReadBytes(dir.Path(n)), bytes) << n;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              3);
+  }
 }
 #endif
 

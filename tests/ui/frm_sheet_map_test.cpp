@@ -13,6 +13,10 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QGraphicsScene>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -262,6 +266,32 @@ class FrmSheetMapTest : public QObject {
     QCOMPARE(map_->currentSheet(), std::optional<size_t>(s01));
     QCOMPARE(QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()), before);
     QCOMPARE(view->SheetCentre(s01), at);
+  }
+
+  // However many sheets an archive has, the scene holds one item for all
+  // of them (and one a gap's cell); the list holds every problem, in the
+  // report's order, and a sheet is found under the pointer for its tooltip.
+  void theSheetsAreOneItemOfTheSceneAndTheListHoldsEveryProblem() {
+    LoadArchive();
+    auto* view = Find<SheetMapView>("mapView");
+    const auto& report = *map_->report();
+    const qsizetype gaps = std::count_if(report.problems.begin(), report.problems.end(), [](const auto& p) {
+      return p.kind == planset::archive::ProblemKind::kGap;
+    });
+    QVERIFY(gaps > 0);
+    QVERIFY(report.sheets.size() > 10);
+    QCOMPARE(view->scene()->items().size(), 1 + gaps);
+    auto* list = Find<QListWidget>("lstProblems");
+    QCOMPARE(static_cast<size_t>(list->count()), report.problems.size());
+    for (int k = 0; k < list->count(); ++k) {
+      QCOMPARE(list->item(k)->text(),
+               QString::fromStdString(planset::archive::ProblemText(report, report.problems[static_cast<size_t>(k)])));
+    }
+    const size_t s12 = SheetIndex("s12.TAB");
+    QHelpEvent tip(QEvent::ToolTip, view->SheetCentre(s12), view->viewport()->mapToGlobal(view->SheetCentre(s12)));
+    QApplication::sendEvent(view->viewport(), &tip);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString::fromStdString(report.sheets[s12].tabPath));
   }
 
   // The empty cell of a gap is selected from the map as from the list.

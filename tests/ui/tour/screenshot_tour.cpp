@@ -8,6 +8,7 @@
 // planset-screenshot-tour OUTDIR WORKDIR: WORKDIR holds planset.cfg and the
 // rasters 6123-1456.tif and 6123-1457.tif.
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QCursor>
 #include <QApplication>
@@ -126,6 +127,14 @@ void ContinueTour(planset::ui::FrmMain& window) {
     if (box != nullptr && box->defaultButton() != nullptr) box->defaultButton()->click();
   });
   planset::ConfirmRun(*tourPrompter, planset::ShiftQuestionText(6, planset::ShiftOffsets{6125000, 1458000}));
+  // Задачи → "Отменить последнюю операцию…" after the shift of six files
+  // (scripts/screenshots.sh ran it): the question, answered Нет, its default.
+  After(1000, [] {
+    Shoot(QStringLiteral("question-undo.png"));
+    auto* box = qobject_cast<QMessageBox*>(Modal());
+    if (box != nullptr && box->defaultButton() != nullptr) box->defaultButton()->click();
+  });
+  window.findChild<QAction*>(QStringLiteral("Otmena"))->trigger();
   // The arbitrary size: the size button pressed, the boxes open to typing.
   window.findChild<QPushButton*>(QStringLiteral("Kontrol"))->click();
   After(1000, [&] {
