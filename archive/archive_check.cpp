@@ -44,7 +44,11 @@ bool OnGrid(double v, int side) {
 
 class Checker {
  public:
-  Checker(ArchiveReport& report, const std::atomic<bool>* cancel) : r_(report), cancel_(cancel) {}
+  // `cancel`: the window's flag, which the pairing of overlaps asks as it
+  // goes; `stopped` asks it and the stop token between the steps.
+  Checker(ArchiveReport& report, FileSystem& fs, std::function<bool()> stopped,
+          const std::atomic<bool>* cancel)
+      : r_(report), fs_(fs), stopped_(std::move(stopped)), cancel_(cancel) {}
 
   // False when `cancel` ended it.
   bool Run(const ArchiveFiles& files) {
@@ -60,11 +64,11 @@ class Checker {
   }
 
  private:
-  bool Cancelled() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
+  bool Cancelled() const { return stopped_(); }
   void Add(Problem p) { r_.problems.push_back(std::move(p)); }
 
   void RasterProblems(const ArchiveFiles& files) {
-    DirectoryNames names;
+    DirectoryNames names(fs_);
     for (const auto& [dir, listed] : files.listings) names.Seed(dir, listed);
     // The rasters named by some file, in a form that is the same for every
     // spelling of a path; needed only when the directories hold rasters.
@@ -246,6 +250,8 @@ class Checker {
   }
 
   ArchiveReport& r_;
+  FileSystem& fs_;
+  std::function<bool()> stopped_;
   const std::atomic<bool>* cancel_ = nullptr;
   std::unordered_map<size_t, std::tuple<std::string, long long, long long>> sameCorner_;
   std::unique_ptr<CellHash> hash_;
@@ -279,9 +285,21 @@ const char* ProblemCode(ProblemKind kind) {
   return "";
 }
 
-Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckControl& control) {
+Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& request,
+                                   const CheckControl& control) {
+  FileSystem& fs = context.files;
+  // Asked in the calling thread: the control's flag and the context's stop
+  // token; the reading threads see what it found.
+  std::atomic<bool> stopped{false};
+  auto asked = [&] {
+    if (!stopped.load(std::memory_order_relaxed) &&
+        ((control.cancel && control.cancel->load(std::memory_order_relaxed)) || context.stop.requested())) {
+      stopped = true;
+    }
+    return stopped.load(std::memory_order_relaxed);
+  };
   Result<ArchiveFiles> found =
-      FindArchiveFiles(request.paths, request.recursive, request.recursivePaths, control.cancel);
+      FindArchiveFiles(fs, request.paths, request.recursive, request.recursivePaths, asked);
   if (!found.ok()) return found.status();
   if (found.value().cancelled) {
     ArchiveReport cancelled;
@@ -297,22 +315,18 @@ Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckContr
   const bool sizes = report.rasterSizesRead;
   std::vector<SheetFile> read(total);
   std::atomic<size_t> next{0}, done{0};
-  std::atomic<bool> stopped{false};
   // Files are taken in chunks by a few threads, each with its own reader;
   // every file's outcome lands at its own index, so the order is the paths'.
   auto work = [&](bool reporting) {
     LineReader reader;
     constexpr size_t kChunk = 64;
     for (;;) {
-      if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {
-        stopped = true;
-        return;
-      }
+      if (reporting ? asked() : stopped.load(std::memory_order_relaxed)) return;
       const size_t from = next.fetch_add(kChunk);
       if (from >= total) return;
       const size_t to = std::min(total, from + kChunk);
       for (size_t i = from; i < to; ++i) {
-        SheetFile s = ReadSheetFile(files.registrationFiles[i], reader);
+        SheetFile s = ReadSheetFile(fs, files.registrationFiles[i], reader);
         if (s.kind == SheetFile::Kind::kSheet && sizes) {
           s.rasterSize = RasterPixelSize(s.rasterPath);
           if (s.rasterSize) PlaceSheet(s);
@@ -351,7 +365,12 @@ Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckContr
     std::stable_sort(report.rejected.begin(), report.rejected.end(), byPath);
   }
 
-  if (!Checker(report, control.cancel).Run(files)) {
+  // The files the check could not take as sheets, told in their order.
+  for (const SheetFile& s : report.rejected) {
+    context.Tell({s.tabPath, s.kind == SheetFile::Kind::kRefused ? FileOutcome::kRefused : FileOutcome::kFailed,
+                  Status::InvalidInput(s.reason), {}});
+  }
+  if (!Checker(report, fs, asked, control.cancel).Run(files)) {
     ArchiveReport cancelled;
     cancelled.cancelled = true;
     return cancelled;

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "archive/sheet_file.h"
+#include "core/run_context.h"
 #include "core/status.h"
 
 namespace planset::archive {
@@ -115,7 +116,12 @@ struct CheckControl {
 // Checks the archive. kNotFound when a path does not exist (nothing is read
 // then). The files are read by up to four threads of its own; `progress` is
 // called from the calling thread only. Safe to run in a thread of its own.
-Result<ArchiveReport> CheckArchive(const CheckRequest& request, const CheckControl& control = {});
+// Everything is read on the context's file system; the context's stop token
+// is asked with `control.cancel`, and each file that is no usable sheet is
+// told to its observer (kRefused: no raster table; kFailed: unreadable or
+// no usable sheet; status: the reason).
+Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& request,
+                                   const CheckControl& control = {});
 
 // The problems of the report as Russian text lines (UTF-8), one problem a
 // line, in the report's order, and a closing summary line.

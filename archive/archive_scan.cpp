@@ -22,9 +22,8 @@ std::string ExtensionFolded(const std::string& name) {
 // its directories into `subdirs` (not those reached by a symbolic link, which
 // could lead round in a circle). A directory that cannot be listed holds
 // nothing.
-void ListDirectory(const std::string& dir, std::vector<std::string>& names,
+void ListDirectory(FileSystem& files, const std::string& dir, std::vector<std::string>& names,
                    std::vector<std::string>* subdirs) {
-  FileSystem& files = FileSystem::Default();
   Result<std::vector<DirectoryEntry>> entries = files.List(dir);
   if (!entries.ok()) return;
   for (DirectoryEntry& e : entries.value()) {
@@ -45,14 +44,14 @@ std::string DirectoryKey(std::string_view dir) {
   return std::string(dir);
 }
 
-void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out,
-                   const std::atomic<bool>* cancel) {
-  if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+void ScanDirectory(FileSystem& fs, const std::string& dir, bool recursive, ArchiveFiles& out,
+                   const std::function<bool()>& stopped) {
+  if (stopped && stopped()) {
     out.cancelled = true;
     return;
   }
   std::vector<std::string> names, subdirs;
-  ListDirectory(dir, names, recursive ? &subdirs : nullptr);
+  ListDirectory(fs, dir, names, recursive ? &subdirs : nullptr);
   std::sort(names.begin(), names.end());
   for (const auto& n : names) {
     if (IsRegistrationName(n)) out.registrationFiles.push_back(JoinPath(dir, n));
@@ -62,7 +61,7 @@ void ScanDirectory(const std::string& dir, bool recursive, ArchiveFiles& out,
   std::sort(subdirs.begin(), subdirs.end());
   for (const auto& s : subdirs) {
     if (out.cancelled) return;
-    ScanDirectory(JoinPath(dir, s), recursive, out, cancel);
+    ScanDirectory(fs, JoinPath(dir, s), recursive, out, stopped);
   }
 }
 
@@ -87,10 +86,10 @@ bool IsRasterName(const std::string& name) {
   return RasterKindOf(ExtensionFolded(name)) != nullptr;
 }
 
-Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive,
+Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::string>& paths, bool recursive,
                                       const std::vector<std::string>& recursivePaths,
-                                      const std::atomic<bool>* cancel) {
-  auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
+                                      const std::function<bool()>& stopped) {
+  auto cancelled = [&stopped] { return stopped && stopped(); };
   // One look at each path: an archive may be named file by file.
   std::vector<std::string> all = paths;
   all.insert(all.end(), recursivePaths.begin(), recursivePaths.end());
@@ -101,7 +100,7 @@ Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, boo
       none.cancelled = true;
       return none;
     }
-    Result<FileInfo> info = FileSystem::Default().Stat(all[i]);
+    Result<FileInfo> info = fs.Stat(all[i]);
     if (!info.ok()) return info.status();
     if (info.value().kind == FileKind::kMissing) {
       return Status::NotFound("no such file or directory: " + all[i]);
@@ -112,7 +111,7 @@ Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, boo
   ArchiveFiles out;
   for (size_t i = 0; i < all.size(); ++i) {
     if (isDirectory[i]) {
-      ScanDirectory(all[i], recursive || i >= paths.size(), out, cancel);
+      ScanDirectory(fs, all[i], recursive || i >= paths.size(), out, stopped);
       if (out.cancelled) return out;
     } else {
       out.registrationFiles.push_back(all[i]);
@@ -164,7 +163,7 @@ DirectoryNames::Listing& DirectoryNames::ListingOf(const std::string& directory)
   if (!slot) {
     slot = std::make_unique<Listing>();
     std::vector<std::string> names;
-    ListDirectory(directory, names, nullptr);
+    ListDirectory(fs_, directory, names, nullptr);
     Fill(*slot, std::move(names));
   }
   return *slot;

@@ -3,7 +3,10 @@
 // named by a registration file is there.
 #pragma once
 
+#include "core/file/file.h"
+
 #include <atomic>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -27,21 +30,25 @@ struct ArchiveFiles {
   std::vector<std::string> rasters;            // of the listed directories, sorted
   // Every listed directory with the names of its files, sorted.
   std::vector<std::pair<std::string, std::vector<std::string>>> listings;
-  bool cancelled = false;  // ended by `cancel`; the lists are incomplete
+  bool cancelled = false;  // ended by `stopped`; the lists are incomplete
 };
 
 // The files of `paths` (directories or files; a file is taken as a
 // registration file whatever its name). kNotFound for a path that does not
 // exist.
-// `recursivePaths` are directories taken with those below them. `cancel`,
+// `recursivePaths` are directories taken with those below them. `stopped`,
 // when given, is asked before each path and each directory.
-Result<ArchiveFiles> FindArchiveFiles(const std::vector<std::string>& paths, bool recursive,
+// Everything is looked at on `fs`.
+Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::string>& paths,
+                                      bool recursive,
                                       const std::vector<std::string>& recursivePaths = {},
-                                      const std::atomic<bool>* cancel = nullptr);
+                                      const std::function<bool()>& stopped = {});
 
 // The names of directories, each listed once when first asked for.
 class DirectoryNames {
  public:
+  // The directories are listed on `fs`, which must outlive the object.
+  explicit DirectoryNames(FileSystem& fs) : fs_(fs) {}
   enum class Found { kExact, kOtherCase, kMissing };
   // Whether `path` names a file; for kOtherCase `actual` gets the name on disk.
   Found Look(const std::string& path, std::string* actual);
@@ -58,6 +65,7 @@ class DirectoryNames {
   };
   Listing& ListingOf(const std::string& directory);
   static void Fill(Listing& l, std::vector<std::string> names);
+  FileSystem& fs_;
   std::unordered_map<std::string, std::unique_ptr<Listing>> listings_;
 };
 

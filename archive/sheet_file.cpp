@@ -142,8 +142,8 @@ void PlaceSheet(SheetFile& sheet) {
   }
 }
 
-SheetFile ReadSheetFile(const std::string& tabPath, LineReader& reader) {
-  Status st = reader.Open(tabPath);
+SheetFile ReadSheetFile(FileSystem& fs, const std::string& tabPath, LineReader& reader) {
+  Status st = reader.Open(fs, tabPath);
   if (!st.ok()) {
     SheetFile s;
     s.tabPath = tabPath;

@@ -93,7 +93,7 @@ std::string RasterPathFor(const std::string& tabPath, const std::string& rasterN
 // Reads the registration file at `tabPath` through `reader` (opened and
 // closed here; one reader serves many files). A file that cannot be opened
 // or read is kUnreadable with the reason. Never fails otherwise.
-SheetFile ReadSheetFile(const std::string& tabPath, LineReader& reader);
+SheetFile ReadSheetFile(FileSystem& fs, const std::string& tabPath, LineReader& reader);
 
 // The same for lines held in memory (bytes, without terminators).
 SheetFile SheetFromLines(const std::string& tabPath, const std::vector<std::string>& lines);

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   planset::ui::QtPrompter prompter;
   planset::ui::QtFileDialog dialog;
-  FrmSheetMap window(prompter, dialog, [] { return std::nullopt; });
+  FrmSheetMap window(prompter, planset::FileSystem::Default(), dialog, [] { return std::nullopt; });
   window.resize(1200, 800);
   window.show();
   app.processEvents();

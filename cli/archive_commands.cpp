@@ -35,7 +35,8 @@ archive::ArchiveReport Checked(const std::vector<std::string>& paths, const File
   request.rasterSizes = rasterSizes;
   archive::CheckControl control;
   control.cancel = &StopRequestFlag();
-  Result<archive::ArchiveReport> report = archive::CheckArchive(request, control);
+  RunContext context(FileSystem::Default());
+  Result<archive::ArchiveReport> report = archive::CheckArchive(context, request, control);
   if (!report.ok()) throw UsageError{report.status().message()};
   if (report.value().cancelled) throw Interrupted{};
   return std::move(report).value();

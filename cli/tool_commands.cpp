@@ -384,12 +384,7 @@ int RunReregister(const ReregisterOptions& o, Streams io) {
     io.err << o.catalog << " - не удалось прочитать каталог координат! (" << r.catalog.message()
            << ")\n";
   }
-  // The summary follows the last file, also when the run stopped at it.
-  const bool atLast = run.end == RunEnd::kCompleted ||
-                      (run.end == RunEnd::kStopped && r.run.stop != TabRunStop::kNoCatalog &&
-                       r.run.stop != TabRunStop::kBatchFailed && run.notReached.empty() &&
-                       !run.files.empty() && run.files.back().path == r.run.stoppedAt);
-  if (atLast) {
+  if (ReregisterEndsWithSummary(r)) {
     io.out << (dry.on ? "Было бы перезаписано - " : "Перезаписано - ") << run.rewritten << " файлов,\nпропущено - " << run.skipped
            << " файлов.\n";
   }

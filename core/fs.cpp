@@ -20,7 +20,15 @@ bool IsRegularFile(const std::string& path) { return InfoOf(path).kind == FileKi
 bool IsReadOnly(const std::string& path) { return InfoOf(path).readOnly; }
 
 Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes) {
-  Result<std::unique_ptr<ReadableFile>> file = FileSystem::Default().OpenForReading(path);
+  return ReadFileStart(FileSystem::Default(), path, maxBytes);
+}
+
+Result<std::string> ReadWholeFile(FileSystem& fs, const std::string& path) {
+  return ReadFileStart(fs, path, std::numeric_limits<size_t>::max());
+}
+
+Result<std::string> ReadFileStart(FileSystem& fs, const std::string& path, size_t maxBytes) {
+  Result<std::unique_ptr<ReadableFile>> file = fs.OpenForReading(path);
   if (!file.ok()) return file.status();
   // Grown as it fills: the limit may be far above the file's size.
   std::string bytes;

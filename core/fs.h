@@ -21,6 +21,9 @@ bool IsReadOnly(const std::string& path);
 Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes);
 // The whole file, with the same errors.
 Result<std::string> ReadWholeFile(const std::string& path);
+// Both on a given file system.
+Result<std::string> ReadFileStart(FileSystem& fs, const std::string& path, size_t maxBytes);
+Result<std::string> ReadWholeFile(FileSystem& fs, const std::string& path);
 
 // Removes a file; a missing file is no error, nor is a failure.
 void RemoveFile(const std::string& path);

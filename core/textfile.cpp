@@ -24,9 +24,11 @@ void LineReader::Reset() {
   if (!buf_) buf_.reset(new char[kBufferSize]);
 }
 
-Status LineReader::Open(const std::string& path) {
+Status LineReader::Open(const std::string& path) { return Open(FileSystem::Default(), path); }
+
+Status LineReader::Open(FileSystem& fs, const std::string& path) {
   Reset();
-  auto opened = FileSystem::Default().OpenForReading(path);
+  auto opened = fs.OpenForReading(path);
   if (!opened.ok()) {
     status_ = opened.status();
     return status_;

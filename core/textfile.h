@@ -32,6 +32,8 @@ class LineReader {
   // Opens `path` for reading. kNotFound when it does not exist, kIoError when
   // it cannot be opened (a directory, no permission).
   Status Open(const std::string& path);
+  // The same on a given file system.
+  Status Open(FileSystem& fs, const std::string& path);
   // Reads `file` from where it stands (not owned; it must outlive the
   // reader's use of it): the original of a Replacement, typically.
   void Attach(ReadableFile& file);

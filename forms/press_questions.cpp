@@ -18,18 +18,20 @@ std::string Name(const std::string& path) { return std::string(FileNamePart(path
 
 }  // namespace
 
-std::optional<EarlierRegistration> FindEarlierRegistration(const RegistrationSession& session,
+std::optional<EarlierRegistration> FindEarlierRegistration(FileSystem& files,
+                                                           const RegistrationSession& session,
                                                            const std::string& tabPath) {
   for (const ProcessedRaster& p : session.processed()) {
     if (p.tabPath == tabPath) return std::nullopt;
   }
-  Result<FileInfo> info = FileSystem::Default().Stat(tabPath);
+  Result<FileInfo> info = files.Stat(tabPath);
   if (!info.ok() || info.value().kind != FileKind::kRegular) return std::nullopt;
   EarlierRegistration earlier;
   earlier.modified = info.value().modified;
-  Result<std::vector<std::string>> lines = ReadLines(tabPath);
-  if (lines.ok()) {
-    for (const std::string& line : lines.value()) {
+  LineReader reader;
+  if (reader.Open(files, tabPath).ok()) {
+    std::string line;
+    while (reader.Next(line)) {
       const ControlPointSplit split = SplitControlPoint(line);
       if (split.kind != ControlPointSplit::Kind::kSplit) continue;
       // MapInfo's pair is (easting, northing).

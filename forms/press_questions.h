@@ -36,7 +36,9 @@ struct EarlierRegistration {
 // registered it since the program started or the last reset (those are the
 // duplicate questions' business); none otherwise, and none when it cannot
 // be examined.
-std::optional<EarlierRegistration> FindEarlierRegistration(const RegistrationSession& session,
+// Looked at on `files`.
+std::optional<EarlierRegistration> FindEarlierRegistration(FileSystem& files,
+                                                           const RegistrationSession& session,
                                                            const std::string& tabPath);
 
 struct PressQuestion {

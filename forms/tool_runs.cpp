@@ -200,6 +200,21 @@ RunOutcome ChangeRasterType(RunContext& context, const std::vector<std::string>&
   return out;
 }
 
+bool ReregisterEndsWithSummary(const ReregisterResult& result) {
+  const RunOutcome& out = result.run.out;
+  switch (result.run.stop) {
+    case TabRunStop::kNone:
+      return out.end == RunEnd::kCompleted;
+    case TabRunStop::kByPolicy:
+    case TabRunStop::kCopyFailed:
+    case TabRunStop::kMachineFault:
+      return out.notReached.empty() && !out.files.empty() &&
+             out.files.back().path == result.run.stoppedAt;
+    default:
+      return false;
+  }
+}
+
 RunOutcome ReregisterFiles(RunContext& context, const std::vector<std::string>& registrationPaths,
                            const std::string& catalogPath, ToolFlags& flags, Prompter& prompter) {
   ReregisterResult result = RunReregister(context, registrationPaths, catalogPath);
@@ -223,23 +238,7 @@ RunOutcome ReregisterFiles(RunContext& context, const std::vector<std::string>& 
     break;
   }
   if (out.end == RunEnd::kInterrupted) return out;
-  // The completion message follows the last file, also when the run stopped
-  // at it.
-  bool atLast = false;
-  switch (result.run.stop) {
-    case TabRunStop::kNone:
-      atLast = out.end == RunEnd::kCompleted;
-      break;
-    case TabRunStop::kByPolicy:
-    case TabRunStop::kCopyFailed:
-    case TabRunStop::kMachineFault:
-      atLast = out.notReached.empty() && !out.files.empty() &&
-               out.files.back().path == result.run.stoppedAt;
-      break;
-    default:
-      break;
-  }
-  if (!atLast) return out;
+  if (!ReregisterEndsWithSummary(result)) return out;
   ShowReregisterCompletion(prompter, out.rewritten, out.skipped);
   out.summaryShown = true;
   out.end = RunEnd::kCompleted;

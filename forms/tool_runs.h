@@ -97,6 +97,12 @@ RunOutcome ChangeRasterType(RunContext& context, const std::vector<std::string>&
 RunOutcome ReregisterFiles(RunContext& context, const std::vector<std::string>& registrationPaths,
                            const std::string& catalogPath, ToolFlags& flags, Prompter& prompter);
 
+// Whether the re-registration's completion message follows `result`: after
+// the last file, also when the run stopped at it (a catalog error, a copy
+// that could not be written); never after an unreadable catalog, a batch
+// that could not be made durable or a stop request.
+bool ReregisterEndsWithSummary(const ReregisterResult& result);
+
 // The titles of the re-registration's two open dialogs.
 inline constexpr std::string_view kReregisterOpenTitle = "Файлы регистрации для перепривязки";
 inline constexpr std::string_view kReregisterCatalogTitle =

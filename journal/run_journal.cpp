@@ -277,8 +277,9 @@ Result<std::unique_ptr<RunJournal>> RunJournal::Start(FileSystem& files, const s
     }
     auto appending = files.OpenForAppend(path);
     if (!appending.ok()) return appending.status();
-    Result<size_t> pruned = PruneRuns(files, directory, bound, number);
-    if (!pruned.ok()) return pruned.status();
+    // The bound is kept as far as it can be: a journal that cannot be
+    // removed is no reason not to run.
+    (void)PruneRuns(files, directory, bound, number);
     return std::unique_ptr<RunJournal>(new RunJournal(number, path, std::move(appending.value())));
   }
 }
@@ -409,8 +410,9 @@ Result<size_t> PruneRuns(FileSystem& files, const std::string& directory, Journa
   for (size_t i = 0; i < runs.size(); ++i) {
     if (left <= bound.runs && total <= bound.bytes) break;
     if (runs[i].number == keep) continue;
-    Status st = files.Remove(runs[i].path);
-    if (!st.ok()) return st;
+    // One that cannot be removed (another program holds it) stays; the
+    // next run tries again.
+    if (!files.Remove(runs[i].path).ok()) continue;
     --left;
     total -= sizes[i];
     ++removed;

@@ -141,7 +141,9 @@ Result<RunRecord> ReadRun(FileSystem& files, const std::string& journalPath, boo
 
 // Removes the oldest journals until at most bound.runs remain and their
 // sizes add up to at most bound.bytes; `keep` (a number, or 0) is never
-// removed. Returns how many were removed.
+// removed, nor one that cannot be removed (another program holds it open).
+// Returns how many were removed; fails only when the directory cannot be
+// listed.
 Result<size_t> PruneRuns(FileSystem& files, const std::string& directory, JournalBound bound,
                          int keep = 0);
 

@@ -67,7 +67,7 @@ bool FrmMain::AskBeforePress(Prompter& prompter) {
   in.info = rasterInfo_ ? &*rasterInfo_ : nullptr;
   in.sizeCheck = ui_->chkSizeCheck->isChecked();
   in.askEarlier = ui_->chkAskExisting->isChecked();
-  if (in.askEarlier) in.earlier = raster::FindEarlierRegistration(session_, session_.Filreg());
+  if (in.askEarlier) in.earlier = raster::FindEarlierRegistration(files_, session_, session_.Filreg());
   return raster::AnsweredYes(raster::QuestionsBeforePress(in, settings_), prompter);
 }
 

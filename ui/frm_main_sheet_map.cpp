@@ -16,7 +16,7 @@ void FrmMain::OpenSheetMap() {
       if (selection_.otmena || selection_.directory.empty()) return std::nullopt;
       return selection_.directory;
     };
-    frmSheetMap_ = new FrmSheetMap(prompter_, CommonDialog1(), choose, this);
+    frmSheetMap_ = new FrmSheetMap(prompter_, files_, CommonDialog1(), choose, this);
   }
   FitIntoScreen(frmSheetMap_);
   frmSheetMap_->show();

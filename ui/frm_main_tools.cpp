@@ -63,14 +63,14 @@ void FrmMain::UndoLastOperation() { planset::UndoLastOperation(prompter_, files_
 // Priv_Text: the control points of chosen registration files into a text
 // catalog, through the platform's open and save dialogs.
 void FrmMain::ExportCatalog() {
-  RunContext context(FileSystem::Default());
+  RunContext context(files_);
   planset::ExportCatalog(context, toolFlags_, prompter_, CommonDialog1());
 }
 
 // Iz_Text: the re-registration of chosen registration files from a catalog
 // of old and new coordinates, through the platform's open dialog.
 void FrmMain::ReregisterFromCatalog() {
-  RunContext context(FileSystem::Default());
+  RunContext context(files_);
   planset::ReregisterFromCatalog(context, toolFlags_, prompter_, CommonDialog1());
 }
 

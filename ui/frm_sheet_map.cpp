@@ -35,15 +35,17 @@ struct FrmSheetMap::Loaded {
   QStringList problemTexts;
 };
 
-FrmSheetMap::FrmSheetMap(Prompter& prompter, FileDialog& fileDialog, DirectoryChooser chooseDirectory,
-                         QWidget* parent)
+FrmSheetMap::FrmSheetMap(Prompter& prompter, FileSystem& files, FileDialog& fileDialog,
+                         DirectoryChooser chooseDirectory, QWidget* parent)
     : QWidget(parent, Qt::Window),
       ui_(std::make_unique<Ui::FrmSheetMap>()),
       prompter_(prompter),
       fileDialog_(fileDialog),
       chooseDirectory_(std::move(chooseDirectory)),
-      loader_([](const archive::CheckRequest& r, const archive::CheckControl& c) {
-        return archive::CheckArchive(r, c);
+      loader_([&files](const archive::CheckRequest& r, const archive::CheckControl& c) {
+        // Stopped by the window's own flag (the control's) only.
+        RunContext context(files, StopToken([] { return false; }));
+        return archive::CheckArchive(context, r, c);
       }) {
   ui_->setupUi(this);
   setObjectName("frmSheetMap");

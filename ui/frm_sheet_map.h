@@ -21,6 +21,7 @@
 #include <string>
 
 #include "archive/archive_check.h"
+#include "core/file/file.h"
 #include "core/prompter.h"
 
 class QThread;
@@ -42,7 +43,8 @@ class FrmSheetMap : public QWidget {
   using DirectoryChooser = std::function<std::optional<std::string>()>;
 
   // `prompter` and `fileDialog` (the save dialog) must outlive the window.
-  FrmSheetMap(Prompter& prompter, FileDialog& fileDialog, DirectoryChooser chooseDirectory,
+  // `files`: what the check reads through; it must outlive the window.
+  FrmSheetMap(Prompter& prompter, FileSystem& files, FileDialog& fileDialog, DirectoryChooser chooseDirectory,
               QWidget* parent = nullptr);
   ~FrmSheetMap() override;  // stops and waits for a running check
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,7 +157,9 @@ void Measure(const std::vector<Job*>& jobs, int runs) {
 }
 
 std::string Target(double ratio, double limit, const std::string& of = "") {
-  std::string t = "<= " + Fixed(limit, 1) + "x" + (of.empty() ? "" : " " + of);
+  // One decimal, or two where the goal has them (1.15).
+  const bool hundredths = std::fabs(limit * 10 - std::round(limit * 10)) > 1e-9;
+  std::string t = "<= " + Fixed(limit, hundredths ? 2 : 1) + "x" + (of.empty() ? "" : " " + of);
   if (!of.empty()) t += ": " + Fixed(ratio, 2) + "x";
   return t + (ratio <= limit ? ", met" : ", missed");
 }

@@ -1,5 +1,6 @@
 // The parts of the file layer that are the same on every platform.
 #include "core/file/file.h"
+#include "core/paths.h"
 
 #include <cerrno>
 
@@ -115,6 +116,26 @@ Status WriteLinesAtomically(FileSystem& fs, const std::string& path,
     }
     return r.Write(buf);
   });
+}
+
+PrivateDirectory::PrivateDirectory(FileSystem& fs, const std::string& directory,
+                                   const std::string& prefix)
+    : fs_(fs) {
+  Result<std::string> made = fs.MakePrivateDirectory(directory, prefix);
+  if (made.ok()) {
+    path_ = std::move(made).value();
+  } else {
+    status_ = made.status();
+  }
+}
+
+PrivateDirectory::~PrivateDirectory() {
+  if (path_.empty()) return;
+  Result<std::vector<DirectoryEntry>> entries = fs_.List(path_);
+  if (entries.ok()) {
+    for (const DirectoryEntry& e : entries.value()) (void)fs_.Remove(JoinPath(path_, e.name));
+  }
+  (void)fs_.RemoveEmptyDirectory(path_);
 }
 
 bool IsShortOfResources(const Status& status) {

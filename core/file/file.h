@@ -231,6 +231,20 @@ class FileSystem {
   // Removes a file; a missing file is no error.
   virtual Status Remove(const std::string& path) = 0;
 
+  // Makes a fresh directory in `directory` (empty: the working directory)
+  // whose name begins with `prefix`, that only its owner may enter (0700
+  // where the platform has modes): its path. Not on a file system that
+  // holds no directories of its own (kIoError).
+  virtual Result<std::string> MakePrivateDirectory(const std::string& directory,
+                                                   const std::string& prefix) {
+    (void)directory;
+    return Status::IoError("no private directory \"" + prefix + "\" on this file system");
+  }
+  // Removes an empty directory; a missing one is no error.
+  virtual Status RemoveEmptyDirectory(const std::string& path) {
+    return Status::IoError("\"" + path + "\" cannot be removed on this file system");
+  }
+
   // A directory's entries, "." and ".." left out, in no particular order.
   virtual Result<std::vector<DirectoryEntry>> List(const std::string& directory) = 0;
 
@@ -243,6 +257,28 @@ class FileSystem {
   // with a safe replace of its own: correct on any file system, one
   // rewrite a Sync; the platforms' own append where they have one.
   virtual Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path);
+};
+
+// A private directory (FileSystem::MakePrivateDirectory) for the files of
+// one piece of work, removed with the files in it when the object goes away
+// (what cannot be removed stays behind, which is as far as a clean-up
+// goes). Its files are made by others (a library writing into it); the
+// layer only lists and removes them.
+class PrivateDirectory {
+ public:
+  PrivateDirectory(FileSystem& fs, const std::string& directory, const std::string& prefix);
+  ~PrivateDirectory();
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+
+  // Empty when none could be made (status() says why).
+  const std::string& path() const { return path_; }
+  const Status& status() const { return status_; }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+  Status status_;
 };
 
 // Writes `bytes` as the complete new content of `path` through one

@@ -1,5 +1,6 @@
 // The POSIX half of the file layer (Linux and the other Unix systems).
 #include "core/file/file.h"
+#include "core/paths.h"
 #include "core/file/temp_name.h"
 
 #include <dirent.h>
@@ -878,6 +879,19 @@ class PosixFileSystem final : public FileSystem {
 
   Status Remove(const std::string& path) override {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return IoErrno("cannot remove", path, errno);
+    return Status::Ok();
+  }
+
+  Result<std::string> MakePrivateDirectory(const std::string& directory,
+                                           const std::string& prefix) override {
+    // mkdtemp makes it 0700 under a name no other call gets.
+    std::string name = JoinPath(directory.empty() ? "." : directory, prefix + "XXXXXX");
+    if (::mkdtemp(name.data()) == nullptr) return IoErrno("cannot make a private directory in", directory, errno);
+    return name;
+  }
+
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return IoErrno("cannot remove", path, errno);
     return Status::Ok();
   }
 

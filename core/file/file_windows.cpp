@@ -15,6 +15,7 @@
 // with a message of its own. The lock between runs is a named mutex of the session, named by
 // the file's full path, upper-cased.
 #include "core/file/file.h"
+#include "core/paths.h"
 #include "core/file/long_path.h"
 #include "core/file/temp_name.h"
 
@@ -618,7 +619,10 @@ class WindowsFileSystem final : public FileSystem {
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
     const std::wstring wpath = WidePath(path);
     // FILE_APPEND_DATA alone: every write goes to the end of the file.
-    HANDLE h = CreateFileW(wpath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr,
+    // Others may read it, and remove it as on POSIX (the bound of the
+    // journals removes the oldest, which a long run may still hold).
+    HANDLE h = CreateFileW(wpath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return IoWin("cannot open", path, GetLastError());
     return std::unique_ptr<AppendableFile>(std::make_unique<WindowsAppendableFile>(h, path));
@@ -724,6 +728,29 @@ class WindowsFileSystem final : public FileSystem {
 
   Status Remove(const std::string& path) override {
     if (!DeleteFileW(WidePath(path).c_str())) {
+      DWORD err = GetLastError();
+      if (!IsMissingError(err)) return IoWin("cannot remove", path, err);
+    }
+    return Status::Ok();
+  }
+
+  Result<std::string> MakePrivateDirectory(const std::string& directory,
+                                           const std::string& prefix) override {
+    // A directory made under the user's account is the user's alone as far
+    // as the parent's inherited rights allow; a name taken is passed over
+    // for the next candidate.
+    const std::string base = directory.empty() ? std::string(".") : directory;
+    for (int attempt = file_detail::kTemporaryCandidates / 2; attempt < file_detail::kTemporaryCandidates; ++attempt) {
+      std::string name = JoinPath(base, file_detail::TemporaryCandidate(prefix, attempt));
+      if (CreateDirectoryW(WidePath(name).c_str(), nullptr)) return name;
+      DWORD err = GetLastError();
+      if (err != ERROR_ALREADY_EXISTS) return IoWin("cannot make a private directory in", base, err);
+    }
+    return Status::IoError("no free name for a private directory in " + Quoted(base));
+  }
+
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    if (!RemoveDirectoryW(WidePath(path).c_str())) {
       DWORD err = GetLastError();
       if (!IsMissingError(err)) return IoWin("cannot remove", path, err);
     }

@@ -11,6 +11,8 @@
 
 #include "tests/support/archive_fixture.h"
 #include "tests/support/tab_fixtures.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/run_context.h"
 #include "tests/support/temp_dir.h"
 
 namespace planset::archive {
@@ -34,7 +36,7 @@ std::vector<std::string> Summary(const ArchiveReport& r) {
 }
 
 ArchiveReport Check(const std::vector<std::string>& paths, bool recursive = false) {
-  Result<ArchiveReport> r = CheckArchive({paths, recursive});
+  Result<ArchiveReport> r = CheckArchive(Context(), {paths, recursive});
   EXPECT_TRUE(r.ok()) << r.status().message();
   return r.ok() ? r.value() : ArchiveReport{};
 }
@@ -169,7 +171,7 @@ TEST(ArchiveCheck, ARasterWhoseSizeDepartsFromItsRegistration) {
   EXPECT_NEAR(narrow.dy, 250.0 * 5000 / 5906, 1e-6);
   EXPECT_EQ(r.problems[1].rasterSize.width, 5000);
   // Without the sizes, the registration alone.
-  Result<ArchiveReport> plain = CheckArchive({{dir.path()}, false, false});
+  Result<ArchiveReport> plain = CheckArchive(Context(), {{dir.path()}, false, false});
   ASSERT_TRUE(plain.ok());
   EXPECT_EQ(Summary(plain.value()), std::vector<std::string>{});
   EXPECT_EQ(ProblemText(r, r.problems[1]),
@@ -178,7 +180,7 @@ TEST(ArchiveCheck, ARasterWhoseSizeDepartsFromItsRegistration) {
 }
 
 TEST(ArchiveCheck, AMissingPathIsRefusedBeforeAnythingIsRead) {
-  Result<ArchiveReport> r = CheckArchive({{"/no/such/archive"}, false});
+  Result<ArchiveReport> r = CheckArchive(Context(), {{"/no/such/archive"}, false});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.status().code(), Status::Code::kNotFound);
 }
@@ -187,7 +189,7 @@ TEST(ArchiveCheck, CancelEndsTheCheckAndProgressCounts) {
   TempDir dir;
   MakeSheetArchive(dir.path());
   std::atomic<bool> cancel{true};
-  Result<ArchiveReport> stopped = CheckArchive({{dir.path()}, false}, {{}, &cancel});
+  Result<ArchiveReport> stopped = CheckArchive(Context(), {{dir.path()}, false}, {{}, &cancel});
   ASSERT_TRUE(stopped.ok());
   EXPECT_TRUE(stopped.value().cancelled);
   EXPECT_TRUE(stopped.value().sheets.empty());
@@ -195,7 +197,7 @@ TEST(ArchiveCheck, CancelEndsTheCheckAndProgressCounts) {
   size_t last = 0, total = 0;
   cancel = false;
   Result<ArchiveReport> full =
-      CheckArchive({{dir.path()}, false}, {[&](size_t d, size_t t) { last = d, total = t; }, &cancel});
+      CheckArchive(Context(), {{dir.path()}, false}, {[&](size_t d, size_t t) { last = d, total = t; }, &cancel});
   ASSERT_TRUE(full.ok());
   EXPECT_FALSE(full.value().cancelled);
   EXPECT_EQ(total, 15u);
@@ -208,13 +210,13 @@ TEST(ArchiveCheck, CancelHeardWhileTheArchiveIsListed) {
   TempDir dir;
   MakeSheetArchive(dir.path());
   std::atomic<bool> cancel{true};
-  Result<ArchiveFiles> found = FindArchiveFiles({dir.path(), dir.path()}, false, {}, &cancel);
+  Result<ArchiveFiles> found = FindArchiveFiles(FileSystem::Default(), {dir.path(), dir.path()}, false, {}, [&cancel] { return cancel.load(); });
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(found.value().cancelled);
   EXPECT_TRUE(found.value().listings.empty());
   EXPECT_TRUE(found.value().registrationFiles.empty());
   cancel = false;
-  Result<ArchiveFiles> all = FindArchiveFiles({dir.path()}, false, {}, &cancel);
+  Result<ArchiveFiles> all = FindArchiveFiles(FileSystem::Default(), {dir.path()}, false, {}, [&cancel] { return cancel.load(); });
   ASSERT_TRUE(all.ok());
   EXPECT_FALSE(all.value().cancelled);
   EXPECT_EQ(all.value().registrationFiles.size(), 15u);
@@ -226,7 +228,7 @@ TEST(ArchiveCheck, CancelHeardWhileSheetsArePaired) {
   TempDir dir;
   testsupport::WriteBytes(dir.Path("a.TAB"), testsupport::CrLf(testsupport::WrittenTab()));
   LineReader reader;
-  SheetFile one = ReadSheetFile(dir.Path("a.TAB"), reader);
+  SheetFile one = ReadSheetFile(FileSystem::Default(), dir.Path("a.TAB"), reader);
   ASSERT_EQ(one.kind, SheetFile::Kind::kSheet);
   const std::vector<SheetFile> sheets(40, one);
   CellHash hash(sheets);
@@ -251,7 +253,7 @@ TEST(ArchiveCheck, PairingGrowsWithTheSheetsNotWithTheirSquare) {
   TempDir dir;
   testsupport::WriteBytes(dir.Path("a.TAB"), testsupport::CrLf(testsupport::WrittenTab()));
   LineReader reader;
-  const SheetFile standard = ReadSheetFile(dir.Path("a.TAB"), reader);
+  const SheetFile standard = ReadSheetFile(FileSystem::Default(), dir.Path("a.TAB"), reader);
   ASSERT_EQ(standard.kind, SheetFile::Kind::kSheet);
   ASSERT_EQ(standard.standardSide, 1000);  // the hash's cells are 1000 m then
   auto square = [&](double x, double y, double side, bool metres) {
@@ -315,6 +317,47 @@ TEST(ArchiveCheck, FiguresReadAsTheFileMeansThem) {
   std::vector<std::string> lines = ProblemLines(Check({dir.path()}));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Размер не стандартного планшета: " + dir.Path("tiny.TAB") + ", Dx=0.1 Dy=0.1");
+}
+
+// The check reads through the context's file system: a file that cannot
+// be opened there is a rejected file of the report, told to the observer
+// with why; the other files are sheets. The context's stop token ends the
+// check as the window's flag does.
+TEST(ArchiveCheck, ReadsThroughTheContextsFileSystemAndTellsTheFilesItRejects) {
+  TempDir dir;
+  MakeSheetArchive(dir.path());
+  Result<ArchiveReport> whole = CheckArchive(Context(), {{dir.path()}, false});
+  ASSERT_TRUE(whole.ok());
+  ASSERT_FALSE(whole.value().sheets.empty());
+  const std::string victim = whole.value().sheets.front().tabPath;
+
+  testsupport::FaultFileSystem files(FileSystem::Default());
+  files.Inject(testsupport::Fault{testsupport::Step::kOpen, 1, victim});
+  struct Told : RunObserver {
+    void FileDone(const FileReport& r) override { reports.push_back(r); }
+    std::vector<FileReport> reports;
+  } told;
+  RunContext context(files, {}, &told);
+  Result<ArchiveReport> r = CheckArchive(context, {{dir.path()}, false});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(files.injected(), 1);
+  EXPECT_EQ(r.value().sheets.size(), whole.value().sheets.size() - 1);
+  ASSERT_EQ(r.value().rejected.size(), whole.value().rejected.size() + 1);
+  ASSERT_EQ(told.reports.size(), r.value().rejected.size());
+  bool found = false;
+  for (const FileReport& f : told.reports) {
+    if (f.path != victim) continue;
+    found = true;
+    EXPECT_EQ(f.outcome, FileOutcome::kFailed);
+    EXPECT_NE(f.status.message().find("injected open"), std::string::npos) << f.status.message();
+  }
+  EXPECT_TRUE(found);
+
+  RunContext stopped(FileSystem::Default(), StopToken([] { return true; }));
+  Result<ArchiveReport> none = CheckArchive(stopped, {{dir.path()}, false});
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none.value().cancelled);
+  EXPECT_TRUE(none.value().sheets.empty());
 }
 
 }  // namespace

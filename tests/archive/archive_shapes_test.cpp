@@ -19,6 +19,7 @@
 #include "archive/archive_check.h"
 #include "archive/sheet_index.h"
 #include "tests/support/process.h"
+#include "tests/support/run_context.h"
 #include "tests/support/temp_dir.h"
 
 namespace planset::archive {
@@ -233,7 +234,7 @@ TEST(ArchiveShapes, EachShapeReadAsGdalReadsIt) {
                          std::to_string(s.height) + " -bands 1 -ot Byte " + Quoted(dir.Path(s.raster));
     ASSERT_EQ(std::system(create.c_str()), 0) << s.raster;
   }
-  Result<ArchiveReport> checked = CheckArchive({{dir.path()}, true});
+  Result<ArchiveReport> checked = CheckArchive(Context(), {{dir.path()}, true});
   ASSERT_TRUE(checked.ok()) << checked.status().message();
   const ArchiveReport& r = checked.value();
   ASSERT_TRUE(r.rasterSizesRead);

@@ -530,6 +530,36 @@ TEST(ReplaceBatchTest, StopsAtACopyThatCannotTakeItsPlace) {
                                                   "f4.TAB"}));
 }
 
+// A private directory: made beside the given one under a fresh name with
+// the prefix, for its owner alone, and gone with the files put in it when
+// the object goes; two at once get two names. One that cannot be made says
+// why and leaves nothing to remove.
+TEST(PrivateDirectoryTest, MadeForTheOwnerAloneAndRemovedWithItsFiles) {
+  TempDir dir;
+  FileSystem& fs = FileSystem::Default();
+  std::string kept;
+  {
+    PrivateDirectory work(fs, dir.path(), ".work-");
+    PrivateDirectory other(fs, dir.path(), ".work-");
+    ASSERT_FALSE(work.path().empty()) << work.status().message();
+    ASSERT_TRUE(work.status().ok());
+    EXPECT_NE(work.path(), other.path());
+    EXPECT_EQ(work.path().rfind(dir.Path(".work-"), 0), 0u) << work.path();
+    struct stat st {};
+    ASSERT_EQ(::stat(work.path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    WriteBytes(work.path() + "/a.mif", "a");
+    WriteBytes(work.path() + "/a.mid", "b");
+    kept = work.path();
+  }
+  EXPECT_TRUE(Names(dir).empty()) << kept;
+
+  PrivateDirectory missing(fs, dir.Path("no/such"), ".work-");
+  EXPECT_TRUE(missing.path().empty());
+  EXPECT_FALSE(missing.status().ok());
+}
+
 }  // namespace
 // The batch's size leaves room for the descriptors the process holds
 // already, inherited ones too: each one more open takes half a copy off.

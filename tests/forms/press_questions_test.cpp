@@ -123,7 +123,7 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
   TempDir dir;
   const std::string tab = dir.Path("6123-1456.TAB");
   RegistrationSession session;
-  EXPECT_FALSE(FindEarlierRegistration(session, tab).has_value());  // nothing on disk
+  EXPECT_FALSE(FindEarlierRegistration(FileSystem::Default(), session, tab).has_value());  // nothing on disk
 
   // A file of an earlier run, as the program writes it.
   RegistrationFileData data;
@@ -135,7 +135,7 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
   data.W = 11811;
   data.H = 11811;
   ASSERT_TRUE(WriteRegistrationFile(FileSystem::Default(), tab, data).ok());
-  const std::optional<EarlierRegistration> earlier = FindEarlierRegistration(session, tab);
+  const std::optional<EarlierRegistration> earlier = FindEarlierRegistration(FileSystem::Default(), session, tab);
   ASSERT_TRUE(earlier.has_value());
   EXPECT_EQ(earlier->cornerX, 6122000.0);
   EXPECT_EQ(earlier->cornerY, 1456000.0);
@@ -143,7 +143,7 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
 
   // A file without control points: the date alone.
   WriteBytes(dir.Path("other.TAB"), "!table\r\n");
-  const auto bare = FindEarlierRegistration(session, dir.Path("other.TAB"));
+  const auto bare = FindEarlierRegistration(FileSystem::Default(), session, dir.Path("other.TAB"));
   ASSERT_TRUE(bare.has_value());
   EXPECT_FALSE(bare->cornerX.has_value());
 
@@ -152,7 +152,7 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
   SheetSettings sheet = Sheet();
   testsupport::ScriptedPrompter prompter;
   ASSERT_EQ(RegistrationForm(session, FileSystem::Default()).RegisterNext(sheet, true, prompter).outcome, PressOutcome::kWritten);
-  EXPECT_FALSE(FindEarlierRegistration(session, tab).has_value());
+  EXPECT_FALSE(FindEarlierRegistration(FileSystem::Default(), session, tab).has_value());
 }
 
 TEST(NextSheet, WrittenOrSkippedMovesTheCornerOnAsTheCommandLinesStep) {

@@ -278,10 +278,16 @@ TEST(Journal, TheOldestRunsGoBeyondTheBound) {
   ASSERT_EQ(runs.value().size(), 10u);
   EXPECT_EQ(runs.value().front().number, 45);
 
+  // A journal another run still holds open (`big`) is no reason not to
+  // start; on Windows it may stay until that run ends.
+  auto held = StartJournal(state.path(), Head("shift"), JournalBound{50, 1});
+  ASSERT_TRUE(held);
+  big.reset();
+  held.reset();
   ASSERT_TRUE(StartJournal(state.path(), Head("shift"), JournalBound{50, 1}));
   runs = ReadRuns(Real(), state.path());
   ASSERT_EQ(runs.value().size(), 1u) << "the new run stays, whatever the bound";
-  EXPECT_EQ(runs.value().front().number, 55);
+  EXPECT_EQ(runs.value().front().number, 56);
 }
 
 // A journal whose appends fail: the run stops at its first commit and no

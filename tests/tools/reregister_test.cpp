@@ -420,6 +420,30 @@ TEST_F(ReregisterRunTest, NoTemporaryFileCanBeWritten) {
   EXPECT_FALSE(flags.Flag2);
 }
 
+// The copies of a batch cannot be forced to the disk before their renames:
+// every file stays as it was, and the window says that the first copy
+// could not be written (the run no longer ends without a word).
+TEST_F(ReregisterRunTest, ABatchThatCannotBeSyncedIsToldAsACopyNotWritten) {
+  std::string kat = Write("kat.txt", kCatalog);
+  std::string a = Write("a.TAB", testsupport::WrittenTab());
+  std::string b = Write("b.TAB", testsupport::WrittenTab());
+  testsupport::FaultFileSystem files(FileSystem::Default());
+  files.Inject({testsupport::Step::kSync, 1, "", testsupport::FaultKind::kFail});
+  RunContext refusing(files);
+  RunOutcome r = ReregisterFiles(refusing, {a, b}, kat, flags, prompter);
+  EXPECT_EQ(r.end, RunEnd::kStopped);
+  EXPECT_EQ(r.rewritten, 0);
+  ASSERT_EQ(r.files.size(), 2u);
+  for (const auto& f : r.files) EXPECT_EQ(f.outcome, FileOutcome::kFailed) << f.path;
+  EXPECT_EQ(ReadBytes(a), CrLf(testsupport::WrittenTab()));
+  EXPECT_EQ(ReadBytes(b), CrLf(testsupport::WrittenTab()));
+  ASSERT_EQ(prompter.calls.size(), 1u);
+  EXPECT_EQ(prompter.calls[0].title, "Ошибка записи на диск!");
+  EXPECT_EQ(prompter.calls[0].text, a + " - не удалось записать временный файл!");
+  EXPECT_TRUE(flags.Flag1);
+  EXPECT_FALSE(flags.Flag2);
+}
+
 #ifndef _WIN32
 // POSIX only: a second file system at /dev/shm.
 TEST_F(ReregisterRunTest, CatalogOnAnotherFileSystem) {

@@ -90,7 +90,7 @@ class FrmSheetMapTest : public QObject {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("conf")));
     prompter_ = std::make_unique<ScriptedPrompter>();
     saveDialog_ = std::make_unique<ScriptedFileDialog>();
-    map_ = std::make_unique<FrmSheetMap>(*prompter_, *saveDialog_, [] { return std::nullopt; });
+    map_ = std::make_unique<FrmSheetMap>(*prompter_, planset::FileSystem::Default(), *saveDialog_, [] { return std::nullopt; });
     map_->resize(1000, 640);
     map_->show();
     QVERIFY(QTest::qWaitForWindowExposed(map_.get()));
@@ -183,7 +183,8 @@ class FrmSheetMapTest : public QObject {
     map_->SetLoader([&](const planset::archive::CheckRequest& r, const planset::archive::CheckControl& c) {
       started = true;
       while (!c.cancel->load()) std::this_thread::yield();
-      return planset::archive::CheckArchive(r, c);
+      planset::RunContext context(planset::FileSystem::Default());
+      return planset::archive::CheckArchive(context, r, c);
     });
     Find<QLineEdit>("txtPath")->setText(QString::fromStdString(archive_));
     QTest::mouseClick(Find<QPushButton>("cmdLoad"), Qt::LeftButton);
@@ -328,7 +329,8 @@ class FrmSheetMapTest : public QObject {
     map_->SetLoader([&](const planset::archive::CheckRequest& r, const planset::archive::CheckControl& c) {
       started = true;
       while (!c.cancel->load()) std::this_thread::yield();
-      return planset::archive::CheckArchive(r, c);
+      planset::RunContext context(planset::FileSystem::Default());
+      return planset::archive::CheckArchive(context, r, c);
     });
     Find<QLineEdit>("txtPath")->setText(QString::fromStdString(dir_->path()));
     QTest::mouseClick(Find<QPushButton>("cmdLoad"), Qt::LeftButton);
@@ -357,7 +359,7 @@ class FrmSheetMapTest : public QObject {
     QVERIFY2(x > s.cornerX && x < s.cornerX + s.dx && y > s.cornerY && y < s.cornerY + s.dy,
              qPrintable(pointer->text()));
     // A window of the next start offers the archive shown last.
-    FrmSheetMap next(*prompter_, *saveDialog_, [] { return std::nullopt; });
+    FrmSheetMap next(*prompter_, planset::FileSystem::Default(), *saveDialog_, [] { return std::nullopt; });
     QCOMPARE(next.findChild<QLineEdit*>("txtPath")->text(), QString::fromStdString(archive_));
   }
 

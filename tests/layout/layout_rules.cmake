@@ -1,0 +1,98 @@
+# The layout's rules, checked over the product's sources (not the tests,
+# benchmarks or fuzz targets):
+# 1. no header of the library (core/, tabfile/, registration/, raster/,
+#    archive/, tools/, workspace/) includes the prompter: the library asks
+#    no one;
+# 2. FileSystem::Default() is named only by the fronts (app/, cli/) and the
+#    file layer (core/file/): the others are handed their file system;
+# 3. no file is touched beside the file layer: no open(, rename(, mkdtemp,
+#    std::filesystem::remove, QFile, QFileInfo outside core/file/, and QDir
+#    only in ui/ (its display of paths).
+# Comments are not looked at. The files named in a rule's PENDING list are
+# the ones still to be moved onto the rule; the list only shrinks.
+#   cmake -DSOURCE_DIR=<top of the sources> -P layout_rules.cmake
+cmake_minimum_required(VERSION 3.20)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not given")
+endif()
+
+set(LIBRARY core tabfile registration raster archive tools workspace)
+set(PRODUCT ${LIBRARY} forms ui app cli)
+
+set(PENDING_DEFAULT
+  core/fs.cpp            # the short questions about paths (PathExists ...)
+  core/textfile.cpp      # LineReader::Open(path), ReadLines(path)
+  core/run_outcome.h     # TakeDistinct's default file system
+  raster/raster_info.cpp # the raster reader opens its file itself
+  forms/file_dialog_rules.h
+  forms/run_undo.h       # the journal's default file system
+  ui/frm_fil_dial.cpp
+  ui/frm_edit.cpp
+  archive/sheet_index_ogr.cpp  # the index's private directory and its reading
+)
+set(PENDING_FILE_CALLS
+  ui/frm_fil_dial.cpp    # QFileInfo: the kinds of typed paths
+  archive/sheet_index_ogr.cpp  # mkdtemp, fs::remove: the index's private directory
+)
+
+set(failures "")
+
+# The lines of `file` that match `regex` once comments are taken off.
+function(matching_lines file regex out)
+  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "${regex}")
+  set(found "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "//.*$" "" code "${line}")
+    if(code MATCHES "${regex}")
+      string(STRIP "${line}" line)
+      list(APPEND found "${line}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+macro(fail file rule lines)
+  string(APPEND failures "${file}: ${rule}: ${lines}\n")
+endmacro()
+
+foreach(dir IN LISTS PRODUCT)
+  file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
+       "${SOURCE_DIR}/${dir}/*.h" "${SOURCE_DIR}/${dir}/*.cpp")
+  foreach(file IN LISTS sources)
+    # 1. The prompter in a library header.
+    if(dir IN_LIST LIBRARY AND file MATCHES "\\.h$" AND NOT file STREQUAL "core/prompter.h")
+      matching_lines("${file}" "#include \"core/prompter\\.h\"" hits)
+      if(hits)
+        fail("${file}" "a library header includes the prompter" "${hits}")
+      endif()
+    endif()
+    # 2. The platform's file system named outside the fronts and the layer.
+    if(NOT dir STREQUAL "app" AND NOT dir STREQUAL "cli" AND NOT file MATCHES "^core/file/"
+       AND NOT file IN_LIST PENDING_DEFAULT)
+      matching_lines("${file}" "FileSystem::Default" hits)
+      if(hits)
+        fail("${file}" "FileSystem::Default() outside app/, cli/ and core/file/" "${hits}")
+      endif()
+    endif()
+    # 3. Files touched beside the layer.
+    if(NOT file MATCHES "^core/file/" AND NOT file IN_LIST PENDING_FILE_CALLS)
+      matching_lines("${file}"
+        "(::open\\(|[^A-Za-z_.>]rename\\(|mkdtemp|std::filesystem::remove|[^A-Za-z_]fs::remove|[^A-Za-z_]QFile[^A-Za-z_]|QFileInfo)"
+        hits)
+      if(hits)
+        fail("${file}" "a file touched outside core/file/" "${hits}")
+      endif()
+      if(NOT dir STREQUAL "ui")
+        matching_lines("${file}" "[^A-Za-z_]QDir[^A-Za-z_]" hits)
+        if(hits)
+          fail("${file}" "QDir outside ui/" "${hits}")
+        endif()
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "The layout's rules are broken:\n${failures}")
+endif()
+message(STATUS "The layout's rules hold.")
