@@ -88,6 +88,9 @@ void ReportRaster(const FileReport& r, const raster::RasterNotes& n, const std::
       if (r.status.code() == Status::Code::kInvalidInput) {
         err << p << " - Имя растра содержит знаки, которых нет в кодировке Windows-1251 (файл "
                     "регистрации не записан: переименуйте растр)\n";
+      } else if (r.status.code() == Status::Code::kBusy) {
+        // Held open by another program, or rewritten by another run: that alone.
+        err << p << " - файл регистрации занят другой программой\n";
       } else {
         err << p << " - Невозможно записать файл по указаному пути (" << WriteFailureReason(r.status) << ")\n";
       }

@@ -64,7 +64,11 @@ void ReportFile(const FileReport& f, std::ostream& err, std::string_view failed)
       err << f.path << " - перезаписан, но ещё не на диске (" << ReasonOf(f) << ")\n";
       return;
     default:
-      if (failed == kTempNotWritten) {
+      if (f.status.code() == Status::Code::kBusy) {
+        // Held by another program or run: that alone, not the tool's
+        // sentence for a file it could not take.
+        err << f.path << " - " << ReasonOf(f) << '\n';
+      } else if (failed == kTempNotWritten) {
         // The re-registration names every copy it could not write so, as
         // its window does, whatever the machine lacked.
         err << f.path << " - " << failed << " ("

@@ -90,11 +90,15 @@ int RunZoom(const ZoomOptions& o, Streams io) {
         io.err << o.workspace << " - рабочий набор не перезаписан (" << ReasonOf(report) << ")\n";
         break;
       }
+      if (r.status.code() == Status::Code::kBusy) {
+        // Held by another program or run: that alone.
+        io.err << o.workspace << " - " << ReasonOf(report) << '\n';
+        break;
+      }
       io.err << o.workspace << " - Невозможно создать файл (" << ReasonOf(report) << ")\n";
       break;
     default:
-      io.err << o.workspace << " - Невозможно создать файл ("
-             << ReasonOf(report) << ")\n";
+      io.err << o.workspace << " - Невозможно создать файл (" << ReasonOf(report) << ")\n";
       break;
   }
   PrintPlannedChanges(dry, io.out);

@@ -23,7 +23,8 @@ class [[nodiscard]] Status {
     kIoError,        // reading, writing, creating, renaming failed
     kInvalidInput,   // text that the operation cannot take (bad encoding, say)
     kFormat,         // file content that does not have the expected form
-    kBusy,           // another run is rewriting the file; it was left alone
+    kBusy,           // another run is rewriting the file, or another program
+                     // holds it open (Windows); it was left alone
     kChanged,        // another program changed or replaced the file after it
                      // was read; it was left as that program made it
   };

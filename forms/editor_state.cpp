@@ -129,6 +129,12 @@ void ShowZoomRewrite(const ZoomRewriteResult& result, Prompter& prompter) {
       ShowTempNotWritten(prompter);
       break;
     default:
+      if (result.status.code() == Status::Code::kBusy) {
+        // Held by another program or run: nothing was read or written.
+        prompter.Show("Ошибка записи на диск!", "Рабочий набор занят другой программой.", Icon::kExclamation,
+                      Buttons::kOk);
+        return;
+      }
       ShowTempNotWritten(prompter);
       break;
   }

@@ -64,6 +64,10 @@ PressResult RegistrationForm::RegisterNext(const SheetSettings& settings, bool t
                         " содержит знаки, которых нет в кодировке Windows-1251.\r"
                         "Файл регистрации не записан: переименуйте растр.",
                     Icon::kError, Buttons::kOk);
+    } else if (pressed.status.code() == Status::Code::kBusy) {
+      // Held open by another program, or rewritten by another run.
+      prompter.Show("Ошибка записи на диск!", session_.Filreg() + " - занят другой программой", Icon::kError,
+                    Buttons::kOk);
     } else {
       prompter.Show("Ошибка записи на диск!",
                     "Невозможно записать файл по указаному пути. Или это CD-диск,\r"

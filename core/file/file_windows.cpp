@@ -11,8 +11,8 @@
 // file, given the file's attributes, creation time and access control list,
 // forced to the disk (FlushFileBuffers, always: see Finish) and moved over the file with
 // MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). A file
-// that another program holds open (a sharing violation) gets a message of
-// its own. The lock between runs is a named mutex of the session, named by
+// that another program holds open (a sharing violation) is busy (kBusy),
+// with a message of its own. The lock between runs is a named mutex of the session, named by
 // the file's full path, upper-cased.
 #include "core/file/file.h"
 #include "core/paths.h"
@@ -98,8 +98,16 @@ std::string ErrorText(DWORD err) {
   return out.empty() ? code : out + " (" + code + ")";
 }
 
+bool IsInUseError(DWORD err) {
+  return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_USER_MAPPED_FILE;
+}
+
+// A file another program holds open is busy, as one another run rewrites:
+// nothing is wrong with it, and it is left alone.
 Status IoWin(const std::string& what, const std::string& path, DWORD err) {
-  return Status::IoError(what + " " + Quoted(path) + ": " + ErrorText(err));
+  std::string message = what + " " + Quoted(path) + ": " + ErrorText(err);
+  if (IsInUseError(err)) return Status::Busy(std::move(message));
+  return Status::IoError(std::move(message));
 }
 
 bool IsMissingError(DWORD err) {

@@ -263,6 +263,50 @@ TEST(CliLimits, AShiftUnderALowDescriptorLimitFinishes) {
   EXPECT_EQ(unchanged, std::vector<std::string>{}) << said;
   EXPECT_EQ(Names(dir).size(), 300u) << said;
 }
+
+// A file another run holds (it has the file's lock for longer than a run
+// waits) is said to be busy, first and in those words alone, by each writing
+// command; it stays as it was and the run goes on with the other files.
+TEST(CliBusy, AFileAnotherRunHoldsIsSaidToBeInUse) {
+  struct Case {
+    std::string what;
+    std::string held;               // the file whose lock is held
+    std::vector<std::string> args;  // the command, with the held file first
+    std::string free;               // a file the same run writes ("" when none)
+    std::string said;               // the first line on standard error
+  } cases[] = {
+      {"shift", "a.TAB", {"shift", "--x", "1", "--y", "1", "a.TAB", "b.TAB"}, "b.TAB", "a.TAB - занят другой программой"},
+      {"zoom", "ws.wor", {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"}, "", "ws.wor - занят другой программой"},
+      {"register", "a.TAB",
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", "--step", "y", "a.tif",
+        "b.tif"}, "b.TAB",
+       "a.tif - файл регистрации занят другой программой"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteBytes(dir.Path("a.TAB"), kTab);
+    WriteBytes(dir.Path("b.TAB"), kTab);
+    WriteBytes(dir.Path("a.tif"), "");
+    WriteBytes(dir.Path("b.tif"), "");
+    WriteBytes(dir.Path("ws.wor"), CrLf({"  Layer 1", "    Zoom (0, 5) Units \"km\""}));
+    const std::string before = ReadBytes(dir.Path(c.held));
+    int held = ::open(dir.Path(c.held).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ProcessResult r = Cli(dir, c.args);
+    ::close(held);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.said) << r.out << r.err;
+    for (const char* other : {"неизвестный тип", "CD-диск", "Невозможно создать", "не хватает строк"}) {
+      EXPECT_EQ((r.out + r.err).find(other), std::string::npos) << other << "\n" << r.out << r.err;
+    }
+    EXPECT_EQ(ReadBytes(dir.Path(c.held)), before);
+    if (!c.free.empty()) {
+      EXPECT_NE(ReadBytes(dir.Path(c.free)), kTab) << c.free << " was not done";
+    }
+  }
+}
 #endif
 
 }  // namespace

@@ -111,37 +111,72 @@ TEST(CliWindows, ReadOnlyAttributeSetWithAttrib) {
   EXPECT_NE(ReadBytes(dir.Path("ro.tmp")).find("(1456000,6124100)"), std::string::npos);
 }
 
-TEST(CliWindows, FileHeldOpenByAnotherProgram) {
-  TempDir dir;
-  WriteBytes(dir.Path("a.TAB"), CrLf(testsupport::WrittenTab()));
-  WriteBytes(dir.Path("ws.wor"), CrLf({"  Layer 1", "    Zoom (0, 5) Units \"km\""}));
-  // This test's process is the other program: it holds both files open
-  // without sharing them, as an editor may.
-  HANDLE tab = CreateFileW(FsPath(dir.Path("a.TAB")).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(tab, INVALID_HANDLE_VALUE);
-  auto shift = Cli(dir.path(), {"shift", "--x", "100", "--y", "0", "a.TAB"});
-  auto zoom = Cli(dir.path(), {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"});
-  CloseHandle(tab);
-  EXPECT_EQ(shift.status, 1);
-  EXPECT_NE(shift.err.find("file is in use by another program"), std::string::npos) << shift.err;
-  EXPECT_EQ(shift.err.find("read-only"), std::string::npos) << shift.err;
-  EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), CrLf(testsupport::WrittenTab()));
-  EXPECT_EQ(zoom.status, 0) << zoom.err;  // the other file was free
+// The first line of `text` (all of it when it has one line).
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// A file another program holds open without sharing it, as an editor may
+// (this test's process is that program): each writing command says so of
+// it first and in those words alone, leaves it as it was, and goes on with
+// the other files without asking anything.
+TEST(CliWindows, FileHeldOpenByAnotherProgramIsSaidToBeInUse) {
+  const std::string workspace = CrLf({"  Layer 1", "    Zoom (0, 5) Units \"km\""});
+  struct Case {
+    std::string what;
+    std::string held;                // the file held open
+    std::vector<std::string> args;   // the command, with the held file first
+    std::string free;                // a file the same run rewrites ("" when none)
+    std::string said;                // the first line on standard error
+  } cases[] = {
+      {"shift", "a.TAB", {"shift", "--x", "100", "--y", "0", "a.TAB", "b.TAB"}, "b.TAB", "a.TAB - занят другой программой"},
+      {"retype", "a.TAB", {"retype", "--type", "jpg", "a.TAB", "b.TAB"}, "b.TAB", "a.TAB - занят другой программой"},
+      {"zoom", "ws.wor", {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"}, "", "ws.wor - занят другой программой"},
+      {"register", "a.TAB", Plus(kRegister, {"--step", "y", "a.tif", "b.tif"}), "b.TAB",
+       "a.tif - файл регистрации занят другой программой"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string tab = CrLf(testsupport::WrittenTab());
+    WriteBytes(dir.Path("a.TAB"), tab);
+    WriteBytes(dir.Path("b.TAB"), tab);
+    WriteBytes(dir.Path("a.tif"), "");
+    WriteBytes(dir.Path("b.tif"), "");
+    WriteBytes(dir.Path("ws.wor"), workspace);
+    const std::string before = ReadBytes(dir.Path(c.held));
+    const std::string freeBefore = c.free.empty() ? "" : ReadBytes(dir.Path(c.free));
+    HANDLE held = CreateFileW(FsPath(dir.Path(c.held)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    auto r = Cli(dir.path(), c.args);
+    CloseHandle(held);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(FirstLine(r.err), c.said) << r.out << r.err;
+    for (const char* other : {"Только чтение", "неизвестный тип", "CD-диск", "не хватает строк", "Продолжить"}) {
+      EXPECT_EQ((r.out + r.err).find(other), std::string::npos) << other << "\n" << r.out << r.err;
+    }
+    EXPECT_EQ(ReadBytes(dir.Path(c.held)), before);
+    if (!c.free.empty()) {
+      EXPECT_NE(ReadBytes(dir.Path(c.free)), freeBefore) << c.free << " was not done";
+    }
+  }
+}
+
+TEST(CliWindows, WorkspaceHeldOpenCannotBeRead) {
+  TempDir dir;
+  WriteBytes(dir.Path("ws.wor"), CrLf({"  Layer 1", "    Zoom (0, 5) Units \"km\""}));
   HANDLE ws = CreateFileW(FsPath(dir.Path("ws.wor")).c_str(), GENERIC_READ, 0, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(ws, INVALID_HANDLE_VALUE);
-  zoom = Cli(dir.path(), {"zoom", "--min", "0", "--max", "10", "--off", "ws.wor"});
   // Only read, the workspace says why it cannot be.
   auto read = Cli(dir.path(), {"zoom", "ws.wor"});
   CloseHandle(ws);
   EXPECT_EQ(read.status, 1);
   EXPECT_EQ(read.out, "");
-  EXPECT_NE(read.err.find("planset-cli: the workspace cannot be read: "), std::string::npos) << read.err;
-  EXPECT_NE(read.err.find("file is in use by another program"), std::string::npos) << read.err;
-  EXPECT_EQ(zoom.status, 1);
-  EXPECT_EQ(ReadBytes(dir.Path("ws.wor")), CrLf({"  Layer 1", "    Zoom (0, 2000) Units \"m\""}));
+  EXPECT_EQ(read.err, "ws.wor - диапазон не прочитан (cannot open \"ws.wor\": file is in use by another program)\n");
+  // Free again, it is read.
+  read = Cli(dir.path(), {"zoom", "ws.wor"});
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, "0 5 on\n");
 }
 
 // The program carries its icon, its application manifest (long paths, UTF-8

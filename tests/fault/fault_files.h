@@ -1,22 +1,12 @@
-// The files the fault tests work on. The full-disk cases state what each
-// tool makes of their files literally, row by row; the odd-file cases still
-// work it out in memory with the operations the command-line program runs
-// (Shifted, Retyped and the rest below).
+// The files the fault tests work on and the texts the program prints about
+// them. Each test states what a tool makes of its files literally, row by
+// row: nothing here runs the code under test.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "tabfile/registration_file.h"
-#include "core/textfile.h"
 #include "tests/support/temp_dir.h"
-#include "tools/catalog_export.h"
-#include "tools/catalog_index.h"
-#include "tools/raster_type.h"
-#include "tools/reregister.h"
-#include "tools/shift.h"
-#include "workspace/zoom_rewrite.h"
 
 namespace planset::faulttest {
 
@@ -88,53 +78,6 @@ inline std::vector<std::string> ReregisterArgs(const std::string& catalog) {
 }
 inline std::vector<std::string> ZoomRewriteArgs() {
   return {"zoom", "--min", "0", "--max", "2000", "--on"};
-}
-
-// What each tool writes for a file's bytes, or nothing when it leaves the
-// file as it is.
-inline std::optional<std::string> Shifted(const std::string& bytes) {
-  TransformedLines t = ShiftTabLines(SplitLines(bytes), ShiftOffsetsFrom("100", "-50"));
-  if (t.result != FileOutcome::kRewritten) return std::nullopt;
-  return CrLf(t.lines);
-}
-inline FileOutcome ShiftResult(const std::string& bytes) {
-  return ShiftTabLines(SplitLines(bytes), ShiftOffsetsFrom("100", "-50")).result;
-}
-inline std::optional<std::string> Retyped(const std::string& bytes) {
-  RasterTypeChoice choice;
-  choice.RasterTypeCode = 5;  // jpg
-  choice.Ch1 = true;
-  TransformedLines t = RasterTypeTabLines(SplitLines(bytes), choice);
-  if (t.result != FileOutcome::kRewritten) return std::nullopt;
-  return CrLf(t.lines);
-}
-inline FileOutcome RetypeResult(const std::string& bytes) {
-  RasterTypeChoice choice;
-  choice.RasterTypeCode = 5;
-  return RasterTypeTabLines(SplitLines(bytes), choice).result;
-}
-inline ReregisteredLines Reregistered(const std::string& bytes, const std::string& catalog) {
-  return ReregisterTabLines(SplitLines(bytes), CatalogIndex::FromLines(SplitLines(catalog)));
-}
-inline std::string ZoomRewritten(const std::string& bytes) {
-  return RewriteZoomText(bytes, "0", "2000", ZoomAction::kTurnOn)->text;
-}
-inline CatalogLinesResult Exported(const std::string& bytes) {
-  return CatalogLinesOf(SplitLines(bytes));
-}
-
-// The registration file `register --scale 2000 --dpi 600` writes for the
-// raster `rasterName` (UTF-8) at the corner (x, y), transparent.
-inline std::optional<std::string> Registered(const std::string& rasterName, double x, double y) {
-  RegistrationFileData data;
-  data.rasterName = rasterName;
-  data.X = x;
-  data.Y = y;
-  data.Dx = data.Dy = 1000;
-  data.W = data.H = 11811;
-  auto lines = RegistrationFileLines(data);
-  if (!lines.ok()) return std::nullopt;
-  return CrLf(lines.value());
 }
 
 // The texts the command-line program prints (the messages' lines joined by

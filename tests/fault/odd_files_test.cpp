@@ -5,7 +5,8 @@
 // names outside Windows-1251. Each run gives the system's message (or the
 // command line's own clear one), does not crash, and changes nothing but what
 // the tool is there to change: every file's bytes are compared before and
-// after.
+// after. Each tool's table states for every case the exit status, the text
+// and the new bytes written out.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,13 +14,8 @@
 #include <random>
 #include <set>
 
-#include "core/encoding.h"
-#include "core/numbers.h"
 #include "tests/fault/fault_files.h"
 #include "tests/fault/fault_support.h"
-#include "tools/tab_rewrite.h"
-#include "workspace/temp_name.h"
-#include "workspace/zoom_scan.h"
 
 namespace planset {
 namespace {
@@ -68,46 +64,67 @@ std::string Ends(const std::string& crlf, const std::string& end) {
   return out;
 }
 
+// The case's registration file with a NUL byte in the label of its second
+// point and a line of NUL bytes at its end.
+std::string WithNuls(std::string bytes) {
+  bytes.replace(bytes.find("Point 2"), 7, std::string("Po\0nt 2", 7));
+  return bytes + std::string("\0\0\r\n", 4);
+}
+
+// The line of dots put before the line starting with `before` so that the
+// line end `end` falls on the last byte of the readers' 64 KB buffer: CR LF
+// split across two reads, or a lone CR with the next line's first byte after
+// it.
+std::string BufferFiller(const std::string& bytes, const std::string& before) {
+  size_t at = bytes.find(before);
+  return "  Note " + std::string((1u << 16) - 1 - at - 7, '.');
+}
+std::string WithLineBefore(const std::string& bytes, const std::string& before, const std::string& line) {
+  size_t at = bytes.find(before);
+  return bytes.substr(0, at) + line + bytes.substr(at);
+}
+
+// The input every case starts from, and its variants.
+const std::string kTab = TabBytes("x.tif", 6123000, 0);
+const std::string kWor = WorkspaceBytes(2);
+const std::string kTabNul = [] {
+  std::string b = WithNuls(kTab);
+  return b.replace(b.find("(1000,"), 6, std::string("(10\0 00,", 8));
+}();
+const std::string kWorNul = [] {
+  std::string b = kWor;
+  b.replace(b.find("Map From"), 3, std::string("M\0p", 3));
+  return b + std::string("\0Zoom (1, 2)\r\n", 14);
+}();
+const std::string kTabFiller = BufferFiller(kTab, "CoordSys");
+const std::string kWorFiller = BufferFiller(kWor, "Set Window");
+const std::string kLongLine = "    Zoom (" + std::string(50u << 20, '7') + ", 2000) Units \"m\"";
+
 std::vector<OddCase> MakeCases() {
-  const std::string tab = TabBytes("x.tif", 6123000, 0);
-  const std::string wor = WorkspaceBytes(2);
-  std::string withNul = tab;
-  withNul.replace(withNul.find("Point 2"), 7, std::string("Po\0nt 2", 7));
-  withNul.replace(withNul.find("(1000,"), 6, std::string("(10\0 00,", 8));
-  withNul += std::string("\0\0\r\n", 4);
-  std::string worNul = wor;
-  worNul.replace(worNul.find("Map From"), 3, std::string("M\0p", 3));
-  worNul += std::string("\0Zoom (1, 2)\r\n", 14);
-  // A line end at the last byte of the readers' 64 KB buffer: CR LF split
-  // across two reads, and a lone CR with the next line's first byte after it.
-  auto atBuffer = [](const std::string& bytes, const std::string& end) {
-    size_t at = bytes.find(bytes.starts_with("!table") ? "CoordSys" : "Set Window");
-    std::string filler = "  Note " + std::string((1u << 16) - 1 - at - 7, '.');
-    return bytes.substr(0, at) + filler + end + bytes.substr(at);
-  };
-  const std::string longLine = "    Zoom (" + std::string(50u << 20, '7') + ", 2000) Units \"m\"";
   return {
-      {"valid file", Kind::kContent, "x", tab, wor, true},
-      {"read-only file", Kind::kReadOnlyFile, "x", tab, wor, true},
-      {"read-only directory", Kind::kReadOnlyDir, "x", tab, wor, true},
-      {"read-only file system", Kind::kReadOnlyFs, "x", tab, wor, true},
+      {"valid file", Kind::kContent, "x", kTab, kWor, true},
+      {"read-only file", Kind::kReadOnlyFile, "x", kTab, kWor, true},
+      {"read-only directory", Kind::kReadOnlyDir, "x", kTab, kWor, true},
+      {"read-only file system", Kind::kReadOnlyFs, "x", kTab, kWor, true},
       {"directory named like the file", Kind::kDirectory, "x", "", "", true},
-      {"temporary names taken by directories", Kind::kTempTaken, "x", tab, wor, false},
-      {"read-only files of the temporary names", Kind::kTempReadOnly, "x", tab, wor, false},
+      {"temporary names taken by directories", Kind::kTempTaken, "x", kTab, kWor, false},
+      {"read-only files of the temporary names", Kind::kTempReadOnly, "x", kTab, kWor, false},
       {"missing file", Kind::kMissing, "x", "", "", true},
       {"file of 0 bytes", Kind::kContent, "x", "", "", false},
       {"binary file", Kind::kContent, "x", Binary(), Binary(), false},
-      {"50 MB single line", Kind::kContent, "x", longLine, longLine, false},
-      {"NUL bytes", Kind::kContent, "x", withNul, worNul, false},
-      {"CR LF across the read buffer", Kind::kContent, "x", atBuffer(tab, "\r\n"),
-       atBuffer(wor, "\r\n"), false},
-      {"lone CR at the end of the read buffer", Kind::kContent, "x", atBuffer(tab, "\r"),
-       atBuffer(wor, "\r"), false},
-      {"LF-only line ends", Kind::kContent, "x", Ends(tab, "\n"), Ends(wor, "\n"), false},
-      {"CR-only line ends", Kind::kContent, "x", Ends(tab, "\r"), Ends(wor, "\r"), false},
-      {"Cyrillic name", Kind::kContent, "Лист-12", tab, wor, true},
-      {"name outside Windows-1251", Kind::kContent, "地図-Ω", tab, wor, true},
-      {"name in Windows-1251 bytes", Kind::kContent, "\xcb\xe8\xf1\xf2-7", tab, wor, true},
+      {"50 MB single line", Kind::kContent, "x", kLongLine, kLongLine, false},
+      {"NUL bytes", Kind::kContent, "x", kTabNul, kWorNul, false},
+      {"CR LF across the read buffer", Kind::kContent, "x",
+       WithLineBefore(kTab, "CoordSys", kTabFiller + "\r\n"),
+       WithLineBefore(kWor, "Set Window", kWorFiller + "\r\n"), false},
+      {"lone CR at the end of the read buffer", Kind::kContent, "x",
+       WithLineBefore(kTab, "CoordSys", kTabFiller + "\r"),
+       WithLineBefore(kWor, "Set Window", kWorFiller + "\r"), false},
+      {"LF-only line ends", Kind::kContent, "x", Ends(kTab, "\n"), Ends(kWor, "\n"), false},
+      {"CR-only line ends", Kind::kContent, "x", Ends(kTab, "\r"), Ends(kWor, "\r"), false},
+      {"Cyrillic name", Kind::kContent, "Лист-12", kTab, kWor, true},
+      {"name outside Windows-1251", Kind::kContent, "地図-Ω", kTab, kWor, true},
+      {"name in Windows-1251 bytes", Kind::kContent, "\xcb\xe8\xf1\xf2-7", kTab, kWor, true},
   };
 }
 
@@ -115,6 +132,17 @@ const std::vector<OddCase>& Cases() {
   static const std::vector<OddCase> cases = MakeCases();
   return cases;
 }
+
+// What one tool makes of one case: its exit status, a text its output holds
+// (empty: it prints nothing at all) and the new bytes of the file it writes
+// (the case's file, the catalog for the export), when it writes one.
+struct Result {
+  int status = 0;
+  std::string message;
+  std::optional<std::string> bytes;
+};
+// A tool's results, by the cases' labels.
+using Results = std::map<std::string, Result>;
 
 // What a run must do: the files it changes and their new bytes, the new
 // names it may leave, the text its output must hold and its exit status.
@@ -141,6 +169,12 @@ struct Tally {
   int lost = 0;
   std::string skipped;
 };
+
+// The names the tools give their copies: "x.tmp" beside "x.TAB", "x_.wor"
+// beside "x.WOR", "kat.Tmp" for the catalog's, "cat.txt.tmp" for the
+// export's.
+std::string TabCopyName(const std::string& stem) { return stem + ".tmp"; }
+std::string WorCopyName(const std::string& stem) { return stem + "_.wor"; }
 
 // Sets the place up for `c`: the target `target` (stem and extension) with
 // `bytes`, a bystander registration file and workspace, the catalog and an
@@ -173,8 +207,8 @@ std::optional<Place> MakePlace(const OddCase& c, const std::string& target, cons
       WriteBytes(path, bytes);
   }
   if (c.kind == Kind::kTempTaken || c.kind == Kind::kTempReadOnly) {
-    for (const std::string& t : {TemporaryPathFor(target), WorkspaceTempName(target),
-                                 std::string("kat.Tmp"), std::string("cat.txt.tmp")}) {
+    for (const std::string& t : {TabCopyName(c.stem), WorCopyName(c.stem), std::string("kat.Tmp"),
+                                 std::string("cat.txt.tmp")}) {
       std::string temp = d + "/" + t;
       if (c.kind == Kind::kTempTaken) {
         std::filesystem::create_directory(temp);
@@ -240,18 +274,26 @@ void Check(const OddCase& c, Place& place, const std::vector<std::string>& args,
   }
 }
 
-// A usage error of the command line: nothing is touched.
-std::optional<Outcome> UsageOutcome(const OddCase& c, const std::string& target) {
-  if (c.kind == Kind::kMissing) return Outcome{{}, {}, "no such file: " + target, 2};
-  if (c.kind == Kind::kDirectory) return Outcome{{}, {}, "not a file: " + target, 2};
-  return std::nullopt;
+// The row of `results` for `c`. A directory without write bits holds back
+// everybody but root: run as root, the read-only directory's case gives what
+// the valid file's gives.
+const Result* RowFor(const Results& results, const OddCase& c, const Place& place) {
+  const std::string& label =
+      c.kind == Kind::kReadOnlyDir && place.writable ? std::string("valid file") : c.label;
+  auto row = results.find(label);
+  if (row == results.end()) {
+    ADD_FAILURE() << "no expected result for the case " << label;
+    return nullptr;
+  }
+  return &row->second;
 }
 
-using Expect = std::function<Outcome(const OddCase&, const Place&, const std::string& target)>;
-
-// Runs one tool over every case.
+// Runs one tool over every case. `written` names the file a result's bytes
+// are for, `mayLeave` the copies the tool may leave beside it.
 void RunTool(const std::string& tool, const std::string& extension,
-             const std::vector<std::string>& args, bool workspace, const Expect& expect) {
+             const std::vector<std::string>& args, bool workspace, const Results& results,
+             const std::function<std::string(const std::string& target)>& written,
+             const std::function<std::set<std::string>(const OddCase&)>& mayLeave) {
   Tally tally;
   for (const OddCase& c : Cases()) {
     std::string target = c.stem + extension;
@@ -260,136 +302,269 @@ void RunTool(const std::string& tool, const std::string& extension,
       tally.skipped += (tally.skipped.empty() ? "" : ", ") + c.label;
       continue;
     }
+    const Result* row = RowFor(results, c, *place);
+    if (row == nullptr) continue;
+    Outcome o;
+    o.status = row->status;
+    o.message = row->message;
+    if (row->bytes) o.changes[written(target)] = *row->bytes;
+    o.mayLeave = mayLeave(c);
     std::vector<std::string> a = args;
     a.push_back(target);
-    std::optional<Outcome> usage = UsageOutcome(c, target);
-    Check(c, *place, a, usage ? *usage : expect(c, *place, target), tally);
+    Check(c, *place, a, o, tally);
   }
   PrintSummary("odd files, " + tool, tally.cases, tally.checked, tally.lost,
                tally.skipped.empty() ? "" : "skipped, needing root: " + tally.skipped);
   EXPECT_EQ(tally.lost, 0);
 }
 
-TEST(OddFiles, Shift) {
-  RunTool("shift", ".TAB", ShiftArgs(), false, [](const OddCase& c, const Place& p, const std::string& t) {
-    Outcome o;
-    o.mayLeave = {TemporaryPathFor(t)};
-    FileOutcome res = ShiftResult(c.tab);
-    if (res == FileOutcome::kRewritten && c.kind == Kind::kReadOnlyFs) {
-      // Not the file's fault: said as it is.
-      o.message = t + kReadOnlyFsFailure;
-      o.status = 1;
-    } else if (res != FileOutcome::kRewritten || !p.writable) {
-      // Refused, unreadable, or no copy can be written: the question.
-      o.message = t + kUnknownType;
-      o.status = 1;
-    } else if (c.kind == Kind::kReadOnlyFile) {
-      o.message = kReadOnlyHint;
-      o.status = 1;
+std::string TheTarget(const std::string& target) { return target; }
+
+// The cases that name no file the tool can take: the command line refuses
+// them before anything is touched.
+void AddUsageErrors(Results& results, const std::string& target) {
+  results["directory named like the file"] = {2, "not a file: " + target, {}};
+  results["missing file"] = {2, "no such file: " + target, {}};
+}
+
+// Every file's lines with CR LF ends, a lone CR and a lone LF each taken as
+// a line end, the last line ended too.
+std::string WithCrLfEnds(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      out += "\r\n";
     } else {
-      o.changes[t] = *Shifted(c.tab);
-      o.message = EndOfRun(1);
+      out += bytes[i];
     }
-    return o;
-  });
+  }
+  if (!out.empty() && !out.ends_with("\r\n")) out += "\r\n";
+  return out;
+}
+
+TEST(OddFiles, Shift) {
+  // The points (easting, northing) moved 100 m north and 50 m west; the
+  // shift writes the Type line upper-case.
+  const std::string shifted = TabWithPoints(
+      "x.tif", {"(-50,6124100)", "(950,6124100)", "(950,6123100)", "(-50,6123100)"}, 0, "TYPE \"RASTER\"");
+  // The second point's easting reads "10" up to its NUL byte: 10 - 50.
+  std::string shiftedNul = WithNuls(TabWithPoints(
+      "x.tif", {"(-50,6124100)", "(-40,6124100)", "(950,6123100)", "(-50,6123100)"}, 0, "TYPE \"RASTER\""));
+  const Result done{0, EndOfRun(1), shifted};
+  const Result unknown{1, "x.TAB" + kUnknownType, {}};
+  Results results = {
+      {"valid file", done},
+      {"read-only file", {1, kReadOnlyHint, {}}},
+      {"read-only directory", unknown},
+      {"read-only file system", {1, "x.TAB" + kReadOnlyFsFailure, {}}},
+      {"temporary names taken by directories", done},
+      {"read-only files of the temporary names", done},
+      {"file of 0 bytes", unknown},
+      {"binary file", unknown},
+      {"50 MB single line", unknown},
+      {"NUL bytes", {0, EndOfRun(1), shiftedNul}},
+      {"CR LF across the read buffer", {0, EndOfRun(1), WithLineBefore(shifted, "CoordSys", kTabFiller + "\r\n")}},
+      {"lone CR at the end of the read buffer",
+       {0, EndOfRun(1), WithLineBefore(shifted, "CoordSys", kTabFiller + "\r\n")}},
+      {"LF-only line ends", done},
+      {"CR-only line ends", done},
+      {"Cyrillic name", done},
+      {"name outside Windows-1251", done},
+      {"name in Windows-1251 bytes", done},
+  };
+  AddUsageErrors(results, "x.TAB");
+  RunTool("shift", ".TAB", ShiftArgs(), false, results, TheTarget,
+          [](const OddCase& c) { return std::set<std::string>{TabCopyName(c.stem)}; });
 }
 
 TEST(OddFiles, Retype) {
-  RunTool("retype", ".TAB", RetypeArgs(), false, [](const OddCase& c, const Place& p, const std::string& t) {
-    Outcome o;
-    o.mayLeave = {TemporaryPathFor(t)};
-    o.status = 1;
-    FileOutcome res = RetypeResult(c.tab);
-    if (res == FileOutcome::kRefused) {
-      o.message = t + kUnknownType;
-    } else if (res != FileOutcome::kFailed && c.kind == Kind::kReadOnlyFs) {
-      o.message = t + kReadOnlyFsFailure;
-    } else if (res == FileOutcome::kFailed || !p.writable || c.kind == Kind::kReadOnlyFile) {
-      o.message = kReadOnlyHint;
-    } else {
-      o.changes[t] = *Retyped(c.tab);
-      o.message = EndOfRun(1);
-      o.status = 0;
-    }
-    return o;
-  });
+  // The raster's extension changed; everything after the Units line is the
+  // transparent raster's two style lines (so the NUL line at the end goes).
+  const std::string retyped = TabBytes("x.jpg", 6123000, 0);
+  std::string retypedNul = TabBytes("x.jpg", 6123000, 0);
+  retypedNul.replace(retypedNul.find("Point 2"), 7, std::string("Po\0nt 2", 7));
+  retypedNul.replace(retypedNul.find("(1000,"), 6, std::string("(10\0 00,", 8));
+  const Result done{0, EndOfRun(1), retyped};
+  const Result readOnly{1, kReadOnlyHint, {}};
+  Results results = {
+      {"valid file", done},
+      {"read-only file", readOnly},
+      {"read-only directory", readOnly},
+      {"read-only file system", {1, "x.TAB" + kReadOnlyFsFailure, {}}},
+      {"temporary names taken by directories", done},
+      {"read-only files of the temporary names", done},
+      {"file of 0 bytes", readOnly},
+      {"binary file", {1, "x.TAB" + kUnknownType, {}}},
+      {"50 MB single line", readOnly},
+      {"NUL bytes", {0, EndOfRun(1), retypedNul}},
+      {"CR LF across the read buffer", {0, EndOfRun(1), WithLineBefore(retyped, "CoordSys", kTabFiller + "\r\n")}},
+      {"lone CR at the end of the read buffer",
+       {0, EndOfRun(1), WithLineBefore(retyped, "CoordSys", kTabFiller + "\r\n")}},
+      {"LF-only line ends", done},
+      {"CR-only line ends", done},
+      {"Cyrillic name", done},
+      {"name outside Windows-1251", done},
+      {"name in Windows-1251 bytes", done},
+  };
+  AddUsageErrors(results, "x.TAB");
+  RunTool("retype", ".TAB", RetypeArgs(), false, results, TheTarget,
+          [](const OddCase& c) { return std::set<std::string>{TabCopyName(c.stem)}; });
 }
 
 TEST(OddFiles, ExportToFile) {
-  RunTool("export -o", ".TAB", {"export", "-o", "cat.txt"}, false,
-          [](const OddCase& c, const Place& p, const std::string&) {
-            Outcome o;
-            o.status = 1;
-            CatalogLinesResult res = Exported(c.tab);
-            if (res.kind == FilePointsKind::kError || !p.writable) {
-              o.message = kExportFailed;
-            } else {
-              o.changes["cat.txt"] = CrLf(res.lines);
-              o.message = kExportDone;
-              if (res.kind == FilePointsKind::kPoints) o.status = 0;
-            }
-            return o;
-          });
+  // The raster's name and each point's northing and easting.
+  const std::string exported =
+      CrLf({"x.tif 6124000 0", "x.tif 6124000 1000", "x.tif 6123000 1000", "x.tif 6123000 0"});
+  const std::string exportedNul = CrLf(
+      {"x.tif 6124000 0", std::string("x.tif 6124000 10\0 00", 20), "x.tif 6123000 1000", "x.tif 6123000 0"});
+  const Result done{0, kExportDone, exported};
+  const Result failed{1, kExportFailed, {}};
+  Results results = {
+      {"valid file", done},
+      {"read-only file", done},
+      {"read-only directory", failed},
+      {"read-only file system", failed},
+      {"temporary names taken by directories", done},
+      {"read-only files of the temporary names", done},
+      {"file of 0 bytes", failed},
+      // No point in it: an empty catalog, and the run says it fell short.
+      {"binary file", {1, kExportDone, ""}},
+      {"50 MB single line", failed},
+      {"NUL bytes", {0, kExportDone, exportedNul}},
+      {"CR LF across the read buffer", done},
+      {"lone CR at the end of the read buffer", done},
+      {"LF-only line ends", done},
+      {"CR-only line ends", done},
+      {"Cyrillic name", done},
+      {"name outside Windows-1251", done},
+      {"name in Windows-1251 bytes", done},
+  };
+  AddUsageErrors(results, "x.TAB");
+  RunTool("export -o", ".TAB", {"export", "-o", "cat.txt"}, false, results,
+          [](const std::string&) { return std::string("cat.txt"); },
+          [](const OddCase&) { return std::set<std::string>{}; });
 }
 
 TEST(OddFiles, Reregister) {
-  RunTool("reregister", ".TAB", ReregisterArgs("kat.txt"), false,
-          [](const OddCase& c, const Place& p, const std::string& t) {
-            Outcome o;
-            o.mayLeave = {"kat.Tmp", TemporaryPathFor(t)};
-            o.status = 1;
-            ReregisteredLines res = Reregistered(c.tab, kCatalog);
-            if (!p.writable) {
-              o.message = t + kReregisterTempFailed;
-            } else if (res.report.outcome == FileOutcome::kCatalogError) {
-              o.message = kCatalogFormat;
-            } else if (res.report.outcome != FileOutcome::kRewritten || c.kind == Kind::kReadOnlyFile) {
-              o.message = ReregisterDone(0, 1);
-            } else {
-              o.changes[t] = CrLf(res.lines);
-              o.message = ReregisterDone(1, 0);
-              o.status = 0;
-            }
-            return o;
-          });
+  // The catalog's line for the upper-left point (northing 6124000, easting
+  // 0) gives it its new coordinates; the other points stay.
+  const std::string reregistered =
+      TabWithPoints("x.tif", {"  (300000,7000000.5)", "(1000,6124000)", "(1000,6123000)", "(0,6123000)"});
+  std::string reregisteredNul = WithNuls(reregistered);
+  reregisteredNul.replace(reregisteredNul.find("(1000,"), 6, std::string("(10\0 00,", 8));
+  const Result done{0, ReregisterDone(1, 0), reregistered};
+  const Result skipped{1, ReregisterDone(0, 1), {}};
+  const Result noCopy{1, "x.TAB" + kReregisterTempFailed, {}};
+  Results results = {
+      {"valid file", done},
+      {"read-only file", skipped},
+      {"read-only directory", noCopy},
+      {"read-only file system", noCopy},
+      {"temporary names taken by directories", done},
+      {"read-only files of the temporary names", done},
+      {"file of 0 bytes", skipped},
+      {"binary file", skipped},
+      {"50 MB single line", skipped},
+      {"NUL bytes", {0, ReregisterDone(1, 0), reregisteredNul}},
+      {"CR LF across the read buffer",
+       {0, ReregisterDone(1, 0), WithLineBefore(reregistered, "CoordSys", kTabFiller + "\r\n")}},
+      {"lone CR at the end of the read buffer",
+       {0, ReregisterDone(1, 0), WithLineBefore(reregistered, "CoordSys", kTabFiller + "\r\n")}},
+      {"LF-only line ends", done},
+      {"CR-only line ends", done},
+      {"Cyrillic name", done},
+      {"name outside Windows-1251", done},
+      {"name in Windows-1251 bytes", done},
+  };
+  AddUsageErrors(results, "x.TAB");
+  RunTool("reregister", ".TAB", ReregisterArgs("kat.txt"), false, results, TheTarget,
+          [](const OddCase& c) { return std::set<std::string>{"kat.Tmp", TabCopyName(c.stem)}; });
 }
 
 TEST(OddFiles, ZoomRewrite) {
-  RunTool("zoom rewrite", ".WOR", ZoomRewriteArgs(), true,
-          [](const OddCase& c, const Place& p, const std::string& t) {
-            Outcome o;
-            o.status = 1;
-            if (!p.writable) {
-              o.message = kZoomTempFailed;
-            } else if (c.kind == Kind::kReadOnlyFile) {
-              o.message = kZoomReadOnly;
-              o.mayLeave = {WorkspaceTempName(t)};
-            } else {
-              std::string rewritten = ZoomRewritten(c.wor);
-              if (rewritten != c.wor) o.changes[t] = rewritten;
-              o.message = ZoomDone(RewriteZoomText(c.wor, "0", "2000", ZoomAction::kTurnOn)->count);
-              o.status = 0;
-            }
-            return o;
-          });
-}
-
-TEST(OddFiles, ZoomRead) {
-  RunTool("zoom read", ".WOR", {"zoom"}, true, [](const OddCase& c, const Place&, const std::string&) {
-    Outcome o;
-    ZoomScan scan = ScanZoomText(c.wor);
-    if (scan.range) {
-      o.message = NumberText(scan.range->minimum) + " " + NumberText(scan.range->maximum) +
-                  (scan.range->off ? " off\n" : " on\n");
-    } else {
-      // No zoom range: like grep finding nothing, exit status 1 and no text.
-      o.status = 1;
-    }
-    return o;
+  const std::string rewritten = WorkspaceBytes(2, "    Zoom (0, 2000) Units \"m\"");
+  std::string rewrittenNul = rewritten;
+  rewrittenNul.replace(rewrittenNul.find("Map From"), 3, std::string("M\0p", 3));
+  // A line that begins with a NUL byte is no zoom line: kept.
+  rewrittenNul += std::string("\0Zoom (1, 2)\r\n", 14);
+  const Result done{0, ZoomDone(2), rewritten};
+  const Result noCopy{1, kZoomTempFailed, {}};
+  Results results = {
+      {"valid file", done},
+      {"read-only file", {1, kZoomReadOnly, {}}},
+      {"read-only directory", noCopy},
+      {"read-only file system", noCopy},
+      {"temporary names taken by directories", done},
+      {"read-only files of the temporary names", done},
+      {"file of 0 bytes", {0, ZoomDone(0), {}}},
+      // No layer in it, but written again line by line.
+      {"binary file", {0, ZoomDone(0), WithCrLfEnds(Binary())}},
+      {"50 MB single line", {0, ZoomDone(1), "    Zoom (0, 2000) Units \"m\"\r\n"}},
+      {"NUL bytes", {0, ZoomDone(2), rewrittenNul}},
+      {"CR LF across the read buffer", {0, ZoomDone(2), WithLineBefore(rewritten, "Set Window", kWorFiller + "\r\n")}},
+      {"lone CR at the end of the read buffer",
+       {0, ZoomDone(2), WithLineBefore(rewritten, "Set Window", kWorFiller + "\r\n")}},
+      {"LF-only line ends", done},
+      {"CR-only line ends", done},
+      {"Cyrillic name", done},
+      {"name outside Windows-1251", done},
+      {"name in Windows-1251 bytes", done},
+  };
+  AddUsageErrors(results, "x.WOR");
+  RunTool("zoom rewrite", ".WOR", ZoomRewriteArgs(), true, results, TheTarget, [](const OddCase& c) {
+    return c.kind == Kind::kReadOnlyFile ? std::set<std::string>{WorCopyName(c.stem)} : std::set<std::string>{};
   });
 }
 
+TEST(OddFiles, ZoomRead) {
+  // The first layer's zoom range, read only: whatever may be written.
+  const Result range{0, "0 5 on\n", {}};
+  // No zoom range: like grep finding nothing, exit status 1 and no text.
+  const Result none{1, "", {}};
+  Results results = {
+      {"valid file", range},
+      {"read-only file", range},
+      {"read-only directory", range},
+      {"read-only file system", range},
+      {"temporary names taken by directories", range},
+      {"read-only files of the temporary names", range},
+      {"file of 0 bytes", none},
+      {"binary file", none},
+      {"50 MB single line", {0, "0 2000 on\n", {}}},
+      {"NUL bytes", range},
+      {"CR LF across the read buffer", range},
+      {"lone CR at the end of the read buffer", range},
+      {"LF-only line ends", range},
+      {"CR-only line ends", range},
+      {"Cyrillic name", range},
+      {"name outside Windows-1251", range},
+      {"name in Windows-1251 bytes", range},
+  };
+  AddUsageErrors(results, "x.WOR");
+  RunTool("zoom read", ".WOR", {"zoom"}, true, results, TheTarget,
+          [](const OddCase&) { return std::set<std::string>{}; });
+}
+
 TEST(OddFiles, Register) {
+  // The sheet of 1000 m at northing 6123000, easting 1456000, the raster's
+  // name in Windows-1251.
+  auto registered = [](const std::string& raster) {
+    return TabWithPoints(raster,
+                         {"(1456000,6124000)", "(1457000,6124000)", "(1457000,6123000)", "(1456000,6123000)"});
+  };
+  const Result badName{1, kRegisterBadName, {}};
+  const Results results = {
+      {"valid file", {0, RegisterDone(1), registered("x.tif")}},
+      {"read-only file", {1, "x.tif" + kRegisterFailed + "файл только для чтения)", {}}},
+      {"read-only directory", {1, "x.tif" + kRegisterFailed, {}}},
+      {"read-only file system", {1, "x.tif" + kRegisterFailed + "файловая система только для чтения)", {}}},
+      {"directory named like the file", {1, "x.tif" + kRegisterFailed + "\"x.TAB\" is a directory)", {}}},
+      {"missing file", {2, "no such file: x.tif", {}}},
+      {"Cyrillic name", {0, RegisterDone(1), registered("\xcb\xe8\xf1\xf2-12.tif")}},
+      {"name outside Windows-1251", badName},
+      {"name in Windows-1251 bytes", badName},
+  };
   Tally tally;
   for (const OddCase& c : Cases()) {
     if (!c.forRegister) continue;
@@ -403,7 +578,7 @@ TEST(OddFiles, Register) {
     auto place = MakePlace(setup, raster, "", [&](const std::string& d) {
       std::string path = d + "/" + tab;
       if (c.kind == Kind::kReadOnlyFile) {
-        WriteBytes(path, *Registered("x.tif", 1, 2));
+        WriteBytes(path, TabBytes("x.tif", 1, 2));
         ::chmod(path.c_str(), 0444);
       }
       if (c.kind == Kind::kDirectory) std::filesystem::create_directory(path);
@@ -412,20 +587,12 @@ TEST(OddFiles, Register) {
       tally.skipped += (tally.skipped.empty() ? "" : ", ") + c.label;
       continue;
     }
+    const Result* row = RowFor(results, c, *place);
+    if (row == nullptr) continue;
     Outcome o;
-    o.status = 1;
-    std::optional<std::string> written = Registered(raster, 6123000, 1456000);
-    if (c.kind == Kind::kMissing) {
-      o = Outcome{{}, {}, "no such file: " + raster, 2};
-    } else if (!written) {
-      o.message = kRegisterBadName;
-    } else if (!place->writable || c.kind == Kind::kReadOnlyFile || c.kind == Kind::kDirectory) {
-      o.message = kRegisterFailed;
-    } else {
-      o.changes[tab] = *written;
-      o.message = RegisterDone(1);
-      o.status = 0;
-    }
+    o.status = row->status;
+    o.message = row->message;
+    if (row->bytes) o.changes[tab] = *row->bytes;
     Check(c, *place,
           {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", raster},
           o, tally);

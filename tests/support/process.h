@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,9 @@ inline std::string ReadOutput(const std::string& path) {
 // Runs `argv` (argv[0] is the program's path) in directory `cwd` and
 // collects its exit status and output.
 inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = "") {
-  std::string outPath = "/tmp/planset-proc-out-XXXXXX", errPath = "/tmp/planset-proc-err-XXXXXX";
+  // In the temporary directory the run was given (TMPDIR), not /tmp.
+  const std::string temp = std::filesystem::temp_directory_path().string();
+  std::string outPath = temp + "/planset-proc-out-XXXXXX", errPath = temp + "/planset-proc-err-XXXXXX";
   int outFd = ::mkstemp(outPath.data()), errFd = ::mkstemp(errPath.data());
   ::close(outFd);
   ::close(errFd);
@@ -179,17 +182,18 @@ inline HANDLE TempOutput() {
                      CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
-// Runs `argv` (argv[0] is the program's path) in directory `cwd`, standard
-// input empty, standard output and error each into a file of its own (not
-// a console).
-inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = "") {
-  ProcessResult r;
+// Starts `argv` (argv[0] is the program's path) in directory `cwd` (empty:
+// this one) with standard input empty and standard output and error on the
+// inheritable handles `out` and `err`, and waits for it to end. Gives its
+// exit status, or -1 when it could not be started (`error` then says why).
+// The one way the tests start a child process on Windows.
+inline int RunWithHandles(const std::vector<std::string>& argv, const std::string& cwd, HANDLE out, HANDLE err,
+                          DWORD creationFlags, std::string* error = nullptr) {
   std::wstring commandLine;
   for (size_t i = 0; i < argv.size(); ++i) {
     if (i > 0) commandLine += L' ';
     commandLine += QuotedArgument(WideOf(i == 0 ? ProgramPath(argv[i]) : argv[i]));
   }
-  HANDLE out = TempOutput(), err = TempOutput();
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                           OPEN_EXISTING, 0, nullptr);
@@ -202,19 +206,32 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
   PROCESS_INFORMATION pi{};
   std::wstring wcwd = WideOf(cwd);
   std::wstring program = WideOf(ProgramPath(argv.at(0)));
-  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                     nullptr, wcwd.empty() ? nullptr : wcwd.c_str(), &si, &pi)) {
+  int status = -1;
+  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, creationFlags, nullptr,
+                     wcwd.empty() ? nullptr : wcwd.c_str(), &si, &pi)) {
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
-    if (GetExitCodeProcess(pi.hProcess, &code)) r.status = static_cast<int>(code);
+    if (GetExitCodeProcess(pi.hProcess, &code)) status = static_cast<int>(code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+  } else if (error != nullptr) {
+    *error = "the process was not started: error " + std::to_string(GetLastError());
   }
+  CloseHandle(in);
+  return status;
+}
+
+// Runs `argv` (argv[0] is the program's path) in directory `cwd`, standard
+// input empty, standard output and error each into a file of its own (not
+// a console).
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = "") {
+  ProcessResult r;
+  HANDLE out = TempOutput(), err = TempOutput();
+  r.status = RunWithHandles(argv, cwd, out, err, CREATE_NO_WINDOW);
   r.out = SlurpHandle(out);
   r.err = SlurpHandle(err);
   CloseHandle(out);
   CloseHandle(err);
-  CloseHandle(in);
   return r;
 }
 
@@ -249,33 +266,8 @@ inline ConsoleResult RunOnConsole(const std::vector<std::string>& argv, const st
   r.console = true;
   const SHORT width = 160, height = 50;
   SetConsoleScreenBufferSize(screen, COORD{width, height});
-  std::wstring commandLine;
-  for (size_t i = 0; i < argv.size(); ++i) {
-    if (i > 0) commandLine += L' ';
-    commandLine += QuotedArgument(WideOf(i == 0 ? ProgramPath(argv[i]) : argv[i]));
-  }
   HANDLE err = TempOutput();
-  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                          OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in;
-  si.hStdOutput = screen;
-  si.hStdError = err;
-  PROCESS_INFORMATION pi{};
-  std::wstring wcwd = WideOf(cwd);
-  std::wstring program = WideOf(ProgramPath(argv.at(0)));
-  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     wcwd.empty() ? nullptr : wcwd.c_str(), &si, &pi)) {
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 0;
-    if (GetExitCodeProcess(pi.hProcess, &code)) r.status = static_cast<int>(code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  } else {
-    r.err = "the process was not started: error " + std::to_string(GetLastError());
-  }
+  r.status = RunWithHandles(argv, cwd, screen, err, 0, &r.err);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   GetConsoleScreenBufferInfo(screen, &info);
   const SHORT rows = info.dwSize.Y, columns = info.dwSize.X;
@@ -293,7 +285,6 @@ inline ConsoleResult RunOnConsole(const std::vector<std::string>& argv, const st
   r.screen = text;
   r.err += SlurpHandle(err);
   CloseHandle(err);
-  CloseHandle(in);
   CloseHandle(screen);
   return r;
 }

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QtTest>
+#include <QTemporaryDir>
 #include <deque>
 #include <filesystem>
 
@@ -261,7 +262,9 @@ void FrmEditTest::ControlsCaptionsAndScreenshot() {
              qPrintable(label->objectName()));
     QVERIFY(label->fontMetrics().height() <= label->contentsRect().height());
   }
-  QVERIFY(w.grab().save("/tmp/frmedit.png"));
+  QTemporaryDir shots;  // the picture is this run's own
+  QVERIFY(shots.isValid());
+  QVERIFY(w.grab().save(shots.filePath("frmedit.png")));
 }
 
 void FrmEditTest::ActivationShowsTheLastZoomLine() {

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
@@ -816,7 +817,9 @@ void FrmFilDialTest::screenshotShowsEveryControl() {
   tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
 
   QImage shot = b.dialog.grab().toImage();
-  QVERIFY(shot.save("/tmp/frmfildial.png"));
+  QTemporaryDir shots;  // the picture is this run's own
+  QVERIFY(shots.isValid());
+  QVERIFY(shot.save(shots.filePath("frmfildial.png")));
 }
 
 QTEST_MAIN(FrmFilDialTest)

@@ -20,6 +20,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -324,7 +325,9 @@ class FrmMainTest : public QObject {
     Click("Kontrol");
 
     const QImage shot = w_->grab().toImage();
-    QVERIFY(shot.save(QStringLiteral("/tmp/planset-main.png")));
+    QTemporaryDir shots;  // the picture is this run's own
+    QVERIFY(shots.isValid());
+    QVERIFY(shot.save(shots.filePath("planset-main.png")));
     QCOMPARE(shot.size(), w_->size() * shot.devicePixelRatio());
   }
 
@@ -988,7 +991,9 @@ class FrmMainTest : public QObject {
                               "Редактирование рабочих наборов", "planset.cfg"}) {
       QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
     }
-    QVERIFY(help->grab().save(QStringLiteral("/tmp/planset-help.png")));
+    QTemporaryDir shots;  // the picture is this run's own
+    QVERIFY(shots.isValid());
+    QVERIFY(help->grab().save(shots.filePath("planset-help.png")));
   }
 };
 

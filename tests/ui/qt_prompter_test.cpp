@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -113,7 +114,9 @@ class QtPrompterTest : public QObject {
     const int lineHeight = fm.lineSpacing();
     QVERIFY2(label->height() >= 2 * lineHeight + fm.height(), qPrintable(QString::number(label->height())));
     QVERIFY(label->height() < 4 * lineHeight);
-    QVERIFY(box->grab().save(QStringLiteral("/tmp/planset-message.png")));
+    QTemporaryDir shots;  // the picture is this run's own
+    QVERIFY(shots.isValid());
+    QVERIFY(box->grab().save(shots.filePath("planset-message.png")));
   }
 
   void eachLineAndTheTitleShownWhole() {
