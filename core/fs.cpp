@@ -44,6 +44,17 @@ Result<std::string> ReadFileStart(FileSystem& fs, const std::string& path, size_
   return bytes;
 }
 
+Result<std::string> ReadToEnd(ReadableFile& file) {
+  std::string bytes;
+  char buf[1 << 16];
+  for (;;) {
+    Result<size_t> got = file.Read(buf, sizeof buf);
+    if (!got.ok()) return got.status();
+    if (got.value() == 0) return bytes;
+    bytes.append(buf, got.value());
+  }
+}
+
 Result<std::string> ReadWholeFile(const std::string& path) {
   return ReadFileStart(path, std::numeric_limits<size_t>::max());
 }

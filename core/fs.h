@@ -24,6 +24,8 @@ Result<std::string> ReadWholeFile(const std::string& path);
 // Both on a given file system.
 Result<std::string> ReadFileStart(FileSystem& fs, const std::string& path, size_t maxBytes);
 Result<std::string> ReadWholeFile(FileSystem& fs, const std::string& path);
+// What is left of a file already open, read to its end.
+Result<std::string> ReadToEnd(ReadableFile& file);
 
 // Removes a file; a missing file is no error, nor is a failure.
 void RemoveFile(const std::string& path);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/fs.h"
+
 namespace planset {
 namespace {
 
@@ -37,17 +39,6 @@ class KeptReader final : public ReadableFile {
   std::string kept_;
   bool ended_ = false;
 };
-
-Result<std::string> ReadWhole(ReadableFile& file) {
-  std::string bytes;
-  char buf[1 << 16];
-  for (;;) {
-    Result<size_t> got = file.Read(buf, sizeof buf);
-    if (!got.ok()) return got.status();
-    if (got.value() == 0) return bytes;
-    bytes.append(buf, got.value());
-  }
-}
 
 Status JournalFailure(const Status& st) {
   return Status::IoError("the run journal could not be written: " + st.message(), st.systemError());
@@ -137,7 +128,7 @@ Status JournalledFiles::Remove(const std::string& path) {
   if (info.value().kind == FileKind::kRegular && !info.value().isLink) {
     auto opened = real_.OpenForReading(path);
     if (!opened.ok()) return opened.status();
-    Result<std::string> held = ReadWhole(*opened.value());
+    Result<std::string> held = ReadToEnd(*opened.value());
     if (!held.ok()) return held.status();
     JournalEntry e;
     e.kind = EntryKind::kRemoved;

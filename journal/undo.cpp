@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/file/replace_batch.h"
+#include "core/fs.h"
 
 namespace planset {
 namespace {
@@ -13,17 +14,6 @@ struct FileHistory {
   const JournalEntry* first = nullptr;
   const JournalEntry* last = nullptr;
 };
-
-Result<std::string> ReadWhole(ReadableFile& file) {
-  std::string bytes;
-  char buf[1 << 16];
-  for (;;) {
-    Result<size_t> got = file.Read(buf, sizeof buf);
-    if (!got.ok()) return got.status();
-    if (got.value() == 0) return bytes;
-    bytes.append(buf, got.value());
-  }
-}
 
 bool IsWritten(const std::string& bytes, const JournalEntry& last) {
   return bytes.size() == last.writtenSize && ContentHash::Of(bytes) == last.writtenHash;
@@ -78,7 +68,7 @@ class Undoer {
       r->Abandon();
       return Settle(path, UndoResult::kChangedSince, ChangedSince(path, "was removed"));
     }
-    Result<std::string> present = ReadWhole(*r->original());
+    Result<std::string> present = ReadToEnd(*r->original());
     if (!present.ok()) return Settle(path, UndoResult::kFailed, present.status());
     if (!IsWritten(present.value(), last)) {
       r->Abandon();
@@ -107,7 +97,7 @@ class Undoer {
     if (info.value().kind == FileKind::kMissing) return Settle(path, UndoResult::kAsBefore, {});
     auto opened = context_.files.OpenForReading(path);
     if (!opened.ok()) return Settle(path, UndoResult::kFailed, opened.status());
-    Result<std::string> present = ReadWhole(*opened.value());
+    Result<std::string> present = ReadToEnd(*opened.value());
     if (!present.ok()) return Settle(path, UndoResult::kFailed, present.status());
     if (!IsWritten(present.value(), last)) {
       return Settle(path, UndoResult::kChangedSince, ChangedSince(path, "was changed"));
@@ -123,7 +113,7 @@ class Undoer {
     std::unique_ptr<Replacement> r = std::move(begun.value());
     if (r->targetInfo().kind != FileKind::kMissing) {
       Result<std::string> present =
-          r->original() ? ReadWhole(*r->original()) : Result<std::string>(std::string());
+          r->original() ? ReadToEnd(*r->original()) : Result<std::string>(std::string());
       r->Abandon();
       if (!madeByRun && present.ok() && present.value() == first.held) {
         return Settle(path, UndoResult::kAsBefore, {});
