@@ -19,37 +19,25 @@ void AddNoJournalFlag(CLI::App* cmd, bool& off) {
                 "Не вести журнал операции (её нельзя будет отменить командой undo)");
 }
 
-RunJournalling::RunJournalling() = default;
+RunJournalling::RunJournalling() : run_(FileSystem::Default()) {}
 RunJournalling::~RunJournalling() = default;
 
 bool RunJournalling::Start(const std::string& tool, std::vector<std::string> options, bool off,
                            Streams io, int undoes) {
   if (off) return true;
-  FileSystem& real = FileSystem::Default();
-  RunHead head;
-  head.tool = tool;
-  head.options = std::move(options);
-  head.time = static_cast<int64_t>(std::time(nullptr));
-  head.workingDirectory = real.CurrentDirectory();
-  head.undoes = undoes;
   const std::string dir = RunsDirectory();
-  auto started = RunJournal::Start(real, dir, head);
-  if (!started.ok()) {
+  Status st = run_.Start(dir, tool, std::move(options), undoes);
+  if (!st.ok()) {
     io.err << "planset-cli: " << (dir.empty() ? std::string("журнал") : dir)
            << " - журнал операции не записан, операция не начата; без журнала её можно "
               "выполнить с --no-journal ("
-           << MachineFaultText(started.status()) << ")\n";
+           << MachineFaultText(st) << ")\n";
     return false;
   }
-  journal_ = std::move(started.value());
-  files_ = std::make_unique<JournalledFiles>(real, *journal_);
   return true;
 }
 
-FileSystem& RunJournalling::files() {
-  if (files_) return *files_;
-  return FileSystem::Default();
-}
+FileSystem& RunJournalling::files() { return run_.files(); }
 
 namespace {
 

@@ -9,11 +9,7 @@
 
 #include "cli/commands.h"
 #include "core/file/file.h"
-
-namespace planset {
-class RunJournal;
-class JournalledFiles;
-}  // namespace planset
+#include "journal/journalled_files.h"
 
 namespace planset::cli {
 
@@ -33,8 +29,7 @@ class RunJournalling {
   FileSystem& files();
 
  private:
-  std::unique_ptr<RunJournal> journal_;
-  std::unique_ptr<JournalledFiles> files_;
+  JournalledRun run_;
 };
 
 }  // namespace planset::cli

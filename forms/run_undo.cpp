@@ -63,7 +63,7 @@ const char* LeftWhy(const UndoFile& f) {
 }  // namespace
 
 WindowJournal::WindowJournal(FileSystem& files, std::string directory)
-    : real_(files), directory_(directory.empty() ? RunsDirectory() : std::move(directory)) {}
+    : run_(files), directory_(directory.empty() ? RunsDirectory() : std::move(directory)) {}
 WindowJournal::~WindowJournal() = default;
 
 std::string JournalNotWrittenText(const std::string& reason) {
@@ -72,27 +72,16 @@ std::string JournalNotWrittenText(const std::string& reason) {
 
 bool WindowJournal::Start(Prompter& prompter, const std::string& tool,
                           std::vector<std::string> options, int undoes) {
-  RunHead head;
-  head.tool = tool;
-  head.options = std::move(options);
-  head.time = static_cast<int64_t>(std::time(nullptr));
-  head.workingDirectory = real_.CurrentDirectory();
-  head.undoes = undoes;
-  auto started = RunJournal::Start(real_, directory_, head);
-  if (!started.ok()) {
-    prompter.Show(std::string(kUndoTitle), JournalNotWrittenText(MachineFaultText(started.status())),
+  Status st = run_.Start(directory_, tool, std::move(options), undoes);
+  if (!st.ok()) {
+    prompter.Show(std::string(kUndoTitle), JournalNotWrittenText(MachineFaultText(st)),
                   Icon::kError, Buttons::kOk);
     return false;
   }
-  journal_ = std::move(started.value());
-  journalled_ = std::make_unique<JournalledFiles>(real_, *journal_);
   return true;
 }
 
-FileSystem& WindowJournal::files() {
-  if (journalled_) return *journalled_;
-  return real_;
-}
+FileSystem& WindowJournal::files() { return run_.files(); }
 
 std::optional<std::vector<std::string>> JournalStartingPicker::Pick() {
   std::optional<std::vector<std::string>> files = inner_.Pick();

@@ -12,13 +12,13 @@
 
 #include "core/file/file.h"
 #include "core/prompter.h"
+#include "journal/journalled_files.h"
 #include "journal/run_journal.h"
 #include "tools/file_picker.h"
 #include "tools/raster_type.h"
 
 namespace planset {
 
-class JournalledFiles;
 
 inline constexpr std::string_view kUndoTitle = "Отмена операции";
 
@@ -60,10 +60,8 @@ class WindowJournal final : public FileSystem {
   }
 
  private:
-  FileSystem& real_;
+  JournalledRun run_;
   std::string directory_;
-  std::unique_ptr<RunJournal> journal_;
-  std::unique_ptr<JournalledFiles> journalled_;
 };
 
 // A file selection after which the run's journal is started: no files

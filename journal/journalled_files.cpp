@@ -1,5 +1,6 @@
 #include "journal/journalled_files.h"
 
+#include <ctime>
 #include <utility>
 
 #include "core/fs.h"
@@ -140,6 +141,21 @@ Status JournalledFiles::Remove(const std::string& path) {
     if (!st.ok()) return JournalFailure(st);
   }
   return real_.Remove(path);
+}
+
+Status JournalledRun::Start(const std::string& directory, const std::string& tool,
+                           std::vector<std::string> options, int undoes) {
+  RunHead head;
+  head.tool = tool;
+  head.options = std::move(options);
+  head.time = static_cast<int64_t>(std::time(nullptr));
+  head.workingDirectory = real_.CurrentDirectory();
+  head.undoes = undoes;
+  auto started = RunJournal::Start(real_, directory, head);
+  if (!started.ok()) return started.status();
+  journal_ = std::move(started.value());
+  files_ = std::make_unique<JournalledFiles>(real_, *journal_);
+  return Status::Ok();
 }
 
 }  // namespace planset

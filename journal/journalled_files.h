@@ -55,4 +55,23 @@ class JournalledFiles final : public FileSystem {
   std::string workingDirectory_;
 };
 
+// A run's journal and the file system that keeps it, for the fronts: Start
+// writes the run's head (the tool, its options, the time, the working
+// directory) before the run touches anything; from then on files() is the
+// journalled file system, before it (or when Start failed) the real one.
+class JournalledRun {
+ public:
+  explicit JournalledRun(FileSystem& real) : real_(real) {}
+  // The journal's own failure when it cannot be written: the run must not
+  // start.
+  Status Start(const std::string& directory, const std::string& tool,
+               std::vector<std::string> options, int undoes = 0);
+  FileSystem& files() { return files_ ? static_cast<FileSystem&>(*files_) : real_; }
+
+ private:
+  FileSystem& real_;
+  std::unique_ptr<RunJournal> journal_;
+  std::unique_ptr<JournalledFiles> files_;
+};
+
 }  // namespace planset
