@@ -40,13 +40,12 @@ std::optional<IndexFormat> IndexFormatFor(const std::string& path);
 // True when this build can write the index (it was built with GDAL).
 bool SheetIndexAvailable();
 
-// Writes the index of `report` to `path` (UTF-8). Returns the paths of the
-// files written. kInvalidInput for an unknown extension or a build without
-// GDAL; kIoError (with OGR's words) when OGR fails or a file cannot be put
-// in place; kReadOnly for a read-only target.
-Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path);
-// The same with its files put in place on `files`. With `inMemory` OGR makes
-// the layer in GDAL's memory instead of a private directory beside it, so
+// Writes the index of `report` to `path` (UTF-8), its files put in place on
+// `files`. Returns the paths of the files written. kInvalidInput for an
+// unknown extension or a build without GDAL; kIoError (with OGR's words)
+// when OGR fails or a file cannot be put in place; kReadOnly for a read-only
+// target. OGR makes the layer in a private directory beside the target
+// (FileSystem::MakePrivateDirectory), or with `inMemory` in GDAL's memory, so
 // that nothing but what `files` is asked to write is written: a dry run
 // (core/file/dry_run.h) then writes nothing at all.
 Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path,

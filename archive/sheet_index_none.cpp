@@ -5,13 +5,9 @@ namespace planset::archive {
 
 bool SheetIndexAvailable() { return false; }
 
-Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport&, const std::string&) {
-  return Status::InvalidInput("this build has no GDAL: the sheet index cannot be written");
-}
-
-Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path,
+Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport&, const std::string&,
                                                  FileSystem&, bool) {
-  return WriteSheetIndex(report, path);
+  return Status::InvalidInput("this build has no GDAL: the sheet index cannot be written");
 }
 
 }  // namespace planset::archive

@@ -1,11 +1,9 @@
 // The sheet index written through GDAL/OGR (its C interface, loaded at the
 // first index: archive/gdal_api.h).
-#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <optional>
-#include <filesystem>
 #include <tuple>
 
 #include "archive/gdal_api.h"
@@ -16,7 +14,6 @@
 #include "core/paths.h"
 
 namespace planset::archive {
-namespace fs = std::filesystem;
 namespace {
 
 const GdalApi* gdal = nullptr;
@@ -25,32 +22,6 @@ std::string OgrError(const std::string& what) {
   std::string msg = gdal->LastErrorMsg();
   return what + (msg.empty() ? "" : ": " + msg);
 }
-
-// A private directory beside the target (mode 0700), removed with its
-// content when the object goes away.
-class PrivateDirectory {
- public:
-  explicit PrivateDirectory(const std::string& besideDir) {
-    std::string tmpl = JoinPath(besideDir.empty() ? "." : besideDir, ".planset-index-XXXXXX");
-    if (::mkdtemp(tmpl.data())) path_ = tmpl;
-  }
-  ~PrivateDirectory() {
-    if (path_.empty()) return;
-    FileSystem& files = FileSystem::Default();
-    Result<std::vector<DirectoryEntry>> entries = files.List(path_);
-    if (entries.ok()) {
-      // What cannot be removed stays behind; the directory's removal below
-      // then fails too, which is as far as a clean-up goes.
-      for (const DirectoryEntry& e : entries.value()) (void)files.Remove(JoinPath(path_, e.name));
-    }
-    std::error_code ec;
-    fs::remove(path_, ec);  // the directory, empty now
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A NULL-terminated list of "KEY=VALUE" texts for GDAL.
 class Options {
@@ -221,10 +192,6 @@ class MemoryDirectory {
 
 }  // namespace
 
-Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path) {
-  return WriteSheetIndex(report, path, FileSystem::Default(), /*inMemory=*/false);
-}
-
 Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path,
                                                  FileSystem& files, bool inMemory) {
   std::optional<IndexFormat> format = IndexFormatFor(path);
@@ -254,8 +221,9 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
   if (inMemory) {
     inGdal.emplace();
   } else {
-    onDisk.emplace(dir);
-    if (onDisk->path().empty()) return Status::IoError("no private directory can be made beside " + path);
+    // Its files are OGR's until they are put in place; it goes with them.
+    onDisk.emplace(files, dir.empty() ? "." : dir, ".planset-index-");
+    if (onDisk->path().empty()) return onDisk->status();
   }
   const std::string& workPath = inMemory ? inGdal->path() : onDisk->path();
 
@@ -274,7 +242,7 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
   if (inMemory) {
     produced = inGdal->Names();
   } else {
-    Result<std::vector<DirectoryEntry>> entries = FileSystem::Default().List(workPath);
+    Result<std::vector<DirectoryEntry>> entries = files.List(workPath);
     if (!entries.ok()) return entries.status();
     for (const DirectoryEntry& e : entries.value()) {
       if (e.kind == FileKind::kRegular) produced.push_back(e.name);

@@ -241,7 +241,7 @@ TEST(ArchiveShapes, EachShapeReadAsGdalReadsIt) {
 
   std::string index;
   if (SheetIndexAvailable()) {
-    Result<std::vector<std::string>> written = WriteSheetIndex(r, dir.Path("index.geojson"));
+    Result<std::vector<std::string>> written = WriteSheetIndex(r, dir.Path("index.geojson"), FileSystem::Default(), /*inMemory=*/false);
     ASSERT_TRUE(written.ok()) << written.status().message();
     index = testsupport::ReadBytes(dir.Path("index.geojson"));
   }

@@ -28,11 +28,9 @@ set(PENDING_DEFAULT
   forms/run_undo.h       # the journal's default file system
   ui/frm_fil_dial.cpp
   ui/frm_edit.cpp
-  archive/sheet_index_ogr.cpp  # the index's private directory and its reading
 )
 set(PENDING_FILE_CALLS
   ui/frm_fil_dial.cpp    # QFileInfo: the kinds of typed paths
-  archive/sheet_index_ogr.cpp  # mkdtemp, fs::remove: the index's private directory
 )
 
 set(failures "")
