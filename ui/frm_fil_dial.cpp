@@ -175,6 +175,7 @@ struct FrmFilDial::Private {
   void ShowDirectory(const QString& path);
   void TreeMoved(const QModelIndex& current);
   void KeepExistingDirectory();
+  bool DirectoryStillThere();
   void ChoosePattern(int index);
   void RefillList();
   std::string FocusedName() const;
@@ -465,6 +466,15 @@ void FrmFilDial::Private::KeepExistingDirectory() {
   ShowDirectory(path);
 }
 
+// The system's notice of a removed directory does not always come (or comes
+// late: under wine, on a network drive): each use of the dialog checks the
+// directory shown itself. False when it had gone and its parent is shown now.
+bool FrmFilDial::Private::DirectoryStillThere() {
+  if (directory.isEmpty() || QFileInfo(directory).isDir()) return true;
+  KeepExistingDirectory();
+  return false;
+}
+
 void FrmFilDial::Private::ChoosePattern(int index) {
   if (index < 0) return;  // the selector was emptied: the list stays as it is
   pattern = ui->cboFilFilter->itemText(index);
@@ -532,6 +542,7 @@ void FrmFilDial::Private::UpdatePathLabel() {
 }
 
 void FrmFilDial::Private::FileClicked() {
+  if (!DirectoryStillThere()) return;
   selection.FileYes = true;
   UpdatePathLabel();
 }
@@ -553,6 +564,9 @@ void FrmFilDial::Private::EmptyPatterns() {
 }
 
 void FrmFilDial::Private::ConfirmOk() {
+  // The files chosen went with their directory: the parent is shown to
+  // choose again.
+  if (!DirectoryStillThere()) return;
   if (auto refusal = OkRefusal(selection)) {
     Say(*refusal);
     return;
@@ -698,6 +712,11 @@ void FrmFilDial::UseFileSystem(FileSystem& fs) { d_->fs = &fs; }
 std::string FrmFilDial::pathLabel() const { return d_->pathText.toStdString(); }
 
 DialogMode FrmFilDial::mode() const { return d_->mode; }
+
+void FrmFilDial::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) d_->DirectoryStillThere();
+}
 
 void FrmFilDial::reject() {
   if (!isVisible()) {

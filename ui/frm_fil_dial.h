@@ -92,6 +92,12 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
   // Cancel, as the button, Esc and the close box do it.
   void reject() override;
 
+ protected:
+  // The operator coming back to the dialog (its window activated) has the
+  // directory shown looked at again: one removed meanwhile gives way to its
+  // nearest existing parent, whether or not the system reported the removal.
+  void changeEvent(QEvent* event) override;
+
  signals:
   // OK was accepted; the dialog is hidden and `selection` filled.
   void confirmed(planset::DialogMode mode);

@@ -155,6 +155,7 @@ class FrmFilDialTest : public QObject {
   void stateKeptBetweenUses();
   void driveChangeAndUnreadableVolume();
   void unlistableDirectoryShowsAnEmptyList();
+  void vanishedDirectoryGivesWayToItsParent_data();
   void vanishedDirectoryGivesWayToItsParent();
   void hundredThousandFilesListedByOneListing();
   void runWaitsForTheOperator();
@@ -579,7 +580,25 @@ void FrmFilDialTest::unlistableDirectoryShowsAnEmptyList() {
   QCOMPARE(b.label()->text().toStdString(), In(dir.Path("scans"), ""));
 }
 
+// How the dialog learns that the directory it shows has gone.
+enum class Notice { kSystem, kActivated, kFileClicked, kOkPressed };
+Q_DECLARE_METATYPE(Notice)
+
+void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent_data() {
+  QTest::addColumn<Notice>("notice");
+#ifndef Q_OS_WIN
+  // The system's own notice, with no use of the dialog. Under wine it does
+  // not come reliably for a removed directory; there the uses below are the
+  // ones to count on.
+  QTest::newRow("reported by the system") << Notice::kSystem;
+#endif
+  QTest::newRow("the operator comes back to the dialog") << Notice::kActivated;
+  QTest::newRow("a file of it clicked") << Notice::kFileClicked;
+  QTest::newRow("OK pressed on a file of it") << Notice::kOkPressed;
+}
+
 void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
+  QFETCH(Notice, notice);
   TempDir dir;
   MakeFiles(dir, {"top.tif"});
   for (const char* d : {"a", "b", "c"}) std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path(d)));
@@ -592,12 +611,32 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   // Let the tree read the parent, so that it watches it and the removal
   // reaches it.
   QTRY_COMPARE_WITH_TIMEOUT(b.tree()->model()->rowCount(b.tree()->currentIndex().parent()), 3, kStateWait);
+  QWidget elsewhere;  // another window of the system, where the folder is removed
+  if (notice == Notice::kActivated) {
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(elsewhere.isActiveWindow(), kStateWait);
+  }
+  if (notice == Notice::kOkPressed) b.Click(0);
+  QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
   std::filesystem::remove_all(planset::testsupport::FsPath(dir.Path("b")));
+  switch (notice) {
+    case Notice::kSystem: break;
+    case Notice::kActivated:
+      b.dialog.activateWindow();
+      QTRY_VERIFY_WITH_TIMEOUT(b.dialog.isActiveWindow(), kStateWait);
+      break;
+    case Notice::kFileClicked: b.Click(0); break;
+    case Notice::kOkPressed: QTest::mouseClick(b.ok(), Qt::LeftButton); break;
+  }
   // Not the neighbour "c", which the tree's current entry moves to.
   QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(b.selection.directory), QString::fromStdString(dir.path()),
                             kStateWait);
   QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
   QCOMPARE(Texts(b.files()), QStringList{"top.tif"});
+  // The files chosen went with their directory: nothing is confirmed.
+  QCOMPARE(confirmed.count(), 0);
+  QVERIFY(b.dialog.isVisible());
 }
 
 void FrmFilDialTest::runWaitsForTheOperator() {
