@@ -67,7 +67,7 @@ fi
 
 echo "stress: window tests, 20 times over"
 if ! QT_QPA_PLATFORM=offscreen ctest --test-dir build -L ui --output-on-failure \
-    -j "${PLANSET_JOBS:-$(nproc)}" --repeat until-fail:20 >"$work/ui.log" 2>&1; then
+    -j "${PLANSET_JOBS:-$(nproc)}" --timeout 600 --repeat until-fail:20 >"$work/ui.log" 2>&1; then
   echo "stress: window tests FAILED (log $work/ui.log)" >&2
   exit 1
 fi
