@@ -8,7 +8,8 @@
 //
 // With a third argument "path" the directory is typed into the path box
 // txtPath and Enter pressed instead, and the program goes on until the
-// directory tree has read the directory too (its model's directoryLoaded),
+// directory tree has read the directory and those above it too (no listing
+// of its model under way),
 // noting the longest time the window did not answer (the longest gap between
 // two turns of its event loop, a 5 ms timer running throughout).
 //
@@ -21,9 +22,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QFileSystemModel>
 #include <QListWidget>
-#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -33,6 +32,7 @@
 
 #include "core/file_selection.h"
 #include "core/prompter.h"
+#include "ui/directory_tree_model.h"
 #include "ui/frm_fil_dial.h"
 
 namespace {
@@ -69,10 +69,9 @@ int main(int argc, char** argv) {
 
   auto* tree = dialog.findChild<QTreeView*>("dirDir");
   auto* list = dialog.findChild<QListWidget*>("filfile");
-  auto* proxy = tree ? qobject_cast<QSortFilterProxyModel*>(tree->model()) : nullptr;
-  auto* fs = proxy ? qobject_cast<QFileSystemModel*>(proxy->sourceModel()) : nullptr;
-  if (!list || !fs) {
-    std::fprintf(stderr, "the window has no dirDir tree over a file system model or no filfile\n");
+  auto* model = tree ? qobject_cast<planset::ui::DirectoryTreeModel*>(tree->model()) : nullptr;
+  if (!list || !model) {
+    std::fprintf(stderr, "the window has no dirDir tree over a directory model or no filfile\n");
     return 1;
   }
   if (argc == 4) {
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     bool loaded = false;
-    QObject::connect(fs, &QFileSystemModel::directoryLoaded, [&](const QString& path) {
+    QObject::connect(model, &planset::ui::DirectoryTreeModel::directoryLoaded, [&](const QString& path) {
       if (QDir::cleanPath(path) == QDir::cleanPath(directory)) loaded = true;
     });
     double fillSeconds = -1;
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
       longest = std::max(longest, now - last);
       last = now;
       if (fillSeconds < 0 && list->count() == count) fillSeconds = static_cast<double>(now) / 1e9;
-      if (fillSeconds >= 0 && loaded) {
+      if (fillSeconds >= 0 && loaded && !model->listing()) {
         std::printf("open-seconds %.6f\nfill-seconds %.6f\nsettle-seconds %.6f\nlongest-wait-seconds %.6f\n",
                     openSeconds, fillSeconds, static_cast<double>(now) / 1e9,
                     static_cast<double>(longest) / 1e9);
@@ -116,7 +115,7 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
 
-  QModelIndex index = proxy->mapFromSource(fs->index(directory));
+  QModelIndex index = model->IndexOf(QDir::cleanPath(QDir::fromNativeSeparators(directory)));
   if (!index.isValid()) {
     std::fprintf(stderr, "the tree does not offer %s\n", argv[1]);
     return 1;

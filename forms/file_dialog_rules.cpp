@@ -148,16 +148,26 @@ bool FileListBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-std::vector<std::string> DirectoryFileNames(std::string_view directory, FileSystem& fs) {
-  std::vector<std::string> names;
+DirectoryListing ListDirectory(std::string_view directory, FileSystem& fs) {
+  DirectoryListing out;
   auto listed = fs.List(std::string(directory));
-  if (!listed.ok()) return names;
+  if (!listed.ok()) return out;
+  out.listed = true;
   for (auto& entry : listed.value()) {
-    if (entry.kind != FileKind::kRegular) continue;
     if (entry.name.empty() || entry.name.front() == '.') continue;
-    names.push_back(std::move(entry.name));
+    if (entry.kind == FileKind::kRegular) {
+      out.files.push_back(std::move(entry.name));
+    } else if (entry.kind == FileKind::kDirectory) {
+      out.directories.push_back(std::move(entry.name));
+    }
   }
-  return names;
+  std::sort(out.directories.begin(), out.directories.end(),
+            [](const std::string& a, const std::string& b) { return FileListBefore(a, b); });
+  return out;
+}
+
+std::vector<std::string> DirectoryFileNames(std::string_view directory, FileSystem& fs) {
+  return ListDirectory(directory, fs).files;
 }
 
 std::vector<std::string> ListedNames(std::vector<std::string> names, std::string_view pattern) {

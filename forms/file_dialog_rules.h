@@ -49,6 +49,19 @@ bool FileListBefore(std::string_view a, std::string_view b);
 std::vector<std::string> DirectoryFileNames(std::string_view directory,
                                             FileSystem& fs = FileSystem::Default());
 
+// One listing of a directory as the window shows it: the names of its files
+// (as DirectoryFileNames gives them, in no particular order) and of its
+// subdirectories in list order (FileListBefore), names beginning with "."
+// left out of both. One listing through `fs`, nothing asked of each entry
+// but a link's target (the listing follows links). `listed` is false, and
+// both lists empty, for a directory that cannot be listed.
+struct DirectoryListing {
+  bool listed = false;
+  std::vector<std::string> files;
+  std::vector<std::string> directories;
+};
+DirectoryListing ListDirectory(std::string_view directory, FileSystem& fs);
+
 // The names of a directory's files (in any order) that the list shows under
 // `pattern`, in list order. No pattern (empty) lists nothing.
 std::vector<std::string> ListedNames(std::vector<std::string> names, std::string_view pattern);

@@ -11,6 +11,9 @@
 #   2. clones the repository afresh RUNS times (build-stress/run-N/) and runs
 #      .ci/run in each clone, one after another.
 # It stops at the first failure; each run's log is build-stress/run-N.log.
+# Each .ci/run starts with descriptors 3-14 open, as a CI runner may leave
+# them (a pipe among them, as a runner's log): a test that takes a descriptor
+# number for granted, or a child left holding one, shows here.
 #
 # PLANSET_STRESS_SOURCE  the repository to clone (default: this one, its
 #                        committed HEAD)
@@ -64,7 +67,7 @@ fi
 
 echo "stress: window tests, 20 times over"
 if ! QT_QPA_PLATFORM=offscreen ctest --test-dir build -L ui --output-on-failure \
-    -j "${PLANSET_JOBS:-$(nproc)}" --repeat until-fail:20 >"$work/ui.log" 2>&1; then
+    -j "${PLANSET_JOBS:-$(nproc)}" --timeout 600 --repeat until-fail:20 >"$work/ui.log" 2>&1; then
   echo "stress: window tests FAILED (log $work/ui.log)" >&2
   exit 1
 fi
@@ -75,7 +78,10 @@ for ((i = 1; i <= runs; ++i)); do
   rm -rf "$clone"
   git clone -q "$source" "$clone"
   start=$(date +%s)
-  if (cd "$clone" && .ci/run) >"$work/run-$i.log" 2>&1; then
+  # 3-13 on /dev/null, 14 the write end of a pipe drained by a cat.
+  if (cd "$clone" && exec 3<>/dev/null 4<>/dev/null 5<>/dev/null 6<>/dev/null 7<>/dev/null \
+      8<>/dev/null 9<>/dev/null 10<>/dev/null 11<>/dev/null 12<>/dev/null 13<>/dev/null \
+      14> >(cat >/dev/null) && .ci/run) >"$work/run-$i.log" 2>&1; then
     echo "stress: run $i of $runs passed ($(($(date +%s) - start)) s, $(git -C "$clone" rev-parse --short HEAD))"
     rm -rf "$clone"
   else

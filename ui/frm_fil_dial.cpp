@@ -1,15 +1,12 @@
 #include "ui/frm_fil_dial.h"
 
-#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QSortFilterProxyModel>
 #include <QStorageInfo>
 #include <QTimer>
 #include <algorithm>
@@ -20,6 +17,7 @@
 
 #include "forms/file_dialog_rules.h"
 #include "forms/remembered_directories.h"
+#include "ui/directory_tree_model.h"
 #include "ui/utf8_text.h"
 #include "ui_frm_fil_dial.h"
 
@@ -37,67 +35,6 @@ QString QtPath(const QString& path) { return QDir::cleanPath(QDir::fromNativeSep
 std::string NativeText(const QString& qtPath) {
   return QDir::toNativeSeparators(qtPath).toStdString();
 }
-
-// The directory tree of one volume: of the level that holds the volume's
-// root only the root itself is shown; below it every directory.
-class VolumeTreeFilter : public QSortFilterProxyModel {
- public:
-  using QSortFilterProxyModel::QSortFilterProxyModel;
-
-  // `topParent` is the source index of the level holding `root` (invalid for
-  // a root at the top, such as "/" or "C:/").
-  void SetVolume(const QModelIndex& topParent, const QString& root) {
-    topParent_ = topParent;
-    root_ = root;
-    invalidateFilter();
-  }
-
- protected:
-  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-    if (parent != QModelIndex(topParent_)) return true;
-    auto* fs = static_cast<QFileSystemModel*>(sourceModel());
-    return QtPath(fs->filePath(fs->index(row, 0, parent))) == root_;
-  }
-
- public:
-  // A directory's tooltip is its whole path, so that a long name the tree
-  // cannot show whole can still be read.
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role == Qt::ToolTipRole && index.isValid()) {
-      auto* fs = static_cast<QFileSystemModel*>(sourceModel());
-      return QDir::toNativeSeparators(fs->filePath(mapToSource(index)));
-    }
-    return QSortFilterProxyModel::data(index, role);
-  }
-
- protected:
-
- private:
-  QPersistentModelIndex topParent_;
-  QString root_;
-};
-
-// One icon for every directory and one for every file, and a type by kind
-// alone. The tree asks for an icon and a type of every entry it reads; the
-// platform's answer for each (the file's MIME type, the theme's icon for it)
-// costs far more than reading the directory, and in a directory of 100,000
-// rasters held the window for minutes.
-class KindIcons : public QAbstractFileIconProvider {
- public:
-  QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
-  QIcon icon(const QFileInfo& info) const override {
-    QIcon& cached = info.isDir() ? folder_ : file_;
-    if (cached.isNull()) cached = icon(info.isDir() ? Folder : File);
-    return cached;
-  }
-  QString type(const QFileInfo& info) const override {
-    return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
-  }
-
- private:
-  mutable QIcon folder_;
-  mutable QIcon file_;
-};
 
 // Enter in the path box moves the tree; it does not confirm the dialog.
 class EnterFilter : public QObject {
@@ -136,8 +73,7 @@ struct FrmFilDial::Private {
   // The path label's whole text (the label may show it shortened at its start).
   QString pathText;
 
-  QFileSystemModel* dirModel = nullptr;
-  VolumeTreeFilter* dirFilter = nullptr;
+  DirectoryTreeModel* dirModel = nullptr;
 
   DialogMode mode = DialogMode::kNone;
   QString volumeRoot;     // the volume the tree shows
@@ -175,7 +111,7 @@ struct FrmFilDial::Private {
   void ShowDirectory(const QString& path);
   void TreeMoved(const QModelIndex& current);
   void KeepExistingDirectory();
-  bool DirectoryStillThere();
+  bool CheckDirectoryStillThere();
   void ChoosePattern(int index);
   void RefillList();
   std::string FocusedName() const;
@@ -199,25 +135,16 @@ void FrmFilDial::Private::Load() {
   q->setFixedSize(q->size());
   q->layout()->activate();  // the label's width is known before the first show
 
-  dirModel = new QFileSystemModel(q);
-  dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  dirModel->setReadOnly(true);
-  // The model's reading thread may still ask while the dialog is destroyed:
-  // one provider for the process, never destroyed.
-  static KindIcons* const icons = new KindIcons;
-  dirModel->setIconProvider(icons);
-  dirFilter = new VolumeTreeFilter(q);
-  dirFilter->setSourceModel(dirModel);
+  dirModel = new DirectoryTreeModel(*fs, q);
   // When a directory vanishes from the disk the tree moves its current entry
   // to a neighbour; that is no choice of the operator's. Connected before the
   // view is, so the flag is up before the tree reports the move.
-  QObject::connect(dirFilter, &QAbstractItemModel::rowsAboutToBeRemoved, q,
+  QObject::connect(dirModel, &QAbstractItemModel::rowsAboutToBeRemoved, q,
                    [this] { ++removingRows; });
-  QObject::connect(dirFilter, &QAbstractItemModel::rowsRemoved, q, [this] {
+  QObject::connect(dirModel, &QAbstractItemModel::rowsRemoved, q, [this] {
     if (--removingRows == 0 && !movingTree) KeepExistingDirectory();
   });
-  ui->dirDir->setModel(dirFilter);
-  for (int c = 1; c < dirModel->columnCount(); ++c) ui->dirDir->hideColumn(c);
+  ui->dirDir->setModel(dirModel);
   // A long directory name widens the column and the tree scrolls sideways:
   // the column is fitted to the names shown whenever the tree changes.
   ui->dirDir->header()->setStretchLastSection(false);
@@ -227,8 +154,14 @@ void FrmFilDial::Private::Load() {
   };
   QObject::connect(ui->dirDir, &QTreeView::expanded, q, fitColumn);
   QObject::connect(ui->dirDir, &QTreeView::collapsed, q, fitColumn);
-  QObject::connect(dirFilter, &QAbstractItemModel::rowsInserted, q, fitColumn);
-  QObject::connect(dirFilter, &QAbstractItemModel::layoutChanged, q, fitColumn);
+  QObject::connect(dirModel, &QAbstractItemModel::rowsInserted, q, fitColumn);
+  QObject::connect(dirModel, &QAbstractItemModel::layoutChanged, q, fitColumn);
+  // A directory removed while it is shown gives way to its nearest existing
+  // parent: one look at it a second while the window is open.
+  auto* watch = new QTimer(q);
+  watch->setInterval(1000);
+  QObject::connect(watch, &QTimer::timeout, q, [this] { CheckDirectoryStillThere(); });
+  watch->start();
 
   ui->txtPath->installEventFilter(new EnterFilter(q, [this] { GoToTyped(); }));
   QObject::connect(ui->cboRecent, &QComboBox::activated, q, [this](int i) { GoToRecent(i); });
@@ -242,7 +175,7 @@ void FrmFilDial::Private::Load() {
                    [this](const QModelIndex& current) { TreeMoved(current); });
   // Directories are read in the background; once one on the way to the
   // current directory has come in, the current one is brought into view again.
-  QObject::connect(dirModel, &QFileSystemModel::directoryLoaded, q, [this](const QString& path) {
+  QObject::connect(dirModel, &DirectoryTreeModel::directoryLoaded, q, [this](const QString& path) {
     const QString loaded = QtPath(path);
     if (directory == loaded || directory.startsWith(loaded.endsWith('/') ? loaded : loaded + '/')) {
       // After the model has sorted what it read.
@@ -326,11 +259,9 @@ void FrmFilDial::Private::ChooseDrive(const QString& root) {
 void FrmFilDial::Private::UseVolumeTree(const QString& root) {
   movingTree = true;
   volumeRoot = root;
-  dirModel->setRootPath(root);
-  QModelIndex rootIndex = dirModel->index(root);
-  dirFilter->SetVolume(rootIndex.parent(), root);
-  ui->dirDir->setRootIndex(dirFilter->mapFromSource(rootIndex.parent()));
-  ui->dirDir->expand(dirFilter->mapFromSource(rootIndex));
+  dirModel->SetRoot(root);
+  ui->dirDir->setRootIndex(QModelIndex());
+  ui->dirDir->expand(dirModel->IndexOf(root));
   movingTree = false;
 }
 
@@ -428,7 +359,9 @@ void FrmFilDial::Private::ShowDirectory(const QString& path) {
   }
   volumeDirectory[volumeRoot] = path;
   selection.directory = NativeText(path);
-  QModelIndex index = dirFilter->mapFromSource(dirModel->index(path));
+  // The list first: its listing gives the tree the directory's entries too.
+  RefillList();
+  QModelIndex index = dirModel->IndexOf(path);
   if (index.isValid()) {
     movingTree = true;
     ui->dirDir->setCurrentIndex(index);
@@ -436,19 +369,29 @@ void FrmFilDial::Private::ShowDirectory(const QString& path) {
     ui->dirDir->scrollTo(index);
     movingTree = false;
   }
-  RefillList();
   UpdatePathLabel();
 }
 
 void FrmFilDial::Private::TreeMoved(const QModelIndex& current) {
   if (movingTree || removingRows > 0 || !current.isValid()) return;
-  QString path = QtPath(dirModel->filePath(dirFilter->mapToSource(current)));
+  QString path = dirModel->PathOf(current);
   if (path != directory) ShowDirectory(path);
+}
+
+// Also each use of the dialog looks (coming back to its window, a click on a
+// file, OK), so that nothing is chosen in a directory gone since the last
+// look. False when it had gone and its parent is shown now.
+bool FrmFilDial::Private::CheckDirectoryStillThere() {
+  if (!q->isVisible() || directory.isEmpty()) return true;
+  Result<FileInfo> stat = fs->Stat(directory.toStdString());
+  if (stat.ok() && stat.value().kind == FileKind::kDirectory) return true;
+  KeepExistingDirectory();
+  return false;
 }
 
 void FrmFilDial::Private::KeepExistingDirectory() {
   if (QFileInfo(directory).isDir()) {
-    QModelIndex index = dirFilter->mapFromSource(dirModel->index(directory));
+    QModelIndex index = dirModel->IndexOf(directory);
     if (index.isValid() && index != ui->dirDir->currentIndex()) {
       movingTree = true;
       ui->dirDir->setCurrentIndex(index);
@@ -466,15 +409,6 @@ void FrmFilDial::Private::KeepExistingDirectory() {
   ShowDirectory(path);
 }
 
-// The system's notice of a removed directory does not always come (or comes
-// late: under wine, on a network drive): each use of the dialog checks the
-// directory shown itself. False when it had gone and its parent is shown now.
-bool FrmFilDial::Private::DirectoryStillThere() {
-  if (directory.isEmpty() || QFileInfo(directory).isDir()) return true;
-  KeepExistingDirectory();
-  return false;
-}
-
 void FrmFilDial::Private::ChoosePattern(int index) {
   if (index < 0) return;  // the selector was emptied: the list stays as it is
   pattern = ui->cboFilFilter->itemText(index);
@@ -490,11 +424,19 @@ void FrmFilDial::Private::RefillList() {
   listedPattern = pattern;
 
   // One listing of the directory, one filter and sort pass, one insertion:
-  // a directory of many thousands of rasters fills at once. A directory that
+  // a directory of many thousands of rasters fills at once. The same
+  // listing gives the tree the directory's subdirectories. A directory that
   // cannot be listed gives no names and so an empty list.
   std::vector<std::string> names;
   if (!pattern.isEmpty()) {
-    names = ListedNames(DirectoryFileNames(directory.toStdString(), *fs), pattern.toStdString());
+    DirectoryListing listing = ListDirectory(directory.toStdString(), *fs);
+    if (listing.listed) {
+      // Entries the tree drops here are not the operator's move.
+      movingTree = true;
+      dirModel->SetListing(directory, listing.directories);
+      movingTree = false;
+    }
+    names = ListedNames(std::move(listing.files), pattern.toStdString());
   }
   QStringList items;
   items.reserve(static_cast<qsizetype>(names.size()));
@@ -542,7 +484,7 @@ void FrmFilDial::Private::UpdatePathLabel() {
 }
 
 void FrmFilDial::Private::FileClicked() {
-  if (!DirectoryStillThere()) return;
+  if (!CheckDirectoryStillThere()) return;
   selection.FileYes = true;
   UpdatePathLabel();
 }
@@ -566,7 +508,7 @@ void FrmFilDial::Private::EmptyPatterns() {
 void FrmFilDial::Private::ConfirmOk() {
   // The files chosen went with their directory: the parent is shown to
   // choose again.
-  if (!DirectoryStillThere()) return;
+  if (!CheckDirectoryStillThere()) return;
   if (auto refusal = OkRefusal(selection)) {
     Say(*refusal);
     return;
@@ -582,6 +524,8 @@ void FrmFilDial::Private::ConfirmOk() {
 void FrmFilDial::Private::Activate(DialogMode newMode) {
   mode = newMode;
   RefreshVolumes();
+  // Directories made or removed while the window was hidden show.
+  if (placed) dirModel->RereadListed();
   const std::vector<std::string> patterns = PatternsForMode(mode);
   {
     QSignalBlocker block(ui->cboFilFilter);
@@ -707,7 +651,15 @@ void FrmFilDial::SetRememberedDirectoriesFile(std::string path) {
   d_->FillRecent();
 }
 
-void FrmFilDial::UseFileSystem(FileSystem& fs) { d_->fs = &fs; }
+void FrmFilDial::UseFileSystem(FileSystem& fs) {
+  if (d_->fs == &fs) return;
+  d_->fs = &fs;
+  // The tree and the list read again through it.
+  d_->dirModel->UseFileSystem(fs);
+  d_->listed = false;
+  d_->UseVolumeTree(d_->volumeRoot);
+  d_->ShowDirectory(d_->directory);
+}
 
 std::string FrmFilDial::pathLabel() const { return d_->pathText.toStdString(); }
 
@@ -715,7 +667,7 @@ DialogMode FrmFilDial::mode() const { return d_->mode; }
 
 void FrmFilDial::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) d_->DirectoryStillThere();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) d_->CheckDirectoryStillThere();
 }
 
 void FrmFilDial::reject() {

@@ -111,6 +111,34 @@ TEST(FileDialogRules, DirectoryFileNamesListsFilesOnly) {
   EXPECT_TRUE(DirectoryFileNames("").empty());
 }
 
+// The directory tree and the file list are filled from the same listing: its
+// subdirectories come in the list's order, hidden ones and files left out.
+TEST(FileDialogRules, ListDirectoryGivesSubdirectoriesInListOrder) {
+  testsupport::TempDir dir;
+  for (const char* d : {"10", "2", "b", "A", "Планшеты", ".config"}) {
+    std::filesystem::create_directory(testsupport::FsPath(dir.Path(d)));
+  }
+  testsupport::WriteBytes(dir.Path("1.tif"), "x");
+  testsupport::WriteBytes(dir.Path("sub.dir"), "x");  // a file, whatever its name
+#ifndef _WIN32
+  std::filesystem::create_symlink(dir.Path("b"), dir.Path("c-link"));
+  const Strings expected{"2", "10", "A", "b", "c-link", "Планшеты"};
+#else
+  const Strings expected{"2", "10", "A", "b", "Планшеты"};
+#endif
+  DirectoryListing listing = ListDirectory(dir.path(), FileSystem::Default());
+  EXPECT_TRUE(listing.listed);
+  EXPECT_EQ(listing.directories, expected);
+  std::sort(listing.files.begin(), listing.files.end());
+  EXPECT_EQ(listing.files, (Strings{"1.tif", "sub.dir"}));
+
+  for (const std::string& unlistable : {dir.Path("missing"), dir.Path("1.tif")}) {
+    DirectoryListing none = ListDirectory(unlistable, FileSystem::Default());
+    EXPECT_FALSE(none.listed) << unlistable;
+    EXPECT_TRUE(none.files.empty() && none.directories.empty()) << unlistable;
+  }
+}
+
 TEST(FileDialogRules, PathLabel) {
   struct Case {
     const char* directory;

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -15,7 +14,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -29,6 +27,7 @@
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
+#include "ui/directory_tree_model.h"
 
 using planset::DialogMode;
 using planset::FileSelection;
@@ -105,18 +104,16 @@ struct Bench {
 
   // Moves the directory tree to `path`, as the operator's click does.
   void GoTo(const std::string& path) {
-    auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree()->model());
-    auto* fs = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-    QModelIndex index = proxy->mapFromSource(fs->index(QString::fromStdString(path)));
+    QModelIndex index = model()->IndexOf(QDir::fromNativeSeparators(QString::fromStdString(path)));
     QVERIFY2(index.isValid(), path.c_str());
     tree()->setCurrentIndex(index);
   }
 
   // The directory the tree has as its current one, as the system writes it.
-  QString TreeDirectory() {
-    auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree()->model());
-    auto* fs = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-    return QDir::toNativeSeparators(fs->filePath(proxy->mapToSource(tree()->currentIndex())));
+  QString TreeDirectory() { return QDir::toNativeSeparators(model()->PathOf(tree()->currentIndex())); }
+
+  planset::ui::DirectoryTreeModel* model() {
+    return qobject_cast<planset::ui::DirectoryTreeModel*>(tree()->model());
   }
 
   void Click(int row, Qt::KeyboardModifiers mods = {}) {
@@ -529,8 +526,11 @@ void FrmFilDialTest::driveChangeAndUnreadableVolume() {
 }
 
 // A directory of 100,000 rasters typed into the path box fills the list from
-// one listing of the file layer: the work is bounded by its calls (a handful
-// in all, far fewer than one an entry), whatever the machine's speed.
+// one listing of the file layer, and the tree takes the directory's
+// subdirectories from that listing: the work is bounded by its calls (the
+// path looked at once, the directory listed once, each directory above it
+// not read before listed once, nothing asked of each entry), whatever the
+// machine's speed.
 void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   TempDir dir;
   constexpr int kRasters = 100000;
@@ -541,19 +541,31 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
     std::ofstream(planset::testsupport::FsPath(dir.Path("s" + std::to_string(i) + ".pcx")));
   }
   std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("sub")));
+  constexpr long kEntries = kRasters + 50 + 1;
   planset::testsupport::CountingFileSystem fs;
   Bench b;
   b.dialog.UseFileSystem(fs);
   b.Show(DialogMode::kRasters);
+  QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);  // the volume's root read
   fs.Reset();
   b.Type(dir.path());
   QCOMPARE(b.files()->count(), kRasters);
   QCOMPARE(b.selection.entries.size(), static_cast<size_t>(kRasters));
   QCOMPARE(b.files()->item(0)->text(), QString("r100000.tif"));
   QCOMPARE(b.files()->item(kRasters - 1)->text(), QString("r199999.tif"));
-  QCOMPARE(fs.lists(), 1L);
-  // The path looked at once and listed once: nothing asked of each entry.
-  QVERIFY2(fs.calls() <= 4, std::to_string(fs.calls()).c_str());
+  // Besides listings, the path typed is looked at once.
+  QVERIFY2(fs.calls() - fs.lists() <= 1, std::to_string(fs.calls()).c_str());
+
+  // The tree shows the directory's one subdirectory, from the same listing.
+  QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);
+  QTRY_COMPARE_WITH_TIMEOUT(b.tree()->model()->rowCount(b.tree()->currentIndex()), 1, kStateWait);
+  QCOMPARE(b.tree()->currentIndex().model()->index(0, 0, b.tree()->currentIndex()).data().toString(),
+           QString("sub"));
+  const long levels = QDir::fromNativeSeparators(QString::fromStdString(dir.path()))
+                          .split('/', Qt::SkipEmptyParts)
+                          .size();
+  QVERIFY2(fs.lists() <= levels, (std::to_string(fs.lists()) + " listings").c_str());
+  QVERIFY2(fs.calls() < 2 * kEntries, std::to_string(fs.calls()).c_str());
 
   // Another pattern is matched on a new listing, again one call.
   fs.Reset();
@@ -581,17 +593,13 @@ void FrmFilDialTest::unlistableDirectoryShowsAnEmptyList() {
 }
 
 // How the dialog learns that the directory it shows has gone.
-enum class Notice { kSystem, kActivated, kFileClicked, kOkPressed };
+enum class Notice { kLookWhileOpen, kActivated, kFileClicked, kOkPressed };
 Q_DECLARE_METATYPE(Notice)
 
 void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent_data() {
   QTest::addColumn<Notice>("notice");
-#ifndef Q_OS_WIN
-  // The system's own notice, with no use of the dialog. Under wine it does
-  // not come reliably for a removed directory; there the uses below are the
-  // ones to count on.
-  QTest::newRow("reported by the system") << Notice::kSystem;
-#endif
+  // No use of the dialog: its own look while it is open.
+  QTest::newRow("left alone") << Notice::kLookWhileOpen;
   QTest::newRow("the operator comes back to the dialog") << Notice::kActivated;
   QTest::newRow("a file of it clicked") << Notice::kFileClicked;
   QTest::newRow("OK pressed on a file of it") << Notice::kOkPressed;
@@ -608,8 +616,7 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   b.Show(DialogMode::kRasters);
   b.GoTo(dir.Path("b"));
   QCOMPARE(Texts(b.files()), QStringList{"in-b.tif"});
-  // Let the tree read the parent, so that it watches it and the removal
-  // reaches it.
+  // Let the tree read the parent, whose entry "b" goes.
   QTRY_COMPARE_WITH_TIMEOUT(b.tree()->model()->rowCount(b.tree()->currentIndex().parent()), 3, kStateWait);
   QWidget elsewhere;  // another window of the system, where the folder is removed
   if (notice == Notice::kActivated) {
@@ -621,7 +628,7 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
   std::filesystem::remove_all(planset::testsupport::FsPath(dir.Path("b")));
   switch (notice) {
-    case Notice::kSystem: break;
+    case Notice::kLookWhileOpen: break;
     case Notice::kActivated:
       b.dialog.activateWindow();
       QTRY_VERIFY_WITH_TIMEOUT(b.dialog.isActiveWindow(), kStateWait);

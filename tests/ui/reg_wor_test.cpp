@@ -5,14 +5,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QSortFilterProxyModel>
+#include <QDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -23,6 +22,7 @@
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
+#include "ui/directory_tree_model.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
 
@@ -58,9 +58,8 @@ void Click(QWidget* window, const char* name) {
 // `name` in the list, as the operator does.
 void Pick(FrmFilDial* dialog, const std::string& directory, const QString& name) {
   auto* tree = Get<QTreeView>(dialog, "dirDir");
-  auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree->model());
-  auto* fs = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-  QModelIndex index = proxy->mapFromSource(fs->index(QString::fromStdString(directory)));
+  auto* model = qobject_cast<planset::ui::DirectoryTreeModel*>(tree->model());
+  QModelIndex index = model->IndexOf(QDir::fromNativeSeparators(QString::fromStdString(directory)));
   QVERIFY(index.isValid());
   tree->setCurrentIndex(index);
   auto* list = Get<QListWidget>(dialog, "filfile");

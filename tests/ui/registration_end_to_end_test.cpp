@@ -1,12 +1,11 @@
 // The whole road of a registration run through the real windows: the main
 // window opens its own file selection window, the rasters are picked in it
 // with the mouse, and the registration button writes one file per raster.
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -17,6 +16,7 @@
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/when_shown.h"
+#include "ui/directory_tree_model.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
 
@@ -43,9 +43,8 @@ void WhenDialogOpen(FrmMain& main, std::function<void(FrmFilDial&)> act) {
 // Moves the dialog's directory tree to `path`, as a click in the tree does.
 void GoTo(FrmFilDial& dialog, const std::string& path) {
   auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("dirDir"));
-  auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree->model());
-  auto* fs = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-  tree->setCurrentIndex(proxy->mapFromSource(fs->index(QString::fromStdString(path))));
+  auto* model = qobject_cast<planset::ui::DirectoryTreeModel*>(tree->model());
+  tree->setCurrentIndex(model->IndexOf(QDir::fromNativeSeparators(QString::fromStdString(path))));
 }
 
 void ClickFile(FrmFilDial& dialog, int row, Qt::KeyboardModifiers mods = {}) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -56,7 +57,9 @@ class BoxAnswerer : public QObject {
  private:
   void Look() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible() || box == last_) return;
+    // The box answered last, while it lives: the next one may be built
+    // where a deleted one was, and is a box of its own.
+    if (box == nullptr || !box->isVisible() || box == last_.data()) return;
     last_ = box;
     seen.push_back({box->windowTitle(), box->text(),
                     box->defaultButton() != nullptr ? box->defaultButton()->text() : QString()});
@@ -80,7 +83,7 @@ class BoxAnswerer : public QObject {
   }
 
   QTimer timer_;
-  QMessageBox* last_ = nullptr;
+  QPointer<QMessageBox> last_;
 };
 
 std::vector<std::string> TabFor(const std::string& raster) {
