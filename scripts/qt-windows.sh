@@ -109,6 +109,27 @@ configure_options=(
   -no-feature-sql -no-feature-network -no-feature-printsupport
   -no-feature-concurrent -no-feature-xml
   -no-feature-vulkan
+  # Left out because the windows do not use them, each a part of the
+  # build's processor time. Direct 2D stays (the windows platform plugin
+  # needs it to link); only its own platform plugin, a second build of the
+  # windows plugin's sources, goes. Rasters are read by the program itself,
+  # not by Qt's image plugins; text is Cyrillic and Latin, which needs no
+  # shaping engine.
+  -no-feature-direct2d1_1
+  -no-libjpeg -no-gif -no-ico -no-harfbuzz
+  -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+  -no-feature-pdf -no-feature-movie -no-feature-imageformat_ppm -no-feature-imageformat_xbm
+  -no-feature-sessionmanager -no-feature-systemtrayicon -no-feature-whatsthis
+  -no-feature-undocommand -no-feature-undostack -no-feature-undogroup -no-feature-undoview
+  -no-feature-calendarwidget -no-feature-datetimeedit -no-feature-colordialog -no-feature-fontdialog
+  -no-feature-fontcombobox -no-feature-wizard -no-feature-mdiarea -no-feature-dial
+  -no-feature-lcdnumber -no-feature-keysequenceedit -no-feature-commandlinkbutton
+  -no-feature-splashscreen -no-feature-columnview -no-feature-tablewidget -no-feature-errormessage
+  -no-feature-toolbox -no-feature-syntaxhighlighter -no-feature-datawidgetmapper
+  -no-feature-dockwidget -no-feature-graphicseffect -no-feature-scroller
+  -no-feature-sharedmemory -no-feature-systemsemaphore
+  -no-feature-jalalicalendar -no-feature-hijricalendar -no-feature-islamiccivilcalendar
+  -no-feature-transposeproxymodel -no-feature-concatenatetablesproxymodel
 )
 patch_version=1  # the wintab headers below; raise it when they change
 hash=$(printf '%s\n' "$deb_version" "${configure_options[@]}" "patch $patch_version" \

@@ -28,15 +28,35 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver localedef; do
 done
 
 # PLANSET_WINDOWS_UI: the window program and its tests too -
-#   1     with the Qt for Windows, built first when the cache lacks it (about
-#         an hour of processor time: minutes on many free cores, half an
-#         hour and more on two);
-#   auto  when the Qt for Windows is in the cache (scripts/qt-windows.sh);
-#   0     (the default) not.
-# Off by default: under wine on a loaded machine a few window tests do not
-# pass yet (a removed directory is not noticed by the dialog's tree, the
-# 100,000-file directory outlasts its limits, the run question's test).
-ui="${PLANSET_WINDOWS_UI:-0}"
+#   1     (the default) with the Qt for Windows, built first when the cache
+#         lacks it (scripts/qt-windows.sh prints the processor time it took:
+#         divided by the free cores, the minutes it takes);
+#   auto  only when the Qt for Windows is in the cache already;
+#   0     not: planset-cli and the logic alone.
+ui="${PLANSET_WINDOWS_UI:-1}"
+
+# Each step prints its time on the clock and its processor time (user and
+# system, of the processes this script waited for, over all cores; wine's
+# server, which runs detached, is not among them): a step's processor time
+# divided by the number of free cores is about its time on such a machine.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+cpu_now() {  # the processor time so far, in whole seconds, into $cpu
+  times >"$times_file"
+  cpu=$(awk 'NR == 2 {
+    n = 0
+    for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
+    printf "%d\n", n
+  }' "$times_file")
+}
+cpu_now
+all_start=$SECONDS
+all_cpu=$cpu
+step_start() { start=$SECONDS; cpu_now; start_cpu=$cpu; }
+step_done() {  # step_done TEXT: TEXT with the time since step_start
+  cpu_now
+  echo "test-windows: $1 in $((SECONDS - start)) s, processor time $((cpu - start_cpu)) s"
+}
 ui_options=(-DPLANSET_BUILD_UI=OFF)
 qt=""
 if [ "$ui" = auto ]; then
@@ -46,9 +66,9 @@ if [ "$ui" = auto ]; then
       "(PLANSET_WINDOWS_UI=1 builds it; scripts/qt-windows.sh)"
   }
 elif [ "$ui" = 1 ]; then
-  start=$SECONDS
+  step_start
   qt=$(PLANSET_JOBS="$jobs" scripts/qt-windows.sh)
-  echo "test-windows: Qt for Windows ($qt) in $((SECONDS - start)) s"
+  step_done "Qt for Windows ($qt)"
 fi
 if [ -n "$qt" ]; then
   ui_options=(-DPLANSET_BUILD_UI=ON -DPLANSET_WINDOWS_QT="$qt")
@@ -70,13 +90,13 @@ done
 # The prefix is made once (a few seconds; far longer on a slow machine);
 # the build lists the tests by running them under wine, so it comes first.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  start=$SECONDS
+  step_start
   LC_ALL=en_US.UTF-8 wineboot -i >"$build/wineboot.log" 2>&1 || {
     echo "test-windows: wineboot failed (log $build/wineboot.log)" >&2
     exit 1
   }
   wineserver -w
-  echo "test-windows: wine prefix made in $((SECONDS - start)) s"
+  step_done "wine prefix made"
 fi
 
 generator=()
@@ -84,7 +104,7 @@ if command -v ninja >/dev/null; then generator=(-G Ninja); fi
 # PLANSET_LINUX_BUILD: the Linux build whose same-bytes record
 # (tests/cli/same_bytes_test.cpp) the Windows run compares with.
 linux_build="${PLANSET_LINUX_BUILD:-$PWD/build}"
-start=$SECONDS
+step_start
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ui_options[@]}" \
@@ -94,10 +114,10 @@ else
   cmake -S . -B "$build" "${ui_options[@]}" \
     -DPLANSET_LINUX_BUILD="$linux_build" ${PLANSET_WINDOWS_CONFIGURE:-} >/dev/null
 fi
-echo "test-windows: configured in $((SECONDS - start)) s"
-start=$SECONDS
+step_done "configured"
+step_start
 LC_ALL=en_US.UTF-8 cmake --build "$build" -j "$jobs"
-echo "test-windows: cross build in $((SECONDS - start)) s"
+step_done "cross build"
 
 # The window program's own files of the prefix's user (%APPDATA%\planset:
 # the check boxes' choices, the remembered folders) start empty: a window
@@ -107,7 +127,7 @@ status=0
 for run in "en_US.UTF-8 1252" "ru_RU.UTF-8 1251"; do
   read -r locale codepage <<<"$run"
   echo "test-windows: the tests under wine, ANSI code page $codepage ($locale)"
-  start=$SECONDS
+  step_start
   # PLANSET_EXPECT_ACP: a test checks that the code page is really the one
   # named here. Under load a wine process now and then ends at its start
   # without running anything (no output, a hundredth of a second): a test
@@ -134,7 +154,7 @@ for run in "en_US.UTF-8 1252" "ru_RU.UTF-8 1251"; do
     echo "test-windows: the console tests on a terminal FAILED (code page $codepage; $report, $build/console-$codepage.log)" >&2
     status=1
   fi
-  echo "test-windows: the tests under code page $codepage in $((SECONDS - start)) s"
+  step_done "the tests under code page $codepage"
 done
 # The installer, run silently (/S) in the prefix and then uninstalled
 # silently: the program and its documents installed, its directory on the
@@ -233,7 +253,7 @@ install_check() {  # install_check INSTALLER LABEL
   fi
 }
 if command -v makensis >/dev/null; then
-  start=$SECONDS
+  step_start
   logs="$PWD/$build"
   name=planset-cli
   if [ -n "$qt" ]; then name=planset; fi
@@ -268,10 +288,13 @@ if command -v makensis >/dev/null; then
       fi
     fi
   fi
-  echo "test-windows: packages and the installer's test in $((SECONDS - start)) s"
+  step_done "packages and the installer's test"
 else
   echo "test-windows: makensis is missing: the installer skipped"
 fi
 
 wineserver -k 2>/dev/null || true
+start=$all_start
+start_cpu=$all_cpu
+step_done "the Windows part in all"
 exit $status
