@@ -18,6 +18,7 @@
 #include <QTreeView>
 #include <QtTest>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -532,15 +533,22 @@ void FrmFilDialTest::driveChangeAndUnreadableVolume() {
 // not read before listed once, nothing asked of each entry), whatever the
 // machine's speed.
 void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
-  TempDir dir;
   constexpr int kRasters = 100000;
-  for (int i = 0; i < kRasters; ++i) {
-    std::ofstream(planset::testsupport::FsPath(dir.Path("r" + std::to_string(100000 + i) + ".tif")));
+  // Under wine the build machine has made the directory, the same files
+  // (tests/ui/many_rasters.cmake): made here, each file would be a round
+  // trip through wine's server, many minutes for all of them.
+  TempDir temp;
+  const char* made = std::getenv("PLANSET_MANY_RASTERS");
+  const std::string path = made != nullptr && *made != '\0' ? made : temp.path();
+  if (path == temp.path()) {
+    for (int i = 0; i < kRasters; ++i) {
+      std::ofstream(planset::testsupport::FsPath(temp.Path("r" + std::to_string(100000 + i) + ".tif")));
+    }
+    for (int i = 0; i < 50; ++i) {
+      std::ofstream(planset::testsupport::FsPath(temp.Path("s" + std::to_string(i) + ".pcx")));
+    }
+    std::filesystem::create_directory(planset::testsupport::FsPath(temp.Path("sub")));
   }
-  for (int i = 0; i < 50; ++i) {
-    std::ofstream(planset::testsupport::FsPath(dir.Path("s" + std::to_string(i) + ".pcx")));
-  }
-  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("sub")));
   constexpr long kEntries = kRasters + 50 + 1;
   planset::testsupport::CountingFileSystem fs;
   Bench b;
@@ -548,7 +556,7 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   b.Show(DialogMode::kRasters);
   QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);  // the volume's root read
   fs.Reset();
-  b.Type(dir.path());
+  b.Type(path);
   QCOMPARE(b.files()->count(), kRasters);
   QCOMPARE(b.selection.entries.size(), static_cast<size_t>(kRasters));
   QCOMPARE(b.files()->item(0)->text(), QString("r100000.tif"));
@@ -561,7 +569,7 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   QTRY_COMPARE_WITH_TIMEOUT(b.tree()->model()->rowCount(b.tree()->currentIndex()), 1, kStateWait);
   QCOMPARE(b.tree()->currentIndex().model()->index(0, 0, b.tree()->currentIndex()).data().toString(),
            QString("sub"));
-  const long levels = QDir::fromNativeSeparators(QString::fromStdString(dir.path()))
+  const long levels = QDir::fromNativeSeparators(QString::fromStdString(path))
                           .split('/', Qt::SkipEmptyParts)
                           .size();
   QVERIFY2(fs.lists() <= levels, (std::to_string(fs.lists()) + " listings").c_str());
