@@ -24,21 +24,31 @@ out=$(cd "$out" && pwd)
 tour_win="$PWD/$build_win/tests/ui/planset-screenshot-tour.exe"
 tour_linux="$PWD/build/tests/ui/planset-screenshot-tour"
 cli="$PWD/build/cli/planset-cli"
-for f in "$tour_win" "$tour_linux" "$cli"; do
+cli_win="$PWD/$build_win/cli/planset-cli.exe"
+for f in "$tour_win" "$tour_linux" "$cli" "$cli_win"; do
   [ -x "$f" ] || { echo "screenshots-windows: $f is not built" >&2; exit 2; }
 done
 qt=$(grep -m1 '^PLANSET_WINDOWS_QT:' "$build_win/CMakeCache.txt" | cut -d= -f2-)
 
 tmp=$(mktemp -d)
-# One set of files for each build: the same settings, rasters and archive.
+# One set of files for each build, as scripts/screenshots.sh makes them: the
+# same settings, rasters (the first cropped a few pixels, the second scanned
+# at 300 dpi, a third with a long Cyrillic name), a registration file of an
+# earlier run for the first, and the archive. The six sheets to be shifted
+# are shifted later by each build's own planset-cli, so that the undo's
+# question finds that run in the journal of the build that asks it.
 make_work() {
   local work=$1
-  mkdir -p "$work/arch"
+  mkdir -p "$work/arch" "$work/shifted"
   printf 'Scale   =2000\r\nDpi     =600\r\n6123000\r\n1456000\r\n' >"$work/planset.cfg"
   gdal_create -of GTiff -outsize 11790 11830 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
     "$work/6123-1456.tif" >/dev/null
   gdal_create -of GTiff -outsize 5906 5906 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
     "$work/6123-1457.tif" >/dev/null
+  gdal_create -of GTiff -outsize 11811 11811 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
+    "$work/6124-1457 лист А (после повторного сканирования, исправленный вариант).tif" >/dev/null
+  "$cli" register --scale 2000 --dpi 600 --x 6122000 --y 1456000 "$work/6123-1456.tif" >/dev/null
+  touch -d '2026-12-20 09:30' "$work/6123-1456.TAB"
   for x in 0 1 2 3; do
     for y in 0 1 2 3; do
       [ "$x$y" = 11 ] && continue
@@ -50,11 +60,13 @@ make_work() {
   : >"$work/arch/copy.tif"
   "$cli" register --scale 500 --dpi 200 --x 6000500 --y 1400500 "$work/arch/copy.tif" >/dev/null
   mv "$work/arch/s32.tif" "$work/arch/s32-old.tif"
+  cp "$work/arch/s0"*.TAB "$work/arch/s10.TAB" "$work/arch/s12.TAB" "$work/shifted/"
 }
 make_work "$tmp/linux"
 make_work "$tmp/windows"
-# The registration files the tour is to write (the archive's are there before).
-before=$(cd "$tmp/windows" && ls)
+# The registration files before the tour (name and checksum): the tour
+# writes new ones and rewrites the earlier run's.
+before=$(cd "$tmp/windows" && md5sum -- *.TAB)
 
 display=:${SCREENSHOT_DISPLAY:-78}
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
@@ -74,12 +86,13 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 # The Linux tour first (openbox as the window manager), its pictures aside.
 home=$tmp/home
 mkdir -p "$home" "$tmp/linux-shots"
+HOME=$home XDG_STATE_HOME=$home/.local/state "$cli" shift --x 6125000 --y 1458000 "$tmp/linux/shifted/"*.TAB >/dev/null
 HOME=$home openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 locale=C.UTF-8
 if locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then locale=ru_RU.UTF-8; fi
-(cd "$tmp/linux" && HOME=$home LC_ALL=$locale QT_QPA_PLATFORM=xcb "$tour_linux" "$tmp/linux-shots" "$tmp/linux")
+(cd "$tmp/linux" && HOME=$home XDG_STATE_HOME=$home/.local/state LC_ALL=$locale QT_QPA_PLATFORM=xcb "$tour_linux" "$tmp/linux-shots" "$tmp/linux")
 kill "$wm" 2>/dev/null || true
 wm=""
 
@@ -91,9 +104,11 @@ runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.d
 winpath() { echo "Z:${1//\//\\}"; }
 export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
 export WINEQT_QPA_PLATFORM=windows
-# The program's own files of the user (%APPDATA%\planset) start empty, as
-# the Linux tour's.
-rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/planset
+# The program's own files of the user (%APPDATA%\planset) and its journals
+# (%LOCALAPPDATA%\planset) start empty, as the Linux tour's; then the shift
+# of six sheets by the Windows build's planset-cli.
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/planset "$WINEPREFIX"/drive_c/users/*/AppData/Local/planset
+(cd "$tmp/windows/shifted" && wine "$cli_win" shift --x 6125000 --y 1458000 ./*.TAB >/dev/null)
 (cd "$tmp/windows" && LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 wine explorer /desktop=planset,1280x900 \
   "$tour_win" "$(winpath "$out")" "$(winpath "$tmp/windows")") || {
   echo "screenshots-windows: the tour under wine failed" >&2
@@ -104,10 +119,9 @@ wineserver -w
 # The registration files both wrote: the same bytes.
 status=0
 written=0
-for f in "$tmp/windows"/*; do
+for f in "$tmp/windows"/*.TAB; do
   name=$(basename "$f")
-  grep -qxF "$name" <<<"$before" && continue
-  case "$name" in *.TAB | *.tab) ;; *) continue ;; esac
+  grep -qxF "$(cd "$tmp/windows" && md5sum -- "$name")" <<<"$before" && continue
   written=$((written + 1))
   if cmp -s "$f" "$tmp/linux/$name"; then
     echo "screenshots-windows: $name the same bytes as the Linux build's ($(stat -c %s "$f") bytes)"

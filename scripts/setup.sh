@@ -47,6 +47,7 @@ if wants windows; then
     g++-mingw-w64-x86-64-posix     # the Windows cross build (scripts/test-windows.sh)
     googletest                     # its tests: googletest built from source
     wine wine64                    # the Windows tests run under wine
+    fonts-wine                     # wine's own Tahoma and Marlett: the windows' text and caption buttons
     nsis unzip                     # the Windows packages made and checked (scripts/test-windows.sh)
   )
 fi
