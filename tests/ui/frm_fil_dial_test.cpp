@@ -552,8 +552,9 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   QCOMPARE(b.selection.entries.size(), static_cast<size_t>(kRasters));
   QCOMPARE(b.files()->item(0)->text(), QString("r100000.tif"));
   QCOMPARE(b.files()->item(kRasters - 1)->text(), QString("r199999.tif"));
-  // Besides listings, the path typed is looked at once.
-  QVERIFY2(fs.calls() - fs.lists() <= 1, std::to_string(fs.calls()).c_str());
+  // Besides listings (the tree's own may go on in its thread meanwhile),
+  // the path typed is looked at once.
+  QVERIFY2(fs.others() <= 1, std::to_string(fs.others()).c_str());
 
   // The tree shows the directory's one subdirectory, from the same listing.
   QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);
