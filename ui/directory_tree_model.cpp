@@ -263,8 +263,8 @@ void DirectoryTreeModel::RereadListed() {
   while (!todo.empty()) {
     Node* node = todo.back();
     todo.pop_back();
-    if (node->state != Node::State::kRead) continue;
-    StartListing(node);
+    // Those on the way to a directory given by path may not have been read.
+    if (node->state == Node::State::kRead) StartListing(node);
     for (auto& c : node->children) todo.push_back(c.get());
   }
 }

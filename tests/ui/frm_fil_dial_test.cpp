@@ -153,6 +153,7 @@ class FrmFilDialTest : public QObject {
   void driveChangeAndUnreadableVolume();
   void unlistableDirectoryShowsAnEmptyList();
   void vanishedDirectoryGivesWayToItsParent();
+  void treeOrderAndDirectoriesChangedWhileHidden();
   void hundredThousandFilesListedByOneListing();
   void runWaitsForTheOperator();
   void pathBoxMovesTheTree();
@@ -611,6 +612,40 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
                             kStateWait);
   QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
   QCOMPARE(Texts(b.files()), QStringList{"top.tif"});
+}
+
+// The tree lists a directory's subdirectories in the file list's order
+// (numbers by value, letters without regard to case), hidden ones left out,
+// and shows at the next showing what was made and removed while the window
+// was hidden.
+void FrmFilDialTest::treeOrderAndDirectoriesChangedWhileHidden() {
+  TempDir dir;
+  for (const char* d : {"10", "2", "B", ".git", "a"}) {
+    std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path(d)));
+  }
+  MakeFiles(dir, {"1.tif"});
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.path());
+  auto names = [&b] {
+    QStringList out;
+    const QModelIndex at = b.tree()->currentIndex();
+    for (int i = 0; i < b.tree()->model()->rowCount(at); ++i) {
+      out << b.tree()->model()->index(i, 0, at).data().toString();
+    }
+    return out;
+  };
+  QCOMPARE(names(), (QStringList{"2", "10", "a", "B"}));
+  QTest::mouseClick(b.cancel(), Qt::LeftButton);
+
+  std::filesystem::remove(planset::testsupport::FsPath(dir.Path("a")));
+  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("Планшеты")));
+  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("3")));
+  b.Show(DialogMode::kRasters);
+  QCOMPARE(b.selection.directory, dir.path());
+  QTRY_COMPARE_WITH_TIMEOUT(names(), (QStringList{"2", "3", "10", "B", "Планшеты"}), kStateWait);
+  QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
+  QCOMPARE(Texts(b.files()), QStringList{"1.tif"});
 }
 
 void FrmFilDialTest::runWaitsForTheOperator() {
