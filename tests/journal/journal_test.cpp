@@ -337,5 +337,29 @@ TEST(Journal, AJournalThatCannotBeWrittenStopsTheRunBeforeAnyFileChanges) {
   }
 }
 
+// A journalled run holds its directories as a run without a journal does:
+// the journal is no way around the protection a held directory gives (a
+// directory swapped for a link mid-run).
+TEST(Journal, TheJournalledFileSystemHoldsDirectoriesAsTheRealOneDoes) {
+  TempDir dir, state;
+  auto journal = StartJournal(state.path(), Head("shift"));
+  ASSERT_TRUE(journal);
+  JournalledFiles files(Real(), *journal);
+  FileId real, journalled;
+  const bool held = Real().OpenDirectory(dir.path(), real) != nullptr;
+#ifndef _WIN32
+  EXPECT_TRUE(held);  // the POSIX half holds directories
+#endif
+  EXPECT_EQ(files.OpenDirectory(dir.path(), journalled) != nullptr, held);
+  if (held) {
+    EXPECT_EQ(journalled, real);
+  }
+  auto made = files.MakePrivateDirectory(dir.path(), "private");
+  ASSERT_TRUE(made.ok()) << made.status().message();
+  EXPECT_TRUE(std::filesystem::is_directory(testsupport::FsPath(made.value())));
+  EXPECT_TRUE(files.RemoveEmptyDirectory(made.value()).ok());
+  EXPECT_FALSE(std::filesystem::exists(testsupport::FsPath(made.value())));
+}
+
 }  // namespace
 }  // namespace planset
