@@ -101,6 +101,7 @@ void FrmMain::UndoLastOperation() {
   undoProgress_->setObjectName(QStringLiteral("frmUndoProgress"));
   undoProgress_->setWindowTitle(FromUtf8(kUndoTitle));
   undoProgress_->setWindowModality(Qt::WindowModal);
+  undoProgress_->setMinimumWidth(360);
   auto* layout = new QVBoxLayout(undoProgress_);
   auto* label = new QLabel(FromUtf8("Отмена операции " + std::to_string(undo_->runNumber()) + "..."), undoProgress_);
   label->setObjectName(QStringLiteral("lblUndo"));
