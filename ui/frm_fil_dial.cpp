@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -85,6 +86,11 @@ struct FrmFilDial::Private {
   bool listed = false;
   QString listedDirectory;
   QString listedPattern;
+  // A listing of many files is matched and sorted in `sorting`, away from
+  // the window; its outcome is taken only when nothing was listed since.
+  unsigned listGeneration = 0;
+  bool filling = false;
+  QString focusWhenFilled;  // a file typed into the path box, put in focus once listed
   // The directory last shown on each volume, where a drive change returns to.
   std::map<QString, QString> volumeDirectory;
   bool movingTree = false;
@@ -114,6 +120,8 @@ struct FrmFilDial::Private {
   void CheckDirectoryStillThere();
   void ChoosePattern(int index);
   void RefillList();
+  void FillList(std::vector<std::string> names, QStringList items);
+  void FocusFile(const QString& name);
   std::string FocusedName() const;
   void UpdatePathLabel();
   void FileClicked();
@@ -121,6 +129,9 @@ struct FrmFilDial::Private {
   void WriteRecord();
   void EmptyPatterns();
   void Say(const DialogMessage& m) { prompter.Show(m.title, m.text, m.icon, m.buttons); }
+
+  // Last: destroyed first, waiting for a sort under way.
+  QThreadPool sorting;
 };
 
 void FrmFilDial::Private::Load() {
@@ -309,11 +320,7 @@ void FrmFilDial::Private::GoToTyped() {
     // the pattern lists it).
     const QFileInfo info(path);
     GoTo(QtPath(info.absolutePath()));
-    const QList<QListWidgetItem*> found = ui->filfile->findItems(info.fileName(), Qt::MatchExactly);
-    if (!found.isEmpty()) {
-      ui->filfile->setCurrentItem(found.front());
-      FileClicked();
-    }
+    FocusFile(info.fileName());
     return;
   }
   Say(PathNotFoundMessage(typed.toStdString()));
@@ -413,17 +420,25 @@ void FrmFilDial::Private::ChoosePattern(int index) {
   UpdatePathLabel();
 }
 
+// Above this many names matching the pattern they are sorted and made into
+// the list's texts in a thread, so that the window answers while a
+// directory of 100,000 rasters is put in order; up to it the list is filled
+// at once.
+constexpr size_t kFilesSortedAtOnce = 10000;
+
 void FrmFilDial::Private::RefillList() {
   if (listed && listedDirectory == directory && listedPattern == pattern) return;
   listed = true;
   listedDirectory = directory;
   listedPattern = pattern;
+  ++listGeneration;
+  filling = false;
+  focusWhenFilled.clear();
 
-  // One listing of the directory, one filter and sort pass, one insertion:
-  // a directory of many thousands of rasters fills at once. The same
-  // listing gives the tree the directory's subdirectories. A directory that
-  // cannot be listed gives no names and so an empty list.
-  std::vector<std::string> names;
+  // One listing of the directory, one filter and sort pass, one insertion.
+  // The same listing gives the tree the directory's subdirectories. A
+  // directory that cannot be listed gives no names and so an empty list.
+  std::vector<std::string> files;
   if (!pattern.isEmpty()) {
     DirectoryListing listing = ListDirectory(directory.toStdString(), *fs);
     if (listing.listed) {
@@ -432,20 +447,61 @@ void FrmFilDial::Private::RefillList() {
       dirModel->SetListing(directory, listing.directories);
       movingTree = false;
     }
-    names = ListedNames(std::move(listing.files), pattern.toStdString());
+    files = std::move(listing.files);
   }
-  QStringList items;
-  items.reserve(static_cast<qsizetype>(names.size()));
+  const std::string p = pattern.toStdString();
+  std::erase_if(files, [&p](const std::string& n) { return !MatchesPattern(n, p); });
+  if (files.size() <= kFilesSortedAtOnce) {
+    std::vector<std::string> names = ListedNames(std::move(files), p);
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& n : names) items.push_back(FromUtf8(n));
+    FillList(std::move(names), std::move(items));
+    return;
+  }
+  // Empty until the sorted names come.
+  FillList({}, {});
+  filling = true;
+  const unsigned generation = listGeneration;
+  sorting.start([this, generation, files = std::move(files), p]() mutable {
+    std::vector<std::string> names = ListedNames(std::move(files), p);
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& n : names) items.push_back(FromUtf8(n));
+    QMetaObject::invokeMethod(
+        q,
+        [this, generation, names = std::move(names), items = std::move(items)]() mutable {
+          if (generation != listGeneration) return;  // listed again since
+          filling = false;
+          FillList(std::move(names), std::move(items));
+          if (!focusWhenFilled.isEmpty()) FocusFile(std::exchange(focusWhenFilled, QString()));
+          UpdatePathLabel();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void FrmFilDial::Private::FillList(std::vector<std::string> names, QStringList items) {
   selection.entries.clear();
   selection.entries.reserve(names.size());
-  for (std::string& n : names) {
-    items.push_back(FromUtf8(n));
-    selection.entries.push_back({std::move(n), false});
-  }
+  for (std::string& n : names) selection.entries.push_back({std::move(n), false});
   QSignalBlocker block(ui->filfile);
   ui->filfile->clear();
   ui->filfile->addItems(items);
   ui->filfile->setCurrentItem(nullptr);
+}
+
+void FrmFilDial::Private::FocusFile(const QString& name) {
+  if (filling) {
+    focusWhenFilled = name;
+    return;
+  }
+  // As after a click, when the pattern lists it.
+  const QList<QListWidgetItem*> found = ui->filfile->findItems(name, Qt::MatchExactly);
+  if (!found.isEmpty()) {
+    ui->filfile->setCurrentItem(found.front());
+    FileClicked();
+  }
 }
 
 std::string FrmFilDial::Private::FocusedName() const {

@@ -549,13 +549,15 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);  // the volume's root read
   fs.Reset();
   b.Type(dir.path());
-  QCOMPARE(b.files()->count(), kRasters);
-  QCOMPARE(b.selection.entries.size(), static_cast<size_t>(kRasters));
-  QCOMPARE(b.files()->item(0)->text(), QString("r100000.tif"));
-  QCOMPARE(b.files()->item(kRasters - 1)->text(), QString("r199999.tif"));
   // Besides listings (the tree's own may go on in its thread meanwhile),
   // the path typed is looked at once.
   QVERIFY2(fs.others() <= 1, std::to_string(fs.others()).c_str());
+  // So many names are put in order away from the window: the list fills
+  // after the window has answered again.
+  QTRY_COMPARE_WITH_TIMEOUT(b.files()->count(), kRasters, kStateWait);
+  QCOMPARE(b.selection.entries.size(), static_cast<size_t>(kRasters));
+  QCOMPARE(b.files()->item(0)->text(), QString("r100000.tif"));
+  QCOMPARE(b.files()->item(kRasters - 1)->text(), QString("r199999.tif"));
 
   // The tree shows the directory's one subdirectory, from the same listing.
   QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);
@@ -573,6 +575,15 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   b.filter()->setCurrentIndex(b.filter()->findText("*.pcx"));
   QCOMPARE(b.files()->count(), 50);
   QCOMPARE(fs.lists(), 1L);
+
+  // A file of the directory typed while its names are still being put in
+  // order is in focus once they are listed.
+  b.filter()->setCurrentIndex(b.filter()->findText("*.tif"));
+  b.Type(dir.Path("r150000.tif"));
+  QTRY_COMPARE_WITH_TIMEOUT(b.files()->count(), kRasters, kStateWait);
+  QTRY_COMPARE_WITH_TIMEOUT(b.label()->toolTip().toStdString(), dir.Path("r150000.tif"), kStateWait);
+  QCOMPARE(b.files()->currentRow(), 50000);
+  QVERIFY(b.selection.FileYes);
   QVERIFY(b.prompter.calls.empty());
 }
 
