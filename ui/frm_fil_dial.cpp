@@ -168,10 +168,14 @@ void FrmFilDial::Private::Load() {
   QObject::connect(dirModel, &QAbstractItemModel::rowsInserted, q, fitColumn);
   QObject::connect(dirModel, &QAbstractItemModel::layoutChanged, q, fitColumn);
   // A directory removed while it is shown gives way to its nearest existing
-  // parent: one look at it a second while the window is open.
+  // parent: one look at it a second while the window is open (in the
+  // tree's thread, so that a share gone away does not hold the window).
   auto* watch = new QTimer(q);
   watch->setInterval(1000);
   QObject::connect(watch, &QTimer::timeout, q, [this] { CheckDirectoryStillThere(); });
+  QObject::connect(dirModel, &DirectoryTreeModel::directoryGone, q, [this](const QString& path) {
+    if (path == directory) KeepExistingDirectory();
+  });
   watch->start();
 
   ui->txtPath->installEventFilter(new EnterFilter(q, [this] { GoToTyped(); }));
@@ -387,9 +391,7 @@ void FrmFilDial::Private::TreeMoved(const QModelIndex& current) {
 
 void FrmFilDial::Private::CheckDirectoryStillThere() {
   if (!q->isVisible() || directory.isEmpty()) return;
-  Result<FileInfo> stat = fs->Stat(directory.toStdString());
-  if (stat.ok() && stat.value().kind == FileKind::kDirectory) return;
-  KeepExistingDirectory();
+  dirModel->CheckDirectory(directory);
 }
 
 void FrmFilDial::Private::KeepExistingDirectory() {

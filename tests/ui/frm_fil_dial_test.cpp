@@ -546,7 +546,7 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   Bench b;
   b.dialog.UseFileSystem(fs);
   b.Show(DialogMode::kRasters);
-  QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);  // the volume's root read
+  QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);  // the root read, no look under way
   fs.Reset();
   b.Type(dir.path());
   // Besides listings (the tree's own may go on in its thread meanwhile),
