@@ -122,6 +122,7 @@ struct FrmFilDial::Private {
   void RefillList();
   void FillList(std::vector<std::string> names, QStringList items);
   void FocusFile(const QString& name);
+  void StopFilling();
   std::string FocusedName() const;
   void UpdatePathLabel();
   void FileClicked();
@@ -493,6 +494,17 @@ void FrmFilDial::Private::FillList(std::vector<std::string> names, QStringList i
   ui->filfile->setCurrentItem(nullptr);
 }
 
+// The window closes while the names are being put in order: they are not
+// put into the list (nor into the record the caller now reads) when they
+// come, and the directory is listed anew at the next showing.
+void FrmFilDial::Private::StopFilling() {
+  if (!filling) return;
+  filling = false;
+  ++listGeneration;
+  listed = false;
+  focusWhenFilled.clear();
+}
+
 void FrmFilDial::Private::FocusFile(const QString& name) {
   if (filling) {
     focusWhenFilled = name;
@@ -564,6 +576,7 @@ void FrmFilDial::Private::ConfirmOk() {
     return;
   }
   WriteRecord();
+  StopFilling();
   ConfirmSelection(selection, pathText.toStdString(), FocusedName());
   Remember();
   EmptyPatterns();
@@ -715,12 +728,15 @@ std::string FrmFilDial::pathLabel() const { return d_->pathText.toStdString(); }
 
 DialogMode FrmFilDial::mode() const { return d_->mode; }
 
+bool FrmFilDial::sortingNames() const { return d_->filling || d_->sorting.activeThreadCount() > 0; }
+
 void FrmFilDial::reject() {
   if (!isVisible()) {
     QDialog::reject();
     return;
   }
   d_->WriteRecord();
+  d_->StopFilling();
   CancelSelection(d_->selection);
   d_->EmptyPatterns();
   QDialog::reject();

@@ -584,6 +584,23 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   QTRY_COMPARE_WITH_TIMEOUT(b.label()->toolTip().toStdString(), dir.Path("r150000.tif"), kStateWait);
   QCOMPARE(b.files()->currentRow(), 50000);
   QVERIFY(b.selection.FileYes);
+
+  // OK while the names are still being put in order: the record is what OK
+  // left, also once they have come; the next showing lists them again.
+  b.filter()->setCurrentIndex(b.filter()->findText("*.pcx"));
+  b.filter()->setCurrentIndex(b.filter()->findText("*.tif"));
+  QVERIFY(b.dialog.sortingNames());
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  QVERIFY(!b.dialog.isVisible());
+  QCOMPARE(b.selection.confirmedPath, In(dir.path(), ""));
+  QVERIFY(b.selection.entries.empty());
+  QTRY_VERIFY_WITH_TIMEOUT(!b.dialog.sortingNames(), kStateWait);
+  QCoreApplication::sendPostedEvents();
+  QVERIFY(b.selection.entries.empty());
+  QCOMPARE(b.files()->count(), 0);
+  b.Show(DialogMode::kRasters);
+  QTRY_COMPARE_WITH_TIMEOUT(b.files()->count(), kRasters, kStateWait);
+  QCOMPARE(b.selection.entries.size(), static_cast<size_t>(kRasters));
   QVERIFY(b.prompter.calls.empty());
 }
 
