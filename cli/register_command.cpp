@@ -3,9 +3,11 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "cli/commands.h"
 #include "cli/file_sources.h"
+#include "cli/journalling.h"
 #include "forms/file_dialog_rules.h"
 #include "cli/wildcards.h"
 #include "core/file/file.h"
@@ -34,8 +36,22 @@ struct RegisterOptions {
   std::string cornerPattern;
   std::string list;
   bool dryRun = false;
+  bool noJournal = false;
   std::vector<std::string> rasters;
 };
+
+// The run's options as the journal keeps them (history shows them).
+std::vector<std::string> JournalOptions(const RegisterOptions& o) {
+  std::vector<std::string> out = {"--scale", std::to_string(o.scale), "--dpi", std::to_string(o.dpi)};
+  for (const auto& [name, value] : {std::pair{"--x", &o.x}, {"--y", &o.y}, {"--dx", &o.dx},
+                                    {"--dy", &o.dy}, {"--corner-from-name", &o.cornerPattern},
+                                    {"--list", &o.list}}) {
+    if (!value->empty()) out.insert(out.end(), {name, *value});
+  }
+  if (o.opaque) out.push_back("--opaque");
+  if (o.force) out.push_back("--force");
+  return out;
+}
 
 // Why a registration file was not written, for the operator.
 std::string WriteFailureReason(const Status& st) {
@@ -171,7 +187,11 @@ int Run(const RegisterOptions& o, Streams io) {
   raster::RegisterRunPolicy policy;
   policy.repeat = o.force ? raster::RegisterRunPolicy::Repeat::kRegister : raster::RegisterRunPolicy::Repeat::kSkip;
   DryRun dry{o.dryRun, nullptr};
-  RunContext context(RunFiles(dry));
+  // The files it makes or replaces go to the journal: undo removes the
+  // made ones and puts the replaced ones back. A dry run keeps none.
+  RunJournalling journalling;
+  if (!journalling.Start("register", JournalOptions(o), o.noJournal || o.dryRun, io)) return kExitProblems;
+  RunContext context(o.dryRun ? RunFiles(dry) : journalling.files());
   const raster::RegisterRunResult done = raster::RegisterRasters(context, toRegister, run, policy);
   for (size_t i = 0; i < done.out.files.size(); ++i) {
     const FileReport& r = done.out.files[i];
@@ -244,6 +264,7 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
                   "Файл CSV или с табуляциями: растр, X, Y и при желании Dx, Dy, по растру в строке");
   cmd->add_option("RASTER", o->rasters, "Файлы растров");
   AddDryRunOption(cmd, o->dryRun);
+  AddNoJournalFlag(cmd, o->noJournal);
   auto sources = std::make_shared<FileSources>();
   AddFileSourceOptions(cmd, *sources, "растры (по --pattern или шести типов растров)");
   return [cmd, o, sources, io]() {

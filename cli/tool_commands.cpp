@@ -259,6 +259,7 @@ int RunRetype(const RetypeOptions& o, Streams io) {
 struct ExportOptions {
   std::string catalog;
   bool dryRun = false;
+  bool noJournal = false;
   std::vector<std::string> files;
 };
 
@@ -310,7 +311,13 @@ int RunExport(const ExportOptions& o, Streams io) {
   WarnOptionLikeNames(o.files, io.err);
   ExportLines lines(io, toFile);
   DryRun dry{o.dryRun, nullptr};
-  RunContext context(RunFiles(dry), StopToken(), &lines);
+  // A catalog file, new or in place of an earlier one, goes to the journal:
+  // undo removes it or puts the earlier catalog back.
+  RunJournalling journalling;
+  if (toFile && !journalling.Start("export", {"-o", o.catalog}, o.noJournal || o.dryRun, io)) {
+    return kExitProblems;
+  }
+  RunContext context(o.dryRun ? RunFiles(dry) : journalling.files(), StopToken(), &lines);
   ExportOutcome r;
   if (toFile) {
     // The catalog file takes its place only when it is complete.
@@ -457,6 +464,7 @@ Runner AddExportCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ExportOptions>();
   CLI::App* cmd = app.add_subcommand("export", "Выгрузить все контрольные точки в каталог координат");
   cmd->add_option("-o,--output", o->catalog, "Файл каталога (по умолчанию стандартный вывод)");
+  AddNoJournalFlag(cmd, o->noJournal);
   AddDryRunOption(cmd, o->dryRun);
   auto sources = AddTabSources(cmd, o->files, "Файлы регистрации (*.TAB) в порядке каталога");
   return [cmd, o, sources, io]() {

@@ -153,9 +153,9 @@ ZoomRewriteResult WorkspaceEditorState::Apply(RunContext& context, const std::st
   return result;
 }
 
-std::optional<ZoomRewriteResult> WorkspaceEditorState::ApplyConfirmed(RunContext& context,
-                                                                      const std::string& dialogPath,
-                                                                      Prompter& prompter) {
+std::optional<ZoomRewriteResult> WorkspaceEditorState::ApplyConfirmed(
+    RunContext& context, const std::string& dialogPath, Prompter& prompter,
+    const std::function<bool()>& beforeRun) {
   DryRunFileSystem dry(context.files);
   RunContext trial(dry, context.stop);
   const ZoomRewriteResult would = RewriteWorkspaceZoom(trial, {dialogPath, tempPath, text1, text2, action});
@@ -163,6 +163,7 @@ std::optional<ZoomRewriteResult> WorkspaceEditorState::ApplyConfirmed(RunContext
       !ConfirmRun(prompter, ZoomQuestionText(static_cast<size_t>(would.count), text1, text2, action))) {
     return std::nullopt;
   }
+  if (would.outcome == FileOutcome::kRewritten && beforeRun && !beforeRun()) return std::nullopt;
   return Apply(context, dialogPath, prompter);
 }
 

@@ -8,6 +8,8 @@
 // file), the button Command3 (apply) and Command8 ("Вернуть").
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,9 +112,11 @@ struct WorkspaceEditorState {
   // the default), then Apply. Нет: nothing is written and nothing else is
   // said (none is returned). A workspace the rewrite would not take (a box
   // that is no number, a workspace that cannot be read) is not asked
-  // about: Apply tells why.
+  // about: Apply tells why. After Да, `beforeRun` (the run's journal is
+  // started there; false: nothing is written, none is returned).
   std::optional<ZoomRewriteResult> ApplyConfirmed(RunContext& context, const std::string& dialogPath,
-                                                  Prompter& prompter);
+                                                  Prompter& prompter,
+                                                  const std::function<bool()>& beforeRun = {});
 };
 
 // The editor's messages after a rewrite of the workspace:

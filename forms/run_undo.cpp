@@ -102,6 +102,16 @@ std::vector<std::string> RasterTypeJournalOptions(RasterTypeChoice choice) {
   return options;
 }
 
+std::vector<std::string> RegisterJournalOptions(const SheetSettings& settings) {
+  return {"--scale", std::to_string(settings.chosenScale()), "--dpi",
+          std::to_string(settings.chosenResolution())};
+}
+
+std::vector<std::string> ZoomJournalOptions(const std::string& minimum, const std::string& maximum,
+                                            bool off, const std::string& workspace) {
+  return {"--min", minimum, "--max", maximum, off ? "--off" : "--on", workspace};
+}
+
 std::string RunDescription(const RunHead& head) {
   if (head.tool == "shift") {
     return "Сдвиг растров по осям X и Y: X = " + Signed(Option(head, "--x")) +
@@ -112,6 +122,18 @@ std::string RunDescription(const RunHead& head) {
     return "Изменение типа растра: тип " + (type.empty() ? std::string("прежний") : Upper(type)) +
            (HasOption(head, "--opaque") ? ", непрозрачный" : ", прозрачный");
   }
+  if (head.tool == "register") {
+    return "Регистрация растров: масштаб 1:" + Option(head, "--scale") + ", " + Option(head, "--dpi") +
+           " точек на дюйм";
+  }
+  if (head.tool == "reregister") return "Перепривязка по каталогу " + Option(head, "--catalog");
+  if (head.tool == "export") return "Выгрузка в каталог координат " + Option(head, "-o");
+  if (head.tool == "zoom") {
+    return "Пределы показа рабочего набора " + (head.options.empty() ? std::string() : head.options.back()) +
+           ": от " + Option(head, "--min") + " до " + Option(head, "--max") +
+           (HasOption(head, "--off") ? ", выключены" : ", включены");
+  }
+  if (head.tool == "clean") return "Удаление оставленных копий";
   if (head.tool == "undo") return "Отмена операции " + std::to_string(head.undoes);
   std::string text = head.tool;
   for (const auto& o : head.options) text += " " + o;
@@ -133,14 +155,16 @@ std::string UndoEndText(size_t restored, size_t left, const std::vector<std::str
   return text;
 }
 
-void UndoLastOperation(Prompter& prompter, FileSystem& files, const std::string& directory) {
-  const std::string dir = directory.empty() ? RunsDirectory() : directory;
-  auto runs = ReadRuns(files, dir);
+WindowUndo::WindowUndo(FileSystem& files, std::string directory)
+    : files_(files), directory_(directory.empty() ? RunsDirectory() : std::move(directory)) {}
+
+bool WindowUndo::Ask(Prompter& prompter) {
+  auto runs = ReadRuns(files_, directory_);
   if (!runs.ok()) {
     prompter.Show(std::string(kUndoTitle),
                   "Журнал операций не прочитан.\r\r(" + MachineFaultText(runs.status()) + ")",
                   Icon::kError, Buttons::kOk);
-    return;
+    return false;
   }
   const RunRecord* last = nullptr;
   for (const auto& r : runs.value()) {
@@ -149,23 +173,36 @@ void UndoLastOperation(Prompter& prompter, FileSystem& files, const std::string&
   if (last == nullptr) {
     prompter.Show(std::string(kUndoTitle), "Нет операции, которую можно отменить.",
                   Icon::kInformation, Buttons::kOk);
-    return;
+    return false;
   }
   if (prompter.Show(std::string(kUndoTitle), UndoQuestionText(*last), Icon::kQuestion,
                     Buttons::kYesNoDefaultNo) != Answer::kYes) {
-    return;
+    return false;
   }
-  auto read = ReadRun(files, last->path, /*withEntries=*/true);
+  auto read = ReadRun(files_, last->path, /*withEntries=*/true);
   if (!read.ok()) {
     prompter.Show(std::string(kUndoTitle),
                   "Журнал операции не прочитан.\r\r(" + MachineFaultText(read.status()) + ")",
                   Icon::kError, Buttons::kOk);
-    return;
+    return false;
   }
-  WindowJournal journal(files, dir);
-  if (!journal.Start(prompter, "undo", {std::to_string(last->number)}, last->number)) return;
-  RunContext context(journal.files());
-  UndoOutcome out = UndoRun(context, read.value());
+  journal_ = std::make_unique<WindowJournal>(files_, directory_);
+  if (!journal_->Start(prompter, "undo", {std::to_string(last->number)}, last->number)) {
+    journal_.reset();
+    return false;
+  }
+  run_ = std::move(read.value());
+  count_ = UndoFileCount(*run_);
+  return true;
+}
+
+UndoOutcome WindowUndo::Run(StopToken stop, RunObserver* observer) {
+  if (!run_ || !journal_) return {};
+  RunContext context(journal_->files(), std::move(stop), observer);
+  return UndoRun(context, *run_);
+}
+
+void WindowUndo::ShowEnd(Prompter& prompter, const UndoOutcome& out) const {
   std::vector<std::string> leftLines;
   for (const auto& f : out.files) {
     if ((f.result == UndoResult::kChangedSince || f.result == UndoResult::kFailed) &&
@@ -173,8 +210,25 @@ void UndoLastOperation(Prompter& prompter, FileSystem& files, const std::string&
       leftLines.push_back(f.path + " - " + LeftWhy(f));
     }
   }
-  prompter.Show(std::string(kUndoTitle), UndoEndText(out.restored(), out.left(), leftLines),
-                out.left() == 0 ? Icon::kInformation : Icon::kExclamation, Buttons::kOk);
+  std::string text = UndoEndText(out.restored(), out.left(), leftLines);
+  if (out.interrupted) {
+    text = UndoInterruptedText(out.restored(), out.left(), count_ - out.files.size());
+  }
+  prompter.Show(std::string(kUndoTitle), text,
+                out.left() == 0 && !out.interrupted ? Icon::kInformation : Icon::kExclamation,
+                Buttons::kOk);
+}
+
+std::string UndoInterruptedText(size_t restored, size_t left, size_t notReached) {
+  return "Отмена прервана.\r\rВосстановлено файлов - " + std::to_string(restored) +
+         "\rОставлено файлов - " + std::to_string(left) + "\rНе обработано файлов - " +
+         std::to_string(notReached) + " (в них осталось то, что записала операция)";
+}
+
+void UndoLastOperation(Prompter& prompter, FileSystem& files, const std::string& directory) {
+  WindowUndo undo(files, directory);
+  if (!undo.Ask(prompter)) return;
+  undo.ShowEnd(prompter, undo.Run());
 }
 
 }  // namespace planset

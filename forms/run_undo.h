@@ -6,14 +6,19 @@
 // run back and ends with the numbers of files restored and left.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/file/file.h"
 #include "core/prompter.h"
+#include "core/run_context.h"
 #include "journal/journalled_files.h"
 #include "journal/run_journal.h"
+#include "journal/undo.h"
+#include "registration/sheet_settings.h"
 #include "tools/file_picker.h"
 #include "tools/raster_type.h"
 
@@ -37,6 +42,10 @@ class WindowJournal final : public FileSystem {
              int undoes = 0);
   // The journalled file system once started, else the one given.
   FileSystem& files();
+  bool started() const { return run_.started(); }
+  // Closes the journal: the files the run did stay in it; the next Start
+  // begins another run.
+  void End() { run_.End(); }
 
   Result<FileInfo> Stat(const std::string& path) override { return files().Stat(path); }
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
@@ -58,6 +67,16 @@ class WindowJournal final : public FileSystem {
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
     return files().OpenForAppend(path);
   }
+  // The run reaches its files through the directories it holds, as it does
+  // without a journal.
+  std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory, FileId& id) override {
+    return files().OpenDirectory(directory, id);
+  }
+  Result<std::string> MakePrivateDirectory(const std::string& directory,
+                                           const std::string& prefix) override {
+    return files().MakePrivateDirectory(directory, prefix);
+  }
+  Status RemoveEmptyDirectory(const std::string& path) override { return files().RemoveEmptyDirectory(path); }
 
  private:
   JournalledRun run_;
@@ -86,6 +105,11 @@ class JournalStartingPicker : public RegistrationFilePicker {
 // command line gives them.
 std::vector<std::string> ShiftJournalOptions(const std::string& x, const std::string& y);
 std::vector<std::string> RasterTypeJournalOptions(RasterTypeChoice choice);
+// The registration's: the scale and resolution of the sheet settings.
+std::vector<std::string> RegisterJournalOptions(const SheetSettings& settings);
+// The workspace zoom rewrite's: the range, on or off, the workspace.
+std::vector<std::string> ZoomJournalOptions(const std::string& minimum, const std::string& maximum,
+                                            bool off, const std::string& workspace);
 
 // The text of the journal that cannot be written, with its reason.
 std::string JournalNotWrittenText(const std::string& reason);
@@ -100,9 +124,40 @@ std::string UndoQuestionText(const RunRecord& run);
 // The end message: files restored and left, and the first files left with why.
 std::string UndoEndText(size_t restored, size_t left, const std::vector<std::string>& leftLines);
 
-// The menu entry: the last run not undone in `directory` (empty:
-// RunsDirectory()) on `files`, asked first; Нет leaves everything as it is.
-void UndoLastOperation(Prompter& prompter, FileSystem& files = FileSystem::Default(),
-                       const std::string& directory = {});
+// The end message when a stop request ended the undo early: the files not
+// reached keep what the run left in them.
+std::string UndoInterruptedText(size_t restored, size_t left, size_t notReached);
+
+// The menu entry's undo in its three steps, so that a window can run the
+// middle one on a worker thread:
+// 1. Ask (the window's thread): the last run not undone in `directory`
+//    (empty: RunsDirectory()) on `files`, shown and asked about; after Да
+//    it is read and the undo's own journal started. False when there is
+//    nothing to do (nothing to undo, Нет, a journal that cannot be read
+//    or written; the operator has been told).
+// 2. Run (any thread): the undo, over the undo's journalled file system,
+//    with the stop token and the observer given (each file as it is done;
+//    files() of them in all).
+// 3. ShowEnd (the window's thread): the end message with the files
+//    restored and left.
+class WindowUndo {
+ public:
+  explicit WindowUndo(FileSystem& files, std::string directory = {});
+  bool Ask(Prompter& prompter);
+  size_t files() const { return count_; }
+  int runNumber() const { return run_ ? run_->number : 0; }
+  UndoOutcome Run(StopToken stop = {}, RunObserver* observer = nullptr);
+  void ShowEnd(Prompter& prompter, const UndoOutcome& out) const;
+
+ private:
+  FileSystem& files_;
+  std::string directory_;
+  std::optional<RunRecord> run_;
+  size_t count_ = 0;
+  std::unique_ptr<WindowJournal> journal_;
+};
+
+// The three steps at once, on the calling thread.
+void UndoLastOperation(Prompter& prompter, FileSystem& files, const std::string& directory = {});
 
 }  // namespace planset

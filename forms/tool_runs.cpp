@@ -247,7 +247,8 @@ RunOutcome ReregisterFiles(RunContext& context, const std::vector<std::string>& 
 }
 
 RunOutcome ReregisterFromCatalog(RunContext& context, ToolFlags& flags, Prompter& prompter,
-                                 FileDialog& dialog) {
+                                 FileDialog& dialog,
+                                 const std::function<bool(const std::string&)>& beforeRun) {
   flags.Flag1 = false;
   if (!flags.Flag2) {
     prompter.Show(std::string(kInformationTitle), ReregisterInformationText(), Icon::kInformation,
@@ -260,6 +261,7 @@ RunOutcome ReregisterFromCatalog(RunContext& context, ToolFlags& flags, Prompter
       dialog.Open(std::string(kReregisterCatalogTitle), std::string(kTextFilter), false);
   if (catalog.empty()) return RunOutcome{};
   if (!ConfirmRun(prompter, ReregisterQuestionText(paths.size(), catalog.front()))) return RunOutcome{};
+  if (beforeRun && !beforeRun(catalog.front())) return RunOutcome{};
   return ReregisterFiles(context, paths, catalog.front(), flags, prompter);
 }
 
@@ -268,7 +270,8 @@ void ShowExportDone(Prompter& prompter) {
 }
 
 ExportOutcome ExportCatalog(RunContext& context, ToolFlags& flags, Prompter& prompter,
-                            FileDialog& dialog) {
+                            FileDialog& dialog,
+                            const std::function<bool(const std::string&)>& beforeRun) {
   if (!flags.Flag1) {
     prompter.Show(std::string(kInformationTitle), ExportInformationText(), Icon::kInformation,
                   Buttons::kOk);
@@ -284,11 +287,13 @@ ExportOutcome ExportCatalog(RunContext& context, ToolFlags& flags, Prompter& pro
     std::string catalogPath =
         dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
     if (catalogPath.empty()) return ExportOutcome{};
+    if (beforeRun && !beforeRun(catalogPath)) return ExportOutcome{};
     out = ExportCatalogFiles(context, paths, catalogPath, opened.value().get());
   } else {
     std::string catalogPath =
         dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
     if (catalogPath.empty()) return ExportOutcome{};
+    if (beforeRun && !beforeRun(catalogPath)) return ExportOutcome{};
     out = ExportCatalogFiles(context, paths, catalogPath);
   }
   if (out.end != RunEnd::kCompleted) return out;

@@ -114,9 +114,12 @@ inline constexpr std::string_view kReregisterCatalogTitle =
 // choice), then for the catalog (kReregisterCatalogTitle, kTextFilter, one
 // file); either cancelled: end with nothing changed; then the run's
 // question (forms/run_questions.h: the number of files and the catalog, Нет
-// the default), Нет: end with nothing changed; then ReregisterFiles.
+// the default), Нет: end with nothing changed; then `beforeRun` with the
+// catalog's path (the run's journal is started there; false: end with
+// nothing changed), then ReregisterFiles.
 RunOutcome ReregisterFromCatalog(RunContext& context, ToolFlags& flags, Prompter& prompter,
-                                 FileDialog& dialog);
+                                 FileDialog& dialog,
+                                 const std::function<bool(const std::string&)>& beforeRun = {});
 
 // The end message of a successful export: "Сообщение об успешном
 // завершении!", information icon, OK, "Усё!".
@@ -129,10 +132,13 @@ void ShowExportDone(Prompter& prompter);
 // 3. one file: it is opened first (a fault ends the operation silently),
 //    then the save dialog (kExportSaveTitle, kTextFilter); several files: the save dialog
 //    first; cancelled: end;
-// 4. the catalog is written (ExportCatalogFiles; a fault ends the operation
-//    silently, Flag1 as it was);
+// 4. `beforeRun` with the catalog's path (the run's journal is started
+//    there; false: end, nothing written); the catalog is written
+//    (ExportCatalogFiles; a fault ends the operation silently, Flag1 as it
+//    was);
 // 5. "Сообщение об успешном завершении!" / "Усё!", and Flag1 becomes true.
 ExportOutcome ExportCatalog(RunContext& context, ToolFlags& flags, Prompter& prompter,
-                            FileDialog& dialog);
+                            FileDialog& dialog,
+                            const std::function<bool(const std::string&)>& beforeRun = {});
 
 }  // namespace planset

@@ -158,4 +158,9 @@ Status JournalledRun::Start(const std::string& directory, const std::string& too
   return Status::Ok();
 }
 
+void JournalledRun::End() {
+  files_.reset();
+  journal_.reset();
+}
+
 }  // namespace planset

@@ -48,6 +48,16 @@ class JournalledFiles final : public FileSystem {
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
     return real_.OpenForAppend(path);
   }
+  // The run reaches its files through the directories it holds, as it does
+  // without a journal.
+  std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory, FileId& id) override {
+    return real_.OpenDirectory(directory, id);
+  }
+  Result<std::string> MakePrivateDirectory(const std::string& directory,
+                                           const std::string& prefix) override {
+    return real_.MakePrivateDirectory(directory, prefix);
+  }
+  Status RemoveEmptyDirectory(const std::string& path) override { return real_.RemoveEmptyDirectory(path); }
 
  private:
   FileSystem& real_;
@@ -67,6 +77,10 @@ class JournalledRun {
   Status Start(const std::string& directory, const std::string& tool,
                std::vector<std::string> options, int undoes = 0);
   FileSystem& files() { return files_ ? static_cast<FileSystem&>(*files_) : real_; }
+  bool started() const { return journal_ != nullptr; }
+  // Closes the journal (what it holds stays): files() is the real file
+  // system again, and Start may begin another run.
+  void End();
 
  private:
   FileSystem& real_;

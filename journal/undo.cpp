@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string_view>
 #include <utility>
 
 #include "core/file/replace_batch.h"
@@ -57,6 +59,14 @@ class Undoer {
 
  private:
   void Settle(const std::string& path, UndoResult result, Status status) {
+    FileOutcome told = FileOutcome::kFailed;
+    if (result == UndoResult::kRestored || result == UndoResult::kRemoved ||
+        result == UndoResult::kRecreated) {
+      told = FileOutcome::kRewritten;
+    } else if (result == UndoResult::kAsBefore) {
+      told = FileOutcome::kSkipped;
+    }
+    context_.Tell({path, told, status, {}});
     out_.files.push_back({path, result, std::move(status)});
   }
 
@@ -156,6 +166,12 @@ size_t UndoOutcome::left() const {
   size_t n = 0;
   for (const auto& f : files) n += f.result == UndoResult::kChangedSince || f.result == UndoResult::kFailed;
   return n;
+}
+
+size_t UndoFileCount(const RunRecord& run) {
+  std::set<std::string_view> paths;
+  for (const auto& e : run.entries) paths.insert(e.path);
+  return paths.size();
 }
 
 UndoOutcome UndoRun(RunContext& context, const RunRecord& run) {

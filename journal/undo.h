@@ -17,7 +17,9 @@
 // The undo's own writes and removals go through the context's file system:
 // given a journalled one (journal/journalled_files.h), the undo is a run
 // that can be taken back in turn. A stop request ends it before the next
-// file; what is done stays done.
+// file; what is done stays done. The context's observer hears each file as
+// it is settled: restored, removed or recreated as kRewritten, as before as
+// kSkipped, left as kFailed (its status says why).
 #pragma once
 
 #include <cstdint>
@@ -55,5 +57,8 @@ struct UndoOutcome {
 
 // Takes back `run`, read with its entries.
 UndoOutcome UndoRun(RunContext& context, const RunRecord& run);
+
+// The number of files UndoRun takes up for `run` (each path once).
+size_t UndoFileCount(const RunRecord& run);
 
 }  // namespace planset

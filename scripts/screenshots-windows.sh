@@ -53,12 +53,12 @@ make_work() {
     for y in 0 1 2 3; do
       [ "$x$y" = 11 ] && continue
       : >"$work/arch/s$x$y.tif"
-      "$cli" register --scale 500 --dpi 200 --x $((6000000 + x * 250)) --y $((1400000 + y * 250)) \
+      "$cli" register --no-journal --scale 500 --dpi 200 --x $((6000000 + x * 250)) --y $((1400000 + y * 250)) \
         "$work/arch/s$x$y.tif" >/dev/null
     done
   done
   : >"$work/arch/copy.tif"
-  "$cli" register --scale 500 --dpi 200 --x 6000500 --y 1400500 "$work/arch/copy.tif" >/dev/null
+  "$cli" register --no-journal --scale 500 --dpi 200 --x 6000500 --y 1400500 "$work/arch/copy.tif" >/dev/null
   mv "$work/arch/s32.tif" "$work/arch/s32-old.tif"
   cp "$work/arch/s0"*.TAB "$work/arch/s10.TAB" "$work/arch/s12.TAB" "$work/shifted/"
 }

@@ -35,6 +35,9 @@ gdal_create -of GTiff -outsize 5906 5906 -bands 1 -ot Byte -co COMPRESS=DEFLATE 
 gdal_create -of GTiff -outsize 11811 11811 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
   "$work/6124-1457 лист А (после повторного сканирования, исправленный вариант).tif" >/dev/null
 cli=$(dirname "$tour")/../../cli/planset-cli
+# The runs below and the tour's own keep their journals in the tour's
+# state directory, never in the user's.
+export XDG_STATE_HOME=$home/.local/state
 "$cli" register --scale 2000 --dpi 600 --x 6122000 --y 1456000 "$work/6123-1456.tif" >/dev/null
 touch -d '2026-12-20 09:30' "$work/6123-1456.TAB"
 
@@ -53,12 +56,6 @@ done
 : >"$work/arch/copy.tif"
 "$cli" register --scale 500 --dpi 200 --x 6000500 --y 1400500 "$work/arch/copy.tif" >/dev/null
 mv "$work/arch/s32.tif" "$work/arch/s32-old.tif"
-# Six sheets shifted by planset-cli, for the undo's question (its journal in
-# the tour's own state directory).
-export XDG_STATE_HOME=$home/.local/state
-mkdir -p "$work/shifted"
-cp "$work/arch/s0"*.TAB "$work/arch/s10.TAB" "$work/arch/s12.TAB" "$work/shifted/"
-"$cli" shift --x 6125000 --y 1458000 "$work/shifted/"*.TAB >/dev/null
 
 display=:${SCREENSHOT_DISPLAY:-77}
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &

@@ -15,8 +15,9 @@
 # them (a pipe among them, as a runner's log): a test that takes a descriptor
 # number for granted, or a child left holding one, shows here.
 #
-# PLANSET_STRESS_SOURCE  the repository to clone (default: this one, its
-#                        committed HEAD)
+# PLANSET_STRESS_SOURCE  the repository to clone (default: this one); every
+#                        run is of the commit its HEAD names at the start,
+#                        whatever is pushed there meanwhile
 # PLANSET_STRESS_LOAD_JOBS  the load build's jobs (default: every core; 0: no
 #                        load build of its own, when the machine is loaded
 #                        anyway)
@@ -34,6 +35,8 @@ source="${PLANSET_STRESS_SOURCE:-$root}"
 loadJobs="${PLANSET_STRESS_LOAD_JOBS:-$(nproc)}"
 work="$root/build-stress"
 mkdir -p "$work"
+commit=$(git -C "$source" rev-parse HEAD)
+echo "stress: commit $(git -C "$source" log -1 --format='%h %s' "$commit" | cut -c1-100)"
 
 # The load: the whole project built from scratch, over and over.
 loadPid=""
@@ -48,6 +51,7 @@ trap stopLoad EXIT
 if [ "$loadJobs" -gt 0 ]; then
   rm -rf "$work/load"
   git clone -q "$source" "$work/load"
+  git -C "$work/load" checkout -q "$commit"
   generator=()
   if command -v ninja >/dev/null; then generator=(-G Ninja); fi
   cmake -S "$work/load" -B "$work/load/build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -77,12 +81,13 @@ for ((i = 1; i <= runs; ++i)); do
   clone="$work/run-$i"
   rm -rf "$clone"
   git clone -q "$source" "$clone"
+  git -C "$clone" checkout -q "$commit"
   start=$(date +%s)
   # 3-13 on /dev/null, 14 the write end of a pipe drained by a cat.
   if (cd "$clone" && exec 3<>/dev/null 4<>/dev/null 5<>/dev/null 6<>/dev/null 7<>/dev/null \
       8<>/dev/null 9<>/dev/null 10<>/dev/null 11<>/dev/null 12<>/dev/null 13<>/dev/null \
       14> >(cat >/dev/null) && .ci/run) >"$work/run-$i.log" 2>&1; then
-    echo "stress: run $i of $runs passed ($(($(date +%s) - start)) s, $(git -C "$clone" rev-parse --short HEAD))"
+    echo "stress: run $i of $runs passed ($(($(date +%s) - start)) s, ended $(date -u +%H:%M) UTC, load $(cut -d' ' -f1-3 /proc/loadavg))"
     rm -rf "$clone"
   else
     echo "stress: run $i of $runs FAILED (log $work/run-$i.log, clone $clone)" >&2

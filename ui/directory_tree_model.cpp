@@ -257,14 +257,34 @@ void DirectoryTreeModel::ListingDone(unsigned generation, const QString& path, b
   emit directoryLoaded(path);
 }
 
+void DirectoryTreeModel::CheckDirectory(const QString& path) {
+  if (checking_) return;
+  checking_ = true;
+  ++pending_;
+  FileSystem* fs = fs_;
+  // In a thread: on a share that has gone away the look may take long.
+  pool_.start([this, fs, path] {
+    Result<FileInfo> stat = fs->Stat(path.toStdString());
+    const bool there = stat.ok() && stat.value().kind == FileKind::kDirectory;
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, there] {
+          --pending_;
+          checking_ = false;
+          if (!there) emit directoryGone(path);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
 void DirectoryTreeModel::RereadListed() {
   if (!top_) return;
   std::vector<Node*> todo{top_.get()};
   while (!todo.empty()) {
     Node* node = todo.back();
     todo.pop_back();
-    if (node->state != Node::State::kRead) continue;
-    StartListing(node);
+    // Those on the way to a directory given by path may not have been read.
+    if (node->state == Node::State::kRead) StartListing(node);
     for (auto& c : node->children) todo.push_back(c.get());
   }
 }

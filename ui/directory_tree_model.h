@@ -58,7 +58,12 @@ class DirectoryTreeModel : public QAbstractItemModel {
   // show.
   void RereadListed();
 
-  // True while a listing is under way.
+  // Looks in the background whether `path` is still a directory and emits
+  // directoryGone when it is not (or cannot be examined). One look at a
+  // time: asked again while one is under way, nothing is done.
+  void CheckDirectory(const QString& path);
+
+  // True while a listing or a look is under way.
   bool listing() const { return pending_ > 0; }
 
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -74,6 +79,8 @@ class DirectoryTreeModel : public QAbstractItemModel {
  signals:
   // The subdirectories of `path` have been read (by the model or handed in).
   void directoryLoaded(const QString& path);
+  // A look of CheckDirectory found `path` no directory.
+  void directoryGone(const QString& path);
 
  private:
   struct Node;
@@ -92,6 +99,7 @@ class DirectoryTreeModel : public QAbstractItemModel {
   std::unique_ptr<Node> top_;  // the volume's root
   unsigned generation_ = 0;    // a listing of an earlier tree is dropped
   int pending_ = 0;
+  bool checking_ = false;
   QIcon folder_;
   QThreadPool pool_;
 };

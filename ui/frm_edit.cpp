@@ -8,6 +8,7 @@
 
 #include "core/file/file.h"
 #include "core/run_context.h"
+#include "forms/run_undo.h"
 #include "ui/utf8_text.h"
 #include "ui_frm_edit.h"
 
@@ -93,8 +94,16 @@ void FrmEdit::Restore() {
 }
 
 void FrmEdit::Apply() {
-  RunContext context(FileSystem::Default());
-  state_.ApplyConfirmed(context, host_.dialogPath(), prompter_);
+  // The rewrite's journal is started once it is confirmed, before the
+  // workspace is touched.
+  WindowJournal journal(FileSystem::Default());
+  RunContext context(journal);
+  const std::string workspace = host_.dialogPath();
+  state_.ApplyConfirmed(context, workspace, prompter_, [&] {
+    return journal.Start(prompter_, "zoom",
+                         ZoomJournalOptions(state_.text1, state_.text2,
+                                            state_.action == ZoomAction::kTurnOff, workspace));
+  });
   Mirror();
 }
 

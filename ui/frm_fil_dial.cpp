@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -85,6 +86,11 @@ struct FrmFilDial::Private {
   bool listed = false;
   QString listedDirectory;
   QString listedPattern;
+  // A listing of many files is matched and sorted in `sorting`, away from
+  // the window; its outcome is taken only when nothing was listed since.
+  unsigned listGeneration = 0;
+  bool filling = false;
+  QString focusWhenFilled;  // a file typed into the path box, put in focus once listed
   // The directory last shown on each volume, where a drive change returns to.
   std::map<QString, QString> volumeDirectory;
   bool movingTree = false;
@@ -111,9 +117,13 @@ struct FrmFilDial::Private {
   void ShowDirectory(const QString& path);
   void TreeMoved(const QModelIndex& current);
   void KeepExistingDirectory();
-  bool CheckDirectoryStillThere();
+  void CheckDirectoryStillThere();
+  bool DirectoryStillThereForOk();
   void ChoosePattern(int index);
   void RefillList();
+  void FillList(std::vector<std::string> names, QStringList items);
+  void FocusFile(const QString& name);
+  void StopFilling();
   std::string FocusedName() const;
   void UpdatePathLabel();
   void FileClicked();
@@ -121,6 +131,9 @@ struct FrmFilDial::Private {
   void WriteRecord();
   void EmptyPatterns();
   void Say(const DialogMessage& m) { prompter.Show(m.title, m.text, m.icon, m.buttons); }
+
+  // Last: destroyed first, waiting for a sort under way.
+  QThreadPool sorting;
 };
 
 void FrmFilDial::Private::Load() {
@@ -157,10 +170,14 @@ void FrmFilDial::Private::Load() {
   QObject::connect(dirModel, &QAbstractItemModel::rowsInserted, q, fitColumn);
   QObject::connect(dirModel, &QAbstractItemModel::layoutChanged, q, fitColumn);
   // A directory removed while it is shown gives way to its nearest existing
-  // parent: one look at it a second while the window is open.
+  // parent: one look at it a second while the window is open (in the
+  // tree's thread, so that a share gone away does not hold the window).
   auto* watch = new QTimer(q);
   watch->setInterval(1000);
   QObject::connect(watch, &QTimer::timeout, q, [this] { CheckDirectoryStillThere(); });
+  QObject::connect(dirModel, &DirectoryTreeModel::directoryGone, q, [this](const QString& path) {
+    if (path == directory) KeepExistingDirectory();
+  });
   watch->start();
 
   ui->txtPath->installEventFilter(new EnterFilter(q, [this] { GoToTyped(); }));
@@ -309,11 +326,7 @@ void FrmFilDial::Private::GoToTyped() {
     // the pattern lists it).
     const QFileInfo info(path);
     GoTo(QtPath(info.absolutePath()));
-    const QList<QListWidgetItem*> found = ui->filfile->findItems(info.fileName(), Qt::MatchExactly);
-    if (!found.isEmpty()) {
-      ui->filfile->setCurrentItem(found.front());
-      FileClicked();
-    }
+    FocusFile(info.fileName());
     return;
   }
   Say(PathNotFoundMessage(typed.toStdString()));
@@ -378,11 +391,16 @@ void FrmFilDial::Private::TreeMoved(const QModelIndex& current) {
   if (path != directory) ShowDirectory(path);
 }
 
-// Also each use of the dialog looks (coming back to its window, a click on a
-// file, OK), so that nothing is chosen in a directory gone since the last
-// look. False when it had gone and its parent is shown now.
-bool FrmFilDial::Private::CheckDirectoryStillThere() {
-  if (!q->isVisible() || directory.isEmpty()) return true;
+void FrmFilDial::Private::CheckDirectoryStillThere() {
+  if (!q->isVisible() || directory.isEmpty()) return;
+  dirModel->CheckDirectory(directory);
+}
+
+// OK looks at once, in this thread: the files it would confirm are in the
+// directory shown, and a run is about to read them. False when the directory
+// had gone and its parent is shown now.
+bool FrmFilDial::Private::DirectoryStillThereForOk() {
+  if (directory.isEmpty()) return true;
   Result<FileInfo> stat = fs->Stat(directory.toStdString());
   if (stat.ok() && stat.value().kind == FileKind::kDirectory) return true;
   KeepExistingDirectory();
@@ -417,17 +435,25 @@ void FrmFilDial::Private::ChoosePattern(int index) {
   UpdatePathLabel();
 }
 
+// Above this many names matching the pattern they are sorted and made into
+// the list's texts in a thread, so that the window answers while a
+// directory of 100,000 rasters is put in order; up to it the list is filled
+// at once.
+constexpr size_t kFilesSortedAtOnce = 10000;
+
 void FrmFilDial::Private::RefillList() {
   if (listed && listedDirectory == directory && listedPattern == pattern) return;
   listed = true;
   listedDirectory = directory;
   listedPattern = pattern;
+  ++listGeneration;
+  filling = false;
+  focusWhenFilled.clear();
 
-  // One listing of the directory, one filter and sort pass, one insertion:
-  // a directory of many thousands of rasters fills at once. The same
-  // listing gives the tree the directory's subdirectories. A directory that
-  // cannot be listed gives no names and so an empty list.
-  std::vector<std::string> names;
+  // One listing of the directory, one filter and sort pass, one insertion.
+  // The same listing gives the tree the directory's subdirectories. A
+  // directory that cannot be listed gives no names and so an empty list.
+  std::vector<std::string> files;
   if (!pattern.isEmpty()) {
     DirectoryListing listing = ListDirectory(directory.toStdString(), *fs);
     if (listing.listed) {
@@ -436,20 +462,72 @@ void FrmFilDial::Private::RefillList() {
       dirModel->SetListing(directory, listing.directories);
       movingTree = false;
     }
-    names = ListedNames(std::move(listing.files), pattern.toStdString());
+    files = std::move(listing.files);
   }
-  QStringList items;
-  items.reserve(static_cast<qsizetype>(names.size()));
+  const std::string p = pattern.toStdString();
+  std::erase_if(files, [&p](const std::string& n) { return !MatchesPattern(n, p); });
+  if (files.size() <= kFilesSortedAtOnce) {
+    std::vector<std::string> names = ListedNames(std::move(files), p);
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& n : names) items.push_back(FromUtf8(n));
+    FillList(std::move(names), std::move(items));
+    return;
+  }
+  // Empty until the sorted names come.
+  FillList({}, {});
+  filling = true;
+  const unsigned generation = listGeneration;
+  sorting.start([this, generation, files = std::move(files), p]() mutable {
+    std::vector<std::string> names = ListedNames(std::move(files), p);
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& n : names) items.push_back(FromUtf8(n));
+    QMetaObject::invokeMethod(
+        q,
+        [this, generation, names = std::move(names), items = std::move(items)]() mutable {
+          if (generation != listGeneration) return;  // listed again since
+          filling = false;
+          FillList(std::move(names), std::move(items));
+          if (!focusWhenFilled.isEmpty()) FocusFile(std::exchange(focusWhenFilled, QString()));
+          UpdatePathLabel();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void FrmFilDial::Private::FillList(std::vector<std::string> names, QStringList items) {
   selection.entries.clear();
   selection.entries.reserve(names.size());
-  for (std::string& n : names) {
-    items.push_back(FromUtf8(n));
-    selection.entries.push_back({std::move(n), false});
-  }
+  for (std::string& n : names) selection.entries.push_back({std::move(n), false});
   QSignalBlocker block(ui->filfile);
   ui->filfile->clear();
   ui->filfile->addItems(items);
   ui->filfile->setCurrentItem(nullptr);
+}
+
+// The window closes while the names are being put in order: they are not
+// put into the list (nor into the record the caller now reads) when they
+// come, and the directory is listed anew at the next showing.
+void FrmFilDial::Private::StopFilling() {
+  if (!filling) return;
+  filling = false;
+  ++listGeneration;
+  listed = false;
+  focusWhenFilled.clear();
+}
+
+void FrmFilDial::Private::FocusFile(const QString& name) {
+  if (filling) {
+    focusWhenFilled = name;
+    return;
+  }
+  // As after a click, when the pattern lists it.
+  const QList<QListWidgetItem*> found = ui->filfile->findItems(name, Qt::MatchExactly);
+  if (!found.isEmpty()) {
+    ui->filfile->setCurrentItem(found.front());
+    FileClicked();
+  }
 }
 
 std::string FrmFilDial::Private::FocusedName() const {
@@ -484,7 +562,7 @@ void FrmFilDial::Private::UpdatePathLabel() {
 }
 
 void FrmFilDial::Private::FileClicked() {
-  if (!CheckDirectoryStillThere()) return;
+  CheckDirectoryStillThere();  // a click also has the directory looked at
   selection.FileYes = true;
   UpdatePathLabel();
 }
@@ -508,12 +586,13 @@ void FrmFilDial::Private::EmptyPatterns() {
 void FrmFilDial::Private::ConfirmOk() {
   // The files chosen went with their directory: the parent is shown to
   // choose again.
-  if (!CheckDirectoryStillThere()) return;
+  if (!DirectoryStillThereForOk()) return;
   if (auto refusal = OkRefusal(selection)) {
     Say(*refusal);
     return;
   }
   WriteRecord();
+  StopFilling();
   ConfirmSelection(selection, pathText.toStdString(), FocusedName());
   Remember();
   EmptyPatterns();
@@ -670,12 +749,15 @@ void FrmFilDial::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) d_->CheckDirectoryStillThere();
 }
 
+bool FrmFilDial::sortingNames() const { return d_->filling || d_->sorting.activeThreadCount() > 0; }
+
 void FrmFilDial::reject() {
   if (!isVisible()) {
     QDialog::reject();
     return;
   }
   d_->WriteRecord();
+  d_->StopFilling();
   CancelSelection(d_->selection);
   d_->EmptyPatterns();
   QDialog::reject();

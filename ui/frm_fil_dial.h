@@ -89,6 +89,10 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
   // The mode of the present or last use.
   DialogMode mode() const;
 
+  // True while the names of a large directory are being put in order in a
+  // thread (the file list fills when they come).
+  bool sortingNames() const;
+
   // Cancel, as the button, Esc and the close box do it.
   void reject() override;
 

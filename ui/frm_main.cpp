@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QThread>
 
 #include "forms/about.h"
 #include "forms/coordinate_entry.h"
@@ -85,7 +86,15 @@ FrmMain::FrmMain(Prompter& prompter, FileSystem& files, std::string dirProg, QWi
   setFixedSize(size());
 }
 
-FrmMain::~FrmMain() { settings_.SetObserver({}); }
+FrmMain::~FrmMain() {
+  settings_.SetObserver({});
+  // An undo still running stops at its next file; what it did stays done.
+  if (undoThread_ != nullptr) {
+    undoStop_ = true;
+    undoThread_->wait();
+    delete undoThread_;
+  }
+}
 
 void FrmMain::ConnectControls() {
   Ui::FrmMain& u = *ui_;
@@ -316,6 +325,8 @@ class FrmMain::SessionPrompter : public Prompter {
 
 void FrmMain::SelectRasters() {
   Wub = DialogMode::kRasters;
+  // A new selection is a new registration run.
+  registrationFiles_.End();
   SessionPrompter prompter(*this);
   registration_.SelectRasters(SelectionDialog(), selection_, prompter, PodskChecked());
   RefreshFromSession();
@@ -324,7 +335,13 @@ void FrmMain::SelectRasters() {
 void FrmMain::RegisterNext() {
   SessionPrompter prompter(*this);
   if (!AskBeforePress(prompter)) return;
+  // The run's journal before its first file is written.
+  if (session_.currentIndex() && !registrationFiles_.started() &&
+      !registrationFiles_.Start(prompter, "register", RegisterJournalOptions(settings_))) {
+    return;
+  }
   const PressResult pressed = registration_.RegisterNext(settings_, Transparent(), prompter, CurrentPressPlan());
+  if (!session_.currentIndex()) registrationFiles_.End();
   // The corner moves on before the next raster is shown, so that a corner
   // taken from that raster's name has the last word.
   if (ui_->chkNextSheet->isChecked() && raster::StepsToTheNextSheet(pressed.outcome, session_.currentIndex().has_value())) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "core/prompter.h"
 #include "core/file/file.h"
 #include "forms/registration_form.h"
+#include "forms/run_undo.h"
 #include "registration/registration_session.h"
 #include "forms/settings_file.h"
 #include "registration/sheet_settings.h"
@@ -30,7 +32,9 @@
 #include "registration/raster_press.h"
 #include "forms/tool_flags.h"
 
+class QDialog;
 class QScrollBar;
+class QThread;
 
 namespace Ui {
 class FrmMain;
@@ -113,6 +117,10 @@ class FrmMain : public QMainWindow {
   void StartRasterTypeChange();  // Tip_R
   void Sist_Sist();              // Sist: shift of rasters
   void UndoLastOperation();      // Otmena: the last run taken back
+  // The undo's progress window ("frmUndoProgress": prgUndo, lblUndo and the
+  // stop button cmdStopUndo) while an undo runs on its worker thread;
+  // nullptr when none runs.
+  QDialog* undoProgress() const { return undoProgress_; }
   void ExportCatalog();          // Priv_Text
   void ReregisterFromCatalog();  // Iz_Text
   // Karta: the sheet map window (ui/frm_main_sheet_map.cpp), created at its
@@ -183,6 +191,10 @@ class FrmMain : public QMainWindow {
   // and georeferencing lines.
   void SetUpRasterCheck();
   void RasterOptionsChanged();
+  // The undo's worker (ui/frm_main_tools.cpp): its progress, its stop, its end.
+  void ShowUndoProgress(size_t done);
+  void StopUndo();
+  void FinishUndo(UndoOutcome out);
   void CheckCurrentRaster();
   void ApplyNameCorner();
   void ShowRasterLines();
@@ -199,7 +211,10 @@ class FrmMain : public QMainWindow {
   std::string dirProg_;
   SheetSettings settings_;
   RegistrationSession session_;
-  RegistrationForm registration_{session_, files_};
+  // The registration's journal: one run from the first press after a
+  // raster selection to the end of the session, a new selection or an undo.
+  WindowJournal registrationFiles_{files_};
+  RegistrationForm registration_{session_, registrationFiles_};
   FileSelection selection_;
   ToolFlags toolFlags_;
 
@@ -215,6 +230,11 @@ class FrmMain : public QMainWindow {
   FrmRash* frmRash_ = nullptr;        // child of this window, created at its first show
   FrmSheetMap* frmSheetMap_ = nullptr;  // child of this window, created at its first show
   bool ending_ = false;
+
+  std::unique_ptr<WindowUndo> undo_;
+  QThread* undoThread_ = nullptr;
+  QDialog* undoProgress_ = nullptr;  // child of this window while an undo runs
+  std::atomic<bool> undoStop_{false};
 
   raster::RasterWindowOptions rasterOptions_;
   std::string rasterOptionsPath_;

@@ -56,9 +56,10 @@ std::vector<std::string> MakeRegistrationFiles(const std::string& cli, const std
   constexpr int kRow = 100;
   std::vector<std::string> tabs;
   for (int row = 0; row * kRow < count; ++row) {
-    std::vector<std::string> argv = {cli,    "register", "--scale", "500",
-                                      "--dpi", "300",      "--x",     Num(6000000 + 250.0 * row),
-                                      "--y",   "1400000",  "--step",  "y"};
+    // Fixtures, not runs to take back: no journal.
+    std::vector<std::string> argv = {cli,    "register", "--no-journal", "--scale", "500",
+                                      "--dpi", "300",      "--x",          Num(6000000 + 250.0 * row),
+                                      "--y",   "1400000",  "--step",       "y"};
     std::vector<std::string> rasters;
     for (int col = 0; col < kRow && row * kRow + col < count; ++col) {
       std::string name = "n" + Pad(row, 3) + "_" + Pad(col, 3);
@@ -81,7 +82,7 @@ std::vector<std::string> MakeRegistrationFiles(const std::string& cli, const std
 int MakeReregistrationCatalog(const std::string& cli, const std::string& dir,
                               const std::vector<std::string>& files, const std::string& name) {
   const std::string exported = "export-of-files.txt";
-  std::vector<std::string> argv = {cli, "export", "-o", exported};
+  std::vector<std::string> argv = {cli, "export", "--no-journal", "-o", exported};
   argv.insert(argv.end(), files.begin(), files.end());
   RunChildOrDie({argv, dir, {}, false});
   std::string text = ReadFile(dir + "/" + exported);

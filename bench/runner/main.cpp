@@ -11,9 +11,12 @@
 // GROUPS is a comma-separated choice of tools, reregister, workspace,
 // longline, archive, startup, dialog, map, raster (default: all). --quick makes the data ten times smaller,
 // to try the runner out; its figures are not the benchmark's.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/statfs.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -492,14 +495,63 @@ double Figure(const ChildRun& r, const std::string& key) {
   return std::strtod(r.out.c_str() + at + key.size() + 1, nullptr);
 }
 
-void StartupGroup(const Programs& p, const Place& place, int runs) {
-  std::string dir = place.root + "/start";
-  fs::create_directories(dir);
-  // The settings file of an earlier run, as the program finds it on most starts.
-  WriteFile(dir + "/planset.cfg", "Scale   =2000\r\nDpi     =300\r\n6000000\r\n1400000\r\n");
-  Job floor{"minimal Qt Widgets window", Spec({p.startFloor}, dir, kOffscreen, true)};
-  Job text{"Qt main window with menu bar and label", Spec({p.startTextFloor}, dir, kOffscreen, true)};
-  Job main{"planset main window (FrmMain)", Spec({p.start}, dir, kOffscreen, true)};
+// An X server of the runner's own (Xvfb) for the start-up under X, on a
+// display it chooses itself and reports once it takes connections; none
+// (pid -1) when Xvfb cannot be started.
+struct XServer {
+  pid_t pid = -1;
+  std::string display;
+};
+
+XServer StartXvfb() {
+  XServer x;
+  int fds[2];
+  if (::pipe(fds) != 0) return x;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    const std::string fd = std::to_string(fds[1]);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return x;
+  }
+  // The server writes its display number when it is ready; end of file
+  // when it could not start.
+  std::string number;
+  char c = 0;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+  ::close(fds[0]);
+  if (number.empty()) {
+    ::waitpid(pid, nullptr, 0);
+    return x;
+  }
+  x.pid = pid;
+  x.display = ":" + number;
+  return x;
+}
+
+void StopXvfb(const XServer& x) {
+  if (x.pid <= 0) return;
+  ::kill(x.pid, SIGTERM);
+  ::waitpid(x.pid, nullptr, 0);
+}
+
+// The three start-up programs on one platform: the empty widget, the main
+// window with a menu bar and a label, and FrmMain, in alternation.
+void StartupTable(const Programs& p, const std::string& dir, int runs, const std::string& platform,
+                  const std::vector<std::string>& env) {
+  Job floor{"minimal Qt Widgets window", Spec({p.startFloor}, dir, env, true)};
+  Job text{"Qt main window with menu bar and label", Spec({p.startTextFloor}, dir, env, true)};
+  Job main{"planset main window (FrmMain)", Spec({p.start}, dir, env, true)};
   // From the fork of the process to the end of its window's first paint.
   for (Job* j : {&floor, &text, &main}) {
     j->figure = [](const ChildRun& r) {
@@ -522,13 +574,33 @@ void StartupGroup(const Programs& p, const Place& place, int runs) {
     return r;
   };
   PrintTable("Start-up, from the fork of the process to its first shown window (the end of the "
-             "first paint), QT_QPA_PLATFORM=offscreen, median of " + std::to_string(runs) + " runs",
+             "first paint), " + platform + ", median of " + std::to_string(runs) + " runs",
              {row(floor, nullptr, false), row(text, &floor, false), row(main, &floor, true)});
   const double floorWall = MedianOf(floor.wall);
   std::printf("\n  The whole process, start to exit right after the first show: median %s s (floor), "
               "%s s (menu bar and label), %s s (FrmMain, %sx the floor).\n",
               Fixed(floorWall, 4).c_str(), Fixed(MedianOf(text.wall), 4).c_str(),
               Fixed(MedianOf(main.wall), 4).c_str(), Fixed(MedianOf(main.wall) / floorWall, 2).c_str());
+}
+
+void StartupGroup(const Programs& p, const Place& place, int runs) {
+  std::string dir = place.root + "/start";
+  fs::create_directories(dir);
+  // The settings file of an earlier run, as the program finds it on most starts.
+  WriteFile(dir + "/planset.cfg", "Scale   =2000\r\nDpi     =300\r\n6000000\r\n1400000\r\n");
+  StartupTable(p, dir, runs, "QT_QPA_PLATFORM=offscreen", kOffscreen);
+  // Under an X server as on a desktop (Xvfb, the xcb platform): the
+  // connection, the window's mapping and its first frame sent to the server.
+  const XServer x = StartXvfb();
+  if (x.pid > 0) {
+    // The runner's own display (if any) would shadow the one added below.
+    ::unsetenv("DISPLAY");
+    StartupTable(p, dir, runs, "under Xvfb (QT_QPA_PLATFORM=xcb, DISPLAY=" + x.display + ")",
+                 {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display});
+    StopXvfb(x);
+  } else {
+    std::printf("\n  (Xvfb could not be started: no start-up figures under X)\n");
+  }
   Discard(dir);
 }
 

@@ -10,6 +10,7 @@
 #include "tests/support/process.h"
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/undo_step.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -209,6 +210,7 @@ TEST_F(OutputsTest, StrayCopiesAreListedAndCleaned) {
   int held = ::open(dir.Path("s00002.TAB").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const auto before = testsupport::Snapshot(dir);
   ProcessResult clean = Cli(dir, {"clean", "."});
   ::close(held);
   EXPECT_EQ(clean.status, 1) << clean.err;
@@ -219,6 +221,8 @@ TEST_F(OutputsTest, StrayCopiesAreListedAndCleaned) {
                                                   "s00003.TAB", "user.TAB", "user.tmp"}));
   EXPECT_EQ(ReadBytes(dir.Path("cat.txt")), "catalog");
   ExpectUntouchedFiles();
+  // Undo puts the removed copies back as they were.
+  testsupport::ExpectUndoRestores(dir, before, 3);
 }
 
 // Under a low descriptor limit the batches are made smaller: a shift of 300

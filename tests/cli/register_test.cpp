@@ -13,6 +13,7 @@
 #include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/undo_step.h"
 
 namespace planset {
 namespace {
@@ -23,22 +24,30 @@ using testsupport::RunProcess;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
+// Made anew or in place of an earlier registration file; undo removes the
+// one it made and puts the earlier one back.
 TEST(CliRegister, WritesTheRegistrationFileByteForByte) {
-  TempDir dir;
-  WriteBytes(dir.Path("6123-1456.TIF"), "");
-  auto r = Cli(dir, {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y",
-                     "1456000", "--pattern", "*.tif", "6123-1456.TIF"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "6123-1456.TAB\nЗарегистрировано - 1 растров.\n");
-  EXPECT_EQ(ReadBytes(dir.Path("6123-1456.TAB")),
-            testsupport::CrLf({"!table", "!version 400", "!charset WindowsCyrillic", "",
-                               "Definition Table", "File \"6123-1456.tif\"", "Type \"RASTER\"",
-                               "(1456000,6124000) (0,0) Label \"Point 1\",",
-                               "(1457000,6124000) (11811,0) Label \"Point 2\",",
-                               "(1457000,6123000) (11811,11811) Label \"Point 3\",",
-                               "(1456000,6123000) (0,11811) Label \"Point 4\"",
-                               "CoordSys NonEarth Units \"m\"", "Units \"m\"", "  RasterStyle 4 1",
-                               "  RasterStyle 7 16777215"}));
+  for (const char* earlier : {"", "an earlier registration\r\n"}) {
+    SCOPED_TRACE(*earlier == '\0' ? "new" : "replaced");
+    TempDir dir;
+    WriteBytes(dir.Path("6123-1456.TIF"), "");
+    if (*earlier != '\0') WriteBytes(dir.Path("6123-1456.TAB"), earlier);
+    const auto before = testsupport::Snapshot(dir);
+    auto r = Cli(dir, {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y",
+                       "1456000", "--pattern", "*.tif", "6123-1456.TIF"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "6123-1456.TAB\nЗарегистрировано - 1 растров.\n");
+    EXPECT_EQ(ReadBytes(dir.Path("6123-1456.TAB")),
+              testsupport::CrLf({"!table", "!version 400", "!charset WindowsCyrillic", "",
+                                 "Definition Table", "File \"6123-1456.tif\"", "Type \"RASTER\"",
+                                 "(1456000,6124000) (0,0) Label \"Point 1\",",
+                                 "(1457000,6124000) (11811,0) Label \"Point 2\",",
+                                 "(1457000,6123000) (11811,11811) Label \"Point 3\",",
+                                 "(1456000,6123000) (0,11811) Label \"Point 4\"",
+                                 "CoordSys NonEarth Units \"m\"", "Units \"m\"", "  RasterStyle 4 1",
+                                 "  RasterStyle 7 16777215"}));
+    testsupport::ExpectUndoRestores(dir, before, 1);
+  }
 }
 
 TEST(CliRegister, StepsTheCornerAndChecksDuplicates) {

@@ -10,11 +10,14 @@
 #include "tests/support/process.h"
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/undo_step.h"
 
 namespace planset {
 namespace {
 
 using testsupport::CrLf;
+using testsupport::ExpectUndoRestores;
+using testsupport::Snapshot;
 using testsupport::ReadBytes;
 using testsupport::Cli;
 using testsupport::Names;
@@ -58,6 +61,7 @@ TEST(CliShift, MovesEveryPointByteForByte) {
                                       "CoordSys NonEarth Units \"m\"", "Units \"m\"",
                                       "  RasterStyle 4 1"}));
   WriteBytes(dir.Path("w.TAB"), CrLf(kWritten));
+  const auto before = Snapshot(dir);
   auto r = Cli(dir, {"shift", "--x", "100", "--y", "-50", "s.TAB", "w.TAB"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Перезаписано файлов - 2\n");
@@ -77,6 +81,7 @@ TEST(CliShift, MovesEveryPointByteForByte) {
   w[10] = "(1455950,6123100) (0,11811) Label \"Point 4\"";
   EXPECT_EQ(ReadBytes(dir.Path("w.TAB")), CrLf(w));
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"s.TAB", "w.TAB"}));
+  ExpectUndoRestores(dir, before, 2);
 }
 
 TEST(CliShift, BothOffsetsZeroTouchNothing) {
@@ -112,6 +117,7 @@ TEST(CliRetype, RewritesFileLineAndTransparency) {
   for (const auto& c : cases) {
     TempDir dir;
     WriteBytes(dir.Path("r.TAB"), CrLf(input));
+    const auto before = Snapshot(dir);
     std::vector<std::string> args = {"retype"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back("r.TAB");
@@ -122,6 +128,7 @@ TEST(CliRetype, RewritesFileLineAndTransparency) {
     EXPECT_EQ(r.err, "") << label;
     EXPECT_EQ(ReadBytes(dir.Path("r.TAB")), CrLf(c.expected)) << label;
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"r.TAB"})) << label;
+    ExpectUndoRestores(dir, before, 1);
   }
 }
 
@@ -149,6 +156,7 @@ TEST(CliExport, CatalogInFileOrderToFileOrStandardOutput) {
   EXPECT_EQ(out.out, CrLf(expected));
 
   WriteBytes(dir.Path("cat.txt"), "old catalog\r\n");
+  const auto before = Snapshot(dir);
   auto file = Cli(dir, {"export", "-o", "cat.txt", "c.TAB", "w.TAB"});
   EXPECT_EQ(file.status, 0) << file.err;
   EXPECT_EQ(file.out, "Усё!\n");
@@ -158,6 +166,12 @@ TEST(CliExport, CatalogInFileOrderToFileOrStandardOutput) {
   EXPECT_EQ(ReadBytes(dir.Path("cat.txt")), CrLf(expected));
   EXPECT_EQ(ReadBytes(dir.Path("w.TAB")), CrLf(kWritten));
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"c.TAB", "cat.txt", "w.TAB"}));
+  // Undo puts the earlier catalog back; a catalog the export made, it removes.
+  ExpectUndoRestores(dir, before, 1);
+  auto made = Cli(dir, {"export", "-o", "new.txt", "w.TAB"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(ReadBytes(dir.Path("new.txt")), CrLf(wLines));
+  ExpectUndoRestores(dir, before, 1);
 }
 
 TEST(CliExport, FaultyFileLeavesTheCatalogAsItWas) {
@@ -205,6 +219,7 @@ TEST(CliReregister, ExportedCatalogWithNewColumnsMovesEveryPoint) {
   }
   WriteBytes(dir.Path("cat.txt"), CrLf(catalog));
 
+  const auto before = Snapshot(dir);
   auto r = Cli(dir, {"reregister", "--catalog", "cat.txt", "a.TAB", "b.TAB"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Перезаписано - 2 файлов,\nпропущено - 0 файлов.\n");
@@ -222,6 +237,7 @@ TEST(CliReregister, ExportedCatalogWithNewColumnsMovesEveryPoint) {
   b[11] = "CoordSys NonEarth Units \"m\"";
   EXPECT_EQ(ReadBytes(dir.Path("b.TAB")), CrLf(b));
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "cat.txt"}));
+  ExpectUndoRestores(dir, before, 2);
 }
 
 // One run over a good file, a file no tool takes and a read-only file: what

@@ -7,6 +7,7 @@
 #include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/undo_step.h"
 
 namespace planset {
 namespace {
@@ -45,6 +46,7 @@ TEST(CliZoom, RewritesEveryZoomLineAndReadsItBack) {
   for (const auto& c : cases) {
     TempDir dir;
     WriteBytes(dir.Path("ws.wor"), CrLf(Workspace("    Zoom (0, 5) Units \"km\"")));
+    const auto before = testsupport::Snapshot(dir);
     auto r = Cli(dir, {"zoom", "--min", "0", "--max", "2000", c.flag, "ws.wor"});
     EXPECT_EQ(r.status, 0) << c.flag << r.err;
     EXPECT_EQ(r.out, "Рабочий набор перезаписан! В наборе -3 растров.\n") << c.flag;
@@ -55,6 +57,7 @@ TEST(CliZoom, RewritesEveryZoomLineAndReadsItBack) {
     EXPECT_EQ(read.status, 0) << c.flag;
     EXPECT_EQ(read.out, c.read) << c.flag;
     EXPECT_EQ(read.err, "") << c.flag;
+    testsupport::ExpectUndoRestores(dir, before, 1);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tools/raster_type.h"
+#include "tools/reregister.h"
 #include "tools/shift.h"
 
 namespace planset {
@@ -70,22 +71,38 @@ std::vector<std::string> Sheet(int i) {
 
 TabRunPolicy GoOn() { return TabRunPolicy{}; }
 
+// A catalog that gives the first point of each Sheet(i), i < n, new
+// coordinates.
+std::string SheetCatalog(int n) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < n; ++i) {
+    lines.push_back(std::to_string(i) + " " + std::to_string(6124000 + 1000 * i) + " 1456000 " +
+                    std::to_string(7124000 + 1000 * i) + " 2456000");
+  }
+  return CrLf(lines);
+}
+
 struct ToolCase {
   const char* name;
-  std::function<TabRunResult(RunContext&, const std::vector<std::string>&)> run;
+  // `catalog`: a file that holds SheetCatalog for the files.
+  std::function<TabRunResult(RunContext&, const std::vector<std::string>&, const std::string& catalog)> run;
 };
 
 const ToolCase kTools[] = {
     {"shift",
-     [](RunContext& c, const std::vector<std::string>& paths) {
+     [](RunContext& c, const std::vector<std::string>& paths, const std::string&) {
        return RunShift(c, paths, ShiftOffsetsFrom("6125000", "-1458000"), GoOn());
      }},
     {"retype",
-     [](RunContext& c, const std::vector<std::string>& paths) {
+     [](RunContext& c, const std::vector<std::string>& paths, const std::string&) {
        RasterTypeChoice choice;
        choice.RasterTypeCode = RasterTypeCode("jpg");
        choice.Ch1 = false;
        return RunRasterTypeChange(c, paths, choice, GoOn());
+     }},
+    {"reregister",
+     [](RunContext& c, const std::vector<std::string>& paths, const std::string& catalog) {
+       return RunReregister(c, paths, catalog).run;
      }},
 };
 
@@ -104,13 +121,15 @@ TEST(Undo, EachToolTakenBackToTheOriginalBytesAndTheUndoTakenBackInTurn) {
       paths.push_back(p);
       original[p] = ReadBytes(p);
     }
+    const std::string catalog = dir.Path("catalog.txt");
+    WriteBytes(catalog, SheetCatalog(260));
     auto journal = StartJournal(state.path(), Head(tool.name));
     ASSERT_TRUE(journal);
     TabRunResult result;
     {
       JournalledFiles files(Real(), *journal);
       RunContext context(files);
-      result = tool.run(context, paths);
+      result = tool.run(context, paths, catalog);
     }
     ASSERT_EQ(result.out.end, RunEnd::kCompleted);
     ASSERT_EQ(result.out.rewritten, 260);
@@ -335,6 +354,30 @@ TEST(Journal, AJournalThatCannotBeWrittenStopsTheRunBeforeAnyFileChanges) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(e.path().extension(), ".TAB") << "left behind: " << e.path();
   }
+}
+
+// A journalled run holds its directories as a run without a journal does:
+// the journal is no way around the protection a held directory gives (a
+// directory swapped for a link mid-run).
+TEST(Journal, TheJournalledFileSystemHoldsDirectoriesAsTheRealOneDoes) {
+  TempDir dir, state;
+  auto journal = StartJournal(state.path(), Head("shift"));
+  ASSERT_TRUE(journal);
+  JournalledFiles files(Real(), *journal);
+  FileId real, journalled;
+  const bool held = Real().OpenDirectory(dir.path(), real) != nullptr;
+#ifndef _WIN32
+  EXPECT_TRUE(held);  // the POSIX half holds directories
+#endif
+  EXPECT_EQ(files.OpenDirectory(dir.path(), journalled) != nullptr, held);
+  if (held) {
+    EXPECT_EQ(journalled, real);
+  }
+  auto made = files.MakePrivateDirectory(dir.path(), "private");
+  ASSERT_TRUE(made.ok()) << made.status().message();
+  EXPECT_TRUE(std::filesystem::is_directory(testsupport::FsPath(made.value())));
+  EXPECT_TRUE(files.RemoveEmptyDirectory(made.value()).ok());
+  EXPECT_FALSE(std::filesystem::exists(testsupport::FsPath(made.value())));
 }
 
 }  // namespace

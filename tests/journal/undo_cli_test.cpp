@@ -81,10 +81,15 @@ TEST(UndoCli, ARunWhoseJournalCannotBeWrittenDoesNotStart) {
   StateHome(blocker);
   const std::string original = CrLf(testsupport::WrittenTab());
   WriteBytes(dir.Path("a.TAB"), original);
-  for (const char* tool : {"shift", "retype"}) {
-    std::vector<std::string> args = {tool};
-    if (std::string(tool) == "shift") args.insert(args.end(), {"--x", "10", "--y", "20"});
-    args.push_back("a.TAB");
+  WriteBytes(dir.Path("b.tif"), "");
+  const std::vector<std::vector<std::string>> runs = {
+      {"shift", "--x", "10", "--y", "20", "a.TAB"},
+      {"retype", "a.TAB"},
+      {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", "b.tif"},
+      {"export", "-o", "cat.txt", "a.TAB"},
+  };
+  for (const auto& args : runs) {
+    const std::string& tool = args[0];
     auto r = Cli(dir, args);
     EXPECT_EQ(r.status, 1) << tool;
     EXPECT_NE(r.err.find(" - журнал операции не записан, операция не начата; без журнала её можно "
@@ -92,10 +97,7 @@ TEST(UndoCli, ARunWhoseJournalCannotBeWrittenDoesNotStart) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), original) << tool;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1)
-        << tool;
+    EXPECT_EQ(testsupport::Names(dir), (std::vector<std::string>{"a.TAB", "b.tif"})) << tool;
   }
   auto r = Cli(dir, {"shift", "--x", "10", "--y", "20", "--no-journal", "a.TAB"});
   EXPECT_EQ(r.status, 0) << r.err;

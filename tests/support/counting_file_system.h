@@ -21,37 +21,41 @@ class CountingFileSystem final : public FileSystem {
   // a stop request from here at a chosen call.
   std::function<void(long calls)> onCall;
 
-  // Every call so far, and the listings among them.
+  // Every call so far, the listings among them, and the calls that are no
+  // listing (a count of its own, so that a listing made meanwhile in
+  // another thread never shows in it half-counted).
   long calls() const { return calls_; }
   long lists() const { return lists_; }
+  long others() const { return others_; }
   void Reset() {
     calls_ = 0;
     lists_ = 0;
+    others_ = 0;
   }
 
   Result<FileInfo> Stat(const std::string& path) override {
-    Count();
+    CountOther();
     return real_.Stat(path);
   }
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
-    Count();
+    CountOther();
     return real_.OpenForReading(path);
   }
   Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
                                                     const ReplaceOptions& options) override {
-    Count();
+    CountOther();
     return real_.BeginReplace(target, options);
   }
   Status SyncFileSystemOf(const std::string& path) override {
-    Count();
+    CountOther();
     return real_.SyncFileSystemOf(path);
   }
   Status SyncDirectory(const std::string& directory) override {
-    Count();
+    CountOther();
     return real_.SyncDirectory(directory);
   }
   Status Remove(const std::string& path) override {
-    Count();
+    CountOther();
     return real_.Remove(path);
   }
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
@@ -60,7 +64,7 @@ class CountingFileSystem final : public FileSystem {
     return real_.List(directory);
   }
   std::string CurrentDirectory() override {
-    Count();
+    CountOther();
     return real_.CurrentDirectory();
   }
 
@@ -69,10 +73,15 @@ class CountingFileSystem final : public FileSystem {
     const long n = ++calls_;
     if (onCall) onCall(n);
   }
+  void CountOther() {
+    ++others_;
+    Count();
+  }
 
   FileSystem& real_;
   std::atomic<long> calls_{0};
   std::atomic<long> lists_{0};
+  std::atomic<long> others_{0};
 };
 
 }  // namespace planset::testsupport

@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "forms/run_undo.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
@@ -378,6 +379,7 @@ void FrmEditTest::ApplyingTwiceAlternates() {
   QTest::mouseClick(b.command("Command3"), Qt::LeftButton);
   const std::vector<std::string> on(2, "    Zoom (0, 1999) Units \"m\"");
   QCOMPARE(ZoomLinesOf(path), on);
+  const std::string onBytes = ReadBytes(path);
   QCOMPARE(b.command("Command3")->text(), kUnsetCaption);
   QCOMPARE(b.prompter.calls.size(), size_t(3));
   QCOMPARE(b.prompter.calls[2].title, std::string("OK"));
@@ -400,6 +402,13 @@ void FrmEditTest::ApplyingTwiceAlternates() {
   QCOMPARE(ZoomLinesOf(path), off);
   QCOMPARE(b.command("Command3")->text(), kSetCaption);
   QCOMPARE(b.prompter.calls.back().title, std::string("Ошибка записи на диск!"));
+
+  // Each rewrite was journalled, the refused one not: the undo of the last
+  // gives the workspace the bytes the first rewrite left.
+  b.prompter.Then(planset::Answer::kYes);
+  planset::UndoLastOperation(b.prompter, planset::FileSystem::Default());
+  QCOMPARE(b.prompter.calls.back().text, std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
+  QCOMPARE(ReadBytes(path), onBytes);
 }
 
 void FrmEditTest::CommaInTheBoxesIsTheDecimalPoint() {

@@ -155,6 +155,7 @@ class FrmFilDialTest : public QObject {
   void unlistableDirectoryShowsAnEmptyList();
   void vanishedDirectoryGivesWayToItsParent_data();
   void vanishedDirectoryGivesWayToItsParent();
+  void treeOrderAndDirectoriesChangedWhileHidden();
   void hundredThousandFilesListedByOneListing();
   void runWaitsForTheOperator();
   void pathBoxMovesTheTree();
@@ -554,15 +555,18 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   Bench b;
   b.dialog.UseFileSystem(fs);
   b.Show(DialogMode::kRasters);
-  QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);  // the volume's root read
+  QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);  // the root read, no look under way
   fs.Reset();
   b.Type(path);
-  QCOMPARE(b.files()->count(), kRasters);
+  // Besides listings (the tree's own may go on in its thread meanwhile),
+  // the path typed is looked at once.
+  QVERIFY2(fs.others() <= 1, std::to_string(fs.others()).c_str());
+  // So many names are put in order away from the window: the list fills
+  // after the window has answered again.
+  QTRY_COMPARE_WITH_TIMEOUT(b.files()->count(), kRasters, kStateWait);
   QCOMPARE(b.selection.entries.size(), static_cast<size_t>(kRasters));
   QCOMPARE(b.files()->item(0)->text(), QString("r100000.tif"));
   QCOMPARE(b.files()->item(kRasters - 1)->text(), QString("r199999.tif"));
-  // Besides listings, the path typed is looked at once.
-  QVERIFY2(fs.calls() - fs.lists() <= 1, std::to_string(fs.calls()).c_str());
 
   // The tree shows the directory's one subdirectory, from the same listing.
   QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);
@@ -580,6 +584,32 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   b.filter()->setCurrentIndex(b.filter()->findText("*.pcx"));
   QCOMPARE(b.files()->count(), 50);
   QCOMPARE(fs.lists(), 1L);
+
+  // A file of the directory typed while its names are still being put in
+  // order is in focus once they are listed.
+  b.filter()->setCurrentIndex(b.filter()->findText("*.tif"));
+  b.Type(In(path, "r150000.tif"));
+  QTRY_COMPARE_WITH_TIMEOUT(b.files()->count(), kRasters, kStateWait);
+  QTRY_COMPARE_WITH_TIMEOUT(b.label()->toolTip().toStdString(), In(path, "r150000.tif"), kStateWait);
+  QCOMPARE(b.files()->currentRow(), 50000);
+  QVERIFY(b.selection.FileYes);
+
+  // OK while the names are still being put in order: the record is what OK
+  // left, also once they have come; the next showing lists them again.
+  b.filter()->setCurrentIndex(b.filter()->findText("*.pcx"));
+  b.filter()->setCurrentIndex(b.filter()->findText("*.tif"));
+  QVERIFY(b.dialog.sortingNames());
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  QVERIFY(!b.dialog.isVisible());
+  QCOMPARE(b.selection.confirmedPath, In(path, ""));
+  QVERIFY(b.selection.entries.empty());
+  QTRY_VERIFY_WITH_TIMEOUT(!b.dialog.sortingNames(), kStateWait);
+  QCoreApplication::sendPostedEvents();
+  QVERIFY(b.selection.entries.empty());
+  QCOMPARE(b.files()->count(), 0);
+  b.Show(DialogMode::kRasters);
+  QTRY_COMPARE_WITH_TIMEOUT(b.files()->count(), kRasters, kStateWait);
+  QCOMPARE(b.selection.entries.size(), static_cast<size_t>(kRasters));
   QVERIFY(b.prompter.calls.empty());
 }
 
@@ -652,6 +682,40 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   // The files chosen went with their directory: nothing is confirmed.
   QCOMPARE(confirmed.count(), 0);
   QVERIFY(b.dialog.isVisible());
+}
+
+// The tree lists a directory's subdirectories in the file list's order
+// (numbers by value, letters without regard to case), hidden ones left out,
+// and shows at the next showing what was made and removed while the window
+// was hidden.
+void FrmFilDialTest::treeOrderAndDirectoriesChangedWhileHidden() {
+  TempDir dir;
+  for (const char* d : {"10", "2", "B", ".git", "a"}) {
+    std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path(d)));
+  }
+  MakeFiles(dir, {"1.tif"});
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.path());
+  auto names = [&b] {
+    QStringList out;
+    const QModelIndex at = b.tree()->currentIndex();
+    for (int i = 0; i < b.tree()->model()->rowCount(at); ++i) {
+      out << b.tree()->model()->index(i, 0, at).data().toString();
+    }
+    return out;
+  };
+  QCOMPARE(names(), (QStringList{"2", "10", "a", "B"}));
+  QTest::mouseClick(b.cancel(), Qt::LeftButton);
+
+  std::filesystem::remove(planset::testsupport::FsPath(dir.Path("a")));
+  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("Планшеты")));
+  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("3")));
+  b.Show(DialogMode::kRasters);
+  QCOMPARE(b.selection.directory, dir.path());
+  QTRY_COMPARE_WITH_TIMEOUT(names(), (QStringList{"2", "3", "10", "B", "Планшеты"}), kStateWait);
+  QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
+  QCOMPARE(Texts(b.files()), QStringList{"1.tif"});
 }
 
 void FrmFilDialTest::runWaitsForTheOperator() {

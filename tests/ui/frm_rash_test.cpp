@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "core/version.h"
+#include "forms/run_undo.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
@@ -325,6 +326,14 @@ void FrmRashTest::RunRewritesAndHandsBackToTheMainWindow() {
   // The choice stays for the next use.
   QCOMPARE(w_->choice().RasterTypeCode, uint8_t(5));
   QCOMPARE(OptionsOn(), QStringList{"Option3"});
+
+  // The run was journalled: its undo gives both files their bytes back.
+  prompter_->Then(Answer::kYes);
+  planset::UndoLastOperation(*prompter_, planset::FileSystem::Default());
+  QCOMPARE(prompter_->calls.back().text, std::string("Восстановлено файлов - 2\rОставлено файлов - 0"));
+  QCOMPARE(ReadBytes(a), CrLf(TabFor("a.tif")));
+  QCOMPARE(ReadBytes(b), CrLf(TabFor("b.TIF")));
+  QCOMPARE(ReadBytes(other), otherBefore);
 }
 
 void FrmRashTest::StoppedRunKeepsTheWindowOpen() {

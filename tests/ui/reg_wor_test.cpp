@@ -21,6 +21,7 @@
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/undo_menu.h"
 #include "tests/workspace/workspace_sample.h"
 #include "ui/directory_tree_model.h"
 #include "ui/frm_fil_dial.h"
@@ -99,6 +100,7 @@ void RegWorTest::RoadThroughTheRealWindows() {
   WriteBytes(city, CrLf(WorkspaceLines({"    Zoom (0, 5) Units \"km\"",
                                         "    Zoom (0, 2000) Units \"m\" Off"})));
   WriteBytes(town, CrLf(WorkspaceLines({"    Zoom (100, 300) Units \"m\""})));
+  const std::string townBefore = ReadBytes(town);
 
   ScriptedPrompter prompter;
   FrmMain main(prompter, planset::FileSystem::Default(), planset::DirProgFor(dir.path()));
@@ -181,6 +183,12 @@ void RegWorTest::RoadThroughTheRealWindows() {
   QVERIFY(!editor->isVisible());
   QVERIFY(main.isVisible());
   QCOMPARE(main.Wub, DialogMode::kNone);
+
+  // Each rewrite was journalled: the undo of the last gives town.wor its
+  // bytes back.
+  QCOMPARE(planset::testsupport::UndoThroughTheMenu(main, prompter),
+           std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
+  QCOMPARE(ReadBytes(town), townBefore);
 
   // The second use shows no hint; Cancel in the dialog brings the main
   // window back and leaves the editor hidden.

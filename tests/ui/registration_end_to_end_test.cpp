@@ -15,6 +15,7 @@
 #include "forms/settings_file.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/undo_menu.h"
 #include "tests/support/when_shown.h"
 #include "ui/directory_tree_model.h"
 #include "ui/frm_fil_dial.h"
@@ -137,6 +138,15 @@ class RegistrationEndToEndTest : public QObject {
     QVERIFY(!ok->isEnabled());
     QCOMPARE(fileName->text(), QStringLiteral("Нет выбранных растров!"));
     QVERIFY(w.isVisible());
+
+    // The three presses were one journalled run: the undo removes the
+    // registration files it made and nothing else.
+    QCOMPARE(planset::testsupport::UndoThroughTheMenu(w, prompter),
+             std::string("Восстановлено файлов - 3\rОставлено файлов - 0"));
+    for (const char* tab : {"a.TAB", "b.TAB", "c.TAB", "d.TAB"}) QVERIFY2(!planset::PathExists(dir.Path(tab)), tab);
+    for (const char* raster : {"a.tif", "b.TIF", "c.tif", "d.tif", "scan.jpg"}) {
+      QVERIFY2(ReadBytes(dir.Path(raster)) == "x", raster);
+    }
   }
 };
 

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QRadioButton>
 #include <QTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
+#include "tests/support/undo_menu.h"
 #include "tools/catalog_export.h"
 #include "ui/frm_main.h"
 
@@ -32,6 +34,7 @@ using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
 using planset::testsupport::TempDir;
+using planset::testsupport::UndoThroughTheMenu;
 using planset::testsupport::WriteBytes;
 using planset::ui::FrmMain;
 
@@ -316,6 +319,10 @@ void ToolsMenuTest::ShiftFirstCallOnlyInstructionsThenShifts() {
   QTRY_COMPARE_WITH_TIMEOUT(Visible(), std::string("main"), kStateWait);
   QCOMPARE(ReadBytes(dir_->Path("a.TAB")), CrLf(shifted));
   QCOMPARE(prompter_->calls.size(), size_t(3));
+
+  // The shift was journalled: the undo gives the file its bytes back.
+  QCOMPARE(UndoThroughTheMenu(*w_, *prompter_), std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
+  QCOMPARE(ReadBytes(dir_->Path("a.TAB")), before);
 }
 
 void ToolsMenuTest::ExportWritesTheCatalog() {
@@ -353,6 +360,11 @@ void ToolsMenuTest::ExportWritesTheCatalog() {
   QCOMPARE(prompter_->probes, (std::vector<std::string>{"main", "main"}));
   QCOMPARE(Visible(), std::string("main"));
   QVERIFY(w_->toolFlags().Flag1);
+
+  // The catalog the export made is journalled: the undo removes it.
+  QCOMPARE(UndoThroughTheMenu(*w_, *prompter_), std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
+  QVERIFY(!std::filesystem::exists(planset::testsupport::FsPath(catalog)));
+  QCOMPARE(ReadBytes(a), CrLf(TabFor("a.tif")));
 }
 
 void ToolsMenuTest::ReregisterRewritesFromTheCatalog() {
@@ -385,6 +397,10 @@ void ToolsMenuTest::ReregisterRewritesFromTheCatalog() {
   QCOMPARE(prompter_->probes, (std::vector<std::string>{"main", "main", "main"}));
   QCOMPARE(Visible(), std::string("main"));
   QVERIFY(w_->toolFlags().Flag2);
+
+  // The re-registration is journalled: the undo gives the file its bytes back.
+  QCOMPARE(UndoThroughTheMenu(*w_, *prompter_), std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
+  QCOMPARE(ReadBytes(a), CrLf(TabFor("a.tif")));
 }
 
 QTEST_MAIN(ToolsMenuTest)

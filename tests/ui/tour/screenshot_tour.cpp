@@ -134,8 +134,9 @@ void ContinueTour(planset::ui::FrmMain& window) {
     if (box != nullptr && box->defaultButton() != nullptr) box->defaultButton()->click();
   });
   planset::ConfirmRun(*tourPrompter, planset::ShiftQuestionText(6, planset::ShiftOffsets{6125000, 1458000}));
-  // Задачи → "Отменить последнюю операцию…" after the shift of six files
-  // (scripts/screenshots.sh ran it): the question, answered Нет, its default.
+  // Задачи → "Отменить последнюю операцию…" after the registration above:
+  // the question names that run (its scale, resolution and three files),
+  // answered Нет, its default.
   After(1000, [] {
     Shoot(QStringLiteral("question-undo.png"));
     auto* box = qobject_cast<QMessageBox*>(Modal());
