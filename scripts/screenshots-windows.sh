@@ -24,8 +24,7 @@ out=$(cd "$out" && pwd)
 tour_win="$PWD/$build_win/tests/ui/planset-screenshot-tour.exe"
 tour_linux="$PWD/build/tests/ui/planset-screenshot-tour"
 cli="$PWD/build/cli/planset-cli"
-cli_win="$PWD/$build_win/cli/planset-cli.exe"
-for f in "$tour_win" "$tour_linux" "$cli" "$cli_win"; do
+for f in "$tour_win" "$tour_linux" "$cli"; do
   [ -x "$f" ] || { echo "screenshots-windows: $f is not built" >&2; exit 2; }
 done
 qt=$(grep -m1 '^PLANSET_WINDOWS_QT:' "$build_win/CMakeCache.txt" | cut -d= -f2-)
@@ -34,12 +33,12 @@ tmp=$(mktemp -d)
 # One set of files for each build, as scripts/screenshots.sh makes them: the
 # same settings, rasters (the first cropped a few pixels, the second scanned
 # at 300 dpi, a third with a long Cyrillic name), a registration file of an
-# earlier run for the first, and the archive. The six sheets to be shifted
-# are shifted later by each build's own planset-cli, so that the undo's
-# question finds that run in the journal of the build that asks it.
+# earlier run for the first, and the archive, made without journals (the
+# undo's question names the tour's own registration run, in the journal of
+# the build that asks it).
 make_work() {
   local work=$1
-  mkdir -p "$work/arch" "$work/shifted"
+  mkdir -p "$work/arch"
   printf 'Scale   =2000\r\nDpi     =600\r\n6123000\r\n1456000\r\n' >"$work/planset.cfg"
   gdal_create -of GTiff -outsize 11790 11830 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
     "$work/6123-1456.tif" >/dev/null
@@ -47,7 +46,7 @@ make_work() {
     "$work/6123-1457.tif" >/dev/null
   gdal_create -of GTiff -outsize 11811 11811 -bands 1 -ot Byte -co COMPRESS=DEFLATE -co TILED=YES \
     "$work/6124-1457 лист А (после повторного сканирования, исправленный вариант).tif" >/dev/null
-  "$cli" register --scale 2000 --dpi 600 --x 6122000 --y 1456000 "$work/6123-1456.tif" >/dev/null
+  "$cli" register --no-journal --scale 2000 --dpi 600 --x 6122000 --y 1456000 "$work/6123-1456.tif" >/dev/null
   touch -d '2026-12-20 09:30' "$work/6123-1456.TAB"
   for x in 0 1 2 3; do
     for y in 0 1 2 3; do
@@ -60,7 +59,6 @@ make_work() {
   : >"$work/arch/copy.tif"
   "$cli" register --no-journal --scale 500 --dpi 200 --x 6000500 --y 1400500 "$work/arch/copy.tif" >/dev/null
   mv "$work/arch/s32.tif" "$work/arch/s32-old.tif"
-  cp "$work/arch/s0"*.TAB "$work/arch/s10.TAB" "$work/arch/s12.TAB" "$work/shifted/"
 }
 make_work "$tmp/linux"
 make_work "$tmp/windows"
@@ -86,7 +84,6 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 # The Linux tour first (openbox as the window manager), its pictures aside.
 home=$tmp/home
 mkdir -p "$home" "$tmp/linux-shots"
-HOME=$home XDG_STATE_HOME=$home/.local/state "$cli" shift --x 6125000 --y 1458000 "$tmp/linux/shifted/"*.TAB >/dev/null
 HOME=$home openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
@@ -105,10 +102,8 @@ winpath() { echo "Z:${1//\//\\}"; }
 export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
 export WINEQT_QPA_PLATFORM=windows
 # The program's own files of the user (%APPDATA%\planset) and its journals
-# (%LOCALAPPDATA%\planset) start empty, as the Linux tour's; then the shift
-# of six sheets by the Windows build's planset-cli.
+# (%LOCALAPPDATA%\planset) start empty, as the Linux tour's.
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/planset "$WINEPREFIX"/drive_c/users/*/AppData/Local/planset
-(cd "$tmp/windows/shifted" && wine "$cli_win" shift --x 6125000 --y 1458000 ./*.TAB >/dev/null)
 (cd "$tmp/windows" && LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 wine explorer /desktop=planset,1280x900 \
   "$tour_win" "$(winpath "$out")" "$(winpath "$tmp/windows")") || {
   echo "screenshots-windows: the tour under wine failed" >&2
