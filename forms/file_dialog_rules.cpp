@@ -72,7 +72,7 @@ DirectoryListing ListDirectory(std::string_view directory, FileSystem& fs) {
   if (!listed.ok()) return out;
   out.listed = true;
   for (auto& entry : listed.value()) {
-    if (entry.name.empty() || entry.name.front() == '.') continue;
+    if (entry.hidden || entry.name.empty() || entry.name.front() == '.') continue;
     if (entry.kind == FileKind::kRegular) {
       out.files.push_back(std::move(entry.name));
     } else if (entry.kind == FileKind::kDirectory) {
