@@ -11,6 +11,7 @@
 
 #include "archive/archive_scan.h"
 #include "archive/cell_hash.h"
+#include "core/natural_order.h"
 
 namespace planset::archive {
 namespace {
@@ -21,7 +22,10 @@ constexpr size_t kReadingThreads = 4;
 
 // The folded, lexically normal form of a path, for telling whether a raster
 // file is the one a registration file names.
-std::string PathKey(const std::string& path) {
+std::string PathKey(std::string path) {
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '\\', '/');
+#endif
   // Most paths are normal already ("dir/name"): no "." or ".." part, no "//".
   const bool plain = path.find("/.") == std::string::npos && path.find("//") == std::string::npos &&
                      path.rfind("./", 0) != 0 && path.rfind("../", 0) != 0;
@@ -356,7 +360,9 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
     (s.kind == SheetFile::Kind::kSheet ? report.sheets : report.rejected).push_back(std::move(s));
   }
   if (control.progress) control.progress(total, total);
-  auto byPath = [](const SheetFile& a, const SheetFile& b) { return a.tabPath < b.tabPath; };
+  // In the order of a listing of their paths (on Windows the file selection
+  // window's, as the program's expansion of wildcards gives them).
+  auto byPath = [](const SheetFile& a, const SheetFile& b) { return PathBefore(a.tabPath, b.tabPath); };
   // Sorted already when the paths were one directory or sorted files.
   if (!std::is_sorted(report.sheets.begin(), report.sheets.end(), byPath)) {
     std::stable_sort(report.sheets.begin(), report.sheets.end(), byPath);
@@ -398,7 +404,7 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
     if (ka.first != kNoSheet && kb.first != kNoSheet) return a.sheets < b.sheets;
     const std::string& pa = SortPath(report, a);
     const std::string& pb = SortPath(report, b);
-    if (pa != pb) return pa < pb;
+    if (pa != pb) return PathBefore(pa, pb);
     return a.sheets < b.sheets;
   });
   std::vector<Problem> sorted;

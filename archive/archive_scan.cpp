@@ -30,7 +30,7 @@ void ListDirectory(FileSystem& files, const std::string& dir, std::vector<std::s
     if (e.kind == FileKind::kRegular) {
       names.push_back(std::move(e.name));
     } else if (subdirs && e.kind == FileKind::kDirectory) {
-      Result<FileInfo> info = files.Stat(JoinPath(dir, e.name));
+      Result<FileInfo> info = files.Stat(JoinNativePath(dir, e.name));
       if (info.ok() && !info.value().isLink) subdirs->push_back(std::move(e.name));
     }
   }
@@ -39,7 +39,8 @@ void ListDirectory(FileSystem& files, const std::string& dir, std::vector<std::s
 // The directory part of a path as one key: no trailing separator (but
 // the root's), "." for none.
 std::string DirectoryKey(std::string_view dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  // A drive's root ("C:\\") keeps its separator: "C:" is another directory.
+  while (dir.size() > 1 && IsSeparator(dir.back()) && dir[dir.size() - 2] != ':') dir.remove_suffix(1);
   if (dir.empty()) return ".";
   return std::string(dir);
 }
@@ -54,14 +55,14 @@ void ScanDirectory(FileSystem& fs, const std::string& dir, bool recursive, Archi
   ListDirectory(fs, dir, names, recursive ? &subdirs : nullptr);
   std::sort(names.begin(), names.end());
   for (const auto& n : names) {
-    if (IsRegistrationName(n)) out.registrationFiles.push_back(JoinPath(dir, n));
-    else if (IsRasterName(n)) out.rasters.push_back(JoinPath(dir, n));
+    if (IsRegistrationName(n)) out.registrationFiles.push_back(JoinNativePath(dir, n));
+    else if (IsRasterName(n)) out.rasters.push_back(JoinNativePath(dir, n));
   }
   out.listings.emplace_back(dir, std::move(names));
   std::sort(subdirs.begin(), subdirs.end());
   for (const auto& s : subdirs) {
     if (out.cancelled) return;
-    ScanDirectory(fs, JoinPath(dir, s), recursive, out, stopped);
+    ScanDirectory(fs, JoinNativePath(dir, s), recursive, out, stopped);
   }
 }
 

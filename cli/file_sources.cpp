@@ -35,15 +35,15 @@ void Walk(const std::string& dir, const std::vector<std::string>& patterns, std:
     if (e.kind == FileKind::kRegular) {
       if (MatchesAny(e.name, patterns)) names.push_back(std::move(e.name));
     } else if (e.kind == FileKind::kDirectory) {
-      Result<FileInfo> info = files.Stat(JoinPath(dir, e.name));
+      Result<FileInfo> info = files.Stat(JoinNativePath(dir, e.name));
       if (info.ok() && !info.value().isLink) subdirs.push_back(std::move(e.name));
     }
   }
   auto before = [](const std::string& a, const std::string& b) { return FileListBefore(a, b); };
   std::sort(names.begin(), names.end(), before);
   std::sort(subdirs.begin(), subdirs.end(), before);
-  for (const auto& n : names) out.push_back(JoinPath(dir, n));
-  for (const auto& s : subdirs) Walk(JoinPath(dir, s), patterns, out);
+  for (const auto& n : names) out.push_back(JoinNativePath(dir, n));
+  for (const auto& s : subdirs) Walk(JoinNativePath(dir, s), patterns, out);
 }
 
 // The normal form of a name, for telling a repeat: "." and ".." parts

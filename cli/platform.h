@@ -23,8 +23,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // UTF-8 bytes go out as they are. Nothing to do on POSIX systems.
 void PrepareStandardStreams();
 
-// The ANSI code page of the system (Windows: GetACP), for texts that are no
-// UTF-8; 0 where names are bytes as they are (POSIX).
+// The ANSI code page of the system (Windows: that of the system's locale,
+// not the program's own, which its manifest makes UTF-8), for texts that are
+// no UTF-8; 0 where names are bytes as they are (POSIX).
 int AnsiCodePage();
 
 // Writes `bytes`, text in Windows-1251 (a catalog's lines, say), to `out`,

@@ -129,7 +129,17 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return args;
 }
 
-int AnsiCodePage() { return static_cast<int>(GetACP()); }
+int AnsiCodePage() {
+  // The system's, in which its editors save text: the program's own
+  // (GetACP) is UTF-8 by its manifest.
+  DWORD page = 0;
+  if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                     reinterpret_cast<LPWSTR>(&page), sizeof(page) / sizeof(wchar_t)) > 0 &&
+      page != 0 && page != CP_UTF8) {
+    return static_cast<int>(page);
+  }
+  return static_cast<int>(GetACP());
+}
 
 void WriteWindows1251(std::ostream& out, std::string_view bytes) {
   auto* buf = dynamic_cast<HandleBuf*>(out.rdbuf());

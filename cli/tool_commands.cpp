@@ -77,6 +77,11 @@ void ReportFile(const FileReport& f, std::ostream& err, std::string_view failed)
         err << f.path << " - не записан: " << MachineFaultText(f.status) << '\n';
       } else if (f.status.code() == Status::Code::kReadOnly) {
         err << f.path << " - " << kRemoveReadOnly << " (" << ReasonOf(f) << ")\n";
+      } else if (f.status.code() == Status::Code::kFormat) {
+        // The file's content, not the medium: whatever the tool's sentence
+        // for a file it could not write, this one is of a type it does not
+        // know (an empty file, one line of 50 MB).
+        err << f.path << " - " << kUnknownFileType << " (" << ReasonOf(f) << ")\n";
       } else {
         err << f.path << " - " << failed << " (" << ReasonOf(f) << ")\n";
       }

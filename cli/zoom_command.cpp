@@ -38,8 +38,8 @@ int RunZoom(const ZoomOptions& o, Streams io) {
       if (!scan.status.ok()) {
         io.err << o.workspace << " - диапазон не прочитан (" << scan.status.message() << ")\n";
       } else if (scan.malformedLine > 0) {
-        io.err << o.workspace << " - диапазон не прочитан (строка " << scan.malformedLine
-               << ": строка Zoom без «(», «,» или «)» после них)\n";
+        io.err << o.workspace << " - диапазон не прочитан (строка " << scan.malformedLine << ": "
+               << scan.malformedReason << ")\n";
       }
       return kExitProblems;
     }
@@ -83,7 +83,10 @@ int RunZoom(const ZoomOptions& o, Streams io) {
              << ")\n";
       break;
     case FileOutcome::kRefused:
-      io.err << o.workspace << " - рабочий набор не открыт (" << r.status.message() << ")\n";
+      io.err << o.workspace
+             << (r.status.code() == Status::Code::kFormat ? " - рабочий набор не перезаписан ("
+                                                          : " - рабочий набор не открыт (")
+             << r.status.message() << ")\n";
       break;
     case FileOutcome::kFailed:
       if (r.status.code() == Status::Code::kChanged) {

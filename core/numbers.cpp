@@ -142,6 +142,11 @@ bool HoldsNumber(std::string_view text) {
   return ReadNumberAs(text, value) == NumberRead::kRead;
 }
 
+bool NumberTooLarge(std::string_view text) {
+  double value = 0;
+  return ReadNumberAs(text, value) == NumberRead::kTooLarge;
+}
+
 std::string CommaAsDecimalPoint(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -22,6 +22,10 @@ double ReadNumber(std::string_view text);
 // small to hold ("1E-400") is a number, read as 0.
 bool HoldsNumber(std::string_view text);
 
+// True when ReadNumber finds a number in the text that is too large for a
+// double ("1E+400", fifty million digits): it reads as 0, which it is not.
+bool NumberTooLarge(std::string_view text);
+
 // True when the text, apart from blanks around it, is one decimal number: an
 // optional sign, digits with at most one ".", at least one digit, and an
 // optional exponent (E or e, an optional sign, digits). "12", "-0.5", ".5",

@@ -19,6 +19,11 @@ std::string_view FileNamePart(std::string_view path);
 // use: "\" when it looks like a drive ("C:"), "/" otherwise.
 std::string JoinPath(std::string_view directory, std::string_view name);
 
+// JoinPath for a path this system makes itself (a directory's walk): on
+// Windows the separator is "\" unless the directory is written with "/"
+// alone; elsewhere JoinPath's.
+std::string JoinNativePath(std::string_view directory, std::string_view name);
+
 // The raster's full path from the directory and name of a file list entry.
 std::string RasterPath(std::string_view directory, std::string_view name);
 

@@ -192,6 +192,17 @@ Status LineWriter::Flush() {
   return status_;
 }
 
+void TextLooks::Take(std::string_view line) {
+  constexpr size_t kLookedAt = 64 * 1024;
+  if (bytes_ >= kLookedAt) return;
+  line = line.substr(0, kLookedAt - bytes_);
+  bytes_ += line.size() + 1;
+  for (char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && u != '\t' && u != '\f') ++control_;
+  }
+}
+
 std::vector<std::string> SplitLines(std::string_view bytes) {
   std::vector<std::string> lines;
   size_t i = 0;

@@ -122,6 +122,22 @@ class LineWriter {
 // Splits bytes into lines by the reading rule above.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
+// Tells a text from other bytes by the lines of its first 64 KB, as they are
+// read: a text holds few control characters besides the tab, the form feed
+// and the line ends (a NUL byte or two in a damaged line leave it a text);
+// random or packed data has one byte in ten of them. Not text when more than
+// one byte in 32 of those looked at is one.
+class TextLooks {
+ public:
+  // The next line, without its terminator.
+  void Take(std::string_view line);
+  bool IsText() const { return control_ * 32 <= bytes_; }
+
+ private:
+  size_t bytes_ = 0;    // looked at, one line end each
+  size_t control_ = 0;
+};
+
 // Reads a whole file into lines. Fails like LineReader.
 Result<std::vector<std::string>> ReadLines(const std::string& path);
 

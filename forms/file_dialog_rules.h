@@ -42,17 +42,17 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 bool FileListBefore(std::string_view a, std::string_view b);
 
 // The names of the files in `directory` (UTF-8), in no particular order:
-// regular files and links to them; subdirectories and names beginning with
-// "." (hidden on this system's kind) are left out. A directory that cannot
-// be listed gives no names. One listing through `fs`, nothing asked of
-// each entry.
+// regular files and links to them; subdirectories, names beginning with "."
+// and files the system marks hidden (Windows) are left out. A directory
+// that cannot be listed gives no names. One listing through `fs`, nothing
+// asked of each entry.
 std::vector<std::string> DirectoryFileNames(std::string_view directory,
                                             FileSystem& fs = FileSystem::Default());
 
 // One listing of a directory as the window shows it: the names of its files
 // (as DirectoryFileNames gives them, in no particular order) and of its
 // subdirectories in list order (FileListBefore), names beginning with "."
-// left out of both. One listing through `fs`, nothing asked of each entry
+// and entries the system marks hidden (Windows) left out of both. One listing through `fs`, nothing asked of each entry
 // but a link's target (the listing follows links). `listed` is false, and
 // both lists empty, for a directory that cannot be listed.
 struct DirectoryListing {

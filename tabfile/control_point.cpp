@@ -24,7 +24,10 @@ ControlPointSplit SplitControlPoint(std::string_view line) {
   std::string_view yText = afterComma.substr(0, afterComma.find(')'));
   out.point.groundX = ReadNumber(xText);
   out.point.groundY = ReadNumber(yText);
-  out.point.numbers = HoldsNumber(xText) && HoldsNumber(yText);
+  // A NUL byte ends the number where a reader of C strings stops ("10\0 00"
+  // would read as 10): a coordinate holding one is not a number.
+  out.point.numbers = HoldsNumber(xText) && HoldsNumber(yText) &&
+                      xText.find('\0') == std::string_view::npos && yText.find('\0') == std::string_view::npos;
   out.point.rest = std::string(line.substr(close + 1));
   return out;
 }

@@ -20,8 +20,9 @@ struct ControlPoint {
   double groundX = 0;
   double groundY = 0;
   std::string rest;
-  // Both coordinates hold a number a double can hold (HoldsNumber); when
-  // not, the one that does not reads as 0.
+  // Both coordinates hold a number a double can hold (HoldsNumber) and no
+  // NUL byte; when not, the one that does not reads as 0 (or as far as it
+  // goes).
   bool numbers = true;
 };
 

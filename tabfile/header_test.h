@@ -27,6 +27,11 @@ size_t HeaderLineCount(HeaderForm form);
 // needs give false.
 bool RasterHeaderTest(std::span<const std::string> header, HeaderForm form);
 
+// The lines of `header` that fail the test above, each on its own: bit i
+// for line i + 1 (the lines missing from a short header included). 0 when
+// the test passes.
+unsigned RasterHeaderFailures(std::span<const std::string> header, HeaderForm form);
+
 // Why RasterHeaderTest refuses `header`, for the operator (UTF-8): the first
 // line that fails, as "строка 3 не «!charset WindowsCyrillic»", or
 // "меньше 7 строк" for a header too short; empty when the test passes.

@@ -80,20 +80,13 @@ std::string Shown(std::string_view bytes, int codePage) {
   return s;
 }
 
-const std::array<std::string, kHeaderLines> kPassingHeader = {
-    "!table", "!version 400", "!charset WindowsCyrillic", "", "Definition Table", "File \"a\"",
-    "Type \"RASTER\""};
-
-// The header lines the tools' test fails on, each tried in a header whose
-// other lines pass.
+// The header lines the tools' test fails on, each line judged on its own.
 std::string ToolsRefusal(std::span<const std::string> header, int codePage) {
   if (header.size() < kHeaderLines) return "в файле меньше семи строк";
-  if (RasterHeaderTest(header, HeaderForm::kSevenLines)) return {};
+  const unsigned failures = RasterHeaderFailures(header, HeaderForm::kSevenLines);
   std::string reason;
   for (size_t i = 0; i < kHeaderLines; ++i) {
-    std::vector<std::string> probe(kPassingHeader.begin(), kPassingHeader.end());
-    probe[i] = header[i];
-    if (RasterHeaderTest(probe, HeaderForm::kSevenLines)) continue;
+    if ((failures & (1u << i)) == 0) continue;
     if (!reason.empty()) reason += "; ";
     reason += "строка " + std::to_string(i + 1) + " «" + Shown(header[i], codePage) + "»";
   }

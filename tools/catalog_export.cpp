@@ -183,6 +183,14 @@ ExportOutcome ExportCatalogFiles(RunContext& context,
   ExportOutcome out = ExportPoints(context, registrationPaths, writer, opened);
   out.catalogPath = catalogPath;
   if (out.end != RunEnd::kCompleted) return out;  // the writer abandons its copy
+  if (out.rasterFiles == 0) {
+    // Every file passed over: an empty catalog would take the place of the
+    // one of that name, for nothing.
+    out.end = RunEnd::kStopped;
+    out.nothingExported = true;
+    out.status = Status::Format("среди файлов нет ни одного файла регистрации растра, выгружать нечего");
+    return out;
+  }
   st = writer.Commit();
   out.warnings = writer.warnings();
   if (!st.ok()) {

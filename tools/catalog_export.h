@@ -116,6 +116,9 @@ struct ExportOutcome {
   int rasterFiles = 0;     // files whose points were exported
   int otherFiles = 0;      // files passed over: no raster table
   int catalogLines = 0;
+  // kStopped because no file was a raster's registration file: a catalog
+  // of the chosen name was left as it was (no empty one took its place).
+  bool nothingExported = false;
   std::vector<std::string> warnings;  // kCompleted: see Replacement::warnings()
 };
 
@@ -131,8 +134,9 @@ ExportOutcome ExportPoints(RunContext& context, const std::vector<std::string>& 
                            LineSink& catalog, ReadableFile* opened = nullptr);
 
 // Writes the catalog of `registrationPaths`, in order, to `catalogPath`
-// (all UTF-8) through a CatalogWriter: ExportPoints, then the commit. Shows
-// nothing; end kCompleted, kStopped or kInterrupted.
+// (all UTF-8) through a CatalogWriter: ExportPoints, then the commit (none
+// when no file was exported: kStopped, nothingExported). Shows nothing; end
+// kCompleted, kStopped or kInterrupted.
 ExportOutcome ExportCatalogFiles(RunContext& context,
                                  const std::vector<std::string>& registrationPaths,
                                  const std::string& catalogPath, ReadableFile* opened = nullptr);

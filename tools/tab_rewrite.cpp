@@ -8,16 +8,26 @@ namespace {
 
 enum class HeaderRead { kOk, kShort, kReadError, kRefused };
 
+// `read`: the lines read (all of the file's on kShort).
 HeaderRead ReadHeader(LineSource& source, TabTransform& transform,
-                      std::vector<std::string>& header) {
+                      std::vector<std::string>& header, size_t& read) {
   size_t count = transform.HeaderLines();
   header.assign(count, std::string());
-  for (size_t i = 0; i < count; ++i) {
-    if (!source.Next(header[i])) {
+  for (read = 0; read < count; ++read) {
+    if (!source.Next(header[read])) {
       return source.status().ok() ? HeaderRead::kShort : HeaderRead::kReadError;
     }
   }
   return transform.TakeHeader(header) ? HeaderRead::kOk : HeaderRead::kRefused;
+}
+
+// What a file shorter than the header is, for the operator.
+std::string ShortFileText(const std::vector<std::string>& header, size_t read) {
+  if (read == 0) return "файл пуст";
+  size_t bytes = 0;
+  for (size_t i = 0; i < read; ++i) bytes += header[i].size();
+  return "строк в файле: " + std::to_string(read) + " (" + std::to_string(bytes) +
+         " байт без концов строк), а в заголовке файла регистрации их " + std::to_string(header.size());
 }
 
 // Writes the accepted header, the further lines and the tail. False when a
@@ -60,7 +70,8 @@ TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTra
   TransformedLines out;
   VectorSource source(lines);
   std::vector<std::string> header;
-  switch (ReadHeader(source, transform, header)) {
+  size_t read = 0;
+  switch (ReadHeader(source, transform, header, read)) {
     case HeaderRead::kOk:
       break;
     case HeaderRead::kRefused:
@@ -104,7 +115,8 @@ PreparedRewrite PrepareTabRewrite(FileSystem& files, const std::string& path,
   reader.Attach(*replacement.original());
   ReaderSource source(reader);
   std::vector<std::string> header;
-  switch (ReadHeader(source, transform, header)) {
+  size_t read = 0;
+  switch (ReadHeader(source, transform, header, read)) {
     case HeaderRead::kOk:
       break;
     case HeaderRead::kRefused:
@@ -112,7 +124,7 @@ PreparedRewrite PrepareTabRewrite(FileSystem& files, const std::string& path,
       if (std::string why = transform.RefusalReason(); !why.empty()) out.status = Status::Format(why);
       return prepared;
     case HeaderRead::kShort:
-      out.status = Status::Format("\"" + path + "\" ends before its header does");
+      out.status = Status::Format(ShortFileText(header, read));
       return prepared;
     case HeaderRead::kReadError:
       out.status = reader.status();

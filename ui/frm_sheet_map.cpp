@@ -2,6 +2,8 @@
 
 #include <QListWidgetItem>
 #include <QThread>
+#include <thread>
+#include <vector>
 
 #include "core/fs.h"
 #include "core/numbers.h"
@@ -143,11 +145,23 @@ void FrmSheetMap::Load(const std::string& directory) {
     // takes them over.
     if (loaded->result.ok() && !loaded->result.value().cancelled) {
       const archive::ArchiveReport& report = loaded->result.value();
-      loaded->picture = MakeSheetMapPicture(report);
-      loaded->problemTexts.reserve(static_cast<qsizetype>(report.problems.size()));
-      for (const archive::Problem& p : report.problems) {
-        loaded->problemTexts << Q(archive::ProblemText(report, p));
+      // The texts a part each in a few threads while this one draws; the
+      // parts are joined in the problems' order.
+      constexpr size_t kTextThreads = 3;
+      const size_t count = report.problems.size();
+      std::vector<QStringList> parts(kTextThreads);
+      std::vector<std::thread> makers;
+      for (size_t t = 0; t < kTextThreads && count > 0; ++t) {
+        makers.emplace_back([&report, &parts, t, count] {
+          const size_t from = count * t / kTextThreads, to = count * (t + 1) / kTextThreads;
+          parts[t].reserve(static_cast<qsizetype>(to - from));
+          for (size_t k = from; k < to; ++k) parts[t] << Q(archive::ProblemText(report, report.problems[k]));
+        });
       }
+      loaded->picture = MakeSheetMapPicture(report);
+      for (std::thread& m : makers) m.join();
+      loaded->problemTexts.reserve(static_cast<qsizetype>(count));
+      for (const QStringList& part : parts) loaded->problemTexts << part;
     }
     QMetaObject::invokeMethod(this, [this, loaded] { OnFinished(loaded); }, Qt::QueuedConnection);
   });

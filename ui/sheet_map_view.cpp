@@ -151,6 +151,21 @@ class SheetLayer : public QGraphicsItem {
   std::vector<size_t> markedList_;  // in the order they were marked
 };
 
+namespace {
+
+// A footprint's bounds to the centimetre, the key of the sheets drawn on
+// one another.
+using FootprintKey = std::array<long long, 4>;
+struct FootprintHash {
+  size_t operator()(const FootprintKey& k) const {
+    size_t h = 0;
+    for (long long v : k) h = h * 1000003u ^ std::hash<long long>{}(v);
+    return h;
+  }
+};
+
+}  // namespace
+
 SheetMapPicture MakeSheetMapPicture(const archive::ArchiveReport& report) {
   SheetMapPicture pic;
   bool first = true;
@@ -168,7 +183,7 @@ SheetMapPicture MakeSheetMapPicture(const archive::ArchiveReport& report) {
   pic.names.reserve(n);
   pic.tooltips.reserve(n);
   // The last sheet so far of each footprint (its bounds to the centimetre).
-  std::unordered_map<std::string, size_t> byFootprint;
+  std::unordered_map<FootprintKey, size_t, FootprintHash> byFootprint;
   byFootprint.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     const auto& s = report.sheets[i];
@@ -182,10 +197,10 @@ SheetMapPicture MakeSheetMapPicture(const archive::ArchiveReport& report) {
       upright = std::abs(a.x() - c.x()) < 1e-6 || std::abs(a.y() - c.y()) < 1e-6;
     }
     const archive::Box b = archive::BoundsOf(s.footprint);
-    std::string key;
-    for (double v : {b.minX, b.minY, b.maxX, b.maxY}) key += std::to_string(std::llround(v * 100)) + ',';
+    const FootprintKey key = {std::llround(b.minX * 100), std::llround(b.minY * 100), std::llround(b.maxX * 100),
+                              std::llround(b.maxY * 100)};
     QString name = QString::fromStdString(s.rasterName);
-    auto [at, isFirst] = byFootprint.try_emplace(std::move(key), i);
+    auto [at, isFirst] = byFootprint.try_emplace(key, i);
     if (!isFirst) {
       name = std::exchange(pic.names[at->second], QString()) + QLatin1Char('\n') + name;
       at->second = i;

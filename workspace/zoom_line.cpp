@@ -1,5 +1,7 @@
 #include "workspace/zoom_line.h"
 
+#include <cmath>
+
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -11,19 +13,30 @@ bool IsZoomLine(std::string_view line) {
   return line.substr(i).starts_with("Zoom (");
 }
 
-std::optional<ZoomRange> ReadZoomLine(std::string_view line) {
+std::optional<ZoomRange> ReadZoomLine(std::string_view line, std::string* fault) {
+  auto malformed = [&](const char* why) {
+    if (fault) *fault = why;
+    return std::nullopt;
+  };
+  constexpr const char* kUnsplittable = "строка Zoom без «(», «,» или «)» после них";
   size_t open = line.find('(');
-  if (open == std::string_view::npos) return std::nullopt;
+  if (open == std::string_view::npos) return malformed(kUnsplittable);
   std::string_view inner = line.substr(open + 1);
   size_t comma = inner.find(',');
-  if (comma == std::string_view::npos) return std::nullopt;
+  if (comma == std::string_view::npos) return malformed(kUnsplittable);
   std::string_view afterComma = comma + 2 <= inner.size() ? inner.substr(comma + 2) : std::string_view();
   size_t close = afterComma.find(')');
-  if (close == std::string_view::npos) return std::nullopt;
+  if (close == std::string_view::npos) return malformed(kUnsplittable);
 
+  const std::string_view minimumText = inner.substr(0, comma);
+  const std::string_view maximumText = afterComma.substr(0, close);
   ZoomRange range;
-  range.minimum = static_cast<float>(ReadNumber(inner.substr(0, comma)));
-  range.maximum = static_cast<float>(ReadNumber(afterComma.substr(0, close)));
+  range.minimum = static_cast<float>(ReadNumber(minimumText));
+  range.maximum = static_cast<float>(ReadNumber(maximumText));
+  if (NumberTooLarge(minimumText) || NumberTooLarge(maximumText) || !std::isfinite(range.minimum) ||
+      !std::isfinite(range.maximum)) {
+    return malformed("в строке Zoom слишком большое число");
+  }
   range.off = line.ends_with("Off");
   return range;
 }

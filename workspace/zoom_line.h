@@ -32,9 +32,11 @@ bool IsZoomLine(std::string_view line);
 // starts two characters after that "," (the one character after the comma is
 // skipped, whatever it is) and ends before the first ")" from there; `off` is
 // true when the last three characters of the line are "Off". Returns nothing
-// when the line has no "(", no "," after it or no ")" after that: a zoom line
-// of that kind is malformed.
-std::optional<ZoomRange> ReadZoomLine(std::string_view line);
+// when the line has no "(", no "," after it or no ")" after that, or when the
+// minimum or the maximum is a number too large for single precision (fifty
+// million digits would otherwise read as 0): a zoom line of that kind is
+// malformed, and `fault`, when given, says why (Russian).
+std::optional<ZoomRange> ReadZoomLine(std::string_view line, std::string* fault = nullptr);
 
 // The line written in place of every zoom line: four blanks, "Zoom (", the
 // minimum text, ", ", the maximum text, ") Units ", "m" in double quotes, and

@@ -77,9 +77,20 @@ ZoomRewriteResult RewriteWorkspaceZoom(RunContext& context, const ZoomRewriteReq
   ZoomLineRewriter rewriter(request.minimumText, request.maximumText, request.action);
   // Each line is looked at once: read as a view into the reader's buffer.
   std::string_view line;
-  while (reader.NextView(line)) writer.WriteLine(rewriter.Rewrite(line));
+  TextLooks looks;
+  while (reader.NextView(line)) {
+    looks.Take(line);
+    writer.WriteLine(rewriter.Rewrite(line));
+  }
   result.count = rewriter.count();
   st = reader.status();
+  // Bytes that are no text would come out with their CR and LF bytes made
+  // line ends: a damaged or mistaken file is left alone (its copy goes).
+  if (st.ok() && !looks.IsText()) {
+    result.count = 0;
+    return end(FileOutcome::kRefused,
+               Status::Format("не текстовый файл: управляющих символов больше, чем бывает в тексте"));
+  }
   if (st.ok()) st = writer.Flush();
   // The copy is forced to the disk before it may take the workspace's place.
   if (st.ok()) st = replacement.Finish();

@@ -7,7 +7,7 @@ namespace planset {
 bool ZoomScanner::Feed(std::string_view line) {
   if (stopped_) return false;
   if (!IsZoomLine(line)) return true;
-  std::optional<ZoomRange> range = ReadZoomLine(line);
+  std::optional<ZoomRange> range = ReadZoomLine(line, &fault_);
   if (!range) {
     stopped_ = true;
     return false;
@@ -46,6 +46,7 @@ ZoomScan ScanWorkspaceZoom(FileSystem& files, const std::string& path) {
     ++number;
     if (!scanner.Feed(line)) {
       scan.malformedLine = number;
+      scan.malformedReason = scanner.fault();
       break;
     }
   }

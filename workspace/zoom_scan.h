@@ -24,6 +24,7 @@ struct ZoomScan {
   // line that stopped it (0: none).
   Status status;
   int malformedLine = 0;
+  std::string malformedReason;  // what is wrong with that line (Russian)
 };
 
 // The scan one line at a time, shared by every form of the scan below. Each
@@ -37,9 +38,12 @@ class ZoomScanner {
 
   bool stopped() const { return stopped_; }
   const std::optional<ZoomRange>& range() const { return range_; }
+  // Why a malformed zoom line stopped it.
+  const std::string& fault() const { return fault_; }
 
  private:
   std::optional<ZoomRange> range_;
+  std::string fault_;
   bool stopped_ = false;
 };
 

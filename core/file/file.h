@@ -186,6 +186,9 @@ class AppendableFile {
 struct DirectoryEntry {
   std::string name;  // UTF-8, without the directory
   FileKind kind = FileKind::kOther;
+  // Marked hidden by the system (Windows' hidden attribute); a name
+  // beginning with "." is the other systems' way and is left to the caller.
+  bool hidden = false;
 };
 
 class FileSystem {

@@ -777,9 +777,10 @@ class WindowsFileSystem final : public FileSystem {
     do {
       std::string name = Utf8(found.cFileName, wcslen(found.cFileName));
       if (name == "." || name == "..") continue;
-      DirectoryEntry entry{name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                                     ? FileKind::kDirectory
-                                     : FileKind::kRegular};
+      DirectoryEntry entry{name,
+                           (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
+                                                                               : FileKind::kRegular,
+                           (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0};
       if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // A link: the kind of what it names.
         Result<FileInfo> info = Stat(BesidePath(pattern, name));

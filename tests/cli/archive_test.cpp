@@ -21,6 +21,19 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The text with the paths of the walk of "arch" as the program makes them:
+// "arch/" elsewhere, "arch" and `separator` on Windows (a backslash in the
+// text, a backslash escaped in JSON).
+std::string Walked(std::string text, [[maybe_unused]] const std::string& separator = "\\") {
+#ifdef _WIN32
+  for (size_t at = text.find("arch/"); at != std::string::npos; at = text.find("arch/", at)) {
+    text.replace(at, 5, "arch" + separator);
+    at += 4 + separator.size();
+  }
+#endif
+  return text;
+}
+
 class ArchiveCli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,7 +49,7 @@ TEST_F(ArchiveCli, CheckPrintsEveryProblemAndExitsOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "Нет растра: arch/s20.TAB называет \"s20.tif\", такого файла нет\n"
+            Walked("Нет растра: arch/s20.TAB называет \"s20.tif\", такого файла нет\n"
             "Растр отличается регистром букв: arch/s21.TAB называет \"s21.tif\", на диске \"S21.TIF\" "
             "(на файловой системе с учётом регистра растр не найдётся)\n"
             "Растр без файла регистрации: arch/lonely.PCX\n"
@@ -47,15 +60,17 @@ TEST_F(ArchiveCli, CheckPrintsEveryProblemAndExitsOne) {
             "Пропуск: нет планшета 1:500 с левым нижним углом X=6000500 Y=1400500\n"
             "Не файл регистрации растра: arch/data.TAB (строка 6: таблица не растровая "
             "(«Type NATIVE Charset \"WindowsCyrillic\"»))\n"
-            "Файлов регистрации: 15, планшетов: 14, замечаний: 9.\n");
+            "Файлов регистрации: 15, планшетов: 14, замечаний: 9.\n"));
 }
 
 TEST_F(ArchiveCli, CheckAsJson) {
   ProcessResult r = Cli({"check", "--json", "arch"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Count(r.out, "{\"kind\":"), 9u);
-  EXPECT_NE(r.out.find("{\"kind\":\"overlap\",\"files\":[\"arch/m1000.TAB\",\"arch/s00.TAB\"],\"area\":62500,"),
-            std::string::npos);
+  EXPECT_NE(r.out.find(Walked("{\"kind\":\"overlap\",\"files\":[\"arch/m1000.TAB\",\"arch/s00.TAB\"],\"area\":62500,",
+                              "\\\\")),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("{\"kind\":\"gap\",\"files\":[],\"x\":6000500,\"y\":1400500,\"side\":250,\"scale\":500,"),
             std::string::npos);
 }

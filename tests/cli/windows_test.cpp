@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/textfile.h"
+#include "tests/support/archive_fixture.h"
 #include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/tab_fixtures.h"
@@ -259,6 +260,69 @@ TEST(CliWindows, WildcardsInFileArgumentsOnly) {
   r = Cli(dir.path(), {"shift", "--x", "1", "--y", "1", "*.WOR"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "planset-cli: no such file: *.WOR\n");
+}
+
+// The check lists its sheets in the order of the program's expansion of
+// wildcards (the file selection window's: 1, 2, 10), also in the line of a
+// shared corner, and the paths of a directory's walk with "\\".
+TEST(CliWindows, CheckListsInTheWildcardsOrderWithBackslashes) {
+  TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(dir.Path("sub"))));
+  for (const char* n : {"10", "2", "1"}) {
+    testsupport::RegisterSheet(dir.path(), n, 6000000, 1400000, 250, false);
+    testsupport::RegisterSheet(dir.Path("sub"), n, 6001000, 1400000, 250, false);
+  }
+  auto lines = [](const std::string& prefix, const std::string& x) {
+    std::string out;
+    for (const char* n : {"1", "2", "10"}) {
+      out += "Нет растра: " + prefix + n + ".TAB называет \"" + n + ".tif\", такого файла нет\n";
+    }
+    return out + "Одинаковый левый нижний угол X=" + x + " Y=1400000: " + prefix + "1.TAB, " + prefix + "2.TAB, " +
+           prefix + "10.TAB\nФайлов регистрации: 3, планшетов: 3, замечаний: 4.\n";
+  };
+  auto r = Cli(dir.path(), {"check", "--no-raster-sizes", "*.TAB"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, lines("", "6000000"));
+  r = Cli(dir.path(), {"check", "--no-raster-sizes", "sub"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, lines("sub\\", "6001000"));
+  r = Cli(dir.path(), {"check", "--no-raster-sizes", "--recursive", "sub"});
+  EXPECT_EQ(r.out, lines("sub\\", "6001000"));
+}
+
+// A list of names saved by a Windows editor in the ANSI code page (no
+// byte-order mark, no valid UTF-8) names the files it means; the done list
+// written by the same run is UTF-8.
+TEST(CliWindows, FilesFromAListInTheAnsiCodePage) {
+  struct Named {
+    UINT codePage;
+    std::string name;  // UTF-8
+    std::string ansi;  // the same in the code page's bytes
+  };
+  const Named names[] = {{1251, "Лист-5", "\xCB\xE8\xF1\xF2-5"}, {1252, "Café-5", "Caf\xE9-5"}};
+  const Named* named = nullptr;
+  for (const Named& n : names) {
+    if (n.codePage == GetACP()) named = &n;
+  }
+  if (named == nullptr) GTEST_SKIP() << "no name of code page " << GetACP() << " in the table";
+  TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(dir.Path("arch"))));
+  // The files' names in Unicode (their content names a raster in ASCII).
+  const std::string tab = CrLf(testsupport::WrittenTab());
+  WriteBytes(dir.Path("arch/" + named->name + ".TAB"), tab);
+  WriteBytes(dir.Path("arch/other.TAB"), tab);
+  WriteBytes(dir.Path("list.txt"), "arch\\" + named->ansi + ".TAB\r\n");
+  auto r = Cli(dir.path(), {"shift", "--x", "1", "--y", "0", "--done-list", "done.txt", "--files-from", "list.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Перезаписано файлов - 1\n");
+  EXPECT_EQ(ReadBytes(dir.Path("done.txt")), "arch\\" + named->name + ".TAB\n");
+  EXPECT_NE(ReadBytes(dir.Path("arch/" + named->name + ".TAB")).find("(1456000,6124001)"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.Path("arch/other.TAB")), tab);
+  // The same bytes are no name of UTF-8: as a list marked UTF-8 they name
+  // no file, and the run says so.
+  WriteBytes(dir.Path("list.txt"), "\xEF\xBB\xBF" "arch\\" + named->ansi + ".TAB\r\n");
+  r = Cli(dir.path(), {"shift", "--x", "1", "--y", "0", "--files-from", "list.txt"});
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
 }
 
 // The catalog's bytes are Windows-1251, the program's own texts UTF-8: on a

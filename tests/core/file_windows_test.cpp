@@ -242,7 +242,12 @@ TEST(WindowsFiles, ASecondReplaceWaitsForTheFirst) {
   // Another thread of the same session asks for the same file.
   auto busy = std::async(std::launch::async, [&] { return Fs().BeginReplace(path, quick).status(); });
   EXPECT_EQ(busy.get().code(), Status::Code::kBusy);
-  auto waiting = std::async(std::launch::async, [&] { return WriteLinesAtomically(path, {"2"}); });
+  // The patient one waits as long as the first takes (a bound for a hang,
+  // not a wait expected: the first's steps may take seconds under wine on a
+  // loaded machine).
+  ReplaceOptions patient;
+  patient.lockWaitMs = 10 * 60 * 1000;
+  auto waiting = std::async(std::launch::async, [&] { return WriteLinesAtomically(path, {"2"}, patient); });
   ASSERT_TRUE(first.value()->CreateTemporary().ok());
   ASSERT_TRUE(first.value()->Write("1\r\n").ok());
   ASSERT_TRUE(first.value()->Finish().ok());

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "core/fs.h"
 #include "tests/support/temp_dir.h"
@@ -121,6 +122,39 @@ TEST(Fs, WriteLinesAtomicallyReplacesAndRefusesReadOnly) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+}  // namespace
+}  // namespace planset
+
+namespace planset {
+namespace {
+
+TEST(TextLooks, TextByTheControlCharactersOfItsFirst64KB) {
+  using namespace std::string_literals;
+  std::mt19937 rng(3);
+  std::string random(4096, '\0');
+  for (char& c : random) c = static_cast<char>(rng() & 0xFF);
+  const std::string workspace = "!Workspace\r\n!Version 400\r\n!Charset WindowsCyrillic\r\nOpen Table \"Лист\"\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool text;
+  } cases[] = {
+      {"a workspace", workspace, true},
+      {"a workspace with a NUL byte in a line and a line of one", "!Workspace\r\nMap From \"M\0p\"\r\n\0\r\n"s +
+           workspace, true},
+      {"tabs and form feeds", "a\tb\f\r\n\t\t\r\n", true},
+      {"random bytes", random, false},
+      {"UTF-16", "!\0W\0o\0r\0k\0s\0p\0a\0c\0e\0\r\0\n\0"s, false},
+      {"random bytes after 64 KB of text", std::string(70000, 'a') + random, true},
+      {"nothing", "", true},
+  };
+  for (const Case& c : cases) {
+    TextLooks looks;
+    for (const std::string& line : SplitLines(c.bytes)) looks.Take(line);
+    EXPECT_EQ(looks.IsText(), c.text) << c.what;
+  }
 }
 
 }  // namespace

@@ -327,30 +327,11 @@ void AddUsageErrors(Results& results, const std::string& target) {
   results["missing file"] = {2, "no such file: " + target, {}};
 }
 
-// Every file's lines with CR LF ends, a lone CR and a lone LF each taken as
-// a line end, the last line ended too.
-std::string WithCrLfEnds(const std::string& bytes) {
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      out += "\r\n";
-    } else {
-      out += bytes[i];
-    }
-  }
-  if (!out.empty() && !out.ends_with("\r\n")) out += "\r\n";
-  return out;
-}
-
 TEST(OddFiles, Shift) {
   // The points (easting, northing) moved 100 m north and 50 m west; the
   // shift writes the Type line upper-case.
   const std::string shifted = TabWithPoints(
       "x.tif", {"(-50,6124100)", "(950,6124100)", "(950,6123100)", "(-50,6123100)"}, 0, "TYPE \"RASTER\"");
-  // The second point's easting reads "10" up to its NUL byte: 10 - 50.
-  std::string shiftedNul = WithNuls(TabWithPoints(
-      "x.tif", {"(-50,6124100)", "(-40,6124100)", "(950,6123100)", "(-50,6123100)"}, 0, "TYPE \"RASTER\""));
   const Result done{0, EndOfRun(1), shifted};
   const Result unknown{1, "x.TAB" + kUnknownType, {}};
   Results results = {
@@ -363,7 +344,9 @@ TEST(OddFiles, Shift) {
       {"file of 0 bytes", unknown},
       {"binary file", unknown},
       {"50 MB single line", unknown},
-      {"NUL bytes", {0, EndOfRun(1), shiftedNul}},
+      // The second point's easting "10\0 00" is no number (neither 10 nor
+      // 1000): the file is left as it is.
+      {"NUL bytes", {1, "x.TAB" + kUnknownType + " (\"x.TAB\": a control point's coordinate is not a number", {}}},
       {"CR LF across the read buffer", {0, EndOfRun(1), WithLineBefore(shifted, "CoordSys", kTabFiller + "\r\n")}},
       {"lone CR at the end of the read buffer",
        {0, EndOfRun(1), WithLineBefore(shifted, "CoordSys", kTabFiller + "\r\n")}},
@@ -394,9 +377,11 @@ TEST(OddFiles, Retype) {
       {"read-only file system", {1, "x.TAB" + kReadOnlyFsFailure, {}}},
       {"temporary names taken by directories", done},
       {"read-only files of the temporary names", done},
-      {"file of 0 bytes", readOnly},
+      // Said to be what they are, not read-only.
+      {"file of 0 bytes", {1, "x.TAB" + kUnknownType + " (файл пуст)", {}}},
       {"binary file", {1, "x.TAB" + kUnknownType, {}}},
-      {"50 MB single line", readOnly},
+      {"50 MB single line",
+       {1, "x.TAB" + kUnknownType + " (строк в файле: 1 (" + std::to_string(kLongLine.size()) + " байт", {}}},
       {"NUL bytes", {0, EndOfRun(1), retypedNul}},
       {"CR LF across the read buffer", {0, EndOfRun(1), WithLineBefore(retyped, "CoordSys", kTabFiller + "\r\n")}},
       {"lone CR at the end of the read buffer",
@@ -428,8 +413,8 @@ TEST(OddFiles, ExportToFile) {
       {"temporary names taken by directories", done},
       {"read-only files of the temporary names", done},
       {"file of 0 bytes", failed},
-      // No point in it: an empty catalog, and the run says it fell short.
-      {"binary file", {1, kExportDone, ""}},
+      // No point in it: the earlier catalog stays, and the run says why.
+      {"binary file", {1, "каталог не записан: среди файлов нет ни одного файла регистрации растра", {}}},
       {"50 MB single line", failed},
       {"NUL bytes", {0, kExportDone, exportedNul}},
       {"CR LF across the read buffer", done},
@@ -498,8 +483,8 @@ TEST(OddFiles, ZoomRewrite) {
       {"temporary names taken by directories", done},
       {"read-only files of the temporary names", done},
       {"file of 0 bytes", {0, ZoomDone(0), {}}},
-      // No layer in it, but written again line by line.
-      {"binary file", {0, ZoomDone(0), WithCrLfEnds(Binary())}},
+      // No text: left as it is, and no count of layers.
+      {"binary file", {1, "x.WOR - рабочий набор не перезаписан (не текстовый файл", {}}},
       {"50 MB single line", {0, ZoomDone(1), "    Zoom (0, 2000) Units \"m\"\r\n"}},
       {"NUL bytes", {0, ZoomDone(2), rewrittenNul}},
       {"CR LF across the read buffer", {0, ZoomDone(2), WithLineBefore(rewritten, "Set Window", kWorFiller + "\r\n")}},
@@ -531,7 +516,8 @@ TEST(OddFiles, ZoomRead) {
       {"read-only files of the temporary names", range},
       {"file of 0 bytes", none},
       {"binary file", none},
-      {"50 MB single line", {0, "0 2000 on\n", {}}},
+      // A minimum of fifty million digits is no 0.
+      {"50 MB single line", {1, "x.WOR - диапазон не прочитан (строка 1: в строке Zoom слишком большое число)\n", {}}},
       {"NUL bytes", range},
       {"CR LF across the read buffer", range},
       {"lone CR at the end of the read buffer", range},

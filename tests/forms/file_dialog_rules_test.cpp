@@ -7,6 +7,10 @@
 
 #include "tests/support/temp_dir.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace planset {
 namespace {
 
@@ -131,6 +135,20 @@ TEST(FileDialogRules, ListDirectoryGivesSubdirectoriesInListOrder) {
   EXPECT_EQ(listing.directories, expected);
   std::sort(listing.files.begin(), listing.files.end());
   EXPECT_EQ(listing.files, (Strings{"1.tif", "sub.dir"}));
+
+#ifdef _WIN32
+  // What Windows marks hidden is left out as a name beginning with "." is.
+  std::filesystem::create_directory(testsupport::FsPath(dir.Path("Скрытая")));
+  testsupport::WriteBytes(dir.Path("скрытый.tif"), "x");
+  for (const char* n : {"Скрытая", "скрытый.tif"}) {
+    ASSERT_TRUE(SetFileAttributesW(testsupport::FsPath(dir.Path(n)).c_str(), FILE_ATTRIBUTE_HIDDEN)) << n;
+  }
+  DirectoryListing without = ListDirectory(dir.path(), FileSystem::Default());
+  EXPECT_EQ(without.directories, expected);
+  std::sort(without.files.begin(), without.files.end());
+  EXPECT_EQ(without.files, (Strings{"1.tif", "sub.dir"}));
+  EXPECT_EQ(DirectoryFileNames(dir.path()).size(), size_t{2});
+#endif
 
   for (const std::string& unlistable : {dir.Path("missing"), dir.Path("1.tif")}) {
     DirectoryListing none = ListDirectory(unlistable, FileSystem::Default());

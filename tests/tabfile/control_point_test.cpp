@@ -38,6 +38,26 @@ TEST(ControlPoint, PartsOfALine) {
   EXPECT_EQ(JoinControlPoint(6123456.250, -0.5, ""), "(6123456.25,-0.5)");
 }
 
+TEST(ControlPoint, CoordinatesThatAreNoNumbers) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string line;
+    bool numbers;
+  } cases[] = {
+      {"(1000,6124000) (0,0)", true},
+      {"( 1 0 00 ,6124000) (0,0)", true},  // blanks are read over
+      {"(10\0 00,6124000) (0,0)"s, false},  // neither 10 nor 1000
+      {"(1000,6124\0" "000) (0,0)"s, false},
+      {"(1E+400,6124000) (0,0)", false},
+      {"(,6124000) (0,0)", false},
+  };
+  for (const auto& c : cases) {
+    ControlPointSplit s = SplitControlPoint(c.line);
+    ASSERT_EQ(s.kind, Kind::kSplit) << c.line;
+    EXPECT_EQ(s.point.numbers, c.numbers) << c.line;
+  }
+}
+
 TEST(ControlPoint, NotAPointOrUnsplittable) {
   EXPECT_EQ(SplitControlPoint("CoordSys Earth Projection 1, 104 Bounds (0,0) (1,1)").kind,
             Kind::kNotControlPoint);

@@ -52,7 +52,16 @@ TEST(RasterHeaderTest, RefusesEachBrokenLine) {
     bool sevenExpected = c.line == 6 && c.text == "Type \"RASTER\" ";
     EXPECT_EQ(RasterHeaderTest(h, HeaderForm::kSevenLines), sevenExpected) << c.text;
     EXPECT_EQ(RasterHeaderTest(h, HeaderForm::kSixLines), c.sixLinesStillPass) << c.text;
+    // The line alone is named as failing.
+    EXPECT_EQ(RasterHeaderFailures(h, HeaderForm::kSevenLines), sevenExpected ? 0u : 1u << c.line) << c.text;
   }
+  // Several lines at once, each named; the lines a short header lacks too.
+  Lines h = kIndented;
+  h[2] = "!charset WindowsLatin1";
+  h[3] = " ";
+  EXPECT_EQ(RasterHeaderFailures(h, HeaderForm::kSevenLines), 0b0001100u);
+  EXPECT_EQ(RasterHeaderFailures(Lines(h.begin(), h.begin() + 5), HeaderForm::kSevenLines), 0b1101100u);
+  EXPECT_EQ(RasterHeaderFailures(Lines(h.begin(), h.begin() + 5), HeaderForm::kSixLines), 0b0101100u);
 }
 
 TEST(RasterHeaderTest, TooFewLinesFail) {

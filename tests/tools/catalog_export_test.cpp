@@ -196,6 +196,24 @@ TEST_F(ExportTest, AFaultEndsSilentlyAndKeepsTheEarlierCatalog) {
   EXPECT_EQ(ReadBytes(catalog), "earlier\r\n");
 }
 
+TEST_F(ExportTest, NothingToExportKeepsTheEarlierCatalog) {
+  std::string n = WriteTab("n.TAB", Tab("File \"x.tif\"", "Type \"NATIVE\"", {"(1,2)"}));
+  std::string catalog = dir.Path("kat.txt");
+  WriteBytes(catalog, "earlier\r\n");
+  ExportOutcome r = ExportCatalogFiles(context, {n, n}, catalog);
+  EXPECT_EQ(r.end, RunEnd::kStopped);
+  EXPECT_TRUE(r.nothingExported);
+  EXPECT_EQ(r.otherFiles, 2);
+  EXPECT_EQ(ReadBytes(catalog), "earlier\r\n");
+  EXPECT_FALSE(PathExists(catalog + ".tmp"));
+  // One raster file among them is enough: the catalog is written.
+  std::string a = WriteTab("a.TAB", testsupport::WrittenTab());
+  r = ExportCatalogFiles(context, {n, a}, catalog);
+  EXPECT_EQ(r.end, RunEnd::kCompleted);
+  EXPECT_FALSE(r.nothingExported);
+  EXPECT_EQ(ReadBytes(catalog), CrLf(kWrittenCatalog));
+}
+
 TEST_F(ExportTest, CatalogChosenOverARegistrationFile) {
   // The registration files are read before the catalog takes the name.
   std::string a = WriteTab("a.TAB", testsupport::WrittenTab());

@@ -57,8 +57,28 @@ TEST(ZoomLine, ReadsMinimumMaximumAndOff) {
 TEST(ZoomLine, MalformedWithoutCommaOrClosingParenthesis) {
   for (const char* line : {"    Zoom (0 5) Units \"m\"", "    Zoom (0, 5 Units \"m\"",
                            "    Zoom (0,)", "    Zoom (0,", "    Zoom (", "    Zoom (0) 5, 6"}) {
-    EXPECT_FALSE(ReadZoomLine(line).has_value()) << line;
+    std::string fault;
+    EXPECT_FALSE(ReadZoomLine(line, &fault).has_value()) << line;
+    EXPECT_EQ(fault, "строка Zoom без «(», «,» или «)» после них") << line;
   }
+}
+
+TEST(ZoomLine, MalformedWithANumberTooLarge) {
+  // Too large for a double, or for the single precision the range is held
+  // in: none of them reads as 0 or as infinity.
+  const std::string digits(400, '7');
+  const std::vector<std::string> lines = {"    Zoom (1E+400, 5) Units \"m\"", "    Zoom (0, 1E+39) Units \"m\"",
+                                          "    Zoom (" + digits + ", 5) Units \"m\"",
+                                          "    Zoom (0, -" + digits + ")"};
+  for (const std::string& line : lines) {
+    std::string fault;
+    EXPECT_FALSE(ReadZoomLine(line, &fault).has_value()) << line;
+    EXPECT_EQ(fault, "в строке Zoom слишком большое число") << line;
+  }
+  // Too small to hold is 0, as ReadNumber reads it.
+  auto tiny = ReadZoomLine("    Zoom (1E-400, 5) Units \"m\"");
+  ASSERT_TRUE(tiny.has_value());
+  EXPECT_EQ(tiny->minimum, 0);
 }
 
 TEST(ZoomLine, StrictNumbers) {
