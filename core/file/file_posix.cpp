@@ -346,17 +346,11 @@ class PosixReplacement final : public Replacement {
       return status_;
     }
     finished_ = true;
-    // Written and given its metadata: only its name and its identity (to
-    // tell it from another program's file at Install) are needed from here
-    // on, so a batch of copies holds no descriptor of theirs.
-    struct stat mine {};
-    if (::fstat(tempFd_, &mine) == 0) tempId_ = IdOf(mine);
-    if (::close(tempFd_) != 0 && errno != EINTR) {
-      tempFd_ = -1;
-      status_ = IoErrno("cannot write", tempPath_, errno);
-      return status_;
-    }
-    tempFd_ = -1;
+    // The copy's descriptor stays open until the copy is in place: should a
+    // swap have to be undone, it tells the copy from another program's file
+    // (CheckSwapped), and only then is its identity asked for. Its data
+    // were forced to the disk above or by the batch's sync before any
+    // rename, so its close has nothing left to report.
     return status_;
   }
 
@@ -466,7 +460,9 @@ class PosixReplacement final : public Replacement {
     }
     // Not the file that was read, or read-only now: it goes back under its
     // name, and the copy under its own.
-    const std::optional<FileId> mine = tempId_;
+    std::optional<FileId> mine;
+    struct stat copy {};
+    if (tempFd_ >= 0 && ::fstat(tempFd_, &copy) == 0) mine = IdOf(copy);
     if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
       const int err = errno;
       keepTemp_ = true;
@@ -625,8 +621,7 @@ class PosixReplacement final : public Replacement {
   struct stat origSt_ {};
   FileInfo info_;
   std::unique_ptr<PosixReadableFile> original_;
-  int tempFd_ = -1;
-  std::optional<FileId> tempId_;  // the copy's, taken before its descriptor is closed
+  int tempFd_ = -1;  // open from CreateTemporary until Install or Abandon
   std::string tempName_;
   std::string tempPath_;
   bool finished_ = false;
@@ -914,6 +909,33 @@ class PosixFileSystem final : public FileSystem {
         if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) entry.kind = KindOf(st.st_mode);
       }
       out.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return out;
+  }
+
+  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
+                                                   size_t limit) override {
+    DIR* d = ::opendir(directory.c_str());
+    if (d == nullptr) return IoErrno("cannot list", directory, errno);
+    struct stat dirSt {};
+    if (::fstat(::dirfd(d), &dirSt) != 0) {
+      const int err = errno;
+      ::closedir(d);
+      return IoErrno("cannot examine", directory, err);
+    }
+    std::vector<ListedFile> out;
+    size_t entries = 0;
+    while (struct dirent* e = ::readdir(d)) {
+      if (++entries > limit + 2) {  // "." and ".." aside
+        ::closedir(d);
+        return Status::IoError(Quoted(directory) + " holds more entries than are looked for");
+      }
+      // An entry whose kind or number the listing does not give is left to
+      // a look of its own; so is every link.
+      if (e->d_type != DT_REG || e->d_ino == 0) continue;
+      out.push_back({e->d_name, FileId{static_cast<uint64_t>(dirSt.st_dev),
+                                       static_cast<uint64_t>(e->d_ino)}});
     }
     ::closedir(d);
     return out;
