@@ -7,9 +7,12 @@
 //
 //   planset_bench [--runs N] [--disk-runs N] [--start-runs N] [--only GROUPS]
 //                 [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]
+//                 [--wine-cli PATH]
 //
 // GROUPS is a comma-separated choice of tools, reregister, workspace,
-// longline, archive, startup, dialog, map, raster (default: all). --quick makes the data ten times smaller,
+// longline, archive, startup, dialog, map, raster, journal, calls, stop
+// (default: all). --wine-cli names a Windows build of planset-cli for the
+// stop's figure under wine (default: $PLANSET_BENCH_WINE_CLI). --quick makes the data ten times smaller,
 // to try the runner out; its figures are not the benchmark's.
 #include <fcntl.h>
 #include <signal.h>
@@ -34,6 +37,7 @@
 
 #include "bench/runner/child.h"
 #include "bench/runner/data.h"
+#include "bench/runner/file_layer.h"
 #include "bench/runner/table.h"
 
 #ifndef PLANSET_BENCH_BUILD_TYPE
@@ -50,12 +54,14 @@ struct Options {
   int diskRuns = 3;
   int startRuns = 21;
   std::set<std::string> groups = {"tools",   "reregister", "workspace", "longline", "archive",
-                                  "startup", "dialog",     "map",       "raster",  "journal"};
+                                  "startup", "dialog",     "map",       "raster",  "journal",
+                                  "calls",   "stop"};
   std::string tmpfs = "/dev/shm";
   std::string disk = "/var/tmp";
   bool noDisk = false;
   bool quick = false;
   bool keep = false;
+  std::string wineCli = std::getenv("PLANSET_BENCH_WINE_CLI") ? std::getenv("PLANSET_BENCH_WINE_CLI") : "";
 };
 
 struct Programs {
@@ -73,8 +79,8 @@ struct Programs {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: planset_bench [--runs N] [--disk-runs N] [--start-runs N]\n"
-               "                     [--only tools,reregister,workspace,longline,archive,startup,dialog,map,raster,journal]\n"
-               "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]\n");
+               "                     [--only tools,reregister,workspace,longline,archive,startup,dialog,map,raster,journal,calls,stop]\n"
+               "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep] [--wine-cli PATH]\n");
   std::exit(2);
 }
 
@@ -112,6 +118,8 @@ Options ParseOptions(int argc, char** argv) {
       o.quick = true;
     } else if (a == "--keep") {
       o.keep = true;
+    } else if (a == "--wine-cli") {
+      o.wineCli = value();
     } else {
       Usage();
     }
@@ -238,8 +246,8 @@ void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& s
     rows.push_back(FileRow(checked, n, &rewrite));
     // On a disk the batched replace is to take at most half the time of
     // replacing one file after another durably; on tmpfs, where a sync
-    // costs nothing, at most 1.5 times the plain rewrite.
-    const double limit = place.label == "disk" ? 0.5 : 1.5;
+    // costs nothing, at most 1.3 times the plain rewrite.
+    const double limit = place.label == "disk" ? 0.5 : 1.3;
     for (Job* j : {&shift, &retype}) {
       Row r = FileRow(*j, n, &rewrite);
       r.target = Target(r.ratio, limit);
@@ -353,7 +361,7 @@ void ReregisterGroup(const Programs& p, const Place& place, int n) {
   rows.push_back(FileRow(shift, n, &rewrite));
   Row r = FileRow(rereg, n, &rewrite);
   r.what += " (" + std::to_string(lines) + "-line catalog)";
-  r.target = Target(rereg.Median() / shift.Median(), 1.5, "shift");
+  r.target = Target(rereg.Median() / shift.Median(), 1.0, "shift");
   rows.push_back(r);
   PrintTable("Re-registration beside the shift of the same files, " + place.label + ", median of " +
                  std::to_string(place.runs) + " runs",
@@ -832,6 +840,8 @@ int main(int argc, char** argv) {
     if (o.groups.count("journal")) JournalGroup(p, place, 10000 / scale);
   }
   if (o.groups.count("journal")) JournalSizeGroup(p, places[0], 100000 / scale);
+  if (o.groups.count("calls")) CallsGroup(p.cli, p.baseline, places[0].root, 10000 / scale);
+  if (o.groups.count("stop")) StopGroup(p.cli, o.wineCli, places[0].root, 20000 / scale, o.runs);
   if (o.groups.count("longline")) LongLineGroup(p, places[0], 200 / scale);
   // The windows touch the disk hardly at all: tmpfs only.
   if (windows && o.groups.count("startup")) StartupGroup(p, places[0], o.startRuns);

@@ -17,9 +17,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 
 namespace planset {
 namespace {
@@ -94,6 +97,55 @@ DeviceSet& WithoutExchange() {
 DeviceSet& WithoutAttributes() {
   static DeviceSet set;
   return set;
+}
+
+// The format's temporary names (ReplaceOptions::preferredTemp) that copies
+// of this process hold now, by their directory: the copies of a batch all
+// ask for the run's one name, and every one after the first goes straight
+// to a name of its own instead of trying it first. A name missing here is
+// only tried and found taken.
+class HeldNames {
+ public:
+  bool Has(const struct stat& dir, const std::string& name) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return names_.count(Key(dir, name)) != 0;
+  }
+  void Add(const struct stat& dir, const std::string& name) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    names_.insert(Key(dir, name));
+  }
+  void Remove(const struct stat& dir, const std::string& name) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    names_.erase(Key(dir, name));
+  }
+
+ private:
+  using NameKey = std::tuple<dev_t, ino_t, std::string>;
+  static NameKey Key(const struct stat& dir, const std::string& name) {
+    return {dir.st_dev, dir.st_ino, name};
+  }
+  std::mutex mutex_;
+  std::set<NameKey> names_;
+};
+HeldNames& HeldPreferredNames() {
+  static HeldNames names;
+  return names;
+}
+
+// The identity of the directory a preferred temporary name lies in, by its
+// text, asked once a process: the answer only chooses between two names of
+// the copy beside its file (the format's, when that directory is the
+// file's, or one of its own), so an answer gone stale costs nothing.
+std::optional<FileId> PreferredDirectoryId(const std::string& dir) {
+  static std::mutex mutex;
+  static std::map<std::string, std::optional<FileId>> known;
+  std::lock_guard<std::mutex> hold(mutex);
+  auto [at, fresh] = known.emplace(dir, std::nullopt);
+  if (fresh) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) at->second = IdOf(st);
+  }
+  return at->second;
 }
 
 // The process's identity, asked once: the bulk runs ask for every file.
@@ -306,7 +358,11 @@ class PosixReplacement final : public Replacement {
     if (tempFd_ >= 0) return status_;
     // The format's own name first, when it is free and beside the target.
     std::string preferred = PreferredName();
-    if (!preferred.empty() && TryCreate(preferred)) return status_;
+    if (!preferred.empty() && !HeldPreferredNames().Has(dirSt_, preferred) && TryCreate(preferred)) {
+      HeldPreferredNames().Add(dirSt_, preferred);
+      heldPreferred_ = true;
+      return status_;
+    }
     if (!status_.ok()) return status_;
     for (int attempt = 0; attempt < file_detail::kTemporaryCandidates; ++attempt) {
       if (TryCreate(file_detail::TemporaryCandidate(name_, attempt))) return status_;
@@ -516,8 +572,7 @@ class PosixReplacement final : public Replacement {
     if (preferredTemp_.empty()) return {};
     // The same directory by its text (the usual case) or by its identity.
     std::string dir = DirectoryOf(preferredTemp_);
-    struct stat st {};
-    if (dir != directory_ && (::stat(dir.c_str(), &st) != 0 || IdOf(st) != IdOf(dirSt_))) return {};
+    if (dir != directory_ && PreferredDirectoryId(dir) != IdOf(dirSt_)) return {};
     std::string name = NameOf(preferredTemp_);
     if (name.empty() || name == "." || name == ".." || name == name_) return {};
     return name;
@@ -605,6 +660,10 @@ class PosixReplacement final : public Replacement {
 
   // Ends the lock; the temporary file (if kept) stays where it is.
   void Release() {
+    if (heldPreferred_) {
+      HeldPreferredNames().Remove(dirSt_, NameOf(preferredTemp_));
+      heldPreferred_ = false;
+    }
     CloseFd(tempFd_);
     CloseFd(origFd_);
     original_.reset();
@@ -622,6 +681,7 @@ class PosixReplacement final : public Replacement {
   FileInfo info_;
   std::unique_ptr<PosixReadableFile> original_;
   int tempFd_ = -1;  // open from CreateTemporary until Install or Abandon
+  bool heldPreferred_ = false;  // tempName_ is the format's name, in HeldPreferredNames()
   std::string tempName_;
   std::string tempPath_;
   bool finished_ = false;

@@ -590,6 +590,52 @@ TEST(SafeReplace, CopiesSharingOneTemporaryNameEachGetTheirOwn) {
   for (const auto& s : stale) EXPECT_EQ(ReadBytes(s), "stale") << s;
 }
 
+// The format's temporary name goes to the first copy that asks for it and,
+// once that copy has gone (installed or abandoned), to the next copy that
+// asks; meanwhile the copies asking get names of their own. A file another
+// program put under the name keeps it.
+TEST(SafeReplace, TheFormatsTemporaryNameIsFreeAgainOnceItsCopyHasGone) {
+  struct Case {
+    const char* what;
+    bool install;
+  };
+  for (const Case& c : {Case{"installed", true}, Case{"abandoned", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string preferred = dir.Path("kat.tmp");
+    auto begin = [&](const std::string& name) {
+      WriteBytes(dir.Path(name), "old");
+      auto begun = Fs().BeginReplace(dir.Path(name), {preferred});
+      EXPECT_TRUE(begun.ok()) << begun.status().message();
+      EXPECT_TRUE(begun.value()->CreateTemporary().ok());
+      return std::move(begun.value());
+    };
+    std::unique_ptr<Replacement> first = begin("a.TAB");
+    EXPECT_EQ(first->tempPath(), preferred);
+    std::unique_ptr<Replacement> second = begin("b.TAB");
+    EXPECT_NE(second->tempPath(), preferred);
+    if (c.install) {
+      ASSERT_TRUE(first->Write("new").ok());
+      ASSERT_TRUE(first->Finish().ok());
+      ASSERT_TRUE(first->Install().ok());
+      EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), "new");
+    } else {
+      first->Abandon();
+    }
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(preferred));
+    std::unique_ptr<Replacement> third = begin("c.TAB");
+    EXPECT_EQ(third->tempPath(), preferred);
+    third.reset();
+    second.reset();
+    WriteBytes(preferred, "another program's");
+    std::unique_ptr<Replacement> fourth = begin("d.TAB");
+    EXPECT_NE(fourth->tempPath(), preferred);
+    fourth.reset();
+    EXPECT_EQ(ReadBytes(preferred), "another program's");
+  }
+}
+
 // Copies finished without a sync each, installed together: a copy that can
 // no longer take its place stops the commit there; the ones before it are
 // in place, the ones after it wait unchanged, and abandoning them leaves

@@ -10,7 +10,9 @@
 #include <functional>
 #include <map>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "core/file/replace_batch.h"
 #include "core/run_context.h"
@@ -247,6 +249,7 @@ TEST(Undo, CreatedFilesRemovedAndRemovedFilesMadeAgain) {
 
 // A journal cut anywhere (a kill during an append) reads back as its head
 // and the whole records before the cut; never more, never an error.
+#ifndef _WIN32  // the POSIX half holds a run to its directories
 // A journalled run reaches its files through the directories it opened at
 // its start, as an unjournalled one does: a directory swapped for a link to
 // another one before the batch's commit leads nowhere. Its file is
@@ -285,6 +288,7 @@ TEST(Journal, AJournalledBatchHoldsAndChecksItsDirectories) {
   EXPECT_EQ(ReadBytes(dir.Path("other/a.TAB")), "other");
   EXPECT_EQ(testsupport::Names(dir), (std::vector<std::string>{"d", "d.old", "other"}));
 }
+#endif
 
 TEST(Journal, CutAnywhereReadsTheWholeRecordsBeforeTheCut) {
   TempDir state;
