@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -92,7 +93,15 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& cwd,
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+  // The child's own values stand in for the runner's of the same names.
+  for (char** e = environ; *e; ++e) {
+    bool mine = false;
+    for (const auto& v : env) {
+      const size_t eq = v.find('=');
+      mine = mine || (eq != std::string::npos && std::strncmp(*e, v.c_str(), eq + 1) == 0);
+    }
+    if (!mine) envText.emplace_back(*e);
+  }
   for (const auto& e : env) envText.push_back(e);
   std::vector<char*> envp;
   for (auto& e : envText) envp.push_back(e.data());
@@ -117,9 +126,9 @@ struct Stopped {
   int status = -1;
 };
 
-// When the signal is sent: given the process and the number of the first
-// file before the start.
-using Moment = std::function<bool(pid_t, ino_t)>;
+// When the signal is sent: given the process, the number of the first file
+// before the start and the time since the start.
+using Moment = std::function<bool(pid_t, ino_t, double)>;
 
 // Starts `argv` in `dir`, waits until `ready` says the moment has come,
 // sends SIGINT and takes the time until the process has ended.
@@ -129,11 +138,12 @@ Stopped InterruptOnce(const std::vector<std::string>& argv, const std::string& d
   struct stat before {};
   ::stat(firstFile.c_str(), &before);
   const std::string errPath = dir + "/../stop-stderr.txt";
+  const double started = Now();
   const pid_t pid = Start(argv, dir, env, errPath);
   Stopped s;
   int wstatus = 0;
   bool ended = false;
-  while (!ready(pid, before.st_ino)) {
+  while (!ready(pid, before.st_ino, Now() - started)) {
     if (::waitpid(pid, &wstatus, WNOHANG) == pid) {
       ended = true;
       break;
@@ -238,8 +248,8 @@ void StopGroup(const std::string& cli, const std::string& wineCli, const std::st
     std::vector<std::string> argv;
     Moment ready;
   };
-  const Moment signalsTaken = [](pid_t pid, ino_t) { return TakesInterrupts(pid); };
-  const Moment firstReplaced = [&first](pid_t, ino_t ino) { return Replaced(first, ino); };
+  const Moment signalsTaken = [](pid_t pid, ino_t, double) { return TakesInterrupts(pid); };
+  const Moment firstReplaced = [&first](pid_t, ino_t ino, double) { return Replaced(first, ino); };
   const std::vector<std::string> shift = {"shift", "--x", "1", "--y", "1"};
   std::vector<Case> cases = {
       {"shift, as soon as it has taken the signals (gathering and looking at its names)",
@@ -250,10 +260,15 @@ void StopGroup(const std::string& cli, const std::string& wineCli, const std::st
   };
   const std::string wine = OnPath("wine");
   if (!wineCli.empty() && !wine.empty()) {
-    // Under wine the signals are wine's from its start: the moment is the
-    // first file replaced, by then the program's own handler is set.
-    cases.push_back({"wine: shift, once its first file is replaced", With(With({wine, wineCli}, shift), files),
-                     firstReplaced});
+    // Under wine the signals are wine's from its start, and the program's
+    // own handler is not seen from here: one moment is a second after the
+    // start (wine has started the program, which gathers and looks at its
+    // names), the other the first file replaced. The names go as one
+    // wildcard, which the program expands itself.
+    const std::vector<std::string> wineShift = {wine, wineCli, "shift", "--x", "1", "--y", "1", "*.TAB"};
+    cases.push_back({"wine: shift *.TAB, 1 s after the start (expanding and looking at its names)", wineShift,
+                     [](pid_t, ino_t, double since) { return since >= 1.0; }});
+    cases.push_back({"wine: shift *.TAB, once its first file is replaced", wineShift, firstReplaced});
   } else {
     std::printf("  (no Windows build of planset-cli given, or no wine: no figure under wine)\n");
   }

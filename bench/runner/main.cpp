@@ -833,12 +833,16 @@ int main(int argc, char** argv) {
   const int scale = o.quick ? 10 : 1;
   const std::vector<int> sizes = {1000 / scale, 10000 / scale};
   for (const Place& place : places) {
+    // The run journals of every command go beside its files (on the same
+    // kind of file system), never to the operator's own state directory.
+    ::setenv("XDG_STATE_HOME", (place.root + "/state").c_str(), 1);
     if (o.groups.count("tools")) ToolsGroup(p, place, sizes);
     if (o.groups.count("reregister")) ReregisterGroup(p, place, 10000 / scale);
     if (o.groups.count("workspace")) WorkspaceGroup(p, place, 300000 / scale);
     if (o.groups.count("archive")) ArchiveGroup(p, place, 100000 / scale);
     if (o.groups.count("journal")) JournalGroup(p, place, 10000 / scale);
   }
+  ::setenv("XDG_STATE_HOME", (places[0].root + "/state").c_str(), 1);
   if (o.groups.count("journal")) JournalSizeGroup(p, places[0], 100000 / scale);
   if (o.groups.count("calls")) CallsGroup(p.cli, p.baseline, places[0].root, 10000 / scale);
   if (o.groups.count("stop")) StopGroup(p.cli, o.wineCli, places[0].root, 20000 / scale, o.runs);

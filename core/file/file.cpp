@@ -194,7 +194,11 @@ namespace {
 // The directory part of `path` by its text ("." when it has none) and the
 // name after it.
 std::pair<std::string, std::string> SplitName(const std::string& path) {
+#ifdef _WIN32
+  const size_t slash = path.find_last_of("/\\");
+#else
   const size_t slash = path.find_last_of('/');
+#endif
   if (slash == std::string::npos) return {".", path};
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
