@@ -60,17 +60,13 @@ class WindowJournal final : public FileSystem {
     return files().SyncDirectory(directory);
   }
   Status Remove(const std::string& path) override { return files().Remove(path); }
-  std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory,
-                                                       FileId& id) override {
-    return files().OpenDirectory(directory, id);
-  }
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
     return files().List(directory);
-  }  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
+  }
+  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
                                                    size_t limit) override {
     return files().ListRegularFiles(directory, limit);
   }
-
   std::string CurrentDirectory() override { return files().CurrentDirectory(); }
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
     return files().OpenForAppend(path);

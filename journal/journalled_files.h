@@ -41,19 +41,13 @@ class JournalledFiles final : public FileSystem {
     return real_.SyncDirectory(directory);
   }
   Status Remove(const std::string& path) override;
-  // The run reaches its files through the directories it holds, journalled
-  // or not.
-  std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory,
-                                                       FileId& id) override {
-    return real_.OpenDirectory(directory, id);
-  }
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
     return real_.List(directory);
-  }  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
+  }
+  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
                                                    size_t limit) override {
     return real_.ListRegularFiles(directory, limit);
   }
-
   std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
     return real_.OpenForAppend(path);
