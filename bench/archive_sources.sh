@@ -146,7 +146,7 @@ index=$(row "this build: index --recursive DIR -o sheets.gpkg" "$cli" index --no
 if [ -n "${PLANSET_BENCH_SHEET_MAP:-}" ]; then
   map_runs=()
   for ((r = 0; r < runs; r++)); do
-    map_runs+=("$(QT_QPA_PLATFORM=offscreen "$PLANSET_BENCH_SHEET_MAP" --recursive "$mixed" | sed -n 's/^load-seconds //p')")
+    map_runs+=("$(QT_QPA_PLATFORM=offscreen "$PLANSET_BENCH_SHEET_MAP" --recursive "$mixed" 2>/dev/null | sed -n 's/^load-seconds //p')")
   done
   map=$(printf '%s\n' "${map_runs[@]}" | median)
   printf '  %-58s %8.3f s (runs %s)\n' "this build: sheet map, Показать until drawn (recursive)" "$map" "${map_runs[*]}"
