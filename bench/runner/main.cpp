@@ -291,14 +291,17 @@ long long BytesOf(const std::string& dir, const std::string& suffix) {
 }
 
 // The shift with its run journal beside the same shift with --no-journal,
-// on the same files (each run shifts them further); the journals go to a
-// state directory of the group's own, which the bound keeps at 50 runs.
+// on the same files (each run shifts them further); then the same for the
+// registration (each run registers the same rasters again, in place of
+// their registration files) and the catalog export to a file (in place of
+// the catalog before). The journals go to a state directory of the
+// group's own, which the bound keeps at 50 runs.
 void JournalGroup(const Programs& p, const Place& place, int n) {
   std::string dir = place.root + "/journal";
   std::string state = place.root + "/journal-state";
   std::printf("  [%s] %d registration files for the journal ...\n", place.label.c_str(), n);
   std::fflush(stdout);
-  std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n);
+  std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n, /*keepRasters=*/true);
   const std::vector<std::string> env = {"XDG_STATE_HOME=" + state};
   Job without{"planset-cli shift --no-journal",
               Spec(With({p.cli, "shift", "--no-journal", "--x", "5", "--y", "7"}, files), dir, env)};
@@ -311,6 +314,25 @@ void JournalGroup(const Programs& p, const Place& place, int n) {
   rows.push_back(r);
   PrintTable("Shift with its run journal beside the same shift without, " + place.label + ", median of " +
                  std::to_string(place.runs) + " runs",
+             rows);
+
+  std::vector<std::string> rasters;
+  for (const auto& f : files) rasters.push_back(f.substr(0, f.size() - 4) + ".tif");
+  const std::vector<std::string> reg = {p.cli, "register", "--scale", "500", "--dpi", "300", "--x", "6000000",
+                                        "--y", "1400000", "--step", "y"};
+  std::vector<std::string> regWithout = reg;
+  regWithout.insert(regWithout.begin() + 2, "--no-journal");
+  Job registerWithout{"planset-cli register --no-journal", Spec(With(regWithout, rasters), dir, env)};
+  Job registerWith{"planset-cli register (journal)", Spec(With(reg, rasters), dir, env)};
+  Job exportWithout{"planset-cli export --no-journal -o",
+                    Spec(With({p.cli, "export", "--no-journal", "-o", "catalog.txt"}, files), dir, env)};
+  Job exportWith{"planset-cli export -o (journal)",
+                 Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir, env)};
+  Measure({&registerWithout, &registerWith, &exportWithout, &exportWith}, place.runs);
+  rows = {FileRow(registerWithout, n, nullptr), FileRow(registerWith, n, &registerWithout),
+          FileRow(exportWithout, n, nullptr), FileRow(exportWith, n, &exportWithout)};
+  PrintTable("Registration and catalog export with their run journals beside the same without, " + place.label +
+                 ", median of " + std::to_string(place.runs) + " runs",
              rows);
   Discard(dir);
   fs::remove_all(state);
