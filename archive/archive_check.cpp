@@ -346,7 +346,7 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
       for (size_t i = from; i < to; ++i) {
         SheetFile s = ReadSheetFile(fs, files.registrationFiles[i], reader);
         if (s.kind == SheetFile::Kind::kSheet && sizes) {
-          s.rasterSize = RasterPixelSize(s.rasterPath);
+          s.rasterSize = RasterPixelSize(fs, s.rasterPath);
           if (s.rasterSize) PlaceSheet(s);
         }
         read[i] = std::move(s);

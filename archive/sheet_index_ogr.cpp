@@ -258,7 +258,7 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
       if (!held) return Status::IoError("OGR's file " + file + " is not there any more");
       bytes = std::move(*held);
     } else {
-      Result<std::string> read = ReadWholeFile(JoinPath(workPath, file));
+      Result<std::string> read = ReadWholeFile(files, JoinPath(workPath, file));
       if (!read.ok()) return read.status();
       bytes = std::move(read.value());
     }

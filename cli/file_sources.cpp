@@ -118,7 +118,7 @@ std::vector<std::string> GatherFiles(const std::vector<std::string>& args, const
       if (standardInput.bad()) throw UsageError{"--files-from: стандартный ввод не прочитан"};
     } else {
       EndIfStopped();
-      Result<std::string> read = ReadWholeFile(sources.filesFrom);
+      Result<std::string> read = ReadWholeFile(FileSystem::Default(), sources.filesFrom);
       EndIfStopped();
       if (!read.ok()) throw UsageError{"--files-from: список не прочитан: " + read.status().message()};
       text = std::move(read).value();

@@ -31,7 +31,7 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& args) {
     // A stop request (Ctrl+C) between two listings: nothing has been
     // touched yet, so the command ends there.
     if (StopRequested()) throw Interrupted{};
-    std::vector<std::string> names = ListedNames(DirectoryFileNames(directory), name);
+    std::vector<std::string> names = ListedNames(DirectoryFileNames(directory, FileSystem::Default()), name);
     if (names.empty()) {
       out.push_back(arg);
       continue;

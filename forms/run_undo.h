@@ -33,7 +33,7 @@ inline constexpr std::string_view kUndoTitle = "Отмена операции";
 class WindowJournal final : public FileSystem {
  public:
   // The journals in `directory` (empty: RunsDirectory()), written on `files`.
-  explicit WindowJournal(FileSystem& files = FileSystem::Default(), std::string directory = {});
+  explicit WindowJournal(FileSystem& files, std::string directory = {});
   ~WindowJournal();
   // Starts the journal of `tool` with its options; when it cannot be
   // written the operator is told why and false returned: the run must not

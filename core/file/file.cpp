@@ -86,6 +86,11 @@ Result<std::unique_ptr<AppendableFile>> FileSystem::OpenForAppend(const std::str
       std::make_unique<ReplacingAppendFile>(*this, path, std::move(content)));
 }
 
+FileKind PathKind(FileSystem& fs, const std::string& path) {
+  Result<FileInfo> info = fs.Stat(path);
+  return info.ok() ? info.value().kind : FileKind::kMissing;
+}
+
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
                            const ReplaceOptions& options, std::vector<std::string>* warnings) {
   return WriteFileAtomically(FileSystem::Default(), path, bytes, options, warnings);

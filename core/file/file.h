@@ -304,6 +304,13 @@ class PrivateDirectory {
   Status status_;
 };
 
+// What `path` names on `fs`, as a dialog asks before it goes there: a
+// regular file, a directory, something else, or nothing; links followed as
+// FileSystem::Stat follows them (a link to a directory is a directory, a
+// dangling one names nothing). A path that cannot be examined (no
+// permission on the way, too many levels of links) counts as missing.
+FileKind PathKind(FileSystem& fs, const std::string& path);
+
 // Writes `bytes` as the complete new content of `path` through one
 // Replacement (data synced, directory synced). kReadOnly for a read-only
 // file, kIoError for a directory; the earlier file is then unchanged and no

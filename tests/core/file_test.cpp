@@ -438,6 +438,30 @@ TEST(SafeReplace, DirectoryAndUnexaminablePathsAreErrors) {
   EXPECT_EQ(missing.value().kind, FileKind::kMissing);
 }
 
+TEST(PathKindTest, LinksFollowedAndWhatCannotBeExaminedIsMissing) {
+  TempDir dir;
+  WriteBytes(dir.Path("a.TAB"), "x");
+  ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("a.TAB", dir.Path("to-file").c_str()), 0);
+  ASSERT_EQ(::symlink("sub", dir.Path("to-dir").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", dir.Path("dangling").c_str()), 0);
+  ASSERT_EQ(::symlink("loop", dir.Path("loop").c_str()), 0);
+  const struct {
+    const char* name;
+    FileKind kind;
+  } cases[] = {
+      {"a.TAB", FileKind::kRegular},     {"sub", FileKind::kDirectory},
+      {"pipe", FileKind::kOther},        {"to-file", FileKind::kRegular},
+      {"to-dir", FileKind::kDirectory},  {"dangling", FileKind::kMissing},
+      {"missing", FileKind::kMissing},   {"a.TAB/inside", FileKind::kMissing},
+      {"loop/x", FileKind::kMissing},  // too many levels of links: not examinable
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathKind(Fs(), dir.Path(c.name)), c.kind) << c.name;
+  }
+}
+
 TEST(SafeReplace, DistinctByIdentityTakesEachFileOnce) {
   TempDir dir;
   WriteBytes(dir.Path("a.TAB"), "a");
