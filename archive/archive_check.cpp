@@ -32,6 +32,17 @@ std::string PathKey(std::string path) {
   return FoldedName(plain ? path : std::filesystem::path(path).lexically_normal().string());
 }
 
+// A lower left corner: the unit (empty for metres) and its coordinates as
+// whole numbers.
+using CornerKey = std::tuple<std::string, long long, long long>;
+struct CornerHash {
+  size_t operator()(const CornerKey& k) const {
+    size_t h = std::hash<std::string>{}(std::get<0>(k));
+    h = h * 1000003u ^ std::hash<long long>{}(std::get<1>(k));
+    return h * 1000003u ^ std::hash<long long>{}(std::get<2>(k));
+  }
+};
+
 Problem NewProblem(ProblemKind kind, std::vector<size_t> sheets = {}) {
   Problem p;
   p.kind = kind;
@@ -129,7 +140,10 @@ class Checker {
     // Sheets in metres by the centimetre; sheets in another unit among
     // those of their unit, to within a ten-millionth of it (a centimetre in
     // degrees).
-    std::map<std::tuple<std::string, long long, long long>, std::vector<size_t>> byCorner;
+    // The groups' order does not matter: the problems are put in order
+    // afterwards, and each group holds its sheets in their order.
+    std::unordered_map<CornerKey, std::vector<size_t>, CornerHash> byCorner;
+    byCorner.reserve(r_.sheets.size());
     for (size_t i = 0; i < r_.sheets.size(); ++i) {
       const SheetFile& s = r_.sheets[i];
       if (s.metres) {
@@ -332,7 +346,7 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
       for (size_t i = from; i < to; ++i) {
         SheetFile s = ReadSheetFile(fs, files.registrationFiles[i], reader);
         if (s.kind == SheetFile::Kind::kSheet && sizes) {
-          s.rasterSize = RasterPixelSize(s.rasterPath);
+          s.rasterSize = RasterPixelSize(fs, s.rasterPath);
           if (s.rasterSize) PlaceSheet(s);
         }
         read[i] = std::move(s);

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "core/file/file.h"
+
 namespace planset::archive {
 
 struct PixelSize {
@@ -23,9 +25,9 @@ struct PixelSize {
 // True when RasterPixelSize can tell sizes in this build.
 bool RasterSizeKnown();
 
-// The size of the raster at `rasterPath` (UTF-8); none when it cannot be
+// The size of the raster at `rasterPath` (UTF-8) on `fs`; none when it cannot be
 // told (no raster-size module, an unreadable image). Safe to call from any
 // thread.
-std::optional<PixelSize> RasterPixelSize(const std::string& rasterPath);
+std::optional<PixelSize> RasterPixelSize(FileSystem& fs, const std::string& rasterPath);
 
 }  // namespace planset::archive

@@ -5,6 +5,6 @@ namespace planset::archive {
 
 bool RasterSizeKnown() { return false; }
 
-std::optional<PixelSize> RasterPixelSize(const std::string&) { return std::nullopt; }
+std::optional<PixelSize> RasterPixelSize(FileSystem&, const std::string&) { return std::nullopt; }
 
 }  // namespace planset::archive

@@ -7,9 +7,9 @@ namespace planset::archive {
 
 bool RasterSizeKnown() { return true; }
 
-std::optional<PixelSize> RasterPixelSize(const std::string& rasterPath) {
+std::optional<PixelSize> RasterPixelSize(FileSystem& fs, const std::string& rasterPath) {
   // Called from the check's reading threads at once (raster_info.h allows it).
-  Result<raster::RasterSize> size = raster::ReadRasterSize(rasterPath);
+  Result<raster::RasterSize> size = raster::ReadRasterSize(fs, rasterPath);
   if (!size.ok()) return std::nullopt;
   return PixelSize{size.value().width, size.value().height};
 }

@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "archive/archive_check.h"
+#include "core/run_context.h"
+#include "core/run_outcome.h"
 #include "core/status.h"
 
 namespace planset::archive {
@@ -40,16 +42,28 @@ std::optional<IndexFormat> IndexFormatFor(const std::string& path);
 // True when this build can write the index (it was built with GDAL).
 bool SheetIndexAvailable();
 
-// Writes the index of `report` to `path` (UTF-8), its files put in place on
-// `files`. Returns the paths of the files written. kInvalidInput for an
-// unknown extension or a build without GDAL; kIoError (with OGR's words)
-// when OGR fails or a file cannot be put in place; kReadOnly for a read-only
-// target. OGR makes the layer in a private directory beside the target
+// Writes the index of `report` to `path` (UTF-8), a run like the others: its
+// files put in place on the context's file system, each told to the
+// context's observer as it is settled, the stop token asked while OGR makes
+// the layer (every kStopEvery sheets) and before each file is put in place.
+//
+// The outcome has a report a file of the index, in the order they are put
+// in place (kRewritten, or kFailed / kReplaceFailed for a read-only one,
+// with why): kCompleted when all are in place; kStopped at the first that
+// could not be (the files before it stay, the rest are in notReached);
+// kInterrupted by a stop request (nothing written when it came before the
+// first file, else the files before it stay and the rest are in
+// notReached). An error for what ends the run before any file: kInvalidInput
+// for an unknown extension or a build without GDAL; kIoError (with OGR's
+// words) when OGR fails; kReadOnly for a read-only target.
+//
+// OGR makes the layer in a private directory beside the target
 // (FileSystem::MakePrivateDirectory), or with `inMemory` in GDAL's memory, so
-// that nothing but what `files` is asked to write is written: a dry run
-// (core/file/dry_run.h) then writes nothing at all.
-Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path,
-                                                 FileSystem& files, bool inMemory);
+// that nothing but what the file system is asked to write is written: a dry
+// run (core/file/dry_run.h) then writes nothing at all.
+inline constexpr size_t kStopEvery = 1024;
+Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& report,
+                                   const std::string& path, bool inMemory);
 
 // The attribute texts of a sheet's problems, as the index writes them.
 std::string ProblemLabelsOf(const ArchiveReport& report, size_t sheet);

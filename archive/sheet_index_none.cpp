@@ -5,8 +5,7 @@ namespace planset::archive {
 
 bool SheetIndexAvailable() { return false; }
 
-Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport&, const std::string&,
-                                                 FileSystem&, bool) {
+Result<RunOutcome> WriteSheetIndex(RunContext&, const ArchiveReport&, const std::string&, bool) {
   return Status::InvalidInput("this build has no GDAL: the sheet index cannot be written");
 }
 

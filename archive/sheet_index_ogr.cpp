@@ -42,8 +42,9 @@ class Options {
 enum Field { kRaster, kTab, kCornerX, kCornerY, kDx, kDy, kMpp, kPxW, kPxH, kRasterW, kRasterH,
              kProblems, kCodes, kFieldCount };
 
+// Ok also when `stop` asked part way: `stopped` says so then.
 Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::string& layerName,
-                  IndexFormat format) {
+                  IndexFormat format, const StopToken& stop, bool& stopped) {
   Options options;
   const bool mapinfo = format == IndexFormat::kMif || format == IndexFormat::kTab;
   if (mapinfo) {
@@ -96,6 +97,10 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
   const bool inTransaction = gdal->StartTransaction(ds, FALSE) == OGRERR_NONE;
   gdal->ErrorReset();
   for (size_t i = 0; i < report.sheets.size(); ++i) {
+    if (i % kStopEvery == 0 && stop.requested()) {
+      stopped = true;
+      return Status::Ok();
+    }
     const SheetFile& s = report.sheets[i];
     OGRFeatureH f = gdal->FeatureCreate(defn);
     gdal->SetFieldString(f, kRaster, s.rasterName.c_str());
@@ -192,8 +197,9 @@ class MemoryDirectory {
 
 }  // namespace
 
-Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, const std::string& path,
-                                                 FileSystem& files, bool inMemory) {
+Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& report,
+                                   const std::string& path, bool inMemory) {
+  FileSystem& files = context.files;
   std::optional<IndexFormat> format = IndexFormatFor(path);
   if (!format) {
     return Status::InvalidInput("the index format is told by the extension: .mif, .tab, .geojson, "
@@ -233,10 +239,16 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
   GDALDatasetH ds = gdal->Create(driver, (workPath + "/" + name).c_str(), 0, 0, 0, GDT_Unknown, dsOptions.List());
   if (!ds) return Status::IoError(OgrError("OGR cannot make " + path));
   std::string layerName = name.substr(0, name.rfind('.'));
-  Status st = WriteLayer(report, ds, layerName, *format);
+  bool stopped = false;
+  Status st = WriteLayer(report, ds, layerName, *format, context.stop, stopped);
   gdal->Close(ds);
   if (st.ok() && gdal->LastErrorType() >= CE_Failure) st = Status::IoError(OgrError("OGR failed"));
   if (!st.ok()) return st;
+  RunOutcome out;
+  if (stopped) {
+    out.end = RunEnd::kInterrupted;
+    return out;
+  }
 
   std::vector<std::string> produced;
   if (inMemory) {
@@ -250,24 +262,46 @@ Result<std::vector<std::string>> WriteSheetIndex(const ArchiveReport& report, co
   }
   std::sort(produced.begin(), produced.end());
   if (produced.empty()) return Status::IoError("OGR wrote no file for " + path);
-  std::vector<std::string> written;
-  for (const std::string& file : produced) {
-    std::string bytes;
-    if (inMemory) {
-      std::optional<std::string> held = inGdal->Bytes(file);
-      if (!held) return Status::IoError("OGR's file " + file + " is not there any more");
-      bytes = std::move(*held);
-    } else {
-      Result<std::string> read = ReadWholeFile(JoinPath(workPath, file));
-      if (!read.ok()) return read.status();
-      bytes = std::move(read.value());
+  std::vector<std::string> targets;
+  for (const std::string& file : produced) targets.push_back(dir.empty() ? file : JoinPath(dir, file));
+  out.end = RunEnd::kCompleted;
+  for (size_t i = 0; i < produced.size(); ++i) {
+    if (context.stop.requested()) {
+      out.end = RunEnd::kInterrupted;
+      MarkNotReached(targets, i, out);
+      break;
     }
-    const std::string target = dir.empty() ? file : JoinPath(dir, file);
-    Status w = PutInPlace(files, target, bytes);
-    if (!w.ok()) return w;
-    written.push_back(target);
+    std::string bytes;
+    Status w;
+    if (inMemory) {
+      std::optional<std::string> held = inGdal->Bytes(produced[i]);
+      if (held) {
+        bytes = std::move(*held);
+      } else {
+        w = Status::IoError("OGR's file " + produced[i] + " is not there any more");
+      }
+    } else {
+      Result<std::string> read = ReadWholeFile(files, JoinPath(workPath, produced[i]));
+      if (read.ok()) {
+        bytes = std::move(read.value());
+      } else {
+        w = read.status();
+      }
+    }
+    if (w.ok()) w = PutInPlace(files, targets[i], bytes);
+    const FileOutcome outcome = w.ok()                                  ? FileOutcome::kRewritten
+                                : w.code() == Status::Code::kReadOnly ? FileOutcome::kReplaceFailed
+                                                                      : FileOutcome::kFailed;
+    out.files.push_back({targets[i], outcome, w, {}});
+    context.Tell(out.files.back());
+    if (!w.ok()) {
+      out.end = RunEnd::kStopped;
+      MarkNotReached(targets, i + 1, out);
+      break;
+    }
+    ++out.rewritten;
   }
-  return written;
+  return out;
 }
 
 }  // namespace planset::archive

@@ -12,6 +12,9 @@
 # ROOT (default /dev/shm) holds the archives while they are measured; they
 # are removed afterwards. PLANSET_BENCH_FILES changes the number of files,
 # PLANSET_BENCH_RUNS the runs of each check (the median is printed).
+# PLANSET_BENCH_SHEET_MAP names a planset_bench_sheet_map (a build with
+# PLANSET_BUILD_BENCH) for the sheet map's load of the mixed archive;
+# PLANSET_BENCH_ONLY=mixed leaves the shifts out.
 set -euo pipefail
 cli=$(realpath "$1")
 earlier=${2:+$(realpath "$2")}
@@ -77,6 +80,7 @@ seconds() {  # the wall-clock seconds of a command, its output thrown away
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+if [ "${PLANSET_BENCH_ONLY:-}" != mixed ]; then
 echo "writing $n registration files of the system's own ..."
 make_archive "$dir" own
 find "$dir" -name '*.TAB' | sort >"$base/list.txt"
@@ -110,6 +114,7 @@ shift_row "find DIR | shift --files-from -" "$n" sh -c "find '$dir' -name '*.TAB
 shift_row "shift DIR/*/*.TAB (the shell's expansion)" "$n" sh -c "'$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' '$dir'/*/*.TAB"
 shift_row "cd DIR; shift */*.TAB (shorter names)" "$n" sh -c "cd '$dir' && '$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' */*.TAB"
 shift_row "cd DIR/d0; shift *.TAB (1 directory of 100)" "$((n / 100))" sh -c "cd '$dir/d0' && '$cli' shift --x 0.01 --y 0 --done-list '$base/done.txt' *.TAB"
+fi
 rm -rf "$dir"
 
 echo
@@ -122,12 +127,31 @@ row() {
   printf '  %-58s %8.3f s\n' "$what" "$s" >&2
   echo "$s"
 }
-new=$(row "this build: check --no-raster-sizes --recursive DIR" "$cli" check --no-raster-sizes --recursive "$mixed")
+# The runs of the two builds' checks alternate, so that a change of the
+# machine's load falls on both.
+new_runs=() old_runs=()
+for ((r = 0; r < runs; r++)); do
+  new_runs+=("$(seconds "$cli" check --no-raster-sizes --recursive "$mixed")")
+  [ -n "$earlier" ] && old_runs+=("$(seconds "$earlier" check --no-raster-sizes -r "$mixed")")
+done
+new=$(printf '%s\n' "${new_runs[@]}" | median)
+printf '  %-58s %8.3f s (runs %s)\n' "this build: check --no-raster-sizes --recursive DIR" "$new" "${new_runs[*]}"
 if [ -n "$earlier" ]; then
-  old=$(row "earlier build: check --no-raster-sizes -r DIR" "$earlier" check --no-raster-sizes -r "$mixed")
+  old=$(printf '%s\n' "${old_runs[@]}" | median)
+  printf '  %-58s %8.3f s (runs %s)\n' "earlier build: check --no-raster-sizes -r DIR" "$old" "${old_runs[*]}"
   printf '  this build / earlier build: %.2fx (target <= 1.2x)\n' "$(echo "$new / $old" | bc -l)"
 fi
-row "this build: index --recursive DIR -o sheets.gpkg" "$cli" index --no-raster-sizes --recursive "$mixed" -o "$base/sheets.gpkg" >/dev/null
+index=$(row "this build: index --recursive DIR -o sheets.gpkg" "$cli" index --no-raster-sizes --recursive "$mixed" -o "$base/sheets.gpkg")
+[ -n "$earlier" ] && printf '  index / earlier build'"'"'s check: %.2fx (target <= 1.2x)\n' "$(echo "$index / $old" | bc -l)"
+if [ -n "${PLANSET_BENCH_SHEET_MAP:-}" ]; then
+  map_runs=()
+  for ((r = 0; r < runs; r++)); do
+    map_runs+=("$(QT_QPA_PLATFORM=offscreen "$PLANSET_BENCH_SHEET_MAP" --recursive "$mixed" 2>/dev/null | sed -n 's/^load-seconds //p')")
+  done
+  map=$(printf '%s\n' "${map_runs[@]}" | median)
+  printf '  %-58s %8.3f s (runs %s)\n' "this build: sheet map, Показать until drawn (recursive)" "$map" "${map_runs[*]}"
+  [ -n "$earlier" ] && printf '  sheet map / earlier build'"'"'s check: %.2fx (target <= 1.2x)\n' "$(echo "$map / $old" | bc -l)"
+fi
 "$cli" check --no-raster-sizes --recursive "$mixed" | tail -1 | sed 's/^/  this build: /'
 [ -n "$earlier" ] && "$earlier" check --no-raster-sizes -r "$mixed" | tail -1 | sed 's/^/  earlier build: /'
 exit 0

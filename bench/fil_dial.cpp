@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   clock.start();
   planset::FileSelection selection;
   QuietPrompter prompter;
-  planset::ui::FrmFilDial dialog(selection, prompter);
+  planset::ui::FrmFilDial dialog(selection, prompter, planset::FileSystem::Default());
   dialog.ShowWithoutWaiting(planset::DialogMode::kRasters);
   QCoreApplication::processEvents();
   const double openSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;

@@ -85,13 +85,13 @@ void Make(const std::string& dir, int count) {
 void Read(const std::string& dir, int count) {
   using planset::raster::ReadRasterSize;
   double t0 = Now();
-  auto first = ReadRasterSize(dir + "/" + Name(1));
+  auto first = ReadRasterSize(planset::FileSystem::Default(), dir + "/" + Name(1));
   double setup = Now() - t0;
   if (!first.ok()) Fail(first.status().message());
   t0 = Now();
   long long pixels = 0;
   for (int i = 1; i <= count; ++i) {
-    auto s = ReadRasterSize(dir + "/" + Name(i));
+    auto s = ReadRasterSize(planset::FileSystem::Default(), dir + "/" + Name(i));
     if (!s.ok()) Fail(s.status().message());
     pixels += s.value().width * s.value().height;
   }
@@ -102,7 +102,7 @@ void Read(const std::string& dir, int count) {
   double bigSize = 1e9;
   for (int k = 0; k < 5; ++k) {
     t0 = Now();
-    auto s = ReadRasterSize(big);
+    auto s = ReadRasterSize(planset::FileSystem::Default(), big);
     bigSize = std::min(bigSize, Now() - t0);
     if (!s.ok() || s.value().width != 10000 || s.value().height != 10000) Fail("big.tif: wrong size");
   }

@@ -7,12 +7,16 @@
 // did not answer meanwhile), "zoom-paint-seconds S" and "pan-paint-seconds
 // S" (medians of one step).
 //
-//   planset_bench_sheet_map DIR [SHOT.png]
+//   planset_bench_sheet_map [--recursive] DIR [SHOT.png]
+//
+// With --recursive the window's box for the directories below is ticked
+// first (an archive of many directories).
 //
 // With SHOT.png, the window with its first problem selected is grabbed into
 // that file (for looking at it under Xvfb), through the safe replace.
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPixmap>
@@ -20,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/fs.h"
@@ -41,11 +46,16 @@ double MedianOf(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const bool recursive = argc > 1 && std::strcmp(argv[1], "--recursive") == 0;
+  if (recursive) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: planset_bench_sheet_map DIR [SHOT.png]\n");
+    std::fprintf(stderr, "usage: planset_bench_sheet_map [--recursive] DIR [SHOT.png]\n");
     return 2;
   }
-  QApplication app(argc, argv);
   planset::ui::QtPrompter prompter;
   planset::ui::QtFileDialog dialog;
   FrmSheetMap window(prompter, planset::FileSystem::Default(), dialog, [] { return std::nullopt; });
@@ -53,6 +63,14 @@ int main(int argc, char** argv) {
   window.show();
   app.processEvents();
   auto* view = window.findChild<SheetMapView*>("mapView");
+  if (recursive) {
+    auto* box = window.findChild<QCheckBox*>("chkRecursive");
+    if (box == nullptr) {
+      std::fprintf(stderr, "planset_bench_sheet_map: no box chkRecursive\n");
+      return 2;
+    }
+    box->setChecked(true);
+  }
 
   QElapsedTimer clock;
   int status = 0;

@@ -170,9 +170,19 @@ int RunIndex(const IndexOptions& o, Streams io) {
   // A dry run has OGR make the layer in memory: only its files' places are
   // asked for, of a file system that writes nothing.
   DryRun dry{o.dryRun, nullptr};
-  Result<std::vector<std::string>> written = archive::WriteSheetIndex(report, o.output, RunFiles(dry), dry.on);
-  if (!written.ok()) {
-    io.err << "planset-cli: the index was not written: " << written.status().message() << '\n';
+  RunContext context(RunFiles(dry));
+  Result<RunOutcome> written = archive::WriteSheetIndex(context, report, o.output, dry.on);
+  const Status failed = !written.ok()                              ? written.status()
+                        : written.value().end == RunEnd::kStopped ? written.value().files.back().status
+                                                                  : Status::Ok();
+  if (!dry.on && written.ok()) {
+    for (const FileReport& f : written.value().files) {
+      if (f.outcome == FileOutcome::kRewritten) io.out << f.path << '\n';
+    }
+  }
+  if (written.ok() && written.value().end == RunEnd::kInterrupted) return InterruptedStatus(io);
+  if (!failed.ok()) {
+    io.err << "planset-cli: the index was not written: " << failed.message() << '\n';
     SayDryRun(dry, io.out);
     CheckedOutput(io);
     return kExitProblems;
@@ -180,8 +190,6 @@ int RunIndex(const IndexOptions& o, Streams io) {
   if (dry.on) {
     PrintPlannedChanges(dry, io.out);
     SayDryRun(dry, io.out);
-  } else {
-    for (const std::string& f : written.value()) io.out << f << '\n';
   }
   return CheckedOutput(io);
 }

@@ -29,12 +29,18 @@ int CheckedOutput(Streams io) {
 }
 
 void RequireFiles(const std::vector<std::string>& paths) {
-  // One examination a path: the tools are given thousands of files.
-  for (const auto& p : paths) {
-    Result<FileInfo> info = FileSystem::Default().Stat(p);
-    if (!info.ok()) throw UsageError{info.status().message()};
-    if (info.value().kind == FileKind::kMissing) throw UsageError{"no such file: " + p};
-    if (info.value().kind != FileKind::kRegular) throw UsageError{"not a file: " + p};
+  // The tools are given thousands of files: the names of one directory are
+  // found in its listing where they are many, and a stop request is heard
+  // between two names.
+  bool stopped = false;
+  const std::vector<NameLook> looks =
+      LookAtNames(FileSystem::Default(), paths, [] { return StopRequested(); }, &stopped);
+  if (stopped) throw Interrupted{};
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const NameLook& look = looks[i];
+    if (!look.status.ok()) throw UsageError{look.status.message()};
+    if (look.kind == FileKind::kMissing) throw UsageError{"no such file: " + paths[i]};
+    if (look.kind != FileKind::kRegular) throw UsageError{"not a file: " + paths[i]};
   }
 }
 

@@ -12,10 +12,17 @@
 #include "core/file/file.h"
 #include "core/fs.h"
 #include "core/paths.h"
+#include "core/stop_request.h"
 #include "forms/file_dialog_rules.h"
 
 namespace planset::cli {
 namespace {
+
+// A stop request (Ctrl+C) while the names are gathered: nothing has been
+// touched yet, so the command ends there.
+void EndIfStopped() {
+  if (StopRequested()) throw Interrupted{};
+}
 
 bool MatchesAny(const std::string& name, const std::vector<std::string>& patterns) {
   for (const auto& p : patterns) {
@@ -27,6 +34,7 @@ bool MatchesAny(const std::string& name, const std::vector<std::string>& pattern
 // The files of `dir` that `patterns` match, then those below it.
 void Walk(const std::string& dir, const std::vector<std::string>& patterns, std::vector<std::string>& out) {
   FileSystem& files = FileSystem::Default();
+  EndIfStopped();
   Result<std::vector<DirectoryEntry>> listed = files.List(dir);
   if (!listed.ok()) return;
   std::vector<std::string> names, subdirs;
@@ -35,6 +43,7 @@ void Walk(const std::string& dir, const std::vector<std::string>& patterns, std:
     if (e.kind == FileKind::kRegular) {
       if (MatchesAny(e.name, patterns)) names.push_back(std::move(e.name));
     } else if (e.kind == FileKind::kDirectory) {
+      EndIfStopped();
       Result<FileInfo> info = files.Stat(JoinNativePath(dir, e.name));
       if (info.ok() && !info.value().isLink) subdirs.push_back(std::move(e.name));
     }
@@ -93,6 +102,7 @@ std::vector<std::string> GatherFiles(const std::vector<std::string>& args, const
                                      bool required) {
   std::vector<std::string> all = FileArguments(args);
   for (const auto& dir : sources.recursive) {
+    EndIfStopped();
     Result<FileInfo> info = FileSystem::Default().Stat(dir);
     if (!info.ok()) throw UsageError{"--recursive: " + info.status().message()};
     if (info.value().kind != FileKind::kDirectory) throw UsageError{"--recursive: нет такого каталога: " + dir};
@@ -101,14 +111,20 @@ std::vector<std::string> GatherFiles(const std::vector<std::string>& args, const
   if (!sources.filesFrom.empty()) {
     std::string text;
     if (sources.filesFrom == "-") {
+      // A stop request while the list is awaited ends the reading (the
+      // wait returns); what was read is not used.
       text.assign(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
+      EndIfStopped();
       if (standardInput.bad()) throw UsageError{"--files-from: стандартный ввод не прочитан"};
     } else {
-      Result<std::string> read = ReadWholeFile(sources.filesFrom);
+      EndIfStopped();
+      Result<std::string> read = ReadWholeFile(FileSystem::Default(), sources.filesFrom);
+      EndIfStopped();
       if (!read.ok()) throw UsageError{"--files-from: список не прочитан: " + read.status().message()};
       text = std::move(read).value();
     }
     std::vector<std::string> listed = ListedFileNames(std::move(text), AnsiCodePage());
+    EndIfStopped();
     all.insert(all.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
   }
   if (!sources.recursive.empty() || !sources.filesFrom.empty()) {
@@ -116,7 +132,9 @@ std::vector<std::string> GatherFiles(const std::vector<std::string>& args, const
     seen.reserve(all.size());
     std::vector<std::string> once;
     once.reserve(all.size());
+    size_t taken = 0;
     for (auto& f : all) {
+      if (++taken % 4096 == 0) EndIfStopped();
       if (seen.insert(Normal(f)).second) once.push_back(std::move(f));
     }
     all = std::move(once);

@@ -142,7 +142,7 @@ int Run(const RegisterOptions& o, Streams io) {
   std::vector<raster::CornerListEntry> listed;
   if (!o.list.empty()) {
     RequireFiles({o.list});
-    auto list = raster::ReadCornerList(o.list);
+    auto list = raster::ReadCornerList(FileSystem::Default(), o.list);
     if (!list.ok()) throw UsageError{list.status().message()};
     for (const auto& p : list.value().problems) {
       io.err << o.list << ':' << p.line << ": " << p.reason << '\n';
@@ -159,7 +159,7 @@ int Run(const RegisterOptions& o, Streams io) {
   if (o.fitRaster || o.strictSize) {
     const char* option = o.strictSize ? "--strict-size" : "--fit-raster";
     for (const auto& r : rasters) {
-      Status reader = raster::RasterReaderFor(r);
+      Status reader = raster::RasterReaderFor(FileSystem::Default(), r);
       if (!reader.ok()) throw UsageError{std::string(option) + ": the size of " + r + " cannot be read: " + reader.message()};
     }
   }

@@ -1,6 +1,8 @@
 #include "cli/wildcards.h"
 
+#include "cli/commands.h"
 #include "cli/platform.h"
+#include "core/stop_request.h"
 #include "forms/file_dialog_rules.h"
 #include "core/paths.h"
 
@@ -26,7 +28,10 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& args) {
                !(directory.size() == 3 && directory[1] == ':')) {
       directory.pop_back();
     }
-    std::vector<std::string> names = ListedNames(DirectoryFileNames(directory), name);
+    // A stop request (Ctrl+C) between two listings: nothing has been
+    // touched yet, so the command ends there.
+    if (StopRequested()) throw Interrupted{};
+    std::vector<std::string> names = ListedNames(DirectoryFileNames(directory, FileSystem::Default()), name);
     if (names.empty()) {
       out.push_back(arg);
       continue;

@@ -7,21 +7,17 @@
 namespace planset {
 namespace {
 
-FileInfo InfoOf(const std::string& path) {
-  Result<FileInfo> info = FileSystem::Default().Stat(path);
+FileInfo InfoOf(FileSystem& fs, const std::string& path) {
+  Result<FileInfo> info = fs.Stat(path);
   return info.ok() ? info.value() : FileInfo{};
 }
 
 }  // namespace
 
-bool PathExists(const std::string& path) { return InfoOf(path).kind != FileKind::kMissing; }
-bool IsDirectory(const std::string& path) { return InfoOf(path).kind == FileKind::kDirectory; }
-bool IsRegularFile(const std::string& path) { return InfoOf(path).kind == FileKind::kRegular; }
-bool IsReadOnly(const std::string& path) { return InfoOf(path).readOnly; }
-
-Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes) {
-  return ReadFileStart(FileSystem::Default(), path, maxBytes);
-}
+bool PathExists(FileSystem& fs, const std::string& path) { return PathKind(fs, path) != FileKind::kMissing; }
+bool IsDirectory(FileSystem& fs, const std::string& path) { return PathKind(fs, path) == FileKind::kDirectory; }
+bool IsRegularFile(FileSystem& fs, const std::string& path) { return PathKind(fs, path) == FileKind::kRegular; }
+bool IsReadOnly(FileSystem& fs, const std::string& path) { return InfoOf(fs, path).readOnly; }
 
 Result<std::string> ReadWholeFile(FileSystem& fs, const std::string& path) {
   return ReadFileStart(fs, path, std::numeric_limits<size_t>::max());
@@ -55,12 +51,6 @@ Result<std::string> ReadToEnd(ReadableFile& file) {
   }
 }
 
-Result<std::string> ReadWholeFile(const std::string& path) {
-  return ReadFileStart(path, std::numeric_limits<size_t>::max());
-}
-
-void RemoveFile(const std::string& path) { (void)FileSystem::Default().Remove(path); }
-
-std::string CurrentDirectory() { return FileSystem::Default().CurrentDirectory(); }
+void RemoveFile(FileSystem& fs, const std::string& path) { (void)fs.Remove(path); }
 
 }  // namespace planset

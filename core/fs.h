@@ -8,29 +8,24 @@
 
 namespace planset {
 
-// False also when the path cannot be examined.
-bool PathExists(const std::string& path);
-bool IsDirectory(const std::string& path);
-bool IsRegularFile(const std::string& path);
+// All of them on the file system they are given. False also when the path
+// cannot be examined.
+bool PathExists(FileSystem& fs, const std::string& path);
+bool IsDirectory(FileSystem& fs, const std::string& path);
+bool IsRegularFile(FileSystem& fs, const std::string& path);
 // The read-only rule of core/file/file.h; false for a missing file.
-bool IsReadOnly(const std::string& path);
+bool IsReadOnly(FileSystem& fs, const std::string& path);
 
 // The first `maxBytes` bytes of a file (fewer when it is shorter), for
 // readers of file headers. kNotFound when it does not exist, kIoError when it
 // cannot be read (a directory, no permission).
-Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes);
-// The whole file, with the same errors.
-Result<std::string> ReadWholeFile(const std::string& path);
-// Both on a given file system.
 Result<std::string> ReadFileStart(FileSystem& fs, const std::string& path, size_t maxBytes);
+// The whole file, with the same errors.
 Result<std::string> ReadWholeFile(FileSystem& fs, const std::string& path);
 // What is left of a file already open, read to its end.
 Result<std::string> ReadToEnd(ReadableFile& file);
 
 // Removes a file; a missing file is no error, nor is a failure.
-void RemoveFile(const std::string& path);
-
-// The working directory of the process (UTF-8), or an empty text.
-std::string CurrentDirectory();
+void RemoveFile(FileSystem& fs, const std::string& path);
 
 }  // namespace planset

@@ -4,8 +4,8 @@
 
 namespace planset {
 
-std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
-                                      std::vector<ReplaceOptions::Start>& starts, FileSystem& fs,
+std::vector<std::string> TakeDistinct(FileSystem& fs, const std::vector<std::string>& paths,
+                                      RunOutcome& out, std::vector<ReplaceOptions::Start>& starts,
                                       const std::function<bool()>& stopped) {
   DistinctFiles d = DistinctByIdentity(paths, fs, stopped);
   if (d.stopped) {
@@ -16,17 +16,6 @@ std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, Run
   out.repeats = std::move(d.repeats);
   starts = std::move(d.starts);
   return std::move(d.files);
-}
-
-std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
-                                      FileSystem& fs, const std::function<bool()>& stopped) {
-  std::vector<ReplaceOptions::Start> starts;
-  return TakeDistinct(paths, out, starts, fs, stopped);
-}
-
-std::vector<std::string> TakeDistinct(FileSystem& fs, const std::vector<std::string>& paths,
-                                      RunOutcome& out, std::vector<ReplaceOptions::Start>& starts) {
-  return TakeDistinct(paths, out, starts, fs);
 }
 
 int RewrittenCount(const RunOutcome& out) {

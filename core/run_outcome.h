@@ -59,23 +59,15 @@ struct RunOutcome {
 // those not yet durable).
 int RewrittenCount(const RunOutcome& out);
 
-// The files a run takes up: each file once, in first order; the later names
-// of a file already listed go to `out.repeats`. When `stopped` answers true
-// before the last path has been looked at, the run has taken up nothing: no
-// file is returned, every path is in `out.notReached` and `out.end` is
-// kInterrupted.
-std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
-                                      FileSystem& fs = FileSystem::Default(),
-                                      const std::function<bool()>& stopped = {});
-// The same, with what each file's name was at this start (for its replace,
-// ReplaceOptions::start), in the order of the files.
-std::vector<std::string> TakeDistinct(const std::vector<std::string>& paths, RunOutcome& out,
-                                      std::vector<ReplaceOptions::Start>& starts,
-                                      FileSystem& fs = FileSystem::Default(),
-                                      const std::function<bool()>& stopped = {});
-// The same, the files examined on `fs`.
+// The files a run takes up, examined on `fs`: each file once, in first
+// order, with what each file's name was at this start (for its replace,
+// ReplaceOptions::start) in `starts`; the later names of a file already
+// listed go to `out.repeats`. When `stopped` answers true before the last
+// path has been looked at, the run has taken up nothing: no file is
+// returned, every path is in `out.notReached` and `out.end` is kInterrupted.
 std::vector<std::string> TakeDistinct(FileSystem& fs, const std::vector<std::string>& paths,
-                                      RunOutcome& out, std::vector<ReplaceOptions::Start>& starts);
+                                      RunOutcome& out, std::vector<ReplaceOptions::Start>& starts,
+                                      const std::function<bool()>& stopped = {});
 // Records `dropped` and then files[next...] as not reached.
 void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutcome& out,
                     const std::vector<std::string>& dropped = {});

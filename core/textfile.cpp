@@ -24,8 +24,6 @@ void LineReader::Reset() {
   if (!buf_) buf_.reset(new char[kBufferSize]);
 }
 
-Status LineReader::Open(const std::string& path) { return Open(FileSystem::Default(), path); }
-
 Status LineReader::Open(FileSystem& fs, const std::string& path) {
   Reset();
   auto opened = fs.OpenForReading(path);
@@ -219,9 +217,9 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   return lines;
 }
 
-Result<std::vector<std::string>> ReadLines(const std::string& path) {
+Result<std::vector<std::string>> ReadLines(FileSystem& fs, const std::string& path) {
   LineReader reader;
-  Status st = reader.Open(path);
+  Status st = reader.Open(fs, path);
   if (!st.ok()) return st;
   std::vector<std::string> lines;
   std::string line;

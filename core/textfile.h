@@ -29,10 +29,8 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Opens `path` for reading. kNotFound when it does not exist, kIoError when
-  // it cannot be opened (a directory, no permission).
-  Status Open(const std::string& path);
-  // The same on a given file system.
+  // Opens `path` on `fs` for reading. kNotFound when it does not exist,
+  // kIoError when it cannot be opened (a directory, no permission).
   Status Open(FileSystem& fs, const std::string& path);
   // Reads `file` from where it stands (not owned; it must outlive the
   // reader's use of it): the original of a Replacement, typically.
@@ -138,7 +136,7 @@ class TextLooks {
   size_t control_ = 0;
 };
 
-// Reads a whole file into lines. Fails like LineReader.
-Result<std::vector<std::string>> ReadLines(const std::string& path);
+// Reads a whole file of `fs` into lines. Fails like LineReader.
+Result<std::vector<std::string>> ReadLines(FileSystem& fs, const std::string& path);
 
 }  // namespace planset

@@ -5,11 +5,11 @@
 
 namespace planset {
 
-std::string FindDataFile(const std::vector<std::string>& directories, std::string_view name) {
+std::string FindDataFile(FileSystem& fs, const std::vector<std::string>& directories, std::string_view name) {
   for (const auto& dir : directories) {
     if (dir.empty()) continue;
     std::string path = JoinPath(dir, std::string(name));
-    if (IsRegularFile(path)) return path;
+    if (IsRegularFile(fs, path)) return path;
   }
   return {};
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "core/file/file.h"
 
 namespace planset {
 
@@ -17,6 +18,6 @@ inline constexpr char kQtTranslationFileName[] = "qtbase_ru.qm";
 // The full path of `name` in the first of `directories` (in order) that holds
 // it as a regular file; empty when none does. Empty directory texts are
 // passed over.
-std::string FindDataFile(const std::vector<std::string>& directories, std::string_view name);
+std::string FindDataFile(FileSystem& fs, const std::vector<std::string>& directories, std::string_view name);
 
 }  // namespace planset

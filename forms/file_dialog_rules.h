@@ -46,8 +46,7 @@ bool FileListBefore(std::string_view a, std::string_view b);
 // and files the system marks hidden (Windows) are left out. A directory
 // that cannot be listed gives no names. One listing through `fs`, nothing
 // asked of each entry.
-std::vector<std::string> DirectoryFileNames(std::string_view directory,
-                                            FileSystem& fs = FileSystem::Default());
+std::vector<std::string> DirectoryFileNames(std::string_view directory, FileSystem& fs);
 
 // One listing of a directory as the window shows it: the names of its files
 // (as DirectoryFileNames gives them, in no particular order) and of its

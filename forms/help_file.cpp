@@ -7,8 +7,8 @@ namespace planset {
 
 std::string HelpTopicAnchor(int context) { return IntText(context); }
 
-std::string FindHelpFile(const std::vector<std::string>& directories) {
-  return FindDataFile(directories, kHelpFileName);
+std::string FindHelpFile(FileSystem& fs, const std::vector<std::string>& directories) {
+  return FindDataFile(fs, directories, kHelpFileName);
 }
 
 }  // namespace planset

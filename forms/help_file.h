@@ -7,6 +7,7 @@
 
 #include <string>
 #include <vector>
+#include "core/file/file.h"
 
 namespace planset {
 
@@ -19,6 +20,6 @@ std::string HelpTopicAnchor(int context);
 // The full path of the help file in the first of `directories` (in order)
 // that holds it as a regular file; empty when none does. Empty directory
 // texts are passed over.
-std::string FindHelpFile(const std::vector<std::string>& directories);
+std::string FindHelpFile(FileSystem& fs, const std::vector<std::string>& directories);
 
 }  // namespace planset

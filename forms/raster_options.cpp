@@ -15,10 +15,10 @@ std::string RasterOptionsPath() {
   return dir.empty() ? std::string() : JoinPath(dir, "raster.cfg");
 }
 
-RasterWindowOptions LoadRasterOptions(const std::string& path) {
+RasterWindowOptions LoadRasterOptions(FileSystem& fs, const std::string& path) {
   RasterWindowOptions o;
-  if (path.empty() || !IsRegularFile(path)) return o;
-  Result<std::vector<std::string>> lines = ReadLines(path);
+  if (path.empty() || !IsRegularFile(fs, path)) return o;
+  Result<std::vector<std::string>> lines = ReadLines(fs, path);
   if (!lines.ok()) return o;
   for (const std::string& line : lines.value()) {
     const size_t eq = line.find('=');
@@ -35,7 +35,7 @@ RasterWindowOptions LoadRasterOptions(const std::string& path) {
   return o;
 }
 
-Status SaveRasterOptions(const std::string& path, const RasterWindowOptions& o) {
+Status SaveRasterOptions(FileSystem& fs, const std::string& path, const RasterWindowOptions& o) {
   if (path.empty()) return Status::NotFound("no configuration directory (neither XDG_CONFIG_HOME nor HOME is set)");
   Result<std::string> pattern = Utf8ToCp1251(o.namePattern);
   if (!pattern.ok()) return pattern.status();
@@ -44,7 +44,7 @@ Status SaveRasterOptions(const std::string& path, const RasterWindowOptions& o) 
     Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
     if (!st.ok()) return st;
   }
-  return WriteLinesAtomically(path, {std::string("FitRaster=") + (o.fitRaster ? "1" : "0"),
+  return WriteLinesAtomically(fs, path, {std::string("FitRaster=") + (o.fitRaster ? "1" : "0"),
                                      std::string("CornerFromName=") + (o.cornerFromName ? "1" : "0"),
                                      "NamePattern=" + pattern.value(),
                                      std::string("SizeCheck=") + (o.sizeCheck ? "1" : "0"),

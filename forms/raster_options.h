@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/status.h"
+#include "core/file/file.h"
 
 namespace planset::raster {
 
@@ -30,7 +31,7 @@ std::string RasterOptionsPath();
 
 // The options stored at `path`; the defaults for a file that is missing or
 // cannot be read, and for each line that is missing or not understood.
-RasterWindowOptions LoadRasterOptions(const std::string& path);
+RasterWindowOptions LoadRasterOptions(FileSystem& fs, const std::string& path);
 
 // Writes the options to `path` (Windows-1251 lines "FitRaster=1",
 // "CornerFromName=0", "NamePattern={x}-{y}", "SizeCheck=0", "AskExisting=0",
@@ -38,6 +39,6 @@ RasterWindowOptions LoadRasterOptions(const std::string& path);
 // creating its directory first. Fails with the reason of WriteLinesAtomically
 // or MakeDirectories, or kInvalidInput for a pattern the code page cannot
 // hold.
-Status SaveRasterOptions(const std::string& path, const RasterWindowOptions& options);
+Status SaveRasterOptions(FileSystem& fs, const std::string& path, const RasterWindowOptions& options);
 
 }  // namespace planset::raster

@@ -65,8 +65,8 @@ RememberedDirectories ParseRememberedDirectories(const std::vector<std::string>&
   return remembered;
 }
 
-RememberedDirectories LoadRememberedDirectories(const std::string& path) {
-  auto lines = ReadLines(path);
+RememberedDirectories LoadRememberedDirectories(FileSystem& fs, const std::string& path) {
+  auto lines = ReadLines(fs, path);
   if (!lines.ok()) return {};
   return ParseRememberedDirectories(lines.value());
 }
@@ -76,13 +76,14 @@ std::string RememberedDirectoriesPath() {
   return dir.empty() ? std::string() : JoinPath(dir, "directories.txt");
 }
 
-Status SaveRememberedDirectories(const std::string& path, const RememberedDirectories& remembered) {
+Status SaveRememberedDirectories(FileSystem& fs, const std::string& path,
+                                 const RememberedDirectories& remembered) {
   const std::string_view name = FileNamePart(path);
   if (name.size() < path.size()) {
     Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
     if (!st.ok()) return st;
   }
-  return WriteLinesAtomically(path, RememberedDirectoriesLines(remembered));
+  return WriteLinesAtomically(fs, path, RememberedDirectoriesLines(remembered));
 }
 
 }  // namespace planset

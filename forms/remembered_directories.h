@@ -15,6 +15,7 @@
 
 #include "core/file_selection.h"
 #include "core/status.h"
+#include "core/file/file.h"
 
 namespace planset {
 
@@ -39,7 +40,7 @@ std::vector<std::string> RememberedDirectoriesLines(const RememberedDirectories&
 RememberedDirectories ParseRememberedDirectories(const std::vector<std::string>& lines);
 
 // Reads the file at `path`; a missing or unreadable file remembers nothing.
-RememberedDirectories LoadRememberedDirectories(const std::string& path);
+RememberedDirectories LoadRememberedDirectories(FileSystem& fs, const std::string& path);
 
 // The file in the user's configuration directory: UserConfigDirectory()
 // followed by "directories.txt"; empty when there is no such directory.
@@ -47,6 +48,7 @@ std::string RememberedDirectoriesPath();
 
 // Writes the file at `path` through the safe replace, creating its directory
 // when missing. On failure the earlier file is unchanged.
-Status SaveRememberedDirectories(const std::string& path, const RememberedDirectories& remembered);
+Status SaveRememberedDirectories(FileSystem& fs, const std::string& path,
+                                 const RememberedDirectories& remembered);
 
 }  // namespace planset

@@ -33,7 +33,7 @@ inline constexpr std::string_view kUndoTitle = "Отмена операции";
 class WindowJournal final : public FileSystem {
  public:
   // The journals in `directory` (empty: RunsDirectory()), written on `files`.
-  explicit WindowJournal(FileSystem& files = FileSystem::Default(), std::string directory = {});
+  explicit WindowJournal(FileSystem& files, std::string directory = {});
   ~WindowJournal();
   // Starts the journal of `tool` with its options; when it cannot be
   // written the operator is told why and false returned: the run must not
@@ -62,6 +62,10 @@ class WindowJournal final : public FileSystem {
   Status Remove(const std::string& path) override { return files().Remove(path); }
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
     return files().List(directory);
+  }
+  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
+                                                   size_t limit) override {
+    return files().ListRegularFiles(directory, limit);
   }
   std::string CurrentDirectory() override { return files().CurrentDirectory(); }
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {

@@ -47,7 +47,7 @@ std::string DirProgFor(const std::string& workingDirectory) {
   return JoinPath(workingDirectory, "planset.cfg");
 }
 
-LoadOutcome LoadSettings(SheetSettings& settings, const std::string& dirProg,
+LoadOutcome LoadSettings(FileSystem& fs, SheetSettings& settings, const std::string& dirProg,
                          const std::string& formatted375, Prompter& prompter) {
   if (formatted375.find(',') != std::string::npos) {
     prompter.Show("Измените установки!",
@@ -60,7 +60,7 @@ LoadOutcome LoadSettings(SheetSettings& settings, const std::string& dirProg,
   settings.SetLoading(true);
 
   Stored stored;
-  auto lines = ReadLines(dirProg);
+  auto lines = ReadLines(fs, dirProg);
   if (lines.ok() && lines.value().size() >= 4) {
     stored = Parse(lines.value());
   } else {
@@ -69,8 +69,8 @@ LoadOutcome LoadSettings(SheetSettings& settings, const std::string& dirProg,
     // are used without it.
     std::vector<std::string> defaults = FileLines("2000", "300", settings.X(), settings.Y());
     // A failure shows as the read-back failing: the defaults serve then.
-    (void)WriteLinesAtomically(dirProg, defaults);
-    auto again = ReadLines(dirProg);
+    (void)WriteLinesAtomically(fs, dirProg, defaults);
+    auto again = ReadLines(fs, dirProg);
     stored = Parse(again.ok() && again.value().size() >= 4 ? again.value() : defaults);
   }
   settings.SetScaleText(stored.scaleText);
@@ -107,14 +107,14 @@ LoadOutcome LoadSettings(SheetSettings& settings, const std::string& dirProg,
   return LoadOutcome::kReady;
 }
 
-Status SaveSettings(const SheetSettings& settings, const std::string& dirProg) {
+Status SaveSettings(FileSystem& fs, const SheetSettings& settings, const std::string& dirProg) {
   return WriteLinesAtomically(
-      dirProg, FileLines(settings.scaleText(), settings.dpiText(), settings.X(), settings.Y()));
+      fs, dirProg, FileLines(settings.scaleText(), settings.dpiText(), settings.X(), settings.Y()));
 }
 
-void SaveSettingsOrReport(const SheetSettings& settings, const std::string& dirProg,
+void SaveSettingsOrReport(FileSystem& fs, const SheetSettings& settings, const std::string& dirProg,
                           Prompter& prompter) {
-  Status st = SaveSettings(settings, dirProg);
+  Status st = SaveSettings(fs, settings, dirProg);
   if (st.ok()) return;
   prompter.Show("Ошибка записи на диск!",
                 "Невозможно сохранить настройки в файл " + dirProg +

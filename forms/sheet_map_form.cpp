@@ -92,9 +92,9 @@ std::string SheetMapFolderPath() {
   return dir.empty() ? std::string() : JoinPath(dir, "sheet_map.cfg");
 }
 
-std::string LoadSheetMapFolder(const std::string& path) {
-  if (path.empty() || !IsRegularFile(path)) return {};
-  Result<std::vector<std::string>> lines = ReadLines(path);
+std::string LoadSheetMapFolder(FileSystem& fs, const std::string& path) {
+  if (path.empty() || !IsRegularFile(fs, path)) return {};
+  Result<std::vector<std::string>> lines = ReadLines(fs, path);
   if (!lines.ok()) return {};
   for (const std::string& line : lines.value()) {
     if (line.rfind("Folder=", 0) == 0) return Cp1251ToUtf8(line.substr(7));
@@ -102,7 +102,7 @@ std::string LoadSheetMapFolder(const std::string& path) {
   return {};
 }
 
-Status SaveSheetMapFolder(const std::string& path, const std::string& folder) {
+Status SaveSheetMapFolder(FileSystem& fs, const std::string& path, const std::string& folder) {
   if (path.empty()) return Status::NotFound("no configuration directory (neither XDG_CONFIG_HOME nor HOME is set)");
   Result<std::string> bytes = Utf8ToCp1251(folder);
   if (!bytes.ok()) return bytes.status();
@@ -111,7 +111,7 @@ Status SaveSheetMapFolder(const std::string& path, const std::string& folder) {
     Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
     if (!st.ok()) return st;
   }
-  return WriteLinesAtomically(path, {"Folder=" + bytes.value()});
+  return WriteLinesAtomically(fs, path, {"Folder=" + bytes.value()});
 }
 
 }  // namespace planset::forms

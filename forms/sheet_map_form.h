@@ -10,6 +10,7 @@
 
 #include "archive/archive_check.h"
 #include "core/status.h"
+#include "core/file/file.h"
 
 namespace planset::forms {
 
@@ -60,9 +61,9 @@ std::string ScaleBarText(double metres);
 // directory.
 std::string SheetMapFolderPath();
 // The folder stored at `path`, empty when none is (or it cannot be read).
-std::string LoadSheetMapFolder(const std::string& path);
+std::string LoadSheetMapFolder(FileSystem& fs, const std::string& path);
 // Writes `folder` (UTF-8) to `path` through the safe replace, creating the
 // directory first.
-Status SaveSheetMapFolder(const std::string& path, const std::string& folder);
+Status SaveSheetMapFolder(FileSystem& fs, const std::string& path, const std::string& folder);
 
 }  // namespace planset::forms

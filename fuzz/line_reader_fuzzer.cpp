@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> expected = SplitLines(bytes);
   LineReader reader;
-  FUZZ_CHECK(reader.Open(path).ok());
+  FUZZ_CHECK(reader.Open(planset::FileSystem::Default(), path).ok());
   std::vector<std::string> got;
   for (size_t i = 0;; ++i) {
     bool view = (calls >> (i % 8)) & 1;

@@ -101,6 +101,7 @@ class JournalledReplacement final : public Replacement {
   }
   void Abandon() override { real_->Abandon(); }
   const std::vector<std::string>& warnings() const override { return real_->warnings(); }
+  std::optional<FileId> heldDirectory() const override { return real_->heldDirectory(); }
 
  private:
   std::unique_ptr<Replacement> real_;

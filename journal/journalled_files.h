@@ -44,6 +44,10 @@ class JournalledFiles final : public FileSystem {
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
     return real_.List(directory);
   }
+  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
+                                                   size_t limit) override {
+    return real_.ListRegularFiles(directory, limit);
+  }
   std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
     return real_.OpenForAppend(path);

@@ -164,7 +164,6 @@ Result<RasterInfo> ReadWithGdal(const std::string& path) {
     }
   }
   g->Close(ds);
-  if (!info.geo) info.geo = FindWorldFile(path);
   return info;
 }
 

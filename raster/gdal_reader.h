@@ -16,8 +16,9 @@ bool GdalReaderAvailable();
 Status GdalReaderReady();
 
 // A TIFF, JPEG, GIF, TGA or BMP raster: its size from its header; its
-// georeferencing from its GeoTIFF tags, else from a world file beside it.
-// The path exists and is no directory. Without GDAL: kInvalidInput with
+// georeferencing from its GeoTIFF tags (a world file beside it is the
+// caller's to look for). GDAL opens the file itself. The path exists and is
+// no directory. Without GDAL: kInvalidInput with
 // kRasterCheckUnavailable.
 Result<RasterInfo> ReadWithGdal(const std::string& path);
 

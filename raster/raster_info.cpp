@@ -33,11 +33,11 @@ bool FileIsEmpty(ReadableFile& file) {
 // One open of the raster: its header read by hand where it says plainly what
 // it is (header_size.h), GDAL for the rest and for GeoTIFF tags when
 // `withGeo`; a world file looked for only when `withGeo`.
-Result<RasterInfo> Read(const std::string& path, bool withGeo) {
-  Result<std::unique_ptr<ReadableFile>> opened = FileSystem::Default().OpenForReading(path);
+Result<RasterInfo> Read(FileSystem& fs, const std::string& path, bool withGeo) {
+  Result<std::unique_ptr<ReadableFile>> opened = fs.OpenForReading(path);
   if (!opened.ok()) {
     if (opened.status().code() == Status::Code::kNotFound) return Status::NotFound("no such file: " + path);
-    if (IsDirectory(path)) return Status::IoError("\"" + path + "\" is a directory, not a raster");
+    if (IsDirectory(fs, path)) return Status::IoError("\"" + path + "\" is a directory, not a raster");
     return opened.status();
   }
   ReadableFile& file = *opened.value();
@@ -56,12 +56,14 @@ Result<RasterInfo> Read(const std::string& path, bool withGeo) {
     }
     if (!header || (withGeo && header->geoTiffTags)) {
       opened.value().reset();
-      return ReadWithGdal(path);
+      Result<RasterInfo> read = ReadWithGdal(path);
+      if (read.ok() && withGeo && !read.value().geo) read.value().geo = FindWorldFile(fs, path);
+      return read;
     }
     info.size = header->size;
     info.format = header->format;
   }
-  if (withGeo) info.geo = FindWorldFile(path);
+  if (withGeo) info.geo = FindWorldFile(fs, path);
   return info;
 }
 
@@ -69,21 +71,23 @@ Result<RasterInfo> Read(const std::string& path, bool withGeo) {
 
 bool RasterCheckAvailable() { return GdalReaderAvailable(); }
 
-Status RasterReaderFor(const std::string& path) {
+Status RasterReaderFor(FileSystem& fs, const std::string& path) {
   // With GDAL every type can be read: no file is looked at.
   Status gdal = GdalReaderReady();
   if (gdal.ok() || IsPcxName(path)) return Status::Ok();
   // Without it, only a header that the program reads itself.
-  Result<std::unique_ptr<ReadableFile>> opened = FileSystem::Default().OpenForReading(path);
+  Result<std::unique_ptr<ReadableFile>> opened = fs.OpenForReading(path);
   if (!opened.ok()) return Status::Ok();  // the run says what is wrong with the file
   if (ReadHeaderSize(*opened.value(), path)) return Status::Ok();
   return gdal;
 }
 
-Result<RasterInfo> ReadRasterInfo(const std::string& path) { return Read(path, /*withGeo=*/true); }
+Result<RasterInfo> ReadRasterInfo(FileSystem& fs, const std::string& path) {
+  return Read(fs, path, /*withGeo=*/true);
+}
 
-Result<RasterSize> ReadRasterSize(const std::string& path) {
-  Result<RasterInfo> info = Read(path, /*withGeo=*/false);
+Result<RasterSize> ReadRasterSize(FileSystem& fs, const std::string& path) {
+  Result<RasterInfo> info = Read(fs, path, /*withGeo=*/false);
   if (!info.ok()) return info.status();
   return info.value().size;
 }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "core/file/file.h"
 #include "core/status.h"
 
 namespace planset::raster {
@@ -64,17 +65,19 @@ bool RasterCheckAvailable();
 // will say why. Otherwise the reason: kInvalidInput with
 // kRasterCheckUnavailable (a build without GDAL) or kIoError (GDAL's library
 // cannot be loaded).
-Status RasterReaderFor(const std::string& path);
+Status RasterReaderFor(FileSystem& fs, const std::string& path);
 
-// Reads the raster at `path` (UTF-8). Fails with kNotFound (no such file),
+// Reads the raster at `path` (UTF-8) on `fs`, and a world file beside it
+// there; GDAL, for the rasters it reads, opens the raster by its name
+// itself. Fails with kNotFound (no such file),
 // kFormat (not a raster of the six types, or a damaged header: the message
 // says what was wrong), kIoError (cannot be read) or kInvalidInput with
 // kRasterCheckUnavailable. A MapInfo registration file beside the raster is
 // never taken for the raster's own georeferencing.
-Result<RasterInfo> ReadRasterInfo(const std::string& path);
+Result<RasterInfo> ReadRasterInfo(FileSystem& fs, const std::string& path);
 
 // The size alone, as ReadRasterInfo reads it, with no look for
 // georeferencing (no world file asked for, a GeoTIFF's tags not read).
-Result<RasterSize> ReadRasterSize(const std::string& path);
+Result<RasterSize> ReadRasterSize(FileSystem& fs, const std::string& path);
 
 }  // namespace planset::raster

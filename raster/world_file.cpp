@@ -69,10 +69,10 @@ std::optional<GeoReference> ParseWorldFile(std::string_view text) {
   return g;
 }
 
-std::optional<GeoReference> FindWorldFile(const std::string& rasterPath) {
+std::optional<GeoReference> FindWorldFile(FileSystem& fs, const std::string& rasterPath) {
   for (const auto& candidate : WorldFileCandidates(rasterPath)) {
-    if (!IsRegularFile(candidate)) continue;
-    Result<std::string> text = ReadFileStart(candidate, 4096);
+    if (!IsRegularFile(fs, candidate)) continue;
+    Result<std::string> text = ReadFileStart(fs, candidate, 4096);
     if (!text.ok()) continue;
     if (auto g = ParseWorldFile(text.value())) return g;
   }

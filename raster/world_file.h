@@ -24,8 +24,8 @@ std::vector<std::string> WorldFileCandidates(const std::string& rasterPath);
 // outer corner. None when the text is not six numbers.
 std::optional<GeoReference> ParseWorldFile(std::string_view text);
 
-// The first world file beside the raster that exists and can be read, or
-// none.
-std::optional<GeoReference> FindWorldFile(const std::string& rasterPath);
+// The first world file beside the raster that exists on `fs` and can be
+// read, or none.
+std::optional<GeoReference> FindWorldFile(FileSystem& fs, const std::string& rasterPath);
 
 }  // namespace planset::raster

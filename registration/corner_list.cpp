@@ -148,10 +148,10 @@ CornerList ParseCornerList(const std::vector<std::string>& lines, std::string_vi
   return list;
 }
 
-Result<CornerList> ReadCornerList(const std::string& path) {
+Result<CornerList> ReadCornerList(FileSystem& fs, const std::string& path) {
   // A list of some ten thousand lines is well under this.
   constexpr size_t kMaxBytes = size_t{64} << 20;
-  Result<std::string> bytes = ReadFileStart(path, kMaxBytes);
+  Result<std::string> bytes = ReadFileStart(fs, path, kMaxBytes);
   if (!bytes.ok()) return bytes.status();
   std::string_view text = bytes.value();
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -161,7 +161,7 @@ Result<CornerList> ReadCornerList(const std::string& path) {
   CornerList list = ParseCornerList(SplitLines(utf8), base);
   std::vector<CornerListEntry> kept;
   for (auto& e : list.entries) {
-    if (IsRegularFile(e.raster)) {
+    if (IsRegularFile(fs, e.raster)) {
       kept.push_back(std::move(e));
     } else {
       list.problems.push_back({e.line, "no such file: " + e.raster});

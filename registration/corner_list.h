@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/status.h"
 
 namespace planset::raster {
@@ -45,6 +46,6 @@ CornerList ParseCornerList(const std::vector<std::string>& lines, std::string_vi
 // Reads the list at `path` (lines end in CR LF, LF or CR). Fails only when
 // the file cannot be read; a line whose raster is no existing file is a
 // problem ("no such file").
-Result<CornerList> ReadCornerList(const std::string& path);
+Result<CornerList> ReadCornerList(FileSystem& fs, const std::string& path);
 
 }  // namespace planset::raster

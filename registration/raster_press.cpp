@@ -20,9 +20,9 @@ RasterPressPlan PlanRasterPress(const std::string& /*raster*/, const Result<Rast
   return plan;
 }
 
-RasterPressPlan PlanRasterPress(const std::string& raster, const SheetSettings& settings,
+RasterPressPlan PlanRasterPress(FileSystem& fs, const std::string& raster, const SheetSettings& settings,
                                 const RasterCheckOptions& options) {
-  return PlanRasterPress(raster, ReadRasterInfo(raster), settings, options);
+  return PlanRasterPress(raster, ReadRasterInfo(fs, raster), settings, options);
 }
 
 }  // namespace planset::raster

@@ -44,8 +44,8 @@ struct RasterPressPlan {
 RasterPressPlan PlanRasterPress(const std::string& raster, const Result<RasterInfo>& info,
                                 const SheetSettings& settings, const RasterCheckOptions& options);
 
-// The same, reading the raster first.
-RasterPressPlan PlanRasterPress(const std::string& raster, const SheetSettings& settings,
+// The same, reading the raster on `fs` first.
+RasterPressPlan PlanRasterPress(FileSystem& fs, const std::string& raster, const SheetSettings& settings,
                                 const RasterCheckOptions& options);
 
 }  // namespace planset::raster

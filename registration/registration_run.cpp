@@ -113,7 +113,7 @@ RegisterRunResult RegisterRasters(RunContext& context, const std::vector<RasterT
     notes.cornerY = settings.Y();
 
     if (options.pattern.empty()) session.SetWorkPattern(OwnPattern(raster));
-    const RasterPressPlan plan = PlanRasterPress(raster, settings, options.check);
+    const RasterPressPlan plan = PlanRasterPress(context.files, raster, settings, options.check);
     notes.departs = plan.departs;
     notes.unread = plan.unread;
     PressResult pressed{PressOutcome::kNoRaster, {}, {}};

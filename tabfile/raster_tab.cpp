@@ -1,5 +1,6 @@
 #include "tabfile/raster_tab.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -15,17 +16,51 @@ namespace {
 
 constexpr size_t kHeaderLines = 7;
 
-bool Delimiter(char c) { return c == ' ' || c == '\t' || c == '(' || c == ')' || c == ',' || c == ';'; }
+// The bytes that part words, and those that end a word besides them.
+constexpr std::array<bool, 256> MakeTable(std::string_view bytes) {
+  std::array<bool, 256> t{};
+  for (char c : bytes) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kDelimiter = MakeTable(" \t(),;");
+constexpr std::array<bool, 256> kWordEnd = MakeTable(" \t(),;\"");
+bool Delimiter(char c) { return kDelimiter[static_cast<unsigned char>(c)]; }
+bool WordEnd(char c) { return kWordEnd[static_cast<unsigned char>(c)]; }
 
-// The first words of a line (the rest are not needed), without allocating.
+// The first words of a line (the rest are not needed), without allocating;
+// `at` is where the splitting stopped, so that more words can be taken.
 struct FirstWords {
   std::array<std::string_view, 6> w;
   size_t n = 0;
+  size_t at = 0;
   size_t size() const { return n; }
   bool empty() const { return n == 0; }
   std::string_view operator[](size_t i) const { return w[i]; }
   void push_back(std::string_view v) { w[n++] = v; }
 };
+
+// Splits `line` from `words.at` on until `words` holds `most` words.
+void SplitMore(std::string_view line, size_t most, FirstWords& words) {
+  size_t i = words.at;
+  while (i < line.size() && words.size() < most) {
+    if (Delimiter(line[i])) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '"') {
+      size_t close = line.find('"', i + 1);
+      if (close == std::string_view::npos) close = line.size();
+      words.push_back(line.substr(i + 1, close - i - 1));
+      i = close + 1;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && !WordEnd(line[end])) ++end;
+    words.push_back(line.substr(i, end - i));
+    i = end;
+  }
+  words.at = std::min(i, line.size());
+}
 
 template <class Out>
 void Split(std::string_view line, size_t most, Out& words) {
@@ -43,7 +78,7 @@ void Split(std::string_view line, size_t most, Out& words) {
       continue;
     }
     size_t end = i;
-    while (end < line.size() && !Delimiter(line[end]) && line[end] != '"') ++end;
+    while (end < line.size() && !WordEnd(line[end])) ++end;
     words.push_back(line.substr(i, end - i));
     i = end;
   }
@@ -110,8 +145,9 @@ void RasterTabReader::Line(std::string_view line) {
     inMetadata_ = true;
     return;
   }
+  // Two words tell a keyword's line; a control point needs six.
   FirstWords w;
-  Split(line, w.w.size(), w);
+  SplitMore(line, 2, w);
   if (w.empty()) return;
   if (Is(w[0], "!CHARSET")) {
     if (w.size() >= 2) tab_.charset = std::string(w[1]);
@@ -156,6 +192,7 @@ void RasterTabReader::Line(std::string_view line) {
     return;
   }
   const bool opens = trimmed[0] == '(';
+  SplitMore(line, w.w.size(), w);
   if (w.size() >= 5 && Is(w[4], "LABEL")) {
     RasterTabPoint p;
     const bool numbers = Number(w[0], p.x) && Number(w[1], p.y) && Number(w[2], p.column) && Number(w[3], p.row);
@@ -186,9 +223,16 @@ void RasterTabReader::Line(std::string_view line) {
 
 RasterTab RasterTabReader::Finish() {
   RasterTab tab = std::move(tab_);
-  std::optional<int> page = tab.charset.empty() ? std::optional<int>(kCodePageNeutral)
-                                                : MapInfoCodePage(tab.charset);
-  const int codePage = page ? *page : kCodePageNeutral;
+  // The files of an archive mostly name one or two character sets: the
+  // last one's code page is kept.
+  if (!pageKnown_ || tab.charset != pageCharset_) {
+    std::optional<int> page = tab.charset.empty() ? std::optional<int>(kCodePageNeutral)
+                                                  : MapInfoCodePage(tab.charset);
+    pageCharset_ = tab.charset;
+    page_ = page ? *page : kCodePageNeutral;
+    pageKnown_ = true;
+  }
+  const int codePage = page_;
   tab.toolsRefusal = ToolsRefusal(std::span<const std::string>(header_.data(), headerLines_), codePage);
   tab.units = !explicitUnits_.empty() ? explicitUnits_ : !coordSysUnits_.empty() ? coordSysUnits_ : "m";
   tab.metres = Is(tab.units, "M");

@@ -83,6 +83,10 @@ class RasterTabReader {
   std::string oddReason_;
   size_t typeLine_ = 0;         // a Type line other than RASTER
   std::string typeText_;
+  // The code page of the last file's !charset, kept from file to file.
+  bool pageKnown_ = false;
+  std::string pageCharset_;
+  int page_ = 0;
 };
 
 RasterTab ReadRasterTabLines(const std::vector<std::string>& lines);

@@ -72,7 +72,7 @@ TabRunResult RunBatched(RunContext& context, const std::vector<std::string>& pat
   TabRunResult result;
   RunOutcome& out = result.out;
   std::vector<ReplaceOptions::Start> starts;
-  const std::vector<std::string> files = TakeDistinct(paths, out, starts, context.files,
+  const std::vector<std::string> files = TakeDistinct(context.files, paths, out, starts,
                                                       [&context] { return context.stop.requested(); });
   if (out.end == RunEnd::kInterrupted) return result;
   // One report a file: reserved at once, so that a run over thousands of

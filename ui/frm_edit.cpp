@@ -14,10 +14,11 @@
 
 namespace planset::ui {
 
-FrmEdit::FrmEdit(Prompter& prompter, FrmEditHost host, QWidget* parent)
+FrmEdit::FrmEdit(Prompter& prompter, FileSystem& files, FrmEditHost host, QWidget* parent)
     : QWidget(parent, Qt::Window),
       ui_(std::make_unique<Ui::FrmEdit>()),
       prompter_(prompter),
+      files_(files),
       host_(std::move(host)) {
   ui_->setupUi(this);
   // Fixed single border: a title with the system menu, minimize and close
@@ -64,7 +65,7 @@ void FrmEdit::closeEvent(QCloseEvent* event) {
 }
 
 void FrmEdit::Activate() {
-  state_.Activate(FileSystem::Default(), host_.dialogCancelled(), host_.dialogPath());
+  state_.Activate(files_, host_.dialogCancelled(), host_.dialogPath());
   Mirror();
 }
 
@@ -96,7 +97,7 @@ void FrmEdit::Restore() {
 void FrmEdit::Apply() {
   // The rewrite's journal is started once it is confirmed, before the
   // workspace is touched.
-  WindowJournal journal(FileSystem::Default());
+  WindowJournal journal(files_);
   RunContext context(journal);
   const std::string workspace = host_.dialogPath();
   state_.ApplyConfirmed(context, workspace, prompter_, [&] {

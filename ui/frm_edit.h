@@ -49,8 +49,9 @@ class FrmEdit : public QWidget {
   Q_OBJECT
 
  public:
-  // `prompter` must outlive the window.
-  FrmEdit(Prompter& prompter, FrmEditHost host, QWidget* parent = nullptr);
+  // `prompter` and `files` (the workspace is read and rewritten there) must
+  // outlive the window.
+  FrmEdit(Prompter& prompter, FileSystem& files, FrmEditHost host, QWidget* parent = nullptr);
   ~FrmEdit() override;
 
  protected:
@@ -76,6 +77,7 @@ class FrmEdit : public QWidget {
 
   std::unique_ptr<Ui::FrmEdit> ui_;
   Prompter& prompter_;
+  FileSystem& files_;
   FrmEditHost host_;
   WorkspaceEditorState state_;
   bool placed_ = false;

@@ -1,7 +1,6 @@
 #include "ui/frm_fil_dial.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -62,15 +61,15 @@ class EnterFilter : public QObject {
 }  // namespace
 
 struct FrmFilDial::Private {
-  Private(FrmFilDial* dialog, FileSelection& s, Prompter& p, VolumeLister l)
-      : q(dialog), selection(s), prompter(p), volumes(std::move(l)) {}
+  Private(FrmFilDial* dialog, FileSelection& s, Prompter& p, FileSystem& f, VolumeLister l)
+      : q(dialog), selection(s), prompter(p), fs(&f), volumes(std::move(l)) {}
 
   FrmFilDial* q;
   Ui::FrmFilDial* ui = nullptr;
   FileSelection& selection;
   Prompter& prompter;
+  FileSystem* fs;
   VolumeLister volumes;
-  FileSystem* fs = &FileSystem::Default();
   // The path label's whole text (the label may show it shortened at its start).
   QString pathText;
 
@@ -105,6 +104,10 @@ struct FrmFilDial::Private {
   void Load();
   void Activate(DialogMode newMode);
   void RefreshVolumes();
+  // Whether `path` (Qt's form) names a directory, asked of the file layer.
+  bool IsDirectoryPath(const QString& path) const {
+    return PathKind(*fs, path.toStdString()) == FileKind::kDirectory;
+  }
   bool CanRead(const QString& root) const;
   void ChooseDrive(const QString& root);
   void UseVolumeTree(const QString& root);
@@ -246,8 +249,8 @@ bool FrmFilDial::Private::CanRead(const QString& root) const {
       if (QtPath(FromUtf8(v.root)) == root && !v.ready) return false;
     }
   }
-  QFileInfo info(root);
-  return info.isDir() && info.isReadable() && QDir(root).isReadable();
+  // A directory the layer can list (its entries readable).
+  return IsDirectoryPath(root) && fs->List(root.toStdString()).ok();
 }
 
 void FrmFilDial::Private::ChooseDrive(const QString& root) {
@@ -256,7 +259,7 @@ void FrmFilDial::Private::ChooseDrive(const QString& root) {
     lastGoodDrive = root;
     auto it = volumeDirectory.find(root);
     QString target = it != volumeDirectory.end() ? it->second : root;
-    if (!QFileInfo(target).isDir()) target = root;
+    if (!IsDirectoryPath(target)) target = root;
     UseVolumeTree(root);
     ShowDirectory(target);
     return;
@@ -315,8 +318,7 @@ void FrmFilDial::Private::GoToTyped() {
   if (path == "~" || path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
   if (QDir::isRelativePath(path)) path = directory + '/' + path;
   path = QtPath(path);
-  Result<FileInfo> stat = fs->Stat(path.toStdString());
-  const FileKind kind = stat.ok() ? stat.value().kind : FileKind::kMissing;
+  const FileKind kind = PathKind(*fs, path.toStdString());
   if (kind == FileKind::kDirectory) {
     GoTo(path);
     return;
@@ -324,9 +326,10 @@ void FrmFilDial::Private::GoToTyped() {
   if (kind == FileKind::kRegular) {
     // The file's directory, with the file in focus as after a click (when
     // the pattern lists it).
-    const QFileInfo info(path);
-    GoTo(QtPath(info.absolutePath()));
-    FocusFile(info.fileName());
+    // `path` is absolute and clean: its directory is the part before its
+    // last "/".
+    GoTo(QtPath(path + "/.."));
+    FocusFile(path.mid(path.lastIndexOf('/') + 1));
     return;
   }
   Say(PathNotFoundMessage(typed.toStdString()));
@@ -339,7 +342,7 @@ void FrmFilDial::Private::GoToRecent(int index) {
     QSignalBlocker block(ui->cboRecent);
     ui->cboRecent->setCurrentIndex(-1);
   }
-  if (QFileInfo(path).isDir()) {
+  if (IsDirectoryPath(path)) {
     GoTo(path);
   } else {
     Say(PathNotFoundMessage(NativeText(path)));
@@ -361,7 +364,7 @@ void FrmFilDial::Private::Remember() {
   FillRecent();
   if (rememberedFile.empty()) return;
   // A convenience only: a file that cannot be written is not reported.
-  (void)SaveRememberedDirectories(rememberedFile, remembered);
+  (void)SaveRememberedDirectories(*fs, rememberedFile, remembered);
 }
 
 void FrmFilDial::Private::ShowDirectory(const QString& path) {
@@ -408,7 +411,7 @@ bool FrmFilDial::Private::DirectoryStillThereForOk() {
 }
 
 void FrmFilDial::Private::KeepExistingDirectory() {
-  if (QFileInfo(directory).isDir()) {
+  if (IsDirectoryPath(directory)) {
     QModelIndex index = dirModel->IndexOf(directory);
     if (index.isValid() && index != ui->dirDir->currentIndex()) {
       movingTree = true;
@@ -419,7 +422,7 @@ void FrmFilDial::Private::KeepExistingDirectory() {
   }
   // The directory shown has gone: its nearest existing parent is shown.
   QString path = directory;
-  while (path != volumeRoot && !QFileInfo(path).isDir()) {
+  while (path != volumeRoot && !IsDirectoryPath(path)) {
     QString up = QtPath(path + "/..");
     if (up == path) break;
     path = up;
@@ -623,7 +626,7 @@ void FrmFilDial::Private::Activate(DialogMode newMode) {
     auto it = remembered.lastByMode.find(mode);
     if (it != remembered.lastByMode.end()) {
       const QString path = QtPath(FromUtf8(it->second));
-      if (path != directory && QFileInfo(path).isDir()) GoTo(path);
+      if (path != directory && IsDirectoryPath(path)) GoTo(path);
     }
   }
   if (!placed) {
@@ -635,14 +638,15 @@ void FrmFilDial::Private::Activate(DialogMode newMode) {
   }
 }
 
-FrmFilDial::FrmFilDial(FileSelection& selection, Prompter& prompter, QWidget* parent)
-    : FrmFilDial(selection, prompter, &FrmFilDial::MountedVolumes, parent) {}
-
-FrmFilDial::FrmFilDial(FileSelection& selection, Prompter& prompter, VolumeLister volumes,
+FrmFilDial::FrmFilDial(FileSelection& selection, Prompter& prompter, FileSystem& files,
                        QWidget* parent)
+    : FrmFilDial(selection, prompter, files, [&files] { return MountedVolumes(files); }, parent) {}
+
+FrmFilDial::FrmFilDial(FileSelection& selection, Prompter& prompter, FileSystem& files,
+                       VolumeLister volumes, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::FrmFilDial>()),
-      d_(std::make_unique<Private>(this, selection, prompter, std::move(volumes))) {
+      d_(std::make_unique<Private>(this, selection, prompter, files, std::move(volumes))) {
   ui_->setupUi(this);
   d_->ui = ui_.get();
   d_->Load();
@@ -654,7 +658,7 @@ FrmFilDial::~FrmFilDial() = default;
 // The drive letters of the system (GetLogicalDrives), in order. A drive
 // without a readable volume (an empty CD or card reader, a network drive out
 // of reach) is listed as not ready; its type names it then.
-std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
+std::vector<VolumeInfo> FrmFilDial::MountedVolumes(FileSystem& /*files*/) {
   std::vector<VolumeInfo> out;
   const DWORD mask = GetLogicalDrives();
   // No system box "There is no disk in the drive" while asking.
@@ -687,13 +691,13 @@ std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
   return out;
 }
 #else
-std::vector<VolumeInfo> FrmFilDial::MountedVolumes() {
+std::vector<VolumeInfo> FrmFilDial::MountedVolumes(FileSystem& files) {
   std::vector<VolumeInfo> out;
   for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
     if (!s.isValid()) continue;
     QString root = QtPath(s.rootPath());
     // A file mounted over a file is not a volume to browse.
-    if (s.isReady() && !QFileInfo(root).isDir()) continue;
+    if (s.isReady() && PathKind(files, root.toStdString()) != FileKind::kDirectory) continue;
     out.push_back({NativeText(root), s.name().toStdString(), s.isReady()});
   }
   std::sort(out.begin(), out.end(),
@@ -725,7 +729,7 @@ std::string FrmFilDial::DefaultRememberedDirectoriesFile() { return RememberedDi
 void FrmFilDial::SetRememberedDirectoriesFile(std::string path) {
   d_->rememberedFile = std::move(path);
   d_->remembered = d_->rememberedFile.empty() ? RememberedDirectories{}
-                                              : LoadRememberedDirectories(d_->rememberedFile);
+                                              : LoadRememberedDirectories(*d_->fs, d_->rememberedFile);
   d_->modesUsed.clear();
   d_->FillRecent();
 }

@@ -47,17 +47,20 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
   Q_OBJECT
 
  public:
-  // `selection` and `prompter` must outlive the dialog.
+  // `selection`, `prompter` and `files` (what the dialog lists and examines
+  // is read there) must outlive the dialog.
   // The drive selector lists the system's mounted volumes (MountedVolumes).
-  FrmFilDial(FileSelection& selection, Prompter& prompter, QWidget* parent = nullptr);
+  FrmFilDial(FileSelection& selection, Prompter& prompter, FileSystem& files,
+             QWidget* parent = nullptr);
   // The same with the volumes given by `volumes` (tests, other platforms).
-  FrmFilDial(FileSelection& selection, Prompter& prompter, VolumeLister volumes,
+  FrmFilDial(FileSelection& selection, Prompter& prompter, FileSystem& files, VolumeLister volumes,
              QWidget* parent = nullptr);
   ~FrmFilDial() override;
 
   // The mounted volumes of this system, sorted by their root, each root once;
   // on Windows its drive letters (an empty CD drive listed as not ready).
-  static std::vector<VolumeInfo> MountedVolumes();
+  // A ready volume whose root `files` does not see as a directory is left out.
+  static std::vector<VolumeInfo> MountedVolumes(FileSystem& files);
 
   // The file of remembered directories in the user's configuration
   // directory (RememberedDirectoriesPath: "directories.txt" in the
@@ -79,8 +82,8 @@ class FrmFilDial : public QDialog, public FileSelectionDialog {
   // and returns at once; confirmed() or cancelled() follows.
   void ShowWithoutWaiting(DialogMode mode);
 
-  // The file system the file list and the path box are read through;
-  // FileSystem::Default() unless given. `fs` must outlive the dialog.
+  // The file system the dialog reads through from now on, in place of the
+  // one it was made with. `fs` must outlive the dialog.
   void UseFileSystem(FileSystem& fs);
 
   // The text of the path label (UTF-8).

@@ -73,7 +73,7 @@ FrmMain::FrmMain(Prompter& prompter, FileSystem& files, std::string dirProg, QWi
   baseTips_ = {ui_->lblFileName->toolTip(), ui_->lblFilRegName->toolTip(), ui_->lblRasterNote->toolTip()};
 
   const QString programDir = QCoreApplication::applicationDirPath();
-  helpDirectories_ = {programDir.toStdString(), CurrentDirectory(),
+  helpDirectories_ = {programDir.toStdString(), files_.CurrentDirectory(),
                       QDir::cleanPath(programDir + QStringLiteral("/../share/planset")).toStdString()};
 
   settings_.SetObserver([this](SheetField field) { OnSettingsChanged(field); });
@@ -171,7 +171,7 @@ void FrmMain::ConnectControls() {
 }
 
 LoadOutcome FrmMain::LoadSettings(const std::string& formatted375) {
-  const LoadOutcome outcome = planset::LoadSettings(settings_, dirProg_, formatted375, prompter_);
+  const LoadOutcome outcome = planset::LoadSettings(files_, settings_, dirProg_, formatted375, prompter_);
   RefreshFromSession();
   return outcome;
 }
@@ -285,7 +285,7 @@ FileSelectionDialog& FrmMain::SelectionDialog() {
 
 FrmFilDial& FrmMain::FilDial() {
   if (filDial_ == nullptr) {
-    filDial_ = new FrmFilDial(selection_, prompter_, this);
+    filDial_ = new FrmFilDial(selection_, prompter_, files_, this);
     if (!rememberedDirectoriesFile_.empty()) {
       filDial_->SetRememberedDirectoriesFile(rememberedDirectoriesFile_);
     }
@@ -375,11 +375,11 @@ void FrmMain::ShowRasterRequirements() {
 }
 
 void FrmMain::ShowAbout() {
-  planset::ShowAbout(prompter_, MainWindowAboutText(FindHelpFile(helpDirectories_)));
+  planset::ShowAbout(prompter_, MainWindowAboutText(FindHelpFile(files_, helpDirectories_)));
 }
 
 void FrmMain::ShowHelp() {
-  const std::string path = FindHelpFile(helpDirectories_);
+  const std::string path = FindHelpFile(files_, helpDirectories_);
   if (path.empty()) {
     std::string searched;
     for (const auto& dir : helpDirectories_) {
@@ -400,7 +400,7 @@ void FrmMain::ShowHelp() {
 }
 
 void FrmMain::ExitProgram() {
-  SaveSettingsOrReport(settings_, dirProg_, prompter_);
+  SaveSettingsOrReport(files_, settings_, dirProg_, prompter_);
   EndProgram();
 }
 
@@ -408,7 +408,7 @@ void FrmMain::QuitProgram() { EndProgram(); }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
   if (!ending_) {
-    SaveSettingsOrReport(settings_, dirProg_, prompter_);
+    SaveSettingsOrReport(files_, settings_, dirProg_, prompter_);
     EndProgram();
   }
   event->accept();

@@ -21,7 +21,7 @@ namespace planset::ui {
 void FrmMain::SetUpRasterCheck() {
   Ui::FrmMain& u = *ui_;
   rasterOptionsPath_ = raster::RasterOptionsPath();
-  rasterOptions_ = raster::LoadRasterOptions(rasterOptionsPath_);
+  rasterOptions_ = raster::LoadRasterOptions(files_, rasterOptionsPath_);
   u.chkFitRaster->setChecked(rasterOptions_.fitRaster);
   u.chkCornerFromName->setChecked(rasterOptions_.cornerFromName);
   u.txtNamePattern->setText(QString::fromStdString(rasterOptions_.namePattern));
@@ -82,7 +82,7 @@ void FrmMain::RasterOptionsChanged() {
   o.nextSheetAxis = ui_->cboNextSheetAxis->currentIndex() == 1 ? 'x' : 'y';
   if (o == rasterOptions_) return;
   rasterOptions_ = o;
-  const Status st = raster::SaveRasterOptions(rasterOptionsPath_, rasterOptions_);
+  const Status st = raster::SaveRasterOptions(files_, rasterOptionsPath_, rasterOptions_);
   // Told once a run: the switches still work, they are only not remembered.
   if (!st.ok() && !rasterOptionsFailureShown_) {
     rasterOptionsFailureShown_ = true;
@@ -104,7 +104,7 @@ void FrmMain::CheckCurrentRaster() {
   nameNote_.clear();
   rasterInfo_.reset();
   if (!path.empty()) {
-    rasterInfo_ = raster::ReadRasterInfo(path);
+    rasterInfo_ = raster::ReadRasterInfo(files_, path);
     if (ui_->chkCornerFromName->isChecked()) ApplyNameCorner();
   }
   ShowRasterLines();

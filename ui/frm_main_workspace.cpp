@@ -38,7 +38,7 @@ void FrmMain::WorkspaceConfirmed(DialogMode mode) {
       return !selection_.otmena;
     };
     host.showMainWindow = [this] { show(); };
-    frmEdit_ = new FrmEdit(prompter_, std::move(host), this);
+    frmEdit_ = new FrmEdit(prompter_, files_, std::move(host), this);
   }
   frmEdit_->show();
   frmEdit_->raise();

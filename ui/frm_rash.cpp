@@ -134,7 +134,7 @@ void FrmRash::Run() {
 }
 
 void FrmRash::ShowAbout() {
-  planset::ShowAbout(prompter_, RasterTypeAboutText(FindHelpFile(helpDirectories_)));
+  planset::ShowAbout(prompter_, RasterTypeAboutText(FindHelpFile(files_, helpDirectories_)));
 }
 
 void FrmRash::Mirror() {

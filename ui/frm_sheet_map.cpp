@@ -42,6 +42,7 @@ FrmSheetMap::FrmSheetMap(Prompter& prompter, FileSystem& files, FileDialog& file
     : QWidget(parent, Qt::Window),
       ui_(std::make_unique<Ui::FrmSheetMap>()),
       prompter_(prompter),
+      files_(files),
       fileDialog_(fileDialog),
       chooseDirectory_(std::move(chooseDirectory)),
       loader_([&files](const archive::CheckRequest& r, const archive::CheckControl& c) {
@@ -83,7 +84,7 @@ FrmSheetMap::FrmSheetMap(Prompter& prompter, FileSystem& files, FileDialog& file
 
   // The folder of the last archive shown, across starts.
   folderFile_ = forms::SheetMapFolderPath();
-  ui_->txtPath->setText(Q(forms::LoadSheetMapFolder(folderFile_)));
+  ui_->txtPath->setText(Q(forms::LoadSheetMapFolder(files_, folderFile_)));
 }
 
 FrmSheetMap::~FrmSheetMap() {
@@ -200,7 +201,7 @@ void FrmSheetMap::OnFinished(std::shared_ptr<Loaded> loaded) {
     SetLoadingState(false);
     // Remembered for the next start; a folder that cannot be remembered is
     // only not offered then.
-    (void)forms::SaveSheetMapFolder(folderFile_, shownDirectory_);
+    (void)forms::SaveSheetMapFolder(files_, folderFile_, shownDirectory_);
   }
   emit loadFinished();
 }
@@ -284,7 +285,7 @@ void FrmSheetMap::ShowFiles(std::optional<size_t> sheet, std::optional<size_t> p
 
 Status FrmSheetMap::SavePicture(const std::string& path) {
   const QByteArray bytes = EndsWithFolded(path, ".svg") ? ui_->mapView->RenderSvg() : ui_->mapView->RenderPng();
-  return WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  return WriteFileAtomically(files_, path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 void FrmSheetMap::OnSave() {

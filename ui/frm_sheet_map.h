@@ -93,6 +93,7 @@ class FrmSheetMap : public QWidget {
 
   std::unique_ptr<Ui::FrmSheetMap> ui_;
   Prompter& prompter_;
+  FileSystem& files_;
   FileDialog& fileDialog_;
   DirectoryChooser chooseDirectory_;
   Loader loader_;

@@ -28,10 +28,10 @@ int RunWindowProgram(FileSystem& files, const std::string& dataDir, const std::s
   // Numbers are the program's own, with "." whatever the desktop's locale;
   // the toolkit's texts are Russian like the program's.
   const std::string formatted375 = UseProgramNumberFormatting();
-  InstallQtTranslation(TranslationDirectories(dataDir));
+  InstallQtTranslation(files, TranslationDirectories(dataDir));
 
   QtPrompter prompter;
-  FrmMain window(prompter, files, DirProgFor(CurrentDirectory()));
+  FrmMain window(prompter, files, DirProgFor(files.CurrentDirectory()));
   prompter.SetParent(&window);
 
   std::vector<std::string> helpDirectories = window.helpDirectories();

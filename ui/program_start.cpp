@@ -24,8 +24,8 @@ std::vector<std::string> TranslationDirectories(const std::string& installedData
           QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString()};
 }
 
-std::string InstallQtTranslation(const std::vector<std::string>& directories) {
-  const std::string path = FindDataFile(directories, kQtTranslationFileName);
+std::string InstallQtTranslation(FileSystem& fs, const std::vector<std::string>& directories) {
+  const std::string path = FindDataFile(fs, directories, kQtTranslationFileName);
   if (path.empty()) return {};
   auto* translator = new QTranslator(QCoreApplication::instance());
   if (!translator->load(QString::fromStdString(path))) {

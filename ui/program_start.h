@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file/file.h"
+
 namespace planset::ui {
 
 // The "." convention for the number conversions of the process: LC_NUMERIC
@@ -29,6 +31,6 @@ std::vector<std::string> TranslationDirectories(const std::string& installedData
 // of `directories` that holds them and installs them for the application,
 // which owns the translator. Returns the file's path; empty when none was
 // found or it could not be loaded, and the toolkit's texts then stay English.
-std::string InstallQtTranslation(const std::vector<std::string>& directories);
+std::string InstallQtTranslation(FileSystem& fs, const std::vector<std::string>& directories);
 
 }  // namespace planset::ui

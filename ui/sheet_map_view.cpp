@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -176,43 +177,58 @@ SheetMapPicture MakeSheetMapPicture(const archive::ArchiveReport& report) {
     first = false;
   }
   const size_t n = report.sheets.size();
-  pic.outlines.reserve(n);
-  pic.bounds.reserve(n);
-  pic.upright.reserve(n);
-  pic.fills.reserve(n);
-  pic.names.reserve(n);
-  pic.tooltips.reserve(n);
-  // The last sheet so far of each footprint (its bounds to the centimetre).
+  pic.outlines.resize(n);
+  pic.bounds.resize(n);
+  pic.fills.resize(n);
+  pic.names.resize(n);
+  pic.tooltips.resize(n);
+  std::vector<char> upright(n);
+  std::vector<FootprintKey> keys(n);
+  // Each sheet's own part, a range of sheets a thread.
+  auto part = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      const auto& s = report.sheets[i];
+      QPolygonF poly;
+      poly.reserve(static_cast<qsizetype>(s.footprint.size()));
+      for (const auto& p : s.footprint) poly << QPointF(p.x - pic.origin.x, -(p.y - pic.origin.y));
+      bool up = poly.size() == 4;
+      for (qsizetype k = 0; up && k < poly.size(); ++k) {
+        const QPointF a = poly[k], c = poly[(k + 1) % poly.size()];
+        up = std::abs(a.x() - c.x()) < 1e-6 || std::abs(a.y() - c.y()) < 1e-6;
+      }
+      const archive::Box b = archive::BoundsOf(s.footprint);
+      keys[i] = {std::llround(b.minX * 100), std::llround(b.minY * 100), std::llround(b.maxX * 100),
+                 std::llround(b.maxY * 100)};
+      upright[i] = up ? 1 : 0;
+      pic.bounds[i] = poly.boundingRect();
+      pic.outlines[i] = std::move(poly);
+      pic.fills[i] = FillRankOf(report, i);
+      pic.names[i] = QString::fromStdString(s.rasterName);
+      pic.tooltips[i] = QString::fromStdString(s.tabPath);
+    }
+  };
+  constexpr size_t kThreads = 4, kLeast = 4096;
+  if (n < kLeast) {
+    part(0, n);
+  } else {
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < kThreads; ++t) helpers.emplace_back(part, n * t / kThreads, n * (t + 1) / kThreads);
+    part(0, n / kThreads);
+    for (std::thread& h : helpers) h.join();
+  }
+  // Then in the sheets' order: the names of the sheets on one footprint go
+  // to the last of them (the key is the bounds to the centimetre).
   std::unordered_map<FootprintKey, size_t, FootprintHash> byFootprint;
   byFootprint.reserve(n);
   for (size_t i = 0; i < n; ++i) {
-    const auto& s = report.sheets[i];
-    QPolygonF poly;
-    poly.reserve(static_cast<qsizetype>(s.footprint.size()));
-    for (const auto& p : s.footprint) poly << QPointF(p.x - pic.origin.x, -(p.y - pic.origin.y));
-    const QRectF box = poly.boundingRect();
-    bool upright = poly.size() == 4;
-    for (qsizetype k = 0; upright && k < poly.size(); ++k) {
-      const QPointF a = poly[k], c = poly[(k + 1) % poly.size()];
-      upright = std::abs(a.x() - c.x()) < 1e-6 || std::abs(a.y() - c.y()) < 1e-6;
-    }
-    const archive::Box b = archive::BoundsOf(s.footprint);
-    const FootprintKey key = {std::llround(b.minX * 100), std::llround(b.minY * 100), std::llround(b.maxX * 100),
-                              std::llround(b.maxY * 100)};
-    QString name = QString::fromStdString(s.rasterName);
-    auto [at, isFirst] = byFootprint.try_emplace(key, i);
+    auto [at, isFirst] = byFootprint.try_emplace(keys[i], i);
     if (!isFirst) {
-      name = std::exchange(pic.names[at->second], QString()) + QLatin1Char('\n') + name;
+      pic.names[i] = std::exchange(pic.names[at->second], QString()) + QLatin1Char('\n') + pic.names[i];
       at->second = i;
     }
-    pic.all = pic.all.isNull() ? box : pic.all.united(box);
-    pic.outlines.push_back(std::move(poly));
-    pic.bounds.push_back(box);
-    pic.upright.push_back(upright);
-    pic.fills.push_back(FillRankOf(report, i));
-    pic.names.push_back(std::move(name));
-    pic.tooltips.push_back(QString::fromStdString(s.tabPath));
+    pic.all = pic.all.isNull() ? pic.bounds[i] : pic.all.united(pic.bounds[i]);
   }
+  pic.upright.assign(upright.begin(), upright.end());
   return pic;
 }
 

@@ -49,7 +49,17 @@ ChildRun RunChild(const ChildSpec& child) {
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+  // The child's own values stand in for the runner's of the same names.
+  auto overridden = [&child](const char* e) {
+    for (const auto& mine : child.env) {
+      const size_t eq = mine.find('=');
+      if (eq != std::string::npos && std::strncmp(e, mine.c_str(), eq + 1) == 0) return true;
+    }
+    return false;
+  };
+  for (char** e = environ; *e; ++e) {
+    if (!overridden(*e)) envText.emplace_back(*e);
+  }
   for (const auto& e : child.env) envText.push_back(e);
   std::vector<char*> envp;
   for (auto& e : envText) envp.push_back(e.data());

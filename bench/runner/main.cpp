@@ -7,9 +7,12 @@
 //
 //   planset_bench [--runs N] [--disk-runs N] [--start-runs N] [--only GROUPS]
 //                 [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]
+//                 [--wine-cli PATH]
 //
 // GROUPS is a comma-separated choice of tools, reregister, workspace,
-// longline, archive, startup, dialog, map, raster (default: all). --quick makes the data ten times smaller,
+// longline, archive, startup, dialog, map, raster, journal, calls, stop
+// (default: all). --wine-cli names a Windows build of planset-cli for the
+// stop's figure under wine (default: $PLANSET_BENCH_WINE_CLI). --quick makes the data ten times smaller,
 // to try the runner out; its figures are not the benchmark's.
 #include <fcntl.h>
 #include <signal.h>
@@ -34,6 +37,7 @@
 
 #include "bench/runner/child.h"
 #include "bench/runner/data.h"
+#include "bench/runner/file_layer.h"
 #include "bench/runner/table.h"
 
 #ifndef PLANSET_BENCH_BUILD_TYPE
@@ -50,12 +54,14 @@ struct Options {
   int diskRuns = 3;
   int startRuns = 21;
   std::set<std::string> groups = {"tools",   "reregister", "workspace", "longline", "archive",
-                                  "startup", "dialog",     "map",       "raster",  "journal"};
+                                  "startup", "dialog",     "map",       "raster",  "journal",
+                                  "calls",   "stop"};
   std::string tmpfs = "/dev/shm";
   std::string disk = "/var/tmp";
   bool noDisk = false;
   bool quick = false;
   bool keep = false;
+  std::string wineCli = std::getenv("PLANSET_BENCH_WINE_CLI") ? std::getenv("PLANSET_BENCH_WINE_CLI") : "";
 };
 
 struct Programs {
@@ -73,8 +79,8 @@ struct Programs {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: planset_bench [--runs N] [--disk-runs N] [--start-runs N]\n"
-               "                     [--only tools,reregister,workspace,longline,archive,startup,dialog,map,raster,journal]\n"
-               "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep]\n");
+               "                     [--only tools,reregister,workspace,longline,archive,startup,dialog,map,raster,journal,calls,stop]\n"
+               "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep] [--wine-cli PATH]\n");
   std::exit(2);
 }
 
@@ -112,6 +118,8 @@ Options ParseOptions(int argc, char** argv) {
       o.quick = true;
     } else if (a == "--keep") {
       o.keep = true;
+    } else if (a == "--wine-cli") {
+      o.wineCli = value();
     } else {
       Usage();
     }
@@ -238,8 +246,8 @@ void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& s
     rows.push_back(FileRow(checked, n, &rewrite));
     // On a disk the batched replace is to take at most half the time of
     // replacing one file after another durably; on tmpfs, where a sync
-    // costs nothing, at most 1.5 times the plain rewrite.
-    const double limit = place.label == "disk" ? 0.5 : 1.5;
+    // costs nothing, at most 1.3 times the plain rewrite.
+    const double limit = place.label == "disk" ? 0.5 : 1.3;
     for (Job* j : {&shift, &retype}) {
       Row r = FileRow(*j, n, &rewrite);
       r.target = Target(r.ratio, limit);
@@ -283,14 +291,17 @@ long long BytesOf(const std::string& dir, const std::string& suffix) {
 }
 
 // The shift with its run journal beside the same shift with --no-journal,
-// on the same files (each run shifts them further); the journals go to a
-// state directory of the group's own, which the bound keeps at 50 runs.
+// on the same files (each run shifts them further); then the same for the
+// registration (each run registers the same rasters again, in place of
+// their registration files) and the catalog export to a file (in place of
+// the catalog before). The journals go to a state directory of the
+// group's own, which the bound keeps at 50 runs.
 void JournalGroup(const Programs& p, const Place& place, int n) {
   std::string dir = place.root + "/journal";
   std::string state = place.root + "/journal-state";
   std::printf("  [%s] %d registration files for the journal ...\n", place.label.c_str(), n);
   std::fflush(stdout);
-  std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n);
+  std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n, /*keepRasters=*/true);
   const std::vector<std::string> env = {"XDG_STATE_HOME=" + state};
   Job without{"planset-cli shift --no-journal",
               Spec(With({p.cli, "shift", "--no-journal", "--x", "5", "--y", "7"}, files), dir, env)};
@@ -303,6 +314,25 @@ void JournalGroup(const Programs& p, const Place& place, int n) {
   rows.push_back(r);
   PrintTable("Shift with its run journal beside the same shift without, " + place.label + ", median of " +
                  std::to_string(place.runs) + " runs",
+             rows);
+
+  std::vector<std::string> rasters;
+  for (const auto& f : files) rasters.push_back(f.substr(0, f.size() - 4) + ".tif");
+  const std::vector<std::string> reg = {p.cli, "register", "--scale", "500", "--dpi", "300", "--x", "6000000",
+                                        "--y", "1400000", "--step", "y"};
+  std::vector<std::string> regWithout = reg;
+  regWithout.insert(regWithout.begin() + 2, "--no-journal");
+  Job registerWithout{"planset-cli register --no-journal", Spec(With(regWithout, rasters), dir, env)};
+  Job registerWith{"planset-cli register (journal)", Spec(With(reg, rasters), dir, env)};
+  Job exportWithout{"planset-cli export --no-journal -o",
+                    Spec(With({p.cli, "export", "--no-journal", "-o", "catalog.txt"}, files), dir, env)};
+  Job exportWith{"planset-cli export -o (journal)",
+                 Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir, env)};
+  Measure({&registerWithout, &registerWith, &exportWithout, &exportWith}, place.runs);
+  rows = {FileRow(registerWithout, n, nullptr), FileRow(registerWith, n, &registerWithout),
+          FileRow(exportWithout, n, nullptr), FileRow(exportWith, n, &exportWithout)};
+  PrintTable("Registration and catalog export with their run journals beside the same without, " + place.label +
+                 ", median of " + std::to_string(place.runs) + " runs",
              rows);
   Discard(dir);
   fs::remove_all(state);
@@ -353,7 +383,7 @@ void ReregisterGroup(const Programs& p, const Place& place, int n) {
   rows.push_back(FileRow(shift, n, &rewrite));
   Row r = FileRow(rereg, n, &rewrite);
   r.what += " (" + std::to_string(lines) + "-line catalog)";
-  r.target = Target(rereg.Median() / shift.Median(), 1.5, "shift");
+  r.target = Target(rereg.Median() / shift.Median(), 1.0, "shift");
   rows.push_back(r);
   PrintTable("Re-registration beside the shift of the same files, " + place.label + ", median of " +
                  std::to_string(place.runs) + " runs",
@@ -825,13 +855,19 @@ int main(int argc, char** argv) {
   const int scale = o.quick ? 10 : 1;
   const std::vector<int> sizes = {1000 / scale, 10000 / scale};
   for (const Place& place : places) {
+    // The run journals of every command go beside its files (on the same
+    // kind of file system), never to the operator's own state directory.
+    ::setenv("XDG_STATE_HOME", (place.root + "/state").c_str(), 1);
     if (o.groups.count("tools")) ToolsGroup(p, place, sizes);
     if (o.groups.count("reregister")) ReregisterGroup(p, place, 10000 / scale);
     if (o.groups.count("workspace")) WorkspaceGroup(p, place, 300000 / scale);
     if (o.groups.count("archive")) ArchiveGroup(p, place, 100000 / scale);
     if (o.groups.count("journal")) JournalGroup(p, place, 10000 / scale);
   }
+  ::setenv("XDG_STATE_HOME", (places[0].root + "/state").c_str(), 1);
   if (o.groups.count("journal")) JournalSizeGroup(p, places[0], 100000 / scale);
+  if (o.groups.count("calls")) CallsGroup(p.cli, p.baseline, places[0].root, 10000 / scale);
+  if (o.groups.count("stop")) StopGroup(p.cli, o.wineCli, places[0].root, 20000 / scale, o.runs);
   if (o.groups.count("longline")) LongLineGroup(p, places[0], 200 / scale);
   // The windows touch the disk hardly at all: tmpfs only.
   if (windows && o.groups.count("startup")) StartupGroup(p, places[0], o.startRuns);

@@ -45,6 +45,10 @@ class DryRunFileSystem : public FileSystem {
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
     return beneath_.List(directory);
   }
+  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
+                                                   size_t limit) override {
+    return beneath_.ListRegularFiles(directory, limit);
+  }
   std::string CurrentDirectory() override { return beneath_.CurrentDirectory(); }
 
   // Every change the run would have made, in its order. A file replaced

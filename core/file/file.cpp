@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace planset {
@@ -83,6 +84,11 @@ Result<std::unique_ptr<AppendableFile>> FileSystem::OpenForAppend(const std::str
   }
   return std::unique_ptr<AppendableFile>(
       std::make_unique<ReplacingAppendFile>(*this, path, std::move(content)));
+}
+
+FileKind PathKind(FileSystem& fs, const std::string& path) {
+  Result<FileInfo> info = fs.Stat(path);
+  return info.ok() ? info.value().kind : FileKind::kMissing;
 }
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes,
@@ -188,6 +194,84 @@ std::string MachineFaultText(const Status& status) {
   return words ? words : status.message();
 }
 
+namespace {
+
+// The directory part of `path` by its text ("." when it has none) and the
+// name after it.
+std::pair<std::string, std::string> SplitName(const std::string& path) {
+#ifdef _WIN32
+  const size_t slash = path.find_last_of("/\\");
+#else
+  const size_t slash = path.find_last_of('/');
+#endif
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+NameLook LookAlone(FileSystem& fs, const std::string& path) {
+  NameLook look;
+  Result<FileInfo> info = fs.Stat(path);
+  if (!info.ok()) {
+    look.status = info.status();
+    return look;
+  }
+  look.kind = info.value().kind;
+  look.isLink = info.value().isLink;
+  look.id = info.value().id;
+  return look;
+}
+
+}  // namespace
+
+std::vector<NameLook> LookAtNames(FileSystem& fs, const std::vector<std::string>& paths,
+                                  const std::function<bool()>& stopped, bool* wasStopped) {
+  if (wasStopped != nullptr) *wasStopped = false;
+  auto stop = [&] {
+    if (!stopped || !stopped()) return false;
+    if (wasStopped != nullptr) *wasStopped = true;
+    return true;
+  };
+  // A directory named by this many of the paths is listed once (cheaper
+  // than a look a name from here on); its listing is given up when the
+  // directory holds many more entries than the paths name in it.
+  constexpr size_t kListedFrom = 32;
+  constexpr size_t kEntriesPerName = 16;
+  std::map<std::string, size_t> named;
+  for (const auto& path : paths) ++named[SplitName(path).first];
+  std::map<std::string, std::unordered_map<std::string, FileId>> listings;
+  for (const auto& [directory, count] : named) {
+    if (count < kListedFrom) continue;
+    if (stop()) return {};
+    Result<std::vector<ListedFile>> listed =
+        fs.ListRegularFiles(directory, count * kEntriesPerName + 1024);
+    if (!listed.ok()) continue;
+    auto& names = listings[directory];
+    names.reserve(listed.value().size());
+    for (ListedFile& f : listed.value()) names.emplace(std::move(f.name), f.id);
+  }
+  std::vector<NameLook> out;
+  out.reserve(paths.size());
+  for (const auto& path : paths) {
+    // A look at each of many thousands of files takes long where a look is
+    // slow (Windows, a network share): a stop request is heard between two.
+    if (stop()) return {};
+    auto [directory, name] = SplitName(path);
+    auto listing = listings.find(directory);
+    if (listing != listings.end()) {
+      auto at = listing->second.find(name);
+      if (at != listing->second.end()) {
+        NameLook look;
+        look.kind = FileKind::kRegular;
+        look.id = at->second;
+        out.push_back(look);
+        continue;
+      }
+    }
+    out.push_back(LookAlone(fs, path));
+  }
+  return out;
+}
+
 DistinctFiles DistinctByIdentity(FileSystem& fs, const std::vector<std::string>& paths) {
   return DistinctByIdentity(paths, fs);
 }
@@ -231,28 +315,28 @@ DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths, FileSyst
     }
     return at->second;
   };
-  for (const auto& path : paths) {
-    // A look at each of many thousands of files takes long where a look is
-    // slow (Windows, a network share): a stop request is heard between two.
+  bool lookStopped = false;
+  const std::vector<NameLook> looks = LookAtNames(fs, paths, stopped, &lookStopped);
+  if (lookStopped) {
+    out.stopped = true;
+    return out;
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    const NameLook& look = looks[i];
     if (stopped && stopped()) {
       out.stopped = true;
       return out;
     }
     ReplaceOptions::Start start;
     std::optional<std::pair<uint64_t, uint64_t>> id;
-    {
-      Result<FileInfo> info = fs.Stat(path);
-      if (info.ok() && info.value().kind == FileKind::kRegular) {
-        id = std::make_pair(info.value().id.device, info.value().id.inode);
+    if (look.status.ok() && look.kind == FileKind::kRegular) {
+      id = std::make_pair(look.id.device, look.id.inode);
 #ifndef _WIN32  // the POSIX half holds a run to them
-        const Directory& dir = directoryOf(path);
-        // A link's file lies elsewhere: it is found at its turn.
-        if (dir.id) {
-          start = {true, info.value().isLink, *dir.id,
-                   info.value().isLink ? nullptr : dir.handle};
-        }
+      const Directory& dir = directoryOf(path);
+      // A link's file lies elsewhere: it is found at its turn.
+      if (dir.id) start = {true, look.isLink, *dir.id, look.isLink ? nullptr : dir.handle};
 #endif
-      }
     }
     if (id) {
       auto [at, fresh] = seen.emplace(*id, path);

@@ -191,6 +191,12 @@ struct DirectoryEntry {
   bool hidden = false;
 };
 
+// A regular file of a directory as its listing gives it.
+struct ListedFile {
+  std::string name;  // UTF-8, without the directory
+  FileId id;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -251,6 +257,20 @@ class FileSystem {
   // A directory's entries, "." and ".." left out, in no particular order.
   virtual Result<std::vector<DirectoryEntry>> List(const std::string& directory) = 0;
 
+  // The regular files among a directory's entries (no link, nothing of
+  // another kind), each with the identity the listing itself gives (the
+  // directory's device, the entry's file number), in no particular order:
+  // a run's start over many names of one directory takes them from one
+  // listing instead of one look a name. kIoError where the file system's
+  // listing gives no identities (this default), the directory cannot be
+  // listed, or it holds more than `limit` entries (the caller then looks at
+  // its names one by one).
+  virtual Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
+                                                           size_t limit) {
+    (void)limit;
+    return Status::IoError("\"" + directory + "\" gives no identities in its listing");
+  }
+
   // The working directory of the process (UTF-8), or an empty text when it
   // cannot be found out.
   virtual std::string CurrentDirectory() = 0;
@@ -283,6 +303,13 @@ class PrivateDirectory {
   std::string path_;
   Status status_;
 };
+
+// What `path` names on `fs`, as a dialog asks before it goes there: a
+// regular file, a directory, something else, or nothing; links followed as
+// FileSystem::Stat follows them (a link to a directory is a directory, a
+// dangling one names nothing). A path that cannot be examined (no
+// permission on the way, too many levels of links) counts as missing.
+FileKind PathKind(FileSystem& fs, const std::string& path);
 
 // Writes `bytes` as the complete new content of `path` through one
 // Replacement (data synced, directory synced). kReadOnly for a read-only
@@ -332,11 +359,31 @@ Status MakeDirectories(const std::string& path);
 // files.
 Status MakePrivateDirectories(const std::string& path);
 
+// What a name is at a run's start: as Stat gives it (links followed for
+// the kind and the identity), or why it cannot be examined.
+struct NameLook {
+  Status status;  // not ok: the name cannot be examined (kind kMissing)
+  FileKind kind = FileKind::kMissing;
+  bool isLink = false;
+  FileId id;
+};
+// Looks at each of `paths`, in order. Names that many of `paths` share a
+// directory with are found in one listing of it (ListRegularFiles) where
+// the file system gives one; a name it does not show as a regular file is
+// looked at alone (Stat), so a link, a missing name or one spelt in
+// another letter case is seen as Stat sees it. `stopped`, asked before
+// each listing and between names, ends the look: `wasStopped` is then set
+// and the result is empty.
+std::vector<NameLook> LookAtNames(FileSystem& fs, const std::vector<std::string>& paths,
+                                  const std::function<bool()>& stopped = {},
+                                  bool* wasStopped = nullptr);
+
 // Splits `paths` into the first name of each file and the later names that
 // denote a file already listed (by FileId). Paths that cannot be examined or
 // do not exist are kept as they are (the run reports them).
-// `stopped`, asked before each path, ends the look there (a stop request):
-// `stopped` is then set in the result and the lists hold what was seen.
+// `stopped`, asked before each path (and by LookAtNames), ends the look
+// there (a stop request): `stopped` is then set in the result and the lists
+// hold what was sorted out before it, which may be nothing.
 struct DistinctFiles {
   std::vector<std::string> files;    // in their first order
   std::vector<std::string> repeats;  // each later name of a file already in `files`

@@ -17,9 +17,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 
 namespace planset {
 namespace {
@@ -94,6 +97,55 @@ DeviceSet& WithoutExchange() {
 DeviceSet& WithoutAttributes() {
   static DeviceSet set;
   return set;
+}
+
+// The format's temporary names (ReplaceOptions::preferredTemp) that copies
+// of this process hold now, by their directory: the copies of a batch all
+// ask for the run's one name, and every one after the first goes straight
+// to a name of its own instead of trying it first. A name missing here is
+// only tried and found taken.
+class HeldNames {
+ public:
+  bool Has(const struct stat& dir, const std::string& name) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return names_.count(Key(dir, name)) != 0;
+  }
+  void Add(const struct stat& dir, const std::string& name) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    names_.insert(Key(dir, name));
+  }
+  void Remove(const struct stat& dir, const std::string& name) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    names_.erase(Key(dir, name));
+  }
+
+ private:
+  using NameKey = std::tuple<dev_t, ino_t, std::string>;
+  static NameKey Key(const struct stat& dir, const std::string& name) {
+    return {dir.st_dev, dir.st_ino, name};
+  }
+  std::mutex mutex_;
+  std::set<NameKey> names_;
+};
+HeldNames& HeldPreferredNames() {
+  static HeldNames names;
+  return names;
+}
+
+// The identity of the directory a preferred temporary name lies in, by its
+// text, asked once a process: the answer only chooses between two names of
+// the copy beside its file (the format's, when that directory is the
+// file's, or one of its own), so an answer gone stale costs nothing.
+std::optional<FileId> PreferredDirectoryId(const std::string& dir) {
+  static std::mutex mutex;
+  static std::map<std::string, std::optional<FileId>> known;
+  std::lock_guard<std::mutex> hold(mutex);
+  auto [at, fresh] = known.emplace(dir, std::nullopt);
+  if (fresh) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) at->second = IdOf(st);
+  }
+  return at->second;
 }
 
 // The process's identity, asked once: the bulk runs ask for every file.
@@ -306,7 +358,11 @@ class PosixReplacement final : public Replacement {
     if (tempFd_ >= 0) return status_;
     // The format's own name first, when it is free and beside the target.
     std::string preferred = PreferredName();
-    if (!preferred.empty() && TryCreate(preferred)) return status_;
+    if (!preferred.empty() && !HeldPreferredNames().Has(dirSt_, preferred) && TryCreate(preferred)) {
+      HeldPreferredNames().Add(dirSt_, preferred);
+      heldPreferred_ = true;
+      return status_;
+    }
     if (!status_.ok()) return status_;
     for (int attempt = 0; attempt < file_detail::kTemporaryCandidates; ++attempt) {
       if (TryCreate(file_detail::TemporaryCandidate(name_, attempt))) return status_;
@@ -346,17 +402,11 @@ class PosixReplacement final : public Replacement {
       return status_;
     }
     finished_ = true;
-    // Written and given its metadata: only its name and its identity (to
-    // tell it from another program's file at Install) are needed from here
-    // on, so a batch of copies holds no descriptor of theirs.
-    struct stat mine {};
-    if (::fstat(tempFd_, &mine) == 0) tempId_ = IdOf(mine);
-    if (::close(tempFd_) != 0 && errno != EINTR) {
-      tempFd_ = -1;
-      status_ = IoErrno("cannot write", tempPath_, errno);
-      return status_;
-    }
-    tempFd_ = -1;
+    // The copy's descriptor stays open until the copy is in place: should a
+    // swap have to be undone, it tells the copy from another program's file
+    // (CheckSwapped), and only then is its identity asked for. Its data
+    // were forced to the disk above or by the batch's sync before any
+    // rename, so its close has nothing left to report.
     return status_;
   }
 
@@ -466,7 +516,9 @@ class PosixReplacement final : public Replacement {
     }
     // Not the file that was read, or read-only now: it goes back under its
     // name, and the copy under its own.
-    const std::optional<FileId> mine = tempId_;
+    std::optional<FileId> mine;
+    struct stat copy {};
+    if (tempFd_ >= 0 && ::fstat(tempFd_, &copy) == 0) mine = IdOf(copy);
     if (::renameat2(dirFd_, tempName_.c_str(), dirFd_, name_.c_str(), RENAME_EXCHANGE) != 0) {
       const int err = errno;
       keepTemp_ = true;
@@ -520,8 +572,7 @@ class PosixReplacement final : public Replacement {
     if (preferredTemp_.empty()) return {};
     // The same directory by its text (the usual case) or by its identity.
     std::string dir = DirectoryOf(preferredTemp_);
-    struct stat st {};
-    if (dir != directory_ && (::stat(dir.c_str(), &st) != 0 || IdOf(st) != IdOf(dirSt_))) return {};
+    if (dir != directory_ && PreferredDirectoryId(dir) != IdOf(dirSt_)) return {};
     std::string name = NameOf(preferredTemp_);
     if (name.empty() || name == "." || name == ".." || name == name_) return {};
     return name;
@@ -609,6 +660,10 @@ class PosixReplacement final : public Replacement {
 
   // Ends the lock; the temporary file (if kept) stays where it is.
   void Release() {
+    if (heldPreferred_) {
+      HeldPreferredNames().Remove(dirSt_, NameOf(preferredTemp_));
+      heldPreferred_ = false;
+    }
     CloseFd(tempFd_);
     CloseFd(origFd_);
     original_.reset();
@@ -625,8 +680,8 @@ class PosixReplacement final : public Replacement {
   struct stat origSt_ {};
   FileInfo info_;
   std::unique_ptr<PosixReadableFile> original_;
-  int tempFd_ = -1;
-  std::optional<FileId> tempId_;  // the copy's, taken before its descriptor is closed
+  int tempFd_ = -1;  // open from CreateTemporary until Install or Abandon
+  bool heldPreferred_ = false;  // tempName_ is the format's name, in HeldPreferredNames()
   std::string tempName_;
   std::string tempPath_;
   bool finished_ = false;
@@ -914,6 +969,33 @@ class PosixFileSystem final : public FileSystem {
         if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) entry.kind = KindOf(st.st_mode);
       }
       out.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return out;
+  }
+
+  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
+                                                   size_t limit) override {
+    DIR* d = ::opendir(directory.c_str());
+    if (d == nullptr) return IoErrno("cannot list", directory, errno);
+    struct stat dirSt {};
+    if (::fstat(::dirfd(d), &dirSt) != 0) {
+      const int err = errno;
+      ::closedir(d);
+      return IoErrno("cannot examine", directory, err);
+    }
+    std::vector<ListedFile> out;
+    size_t entries = 0;
+    while (struct dirent* e = ::readdir(d)) {
+      if (++entries > limit + 2) {  // "." and ".." aside
+        ::closedir(d);
+        return Status::IoError(Quoted(directory) + " holds more entries than are looked for");
+      }
+      // An entry whose kind or number the listing does not give is left to
+      // a look of its own; so is every link.
+      if (e->d_type != DT_REG || e->d_ino == 0) continue;
+      out.push_back({e->d_name, FileId{static_cast<uint64_t>(dirSt.st_dev),
+                                       static_cast<uint64_t>(e->d_ino)}});
     }
     ::closedir(d);
     return out;

@@ -795,6 +795,53 @@ class WindowsFileSystem final : public FileSystem {
     return out;
   }
 
+  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
+                                                   size_t limit) override {
+    if (directory.empty()) return IoWin("cannot list", directory, ERROR_PATH_NOT_FOUND);
+    HANDLE dir = CreateFileW(WidePath(directory).c_str(), FILE_LIST_DIRECTORY,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return IoWin("cannot list", directory, GetLastError());
+    // The volume is the directory's; each entry gives its own file number,
+    // as GetFileInformationByHandle gives it for the file (Stat's identity).
+    BY_HANDLE_FILE_INFORMATION bh{};
+    if (!GetFileInformationByHandle(dir, &bh)) {
+      const DWORD err = GetLastError();
+      CloseHandle(dir);
+      return IoWin("cannot examine", directory, err);
+    }
+    std::vector<ListedFile> out;
+    std::vector<LONGLONG> buf(8192);  // 64 KiB, aligned for the entries
+    const DWORD bytes = static_cast<DWORD>(buf.size() * sizeof(LONGLONG));
+    size_t entries = 0;
+    FILE_INFO_BY_HANDLE_CLASS step = FileIdBothDirectoryRestartInfo;
+    for (;;) {
+      if (!GetFileInformationByHandleEx(dir, step, buf.data(), bytes)) {
+        const DWORD err = GetLastError();
+        CloseHandle(dir);
+        if (err == ERROR_NO_MORE_FILES) return out;
+        return IoWin("cannot list", directory, err);
+      }
+      step = FileIdBothDirectoryInfo;
+      const unsigned char* at = reinterpret_cast<const unsigned char*>(buf.data());
+      for (;;) {
+        const auto* e = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+        if (++entries > limit + 2) {  // "." and ".." aside
+          CloseHandle(dir);
+          return Status::IoError(Quoted(directory) + " holds more entries than are looked for");
+        }
+        // Directories and links (reparse points) are left to a look of
+        // their own.
+        if ((e->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+          out.push_back({Utf8(e->FileName, e->FileNameLength / sizeof(WCHAR)),
+                         FileId{bh.dwVolumeSerialNumber, static_cast<uint64_t>(e->FileId.QuadPart)}});
+        }
+        if (e->NextEntryOffset == 0) break;
+        at += e->NextEntryOffset;
+      }
+    }
+  }
+
   std::string CurrentDirectory() override {
     DWORD n = GetCurrentDirectoryW(0, nullptr);
     if (n == 0) return {};

@@ -48,7 +48,7 @@ size_t ReplaceBatch::FittingLimit() {
     // its copy, the directory listings and the libraries' own.
     constexpr rlim_t kKept = 8;
     const rlim_t used = static_cast<rlim_t>(OpenDescriptors(lim.rlim_cur)) + kKept;
-    const rlim_t room = lim.rlim_cur > used ? (lim.rlim_cur - used) / 2 : 0;
+    const rlim_t room = lim.rlim_cur > used ? (lim.rlim_cur - used) / 3 : 0;
     return std::max<size_t>(1, std::min<size_t>(kDefaultLimit, static_cast<size_t>(room)));
   }
 #endif

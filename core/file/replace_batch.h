@@ -8,9 +8,9 @@
 // its copy's durable data, so a kill or a power loss at any moment leaves
 // each file its old or its complete new content.
 //
-// A batch holds, for each copy, its lock on the file and two descriptors
-// (the file's and its directory's): memory grows with the batch only by
-// those and by paths.
+// A batch holds, for each copy, its lock on the file and up to three
+// descriptors (the file's, its copy's, and its directory's where the run
+// holds none): memory grows with the batch only by those and by paths.
 #pragma once
 
 #include <memory>
@@ -24,7 +24,7 @@ class ReplaceBatch {
  public:
   static constexpr size_t kDefaultLimit = 256;
   // kDefaultLimit, or fewer when the process may not open that many
-  // descriptors (two a copy, beside those it holds already, inherited ones
+  // descriptors (three a copy, beside those it holds already, inherited ones
   // too, and some kept for everything else): a run under a low descriptor
   // limit makes smaller batches instead of failing.
   static size_t FittingLimit();

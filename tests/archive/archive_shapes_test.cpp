@@ -241,8 +241,9 @@ TEST(ArchiveShapes, EachShapeReadAsGdalReadsIt) {
 
   std::string index;
   if (SheetIndexAvailable()) {
-    Result<std::vector<std::string>> written = WriteSheetIndex(r, dir.Path("index.geojson"), FileSystem::Default(), /*inMemory=*/false);
+    Result<RunOutcome> written = WriteSheetIndex(Context(), r, dir.Path("index.geojson"), /*inMemory=*/false);
     ASSERT_TRUE(written.ok()) << written.status().message();
+    ASSERT_EQ(written.value().end, RunEnd::kCompleted);
     index = testsupport::ReadBytes(dir.Path("index.geojson"));
   }
 

@@ -12,6 +12,7 @@
 #include "tests/support/process.h"
 #include "tests/support/rasters.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/real_files.h"
 
 namespace planset {
 namespace {

@@ -13,6 +13,7 @@
 #include "tests/support/cli.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/real_files.h"
 #include "tests/support/undo_step.h"
 
 namespace planset {

@@ -21,6 +21,7 @@
 #include "core/file/replace_batch.h"
 #include "core/file/temp_name.h"
 #include "core/textfile.h"
+#include "tests/support/counting_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace planset {
@@ -437,6 +438,30 @@ TEST(SafeReplace, DirectoryAndUnexaminablePathsAreErrors) {
   EXPECT_EQ(missing.value().kind, FileKind::kMissing);
 }
 
+TEST(PathKindTest, LinksFollowedAndWhatCannotBeExaminedIsMissing) {
+  TempDir dir;
+  WriteBytes(dir.Path("a.TAB"), "x");
+  ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("a.TAB", dir.Path("to-file").c_str()), 0);
+  ASSERT_EQ(::symlink("sub", dir.Path("to-dir").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", dir.Path("dangling").c_str()), 0);
+  ASSERT_EQ(::symlink("loop", dir.Path("loop").c_str()), 0);
+  const struct {
+    const char* name;
+    FileKind kind;
+  } cases[] = {
+      {"a.TAB", FileKind::kRegular},     {"sub", FileKind::kDirectory},
+      {"pipe", FileKind::kOther},        {"to-file", FileKind::kRegular},
+      {"to-dir", FileKind::kDirectory},  {"dangling", FileKind::kMissing},
+      {"missing", FileKind::kMissing},   {"a.TAB/inside", FileKind::kMissing},
+      {"loop/x", FileKind::kMissing},  // too many levels of links: not examinable
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathKind(Fs(), dir.Path(c.name)), c.kind) << c.name;
+  }
+}
+
 TEST(SafeReplace, DistinctByIdentityTakesEachFileOnce) {
   TempDir dir;
   WriteBytes(dir.Path("a.TAB"), "a");
@@ -450,6 +475,100 @@ TEST(SafeReplace, DistinctByIdentityTakesEachFileOnce) {
                                                dir.Path("missing.TAB")}));
   EXPECT_EQ(d.repeats, (std::vector<std::string>{dir.path() + "/./a.TAB", dir.Path("hard.TAB"),
                                                  dir.Path("soft.TAB")}));
+}
+
+// A run's start over many names of one directory: one listing stands for
+// a look at each regular file, and whatever the listing does not show as
+// one (a link, a dangling link, a directory, a missing name, a name in
+// another letter case) is looked at alone. Each look says what Stat says.
+TEST(SafeReplace, ManyNamesOfOneDirectoryAreLookedAtThroughOneListing) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("sub"));
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) {
+    paths.push_back(dir.Path("s" + std::to_string(100 + i) + ".TAB"));
+    WriteBytes(paths.back(), "x");
+  }
+  ASSERT_EQ(::link(paths[0].c_str(), dir.Path("hard.TAB").c_str()), 0);
+  ASSERT_EQ(::symlink("s101.TAB", dir.Path("soft.TAB").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", dir.Path("dangling.TAB").c_str()), 0);
+  const std::vector<std::string> alone = {dir.Path("soft.TAB"), dir.Path("dangling.TAB"),
+                                          dir.Path("sub"), dir.Path("missing.TAB"),
+                                          dir.Path("S100.TAB")};
+  paths.push_back(dir.Path("hard.TAB"));
+  paths.insert(paths.end(), alone.begin(), alone.end());
+  testsupport::CountingFileSystem counted;
+  const std::vector<NameLook> looks = LookAtNames(counted, paths);
+  ASSERT_EQ(looks.size(), paths.size());
+  EXPECT_EQ(counted.lists(), 1);
+  EXPECT_EQ(counted.calls(), 1 + static_cast<long>(alone.size()));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    Result<FileInfo> info = Fs().Stat(paths[i]);
+    ASSERT_TRUE(info.ok());
+    EXPECT_TRUE(looks[i].status.ok());
+    EXPECT_EQ(looks[i].kind, info.value().kind);
+    EXPECT_EQ(looks[i].isLink, info.value().isLink);
+    if (info.value().kind == FileKind::kRegular) {
+      EXPECT_EQ(looks[i].id, info.value().id);
+    }
+  }
+  // Few names of a directory: a look at each, no listing.
+  counted.Reset();
+  EXPECT_EQ(LookAtNames(counted, {paths[0], paths[1]}).size(), 2u);
+  EXPECT_EQ(counted.lists(), 0);
+  EXPECT_EQ(counted.calls(), 2);
+}
+
+// A directory that holds far more entries than the run names in it is not
+// listed: its names are looked at one by one.
+TEST(SafeReplace, AFewNamesOfALargeDirectoryAreLookedAtAlone) {
+  TempDir dir;
+  std::vector<std::string> named;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string path = dir.Path("r" + std::to_string(10000 + i) + ".TAB");
+    WriteBytes(path, "x");
+    if (i % 50 == 0) named.push_back(path);
+  }
+  ASSERT_GE(named.size(), 32u);
+  // The listing is asked for, then given up at its bound.
+  Result<std::vector<ListedFile>> bounded = Fs().ListRegularFiles(dir.path(), named.size() * 16);
+  EXPECT_FALSE(bounded.ok());
+  Result<std::vector<ListedFile>> whole = Fs().ListRegularFiles(dir.path(), 2000);
+  ASSERT_TRUE(whole.ok()) << whole.status().message();
+  EXPECT_EQ(whole.value().size(), 2000u);
+  testsupport::CountingFileSystem counted;
+  const std::vector<NameLook> looks = LookAtNames(counted, named);
+  EXPECT_EQ(counted.calls() - counted.lists(), static_cast<long>(named.size()));
+  for (const NameLook& look : looks) EXPECT_EQ(look.kind, FileKind::kRegular);
+}
+
+// Hard links among many names of one directory (found through its
+// listing) are repeats as they are among a few; a stop request during the
+// look ends it with nothing taken.
+TEST(SafeReplace, DistinctByIdentityThroughAListingTakesEachFileOnce) {
+  TempDir dir;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 50; ++i) {
+    paths.push_back(dir.Path("s" + std::to_string(100 + i) + ".TAB"));
+    WriteBytes(paths.back(), std::to_string(i));
+  }
+  ASSERT_EQ(::link(paths[3].c_str(), dir.Path("hard.TAB").c_str()), 0);
+  std::vector<std::string> named = paths;
+  named.insert(named.begin() + 10, dir.Path("hard.TAB"));
+  DistinctFiles d = DistinctByIdentity(named);
+  EXPECT_FALSE(d.stopped);
+  EXPECT_EQ(d.files, paths);
+  EXPECT_EQ(d.repeats, std::vector<std::string>{dir.Path("hard.TAB")});
+  ASSERT_EQ(d.starts.size(), paths.size());
+  for (const auto& start : d.starts) EXPECT_TRUE(start.known);
+
+  testsupport::CountingFileSystem counted;
+  bool asked = false;
+  counted.onCall = [&](long) { asked = true; };
+  DistinctFiles stopped = DistinctByIdentity(named, counted, [&] { return asked; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_TRUE(stopped.files.empty());
 }
 
 // The copies of a batch all ask for the run's one temporary name (the
@@ -493,6 +612,52 @@ TEST(SafeReplace, CopiesSharingOneTemporaryNameEachGetTheirOwn) {
   EXPECT_EQ(ReadBytes(dir.Path("x.TAB")), "new");
   EXPECT_EQ(std::count(stale.begin(), stale.end(), r.tempPath), 0);
   for (const auto& s : stale) EXPECT_EQ(ReadBytes(s), "stale") << s;
+}
+
+// The format's temporary name goes to the first copy that asks for it and,
+// once that copy has gone (installed or abandoned), to the next copy that
+// asks; meanwhile the copies asking get names of their own. A file another
+// program put under the name keeps it.
+TEST(SafeReplace, TheFormatsTemporaryNameIsFreeAgainOnceItsCopyHasGone) {
+  struct Case {
+    const char* what;
+    bool install;
+  };
+  for (const Case& c : {Case{"installed", true}, Case{"abandoned", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string preferred = dir.Path("kat.tmp");
+    auto begin = [&](const std::string& name) {
+      WriteBytes(dir.Path(name), "old");
+      auto begun = Fs().BeginReplace(dir.Path(name), {preferred});
+      EXPECT_TRUE(begun.ok()) << begun.status().message();
+      EXPECT_TRUE(begun.value()->CreateTemporary().ok());
+      return std::move(begun.value());
+    };
+    std::unique_ptr<Replacement> first = begin("a.TAB");
+    EXPECT_EQ(first->tempPath(), preferred);
+    std::unique_ptr<Replacement> second = begin("b.TAB");
+    EXPECT_NE(second->tempPath(), preferred);
+    if (c.install) {
+      ASSERT_TRUE(first->Write("new").ok());
+      ASSERT_TRUE(first->Finish().ok());
+      ASSERT_TRUE(first->Install().ok());
+      EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), "new");
+    } else {
+      first->Abandon();
+    }
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(preferred));
+    std::unique_ptr<Replacement> third = begin("c.TAB");
+    EXPECT_EQ(third->tempPath(), preferred);
+    third.reset();
+    second.reset();
+    WriteBytes(preferred, "another program's");
+    std::unique_ptr<Replacement> fourth = begin("d.TAB");
+    EXPECT_NE(fourth->tempPath(), preferred);
+    fourth.reset();
+    EXPECT_EQ(ReadBytes(preferred), "another program's");
+  }
 }
 
 // Copies finished without a sync each, installed together: a copy that can
@@ -562,7 +727,8 @@ TEST(PrivateDirectoryTest, MadeForTheOwnerAloneAndRemovedWithItsFiles) {
 
 }  // namespace
 // The batch's size leaves room for the descriptors the process holds
-// already, inherited ones too: each one more open takes half a copy off.
+// already, inherited ones too: each copy needs three (the file's, its copy's
+// and its directory's), so every three more opens take a copy off.
 TEST(ReplaceBatchTest, FitsBesideTheDescriptorsAlreadyOpen) {
   struct rlimit was {};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
@@ -577,7 +743,7 @@ TEST(ReplaceBatchTest, FitsBesideTheDescriptorsAlreadyOpen) {
   if (was.rlim_max != RLIM_INFINITY && was.rlim_max < low.rlim_cur) GTEST_SKIP() << "hard limit";
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
   const size_t before = ReplaceBatch::FittingLimit();
-  for (int i = 0; i < 40; ++i) held.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  for (int i = 0; i < 60; ++i) held.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   const bool opened = std::all_of(held.begin(), held.end(), [](int fd) { return fd >= 0; });
   const size_t after = ReplaceBatch::FittingLimit();
   closeHeld();

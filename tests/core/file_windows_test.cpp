@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "tests/support/counting_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace planset {
@@ -206,6 +207,48 @@ TEST(WindowsFiles, CyrillicNamesDriveLettersAndBackslashes) {
   EXPECT_EQ(distinct.files.size(), 1u);
   EXPECT_EQ(distinct.repeats.size(), 1u);
   EXPECT_EQ(Fs().OpenForReading(sub + "\\нет.TAB").status().code(), Status::Code::kNotFound);
+}
+
+// Many names of one directory are looked at through one listing of it: each
+// look gives the kind and the identity Stat gives (Cyrillic names and
+// backslashes too), a hard link among them is a repeat, and a directory
+// among them is looked at alone.
+TEST(WindowsFiles, ManyNamesOfOneDirectoryAreLookedAtThroughOneListing) {
+  TempDir dir;
+  std::string native;
+  {
+    std::u8string s = std::filesystem::absolute(FsPath(dir.path())).make_preferred().u8string();
+    native.assign(s.begin(), s.end());
+  }
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) {
+    paths.push_back(native + "\\Лист-" + std::to_string(100 + i) + ".TAB");
+    WriteBytes(paths.back(), std::to_string(i));
+  }
+  const std::string hard = native + "\\жёсткая.TAB";
+  ASSERT_TRUE(CreateHardLinkW(W(hard).c_str(), W(paths[5]).c_str(), nullptr));
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(native + "\\каталог")));
+  std::vector<std::string> named = paths;
+  named.push_back(hard);
+  named.push_back(native + "\\каталог");
+  named.push_back(native + "\\нет.TAB");
+  testsupport::CountingFileSystem counted;
+  const std::vector<NameLook> looks = LookAtNames(counted, named);
+  ASSERT_EQ(looks.size(), named.size());
+  EXPECT_EQ(counted.lists(), 1);
+  EXPECT_EQ(counted.calls(), 3);  // the listing, the directory, the missing name
+  for (size_t i = 0; i < named.size(); ++i) {
+    SCOPED_TRACE(named[i]);
+    Result<FileInfo> info = Fs().Stat(named[i]);
+    ASSERT_TRUE(info.ok());
+    EXPECT_EQ(looks[i].kind, info.value().kind);
+    if (info.value().kind == FileKind::kRegular) {
+      EXPECT_EQ(looks[i].id, info.value().id);
+    }
+  }
+  DistinctFiles d = DistinctByIdentity(named);
+  EXPECT_EQ(d.repeats, std::vector<std::string>{hard});
+  EXPECT_EQ(d.files.size(), named.size() - 1);
 }
 
 TEST(WindowsFiles, PreferredTemporaryNameUsedBesideTheTarget) {

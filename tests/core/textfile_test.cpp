@@ -9,6 +9,7 @@
 
 #include "core/fs.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/real_files.h"
 
 namespace planset {
 namespace {
@@ -74,7 +75,7 @@ TEST(TextFile, ViewsGiveTheSameLinesAsNext) {
   for (const auto& bytes : bytesList) {
     WriteBytes(dir.Path("f"), bytes);
     LineReader reader;
-    ASSERT_TRUE(reader.Open(dir.Path("f")).ok());
+    ASSERT_TRUE(reader.Open(FileSystem::Default(), dir.Path("f")).ok());
     std::vector<std::string> viewed;
     std::string_view line;
     while (reader.NextView(line)) viewed.emplace_back(line);
@@ -103,8 +104,8 @@ TEST(TextFile, WriterEndsEveryLineInCrLf) {
 TEST(TextFile, OpenFailures) {
   TempDir dir;
   LineReader r;
-  EXPECT_EQ(r.Open(dir.Path("missing")).code(), Status::Code::kNotFound);
-  EXPECT_EQ(r.Open(dir.path()).code(), Status::Code::kIoError);
+  EXPECT_EQ(r.Open(FileSystem::Default(), dir.Path("missing")).code(), Status::Code::kNotFound);
+  EXPECT_EQ(r.Open(FileSystem::Default(), dir.path()).code(), Status::Code::kIoError);
 }
 
 TEST(Fs, WriteLinesAtomicallyReplacesAndRefusesReadOnly) {

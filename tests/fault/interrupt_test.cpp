@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -156,6 +158,67 @@ TEST(Interrupt, EachSignalEndsTheRunCleanlyAndARerunFinishesTheRest) {
   }
   PrintSummary("interrupt", 3, checked, lost, "SIGINT, SIGTERM, SIGHUP");
   EXPECT_EQ(lost, 0);
+}
+
+}  // namespace
+}  // namespace planset
+
+namespace planset {
+namespace {
+
+// Whether process `pid` has taken SIGINT (its handler is installed) and is
+// waiting (asleep in a call), from /proc/PID/status.
+bool TakesInterruptsAndWaits(pid_t pid) {
+  std::istringstream status(ReadBytes("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  bool waiting = false, takes = false;
+  while (std::getline(status, line)) {
+    if (line.rfind("State:", 0) == 0) waiting = line.find("S (sleeping)") != std::string::npos;
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      takes = (caught >> (SIGINT - 1) & 1ULL) != 0;
+    }
+  }
+  return waiting && takes;
+}
+
+// A stop request while the command still gathers its names (here it waits
+// for the rest of its --files-from list on standard input, after its stop
+// signals are taken and before it has looked at any file): it ends there
+// with the signal's status; nothing is touched.
+TEST(Interrupt, AStopWhileTheNamesAreGatheredEndsTheCommandBeforeAnyFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("work"));
+  const std::string cwd = dir.Path("work");
+  const std::string original = CrLf(testsupport::WrittenTab());
+  WriteBytes(cwd + "/" + Name(0), original);
+  const std::string fifo = dir.Path("names");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string errPath = dir.Path("stderr.txt"), outPath = dir.Path("stdout.txt");
+  const pid_t pid = faulttest::StartCli(
+      cwd, {"shift", "--x", "1", "--y", "1", "--files-from", "-"}, outPath, errPath, fifo);
+  // Meets the command's opening of its standard input.
+  const int names = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(names, 0);
+  const std::string first = Name(0) + "\n";
+  ASSERT_EQ(::write(names, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  int wstatus = 0;
+  bool exited = false;
+  while (!exited && !TakesInterruptsAndWaits(pid)) {
+    exited = ::waitpid(pid, &wstatus, WNOHANG) == pid;
+    std::this_thread::yield();
+  }
+  ASSERT_FALSE(exited) << "the command ended before it waited for its list";
+  ::kill(pid, SIGINT);
+  const int status = faulttest::WaitProcess(pid);
+  ::close(names);
+  EXPECT_EQ(status, 130) << ReadBytes(errPath);
+  EXPECT_NE(ReadBytes(errPath).find("прервано; ничего не записано"), std::string::npos)
+      << ReadBytes(errPath);
+  EXPECT_EQ(ReadBytes(cwd + "/" + Name(0)), original);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(cwd)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{Name(0)});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/textfile.h"
 #include "tests/fault/fault_support.h"
 #include "tools/shift.h"
+#include "tests/support/real_files.h"
 
 namespace planset {
 namespace {

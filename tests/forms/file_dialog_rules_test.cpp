@@ -106,13 +106,13 @@ TEST(FileDialogRules, DirectoryFileNamesListsFilesOnly) {
 #else
   const Strings expected{"1.tif", "2.TIF", "Лист.tif"};
 #endif
-  Strings names = DirectoryFileNames(dir.path());
+  Strings names = DirectoryFileNames(dir.path(), FileSystem::Default());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, expected);
 
-  EXPECT_TRUE(DirectoryFileNames(dir.Path("missing")).empty());
-  EXPECT_TRUE(DirectoryFileNames(dir.Path("1.tif")).empty());
-  EXPECT_TRUE(DirectoryFileNames("").empty());
+  EXPECT_TRUE(DirectoryFileNames(dir.Path("missing"), FileSystem::Default()).empty());
+  EXPECT_TRUE(DirectoryFileNames(dir.Path("1.tif"), FileSystem::Default()).empty());
+  EXPECT_TRUE(DirectoryFileNames("", FileSystem::Default()).empty());
 }
 
 // The directory tree and the file list are filled from the same listing: its
@@ -147,7 +147,7 @@ TEST(FileDialogRules, ListDirectoryGivesSubdirectoriesInListOrder) {
   EXPECT_EQ(without.directories, expected);
   std::sort(without.files.begin(), without.files.end());
   EXPECT_EQ(without.files, (Strings{"1.tif", "sub.dir"}));
-  EXPECT_EQ(DirectoryFileNames(dir.path()).size(), size_t{2});
+  EXPECT_EQ(DirectoryFileNames(dir.path(), FileSystem::Default()).size(), size_t{2});
 #endif
 
   for (const std::string& unlistable : {dir.Path("missing"), dir.Path("1.tif")}) {

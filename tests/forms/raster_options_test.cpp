@@ -29,26 +29,26 @@ TEST(RasterOptions, RememberedInTheUserConfigurationDirectory) {
 #endif
 
   const std::string path = RasterOptionsPath();
-  EXPECT_EQ(LoadRasterOptions(path), RasterWindowOptions{});  // nothing stored yet
+  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path), RasterWindowOptions{});  // nothing stored yet
   RasterWindowOptions o{true, true, "лист {x:m}_{y:m}"};
-  ASSERT_TRUE(SaveRasterOptions(path, o).ok());  // creates .config/planset
+  ASSERT_TRUE(SaveRasterOptions(FileSystem::Default(), path, o).ok());  // creates .config/planset
   EXPECT_EQ(ReadBytes(path),
             "FitRaster=1\r\nCornerFromName=1\r\nNamePattern=\xEB\xE8\xF1\xF2 {x:m}_{y:m}\r\n"
             "SizeCheck=0\r\nAskExisting=0\r\nNextSheet=0\r\nNextSheetAxis=y\r\n");
-  EXPECT_EQ(LoadRasterOptions(path), o);
+  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path), o);
   // The questions and the next sheet are remembered with the other switches.
   RasterWindowOptions all = o;
   all.sizeCheck = all.askExisting = all.nextSheet = true;
   all.nextSheetAxis = 'x';
-  ASSERT_TRUE(SaveRasterOptions(path, all).ok());
-  EXPECT_EQ(LoadRasterOptions(path), all);
+  ASSERT_TRUE(SaveRasterOptions(FileSystem::Default(), path, all).ok());
+  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path), all);
   // A file of an earlier version (three lines) keeps them off.
   WriteBytes(path, "FitRaster=1\r\nCornerFromName=1\r\nNamePattern={x}-{y}*\r\nNextSheetAxis=z\r\n");
-  EXPECT_EQ(LoadRasterOptions(path), (RasterWindowOptions{true, true, "{x}-{y}*"}));
+  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path), (RasterWindowOptions{true, true, "{x}-{y}*"}));
 
   WriteBytes(path, "FitRaster=yes\r\nCornerFromName=1\r\n");
-  EXPECT_EQ(LoadRasterOptions(path), (RasterWindowOptions{false, true, "{x}-{y}"}));
-  EXPECT_FALSE(SaveRasterOptions("", o).ok());
+  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path), (RasterWindowOptions{false, true, "{x}-{y}"}));
+  EXPECT_FALSE(SaveRasterOptions(FileSystem::Default(), "", o).ok());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/fs.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/real_files.h"
 
 namespace planset {
 namespace {
@@ -23,7 +24,7 @@ struct Loaded {
 };
 
 void Load(Loaded& l, const std::string& path, const std::string& formatted = "3.75") {
-  l.outcome = LoadSettings(l.settings, path, formatted, l.prompter);
+  l.outcome = LoadSettings(FileSystem::Default(), l.settings, path, formatted, l.prompter);
 }
 
 TEST(SettingsFile, DirProgJoinsWithOneSeparator) {
@@ -118,7 +119,7 @@ TEST(SettingsFile, UnknownStoredValuesAreKeptAndNeverDivideByZero) {
   EXPECT_EQ(s.chosenResolution(), 600);
   EXPECT_EQ(s.Dx(), "1000");
   EXPECT_EQ(s.XDpi(), "11811");
-  ASSERT_TRUE(SaveSettings(s, dir.Path("planset.cfg")).ok());
+  ASSERT_TRUE(SaveSettings(FileSystem::Default(), s, dir.Path("planset.cfg")).ok());
   EXPECT_EQ(ReadBytes(dir.Path("planset.cfg")), CrLf({"Scale   =2500", "Dpi     =1200", "100", "200"}));
 }
 
@@ -142,7 +143,7 @@ TEST(SettingsFile, UnwritableDirectoryDoesNotStopTheProgram) {
   EXPECT_EQ(l.outcome, LoadOutcome::kReady);
   EXPECT_EQ(l.settings.XDpi(), "5906");
   // The failure at the end is told to the operator.
-  SaveSettingsOrReport(l.settings, dir.Path("ro/no/planset.cfg"), l.prompter);
+  SaveSettingsOrReport(FileSystem::Default(), l.settings, dir.Path("ro/no/planset.cfg"), l.prompter);
   ASSERT_EQ(l.prompter.calls.size(), 1u);
   EXPECT_EQ(l.prompter.calls[0].icon, Icon::kError);
 }
@@ -158,7 +159,7 @@ TEST(SettingsFile, SaveStoresTheStateAsTyped) {
   l.settings.ClickScale(1000);
   l.settings.ClickResolution(600);
   l.settings.SetX("6123000.50");
-  ASSERT_TRUE(SaveSettings(l.settings, dir.Path("planset.cfg")).ok());
+  ASSERT_TRUE(SaveSettings(FileSystem::Default(), l.settings, dir.Path("planset.cfg")).ok());
   EXPECT_EQ(ReadBytes(dir.Path("planset.cfg")),
             CrLf({"Scale   =1000", "Dpi     =600", "6123000.50", "0"}));
 }

@@ -89,13 +89,13 @@ TEST(SheetMapForm, TheScaleBarIsARoundFifthOfThePicture) {
 TEST(SheetMapForm, TheLastFolderIsRememberedAcrossStarts) {
   testsupport::TempDir dir;
   const std::string path = dir.Path("conf/planset/sheet_map.cfg");
-  EXPECT_EQ(LoadSheetMapFolder(path), "");
-  ASSERT_TRUE(SaveSheetMapFolder(path, "/архив/2024").ok());  // makes conf/planset
+  EXPECT_EQ(LoadSheetMapFolder(FileSystem::Default(), path), "");
+  ASSERT_TRUE(SaveSheetMapFolder(FileSystem::Default(), path, "/архив/2024").ok());  // makes conf/planset
   EXPECT_EQ(testsupport::ReadBytes(path), "Folder=/\xE0\xF0\xF5\xE8\xE2/2024\r\n");
-  EXPECT_EQ(LoadSheetMapFolder(path), "/архив/2024");
-  EXPECT_FALSE(SaveSheetMapFolder("", "/a").ok());
-  EXPECT_FALSE(SaveSheetMapFolder(path, "/日本").ok());  // not in the code page
-  EXPECT_EQ(LoadSheetMapFolder(path), "/архив/2024");
+  EXPECT_EQ(LoadSheetMapFolder(FileSystem::Default(), path), "/архив/2024");
+  EXPECT_FALSE(SaveSheetMapFolder(FileSystem::Default(), "", "/a").ok());
+  EXPECT_FALSE(SaveSheetMapFolder(FileSystem::Default(), path, "/日本").ok());  // not in the code page
+  EXPECT_EQ(LoadSheetMapFolder(FileSystem::Default(), path), "/архив/2024");
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 #include <functional>
 #include <map>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "core/file/replace_batch.h"
 #include "core/run_context.h"
 #include "journal/journalled_files.h"
 #include "journal/run_journal.h"
@@ -244,6 +249,47 @@ TEST(Undo, CreatedFilesRemovedAndRemovedFilesMadeAgain) {
 
 // A journal cut anywhere (a kill during an append) reads back as its head
 // and the whole records before the cut; never more, never an error.
+#ifndef _WIN32  // the POSIX half holds a run to its directories
+// A journalled run reaches its files through the directories it opened at
+// its start, as an unjournalled one does: a directory swapped for a link to
+// another one before the batch's commit leads nowhere. Its file is
+// reported changed; neither it nor the file the link leads to is written.
+TEST(Journal, AJournalledBatchHoldsAndChecksItsDirectories) {
+  TempDir dir, state;
+  std::filesystem::create_directories(dir.Path("d"));
+  std::filesystem::create_directories(dir.Path("other"));
+  WriteBytes(dir.Path("d/a.TAB"), "old");
+  WriteBytes(dir.Path("other/a.TAB"), "other");
+  auto journal = StartJournal(state.path(), Head("shift"));
+  ASSERT_TRUE(journal);
+  JournalledFiles files(Real(), *journal);
+  const std::string path = dir.Path("d/a.TAB");
+  DistinctFiles distinct = DistinctByIdentity({path}, files);
+  ASSERT_EQ(distinct.starts.size(), 1u);
+  ASSERT_TRUE(distinct.starts[0].handle) << "the journalled run holds no directory";
+  ReplaceOptions options;
+  options.start = distinct.starts[0];
+  auto begun = files.BeginReplace(path, options);
+  ASSERT_TRUE(begun.ok()) << begun.status().message();
+  std::unique_ptr<Replacement> r = std::move(begun.value());
+  ASSERT_TRUE(r->CreateTemporary().ok());
+  ASSERT_TRUE(r->Write("new").ok());
+  ASSERT_TRUE(r->Finish(/*sync=*/false).ok());
+  EXPECT_TRUE(r->heldDirectory().has_value());
+  ReplaceBatch batch(files);
+  batch.Add(std::move(r));
+  ASSERT_EQ(::rename(dir.Path("d").c_str(), dir.Path("d.old").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.Path("other").c_str(), dir.Path("d").c_str()), 0);
+  ReplaceBatch::Committed committed = batch.Commit();
+  EXPECT_EQ(committed.installed, 0u);
+  EXPECT_TRUE(committed.copyFailed);
+  EXPECT_EQ(committed.status.code(), Status::Code::kChanged) << committed.status.message();
+  EXPECT_EQ(ReadBytes(dir.Path("d.old/a.TAB")), "old");
+  EXPECT_EQ(ReadBytes(dir.Path("other/a.TAB")), "other");
+  EXPECT_EQ(testsupport::Names(dir), (std::vector<std::string>{"d", "d.old", "other"}));
+}
+#endif
+
 TEST(Journal, CutAnywhereReadsTheWholeRecordsBeforeTheCut) {
   TempDir state;
   auto journal = StartJournal(state.path(), Head("shift"));

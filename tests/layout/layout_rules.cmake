@@ -1,37 +1,22 @@
 # The layout's rules, checked over the product's sources (not the tests,
 # benchmarks or fuzz targets):
 # 1. no header of the library (core/, tabfile/, registration/, raster/,
-#    archive/, tools/, workspace/) includes the prompter: the library asks
-#    no one;
+#    archive/, tools/, workspace/, journal/) includes the prompter: the
+#    library asks no one;
 # 2. FileSystem::Default() is named only by the fronts (app/, cli/) and the
 #    file layer (core/file/): the others are handed their file system;
 # 3. no file is touched beside the file layer: no open(, rename(, mkdtemp,
 #    std::filesystem::remove, QFile, QFileInfo outside core/file/, and QDir
 #    only in ui/ (its display of paths).
-# Comments are not looked at. The files named in a rule's PENDING list are
-# the ones still to be moved onto the rule; the list only shrinks.
+# Comments are not looked at; every product file is held to every rule.
 #   cmake -DSOURCE_DIR=<top of the sources> -P layout_rules.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not given")
 endif()
 
-set(LIBRARY core tabfile registration raster archive tools workspace)
+set(LIBRARY core tabfile registration raster archive tools workspace journal)
 set(PRODUCT ${LIBRARY} forms ui app cli)
-
-set(PENDING_DEFAULT
-  core/fs.cpp            # the short questions about paths (PathExists ...)
-  core/textfile.cpp      # LineReader::Open(path), ReadLines(path)
-  core/run_outcome.h     # TakeDistinct's default file system
-  raster/raster_info.cpp # the raster reader opens its file itself
-  forms/file_dialog_rules.h
-  forms/run_undo.h       # the journal's default file system
-  ui/frm_fil_dial.cpp
-  ui/frm_edit.cpp
-)
-set(PENDING_FILE_CALLS
-  ui/frm_fil_dial.cpp    # QFileInfo: the kinds of typed paths
-)
 
 set(failures "")
 
@@ -65,15 +50,14 @@ foreach(dir IN LISTS PRODUCT)
       endif()
     endif()
     # 2. The platform's file system named outside the fronts and the layer.
-    if(NOT dir STREQUAL "app" AND NOT dir STREQUAL "cli" AND NOT file MATCHES "^core/file/"
-       AND NOT file IN_LIST PENDING_DEFAULT)
+    if(NOT dir STREQUAL "app" AND NOT dir STREQUAL "cli" AND NOT file MATCHES "^core/file/")
       matching_lines("${file}" "FileSystem::Default" hits)
       if(hits)
         fail("${file}" "FileSystem::Default() outside app/, cli/ and core/file/" "${hits}")
       endif()
     endif()
     # 3. Files touched beside the layer.
-    if(NOT file MATCHES "^core/file/" AND NOT file IN_LIST PENDING_FILE_CALLS)
+    if(NOT file MATCHES "^core/file/")
       matching_lines("${file}"
         "(::open\\(|[^A-Za-z_.>]rename\\(|mkdtemp|std::filesystem::remove|[^A-Za-z_]fs::remove|[^A-Za-z_]QFile[^A-Za-z_]|QFileInfo)"
         hits)

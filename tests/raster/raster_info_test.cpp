@@ -50,7 +50,7 @@ TEST(RasterInfo, ReadsTheSizeOfEachOfTheSixTypes) {
 #endif
   }
   for (const auto& c : cases) {
-    Result<RasterInfo> info = ReadRasterInfo(dir.Path(c.name));
+    Result<RasterInfo> info = ReadRasterInfo(FileSystem::Default(), dir.Path(c.name));
     if (!RasterCheckAvailable() && c.driver != nullptr) {
       ASSERT_FALSE(info.ok()) << c.name;
       EXPECT_EQ(info.status().message(), kRasterCheckUnavailable);
@@ -77,10 +77,10 @@ TEST(RasterInfo, UnreadableFilesGiveTheirReason) {
   WriteBytes(dir.Path("maker.pcx"), notPcx);
   WriteBytes(dir.Path("broken.tif"), std::string("II*\0\xF0\xFF\0\0", 8) + std::string(32, '\0'));
 
-  auto missing = ReadRasterInfo(dir.Path("missing.tif"));
+  auto missing = ReadRasterInfo(FileSystem::Default(), dir.Path("missing.tif"));
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.status().code(), Status::Code::kNotFound);
-  EXPECT_FALSE(ReadRasterInfo(dir.path()).ok());
+  EXPECT_FALSE(ReadRasterInfo(FileSystem::Default(), dir.path()).ok());
 
   struct Case {
     const char* name;
@@ -94,7 +94,7 @@ TEST(RasterInfo, UnreadableFilesGiveTheirReason) {
       {"broken.tif", "cannot be read"},
   };
   for (const auto& c : cases) {
-    auto info = ReadRasterInfo(dir.Path(c.name));
+    auto info = ReadRasterInfo(FileSystem::Default(), dir.Path(c.name));
     ASSERT_FALSE(info.ok()) << c.name;
     const std::string expected = RasterCheckAvailable() || IsPcxName(c.name) ? c.says : kRasterCheckUnavailable;
     EXPECT_NE(info.status().message().find(expected), std::string::npos) << c.name << ": " << info.status().message();
@@ -107,7 +107,7 @@ TEST(RasterInfo, GeoreferencingFromGeoTiffTagsAndWorldFilesButNotFromARegistrati
   TempDir dir;
   const std::array<double, 6> t = {1456000, 0.5, 0, 6124000, 0, -0.25};
   ASSERT_TRUE(testsupport::MakeGdalRaster(dir.Path("geo.tif"), "GTiff", 2000, 4000, t));
-  auto geo = ReadRasterInfo(dir.Path("geo.tif"));
+  auto geo = ReadRasterInfo(FileSystem::Default(), dir.Path("geo.tif"));
   ASSERT_TRUE(geo.ok()) << geo.status().message();
   ASSERT_TRUE(geo.value().geo);
   EXPECT_EQ(geo.value().geo->source, "GeoTIFF");
@@ -119,7 +119,7 @@ TEST(RasterInfo, GeoreferencingFromGeoTiffTagsAndWorldFilesButNotFromARegistrati
   WriteBytes(dir.Path("p.PCX"), testsupport::PcxBytes(100, 50));
   WriteBytes(dir.Path("p.PXW"), "2\r\n0\r\n0\r\n-2\r\n1456001\r\n6124099\r\n");
   for (const char* name : {"w.jpg", "p.PCX"}) {
-    auto w = ReadRasterInfo(dir.Path(name));
+    auto w = ReadRasterInfo(FileSystem::Default(), dir.Path(name));
     ASSERT_TRUE(w.ok()) << name;
     ASSERT_TRUE(w.value().geo) << name;
     EXPECT_EQ(w.value().geo->source, "world file");
@@ -136,7 +136,7 @@ TEST(RasterInfo, GeoreferencingFromGeoTiffTagsAndWorldFilesButNotFromARegistrati
                                                        "(100,0) (100,100) Label \"Point 3\",",
                                                        "(0,0) (0,100) Label \"Point 4\"",
                                                        "CoordSys NonEarth Units \"m\"", "Units \"m\""}));
-  auto plain = ReadRasterInfo(dir.Path("plain.tif"));
+  auto plain = ReadRasterInfo(FileSystem::Default(), dir.Path("plain.tif"));
   ASSERT_TRUE(plain.ok());
   EXPECT_FALSE(plain.value().geo);
   EXPECT_FALSE(std::filesystem::exists(dir.Path("plain.tif.aux.xml")));
@@ -268,7 +268,7 @@ TEST(RasterHeader, SizesAsGdalGivesThem) {
       EXPECT_EQ(header->size, (RasterSize{c.width, c.height}));
     }
     std::optional<RasterSize> gdal = GdalSize(path);
-    Result<RasterSize> ours = ReadRasterSize(path);
+    Result<RasterSize> ours = ReadRasterSize(FileSystem::Default(), path);
     ASSERT_EQ(ours.ok(), gdal.has_value()) << (ours.ok() ? "" : ours.status().message());
     if (gdal) {
       EXPECT_EQ(ours.value(), *gdal);

@@ -66,7 +66,7 @@ TEST(CornerList, ReadsTheFileAndNamesMissingRasters) {
   // Windows-1251 bytes of "план.tif", LF line ends, a UTF-8 byte order mark
   // in the second list.
   WriteBytes(dir.Path("list.csv"), "raster,X,Y\n6123-1456.tif,6123000,1456000\n\xEF\xEB\xE0\xED.tif,1,2\nmissing.tif,1,2\n");
-  auto list = ReadCornerList(dir.Path("list.csv"));
+  auto list = ReadCornerList(FileSystem::Default(), dir.Path("list.csv"));
   ASSERT_TRUE(list.ok());
   ASSERT_EQ(list.value().entries.size(), 2u);
   EXPECT_EQ(list.value().entries[0].raster, dir.Path("6123-1456.tif"));
@@ -76,12 +76,12 @@ TEST(CornerList, ReadsTheFileAndNamesMissingRasters) {
   EXPECT_EQ(list.value().problems[0].reason, "no such file: " + dir.Path("missing.tif"));
 
   WriteBytes(dir.Path("utf8.txt"), "\xEF\xBB\xBFплан.tif\t1\t2\r\n");
-  auto utf8 = ReadCornerList(dir.Path("utf8.txt"));
+  auto utf8 = ReadCornerList(FileSystem::Default(), dir.Path("utf8.txt"));
   ASSERT_TRUE(utf8.ok());
   ASSERT_EQ(utf8.value().entries.size(), 1u);
   EXPECT_EQ(utf8.value().entries[0].raster, dir.Path("план.tif"));
 
-  EXPECT_EQ(ReadCornerList(dir.Path("none.csv")).status().code(), Status::Code::kNotFound);
+  EXPECT_EQ(ReadCornerList(FileSystem::Default(), dir.Path("none.csv")).status().code(), Status::Code::kNotFound);
 }
 
 }  // namespace

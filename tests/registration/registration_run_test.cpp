@@ -10,6 +10,7 @@
 #include "tabfile/registration_file.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/real_files.h"
 
 namespace planset::raster {
 namespace {

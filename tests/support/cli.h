@@ -24,12 +24,14 @@ inline ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
 
 #ifndef _WIN32
 // planset-cli with `args` started in `cwd` and left running, its standard
-// output and error written to `outPath` and `errPath` (empty: thrown away);
-// WaitProcess collects it.
+// output and error written to `outPath` and `errPath` (empty: thrown away),
+// its standard input read from `inPath` (empty: none); WaitProcess collects
+// it.
 inline pid_t StartCli(const std::string& cwd, std::vector<std::string> args,
-                      const std::string& outPath = "", const std::string& errPath = "") {
+                      const std::string& outPath = "", const std::string& errPath = "",
+                      const std::string& inPath = "") {
   args.insert(args.begin(), PLANSET_CLI);
-  return StartProcess(args, cwd, outPath, errPath);
+  return StartProcess(args, cwd, outPath, errPath, inPath);
 }
 #endif
 

@@ -63,6 +63,12 @@ class CountingFileSystem final : public FileSystem {
     Count();
     return real_.List(directory);
   }
+  Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
+                                                   size_t limit) override {
+    ++lists_;
+    Count();
+    return real_.ListRegularFiles(directory, limit);
+  }
   std::string CurrentDirectory() override {
     CountOther();
     return real_.CurrentDirectory();

@@ -133,6 +133,11 @@ class FaultFileSystem : public FileSystem {
     return skipSyncs_ ? Status::Ok() : real_.SyncDirectory(directory);
   }
   Status Remove(const std::string& path) override { return real_.Remove(path); }
+  Result<std::string> MakePrivateDirectory(const std::string& directory,
+                                           const std::string& prefix) override {
+    return real_.MakePrivateDirectory(directory, prefix);
+  }
+  Status RemoveEmptyDirectory(const std::string& path) override { return real_.RemoveEmptyDirectory(path); }
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
     return real_.List(directory);
   }

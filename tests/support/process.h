@@ -35,11 +35,13 @@ inline std::string Slurp(int fd) {
 }
 
 // Starts `argv` (argv[0] is the program's path) in directory `cwd` (empty:
-// this one) with standard input empty and standard output and error written
-// to the files `outPath` and `errPath` (empty: thrown away). The one way the
-// tests start a child process; WaitProcess collects it.
+// this one) with standard input empty (or read from `inPath`, a pipe the
+// test writes, say) and standard output and error written to the files
+// `outPath` and `errPath` (empty: thrown away). The one way the tests start
+// a child process; WaitProcess collects it.
 inline pid_t StartProcess(const std::vector<std::string>& argv, const std::string& cwd = "",
-                          const std::string& outPath = "", const std::string& errPath = "") {
+                          const std::string& outPath = "", const std::string& errPath = "",
+                          const std::string& inPath = "") {
   // Everything the child needs is made before the fork: after it the child
   // only calls what is safe there.
   std::vector<char*> args;
@@ -47,9 +49,10 @@ inline pid_t StartProcess(const std::vector<std::string>& argv, const std::strin
   args.push_back(nullptr);
   const char* out = outPath.empty() ? "/dev/null" : outPath.c_str();
   const char* err = errPath.empty() ? "/dev/null" : errPath.c_str();
+  const char* input = inPath.empty() ? "/dev/null" : inPath.c_str();
   pid_t pid = ::fork();
   if (pid == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
+    int in = ::open(input, O_RDONLY);
     int outFd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int errFd = ::open(err, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || outFd < 0 || errFd < 0) ::_exit(127);

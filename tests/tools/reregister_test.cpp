@@ -15,6 +15,7 @@
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
+#include "tests/support/real_files.h"
 #include "forms/tool_runs.h"
 #include "tools/catalog_export.h"
 

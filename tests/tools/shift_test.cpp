@@ -14,6 +14,7 @@
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
+#include "tests/support/real_files.h"
 
 namespace planset {
 namespace {
@@ -255,29 +256,44 @@ TEST_F(ShiftRunTest, StopRequestEndsTheRunAtAFilesBorder) {
 
 // A stop request while the run is still looking at each file to take each
 // once (long where a look is slow): it ends there, before any file, and the
-// look goes no further.
+// look goes no further. Names spread over many directories are looked at
+// one by one; many names of one directory through its listing, which is a
+// border too.
 TEST_F(ShiftRunTest, StopRequestWhileTheFilesAreLookedAt) {
-  Lines good = testsupport::WrittenTab();
-  std::vector<std::string> paths;
-  for (int i = 0; i < 40; ++i) paths.push_back(WriteTab("f" + std::to_string(i) + ".TAB", good));
-  testsupport::CountingFileSystem fs;
-  bool stop = false;
-  long callsAtStop = 0;
-  fs.onCall = [&](long n) {
-    if (n == 10) {
-      stop = true;
-      callsAtStop = n;
-    }
+  struct Case {
+    const char* what;
+    int directories;
+    long stopAtCall;
   };
-  RunContext context(fs, StopToken([&] { return stop; }));
-  FixedPathsPicker picker(paths);
-  RunOutcome r = ShiftRasters(context, flags, "100", "-50", prompter, picker);
-  EXPECT_EQ(r.end, RunEnd::kInterrupted);
-  EXPECT_EQ(r.rewritten, 0);
-  EXPECT_EQ(r.notReached, paths);
-  EXPECT_LE(fs.calls(), callsAtStop + 1);  // the look at hand finished, no other begun
-  for (const auto& p : paths) EXPECT_EQ(ReadBytes(p), CrLf(good)) << p;
-  EXPECT_TRUE(prompter.calls.empty());
+  for (const Case& c : {Case{"a look a name", 20, 10}, Case{"one listing", 1, 1}}) {
+    SCOPED_TRACE(c.what);
+    Lines good = testsupport::WrittenTab();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) {
+      const std::string sub = std::string(c.what) + std::to_string(i % c.directories);
+      std::filesystem::create_directories(dir.Path(sub));
+      paths.push_back(WriteTab(sub + "/f" + std::to_string(i) + ".TAB", good));
+    }
+    testsupport::CountingFileSystem fs;
+    bool stop = false;
+    long callsAtStop = 0;
+    fs.onCall = [&](long n) {
+      if (n == c.stopAtCall) {
+        stop = true;
+        callsAtStop = n;
+      }
+    };
+    RunContext context(fs, StopToken([&] { return stop; }));
+    FixedPathsPicker picker(paths);
+    RunOutcome r = ShiftRasters(context, flags, "100", "-50", prompter, picker);
+    EXPECT_EQ(r.end, RunEnd::kInterrupted);
+    EXPECT_EQ(r.rewritten, 0);
+    EXPECT_EQ(r.notReached, paths);
+    EXPECT_EQ(callsAtStop, c.stopAtCall);
+    EXPECT_LE(fs.calls(), callsAtStop + 1);  // the look at hand finished, no other begun
+    for (const auto& p : paths) EXPECT_EQ(ReadBytes(p), CrLf(good)) << p;
+    EXPECT_TRUE(prompter.calls.empty());
+  }
 }
 
 TEST_F(ShiftRunTest, ReadOnlyFileEndsTheRunWithoutSummary) {

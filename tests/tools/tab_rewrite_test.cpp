@@ -8,6 +8,7 @@
 #include "core/fs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
+#include "tests/support/real_files.h"
 #include "tools/shift.h"
 
 namespace planset {

@@ -115,7 +115,7 @@ void ClickArrow(QScrollBar* bar, bool up) {
 // One editor window over a fake host, with a temporary directory for its
 // workspaces.
 struct Bench {
-  Bench() : window(prompter, host.Host()) {}
+  Bench() : window(prompter, planset::FileSystem::Default(), host.Host()) {}
 
   template <typename T>
   T* Get(const char* name) {

@@ -79,7 +79,7 @@ void MakeFiles(const TempDir& dir, std::initializer_list<const char*> names) {
 struct Bench {
   explicit Bench(std::vector<VolumeInfo> vols = {{Root(), "", true}})
       : volumes(std::move(vols)),
-        dialog(selection, prompter, [this] { return volumes; }) {}
+        dialog(selection, prompter, planset::FileSystem::Default(), [this] { return volumes; }) {}
 
   template <typename T>
   T* Get(const char* name) {
@@ -842,7 +842,7 @@ void FrmFilDialTest::directoriesRememberedAcrossTwoStarts() {
 void FrmFilDialTest::aFolderOnAnotherDriveShowsThatDrive() {
   TempDir dir, config;
   MakeFiles(dir, {"1.tif"});
-  const std::vector<VolumeInfo> system = FrmFilDial::MountedVolumes();
+  const std::vector<VolumeInfo> system = FrmFilDial::MountedVolumes(planset::FileSystem::Default());
   std::string other;
   for (const VolumeInfo& v : system) {
     const QString root = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(v.root)));

@@ -33,6 +33,7 @@
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/real_files.h"
 #include "ui/coordinate_box.h"
 #include "ui/frm_main.h"
 #include "ui/help_window.h"

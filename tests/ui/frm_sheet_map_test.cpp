@@ -296,6 +296,33 @@ class FrmSheetMapTest : public QObject {
     QCOMPARE(QToolTip::text(), QString::fromStdString(report.sheets[s12].tabPath));
   }
 
+  // An archive large enough for its picture to be made in several threads:
+  // each sheet keeps its own outline, bounds and file, and the names of the
+  // sheets on one footprint stand on the last of them.
+  void aLargeArchivesPictureIsEachSheetsOwn() {
+    planset::archive::ArchiveReport report;
+    const size_t n = 10000;
+    for (size_t i = 0; i < n; ++i) {
+      planset::archive::SheetFile s;
+      const double x = 1400000 + 250.0 * static_cast<double>(i / 2);  // two sheets a footprint
+      s.footprint = {{x, 6000000}, {x + 250, 6000000}, {x + 250, 6000250}, {x, 6000250}};
+      s.rasterName = "r" + std::to_string(i) + ".tif";
+      s.tabPath = "d/s" + std::to_string(i) + ".TAB";
+      report.sheets.push_back(std::move(s));
+    }
+    report.problemsOfSheet.assign(n, {});
+    const planset::ui::SheetMapPicture pic = planset::ui::MakeSheetMapPicture(report);
+    QCOMPARE(pic.outlines.size(), n);
+    for (size_t i = 0; i < n; ++i) {
+      QCOMPARE(pic.tooltips[i], QString::fromStdString(report.sheets[i].tabPath));
+      QCOMPARE(pic.bounds[i], QRectF(250.0 * static_cast<double>(i / 2), -250, 250, 250));
+      QVERIFY(pic.upright[i]);
+      QCOMPARE(pic.fills[i], 0);
+      QCOMPARE(pic.names[i], i % 2 == 0 ? QString() : QString("r%1.tif\nr%2.tif").arg(i - 1).arg(i));
+    }
+    QCOMPARE(pic.all, QRectF(0, -250, 250.0 * static_cast<double>(n / 2), 250));
+  }
+
   // The empty cell of a gap is selected from the map as from the list.
   void aGapIsSelectedFromTheMap() {
     LoadArchive();

@@ -42,7 +42,7 @@ class QtTranslationTest : public QObject {
 
  private slots:
   void initTestCase() {
-    const std::string path = planset::ui::InstallQtTranslation(planset::ui::TranslationDirectories(""));
+    const std::string path = planset::ui::InstallQtTranslation(planset::FileSystem::Default(), planset::ui::TranslationDirectories(""));
     QVERIFY2(!path.empty(), "qtbase_ru.qm not found (Debian: qt6-translations-l10n)");
     QVERIFY(QString::fromStdString(path).endsWith(QLatin1String(planset::kQtTranslationFileName)));
   }

@@ -18,6 +18,7 @@
 #include "tests/support/scripted.h"
 #include "tests/support/rasters.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/real_files.h"
 #include "ui/frm_main.h"
 
 using planset::testsupport::kStateWait;

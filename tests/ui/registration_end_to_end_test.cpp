@@ -17,6 +17,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/undo_menu.h"
 #include "tests/support/when_shown.h"
+#include "tests/support/real_files.h"
 #include "ui/directory_tree_model.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"

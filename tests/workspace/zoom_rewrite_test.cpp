@@ -10,6 +10,7 @@
 #include "tests/support/fault_file_system.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/real_files.h"
 #include "tests/workspace/workspace_sample.h"
 #include "workspace/temp_name.h"
 

@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   std::string formatted375 = "3.75";
 #ifdef PLANSET_TOUR_PROGRAM_START
   formatted375 = planset::ui::UseProgramNumberFormatting();
-  planset::ui::InstallQtTranslation(planset::ui::TranslationDirectories(""));
+  planset::ui::InstallQtTranslation(planset::FileSystem::Default(), planset::ui::TranslationDirectories(""));
 #endif
   planset::ui::QtPrompter prompter;
   planset::ui::FrmMain window(prompter, planset::FileSystem::Default(), planset::DirProgFor(workDir));

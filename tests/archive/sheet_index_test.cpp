@@ -1,0 +1,145 @@
+// The sheet index as a run: on the file system it is given, each of its
+// files told as it is put in place, a failure at one file leaving the files
+// before it and the failed one whole, a stop request heard.
+#include "archive/sheet_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/archive_check.h"
+#include "core/run_context.h"
+#include "tests/support/archive_fixture.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/run_context.h"
+#include "tests/support/temp_dir.h"
+
+namespace planset::archive {
+namespace {
+
+using testsupport::Fault;
+using testsupport::FaultFileSystem;
+using testsupport::FaultKind;
+using testsupport::ReadBytes;
+using testsupport::Step;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+// The names in `dir`, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(testsupport::FsPath(dir))) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Told : public RunObserver {
+ public:
+  void FileDone(const FileReport& report) override { paths.push_back(report.path); }
+  std::vector<std::string> paths;
+};
+
+// The checked sheet archive of tests/support/archive_fixture.h in `dir`/arch.
+ArchiveReport CheckedArchive(const TempDir& dir) {
+  std::filesystem::create_directory(testsupport::FsPath(dir.Path("arch")));
+  testsupport::MakeSheetArchive(dir.Path("arch"));
+  Result<ArchiveReport> checked = CheckArchive(Context(), {{dir.Path("arch")}, false, false});
+  EXPECT_TRUE(checked.ok());
+  return checked.ok() ? checked.value() : ArchiveReport{};
+}
+
+// A MapInfo table is four files, put in place in the order of their names.
+const std::vector<std::string> kTableFiles = {"sheets.dat", "sheets.id", "sheets.map", "sheets.tab"};
+
+class SheetIndexRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!SheetIndexAvailable()) GTEST_SKIP() << "no GDAL in this build or on this machine";
+    report_ = CheckedArchive(dir_);
+    ASSERT_FALSE(report_.sheets.empty());
+  }
+  std::string Out(const std::string& name) const { return dir_.Path("out/" + name); }
+  std::vector<std::string> Targets() const {
+    std::vector<std::string> t;
+    for (const auto& n : kTableFiles) t.push_back(Out(n));
+    return t;
+  }
+
+  TempDir dir_;
+  ArchiveReport report_;
+};
+
+TEST_F(SheetIndexRun, EachFileToldAsItIsPutInPlace) {
+  std::filesystem::create_directory(testsupport::FsPath(dir_.Path("out")));
+  FaultFileSystem files(FileSystem::Default());
+  Told told;
+  RunContext context(files, StopToken([] { return false; }), &told);
+  Result<RunOutcome> run = WriteSheetIndex(context, report_, Out("sheets.tab"), /*inMemory=*/false);
+  ASSERT_TRUE(run.ok()) << run.status().message();
+  EXPECT_EQ(run.value().end, RunEnd::kCompleted);
+  EXPECT_EQ(run.value().rewritten, static_cast<int>(kTableFiles.size()));
+  EXPECT_EQ(told.paths, Targets());
+  for (const FileReport& f : run.value().files) EXPECT_EQ(f.outcome, FileOutcome::kRewritten) << f.path;
+  // The files went through the file system given: its replace of each.
+  EXPECT_EQ(Names(dir_.Path("out")), kTableFiles);
+}
+
+// A failure at any step of the second file: the first is in place, the
+// second holds what it held before, the rest are not reached, and the
+// second's report names the step.
+TEST_F(SheetIndexRun, AFailureAtAFileStopsTheRunThereAndLeavesItWhole) {
+  for (Step step : {Step::kBegin, Step::kCreateTemp, Step::kWrite, Step::kFinish, Step::kRename}) {
+    SCOPED_TRACE(testsupport::StepName(step));
+    std::filesystem::remove_all(testsupport::FsPath(dir_.Path("out")));
+    std::filesystem::create_directory(testsupport::FsPath(dir_.Path("out")));
+    WriteBytes(Out(kTableFiles[1]), "earlier");
+    FaultFileSystem files(FileSystem::Default());
+    files.Inject({Fault{step, 1, Out(kTableFiles[1]), FaultKind::kFail}});
+    Told told;
+    RunContext context(files, StopToken([] { return false; }), &told);
+    Result<RunOutcome> run = WriteSheetIndex(context, report_, Out("sheets.tab"), /*inMemory=*/false);
+    ASSERT_TRUE(run.ok()) << run.status().message();
+    const RunOutcome& o = run.value();
+    EXPECT_EQ(o.end, RunEnd::kStopped);
+    ASSERT_EQ(o.files.size(), 2u);
+    EXPECT_EQ(o.files[0].outcome, FileOutcome::kRewritten);
+    EXPECT_EQ(o.files[1].outcome, FileOutcome::kFailed);
+    EXPECT_NE(o.files[1].status.message().find(std::string("injected ") + testsupport::StepName(step)),
+              std::string::npos)
+        << o.files[1].status.message();
+    EXPECT_EQ(o.notReached, (std::vector<std::string>{Out(kTableFiles[2]), Out(kTableFiles[3])}));
+    EXPECT_EQ(told.paths, (std::vector<std::string>{Out(kTableFiles[0]), Out(kTableFiles[1])}));
+    EXPECT_EQ(ReadBytes(Out(kTableFiles[1])), "earlier");
+    // No copy and no private directory of OGR's stays behind.
+    EXPECT_EQ(Names(dir_.Path("out")), (std::vector<std::string>{kTableFiles[0], kTableFiles[1]}));
+  }
+}
+
+// A stop request before the first file writes nothing; one after a file
+// leaves that file and names the rest as not reached.
+TEST_F(SheetIndexRun, AStopRequestEndsTheRunAtAFilesBorder) {
+  for (size_t after : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE("stop after " + std::to_string(after) + " files");
+    std::filesystem::remove_all(testsupport::FsPath(dir_.Path("out")));
+    std::filesystem::create_directory(testsupport::FsPath(dir_.Path("out")));
+    Told told;
+    RunContext context(FileSystem::Default(), StopToken([&] { return told.paths.size() >= after; }),
+                       &told);
+    Result<RunOutcome> run = WriteSheetIndex(context, report_, Out("sheets.tab"), /*inMemory=*/false);
+    ASSERT_TRUE(run.ok()) << run.status().message();
+    EXPECT_EQ(run.value().end, RunEnd::kInterrupted);
+    EXPECT_EQ(run.value().files.size(), after);
+    std::vector<std::string> written(kTableFiles.begin(), kTableFiles.begin() + static_cast<long>(after));
+    EXPECT_EQ(Names(dir_.Path("out")), written);
+    // Before the first file nothing was taken up; after it, the rest wait.
+    EXPECT_EQ(run.value().notReached.size(), after == 0 ? 0 : kTableFiles.size() - after);
+  }
+}
+
+}  // namespace
+}  // namespace planset::archive
