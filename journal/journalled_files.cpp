@@ -42,7 +42,7 @@ class KeptReader final : public ReadableFile {
 };
 
 Status JournalFailure(const Status& st) {
-  return Status::IoError("the run journal could not be written: " + st.message(), st.systemError());
+  return Status::IoError("журнал операции не записан: " + st.message(), st.systemError());
 }
 
 class JournalledReplacement final : public Replacement {
@@ -83,7 +83,7 @@ class JournalledReplacement final : public Replacement {
     } else {
       e.kind = EntryKind::kReplaced;
       e.id = targetInfo().id;
-      if (original() == nullptr) return JournalFailure(Status::IoError("the file cannot be read"));
+      if (original() == nullptr) return JournalFailure(Status::IoError("файл не прочитать"));
       Result<std::string> held = reader_->All();
       if (!held.ok()) return held.status();
       e.held = std::move(held.value());
