@@ -164,4 +164,13 @@ void JournalledRun::End() {
   journal_.reset();
 }
 
+void JournalledRun::EndForgettingIfNothingNoted() {
+  if (!journal_ || journal_->noted() > 0) return End();
+  const std::string path = journal_->path();
+  End();
+  // A journal that cannot be removed stays: an empty run, which undo takes
+  // back to nothing.
+  (void)real_.Remove(path);
+}
+
 }  // namespace planset

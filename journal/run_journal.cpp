@@ -300,6 +300,12 @@ void RunJournal::Note(const JournalEntry& entry) {
   PutText(pending_, entry.held);
   lastPath_ = entry.path;
   ++count_;
+  ++noted_;
+}
+
+uint64_t RunJournal::noted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return noted_;
 }
 
 bool RunJournal::pending() const {
