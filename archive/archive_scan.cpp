@@ -104,10 +104,10 @@ Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::str
     Result<FileInfo> info = fs.Stat(all[i]);
     if (!info.ok()) return info.status();
     if (info.value().kind == FileKind::kMissing) {
-      return Status::NotFound("no such file or directory: " + all[i]);
+      return Status::NotFound("нет такого файла или каталога: " + all[i]);
     }
     isDirectory[i] = info.value().kind == FileKind::kDirectory;
-    if (i >= paths.size() && !isDirectory[i]) return Status::NotFound("not a directory: " + all[i]);
+    if (i >= paths.size() && !isDirectory[i]) return Status::NotFound("не каталог: " + all[i]);
   }
   ArchiveFiles out;
   for (size_t i = 0; i < all.size(); ++i) {

@@ -6,7 +6,7 @@ namespace planset::archive {
 bool SheetIndexAvailable() { return false; }
 
 Result<RunOutcome> WriteSheetIndex(RunContext&, const ArchiveReport&, const std::string&, bool) {
-  return Status::InvalidInput("this build has no GDAL: the sheet index cannot be written");
+  return Status::InvalidInput("в этой сборке нет GDAL: указатель листов не записать");
 }
 
 }  // namespace planset::archive

@@ -72,7 +72,7 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
       mapinfo ? gdal->NewSpatialReference("LOCAL_CS[\"Nonearth\",UNIT[\"Meter\",1]]") : nullptr;
   OGRLayerH layer = gdal->CreateLayer(ds, layerName.c_str(), nonEarth, wkbPolygon, options.List());
   if (nonEarth) gdal->ReleaseSpatialReference(nonEarth);
-  if (!layer) return Status::IoError(OgrError("the layer cannot be made"));
+  if (!layer) return Status::IoError(OgrError("слой не создан"));
 
   const int textWidth = mapinfo ? 254 : 0;
   for (auto [name, type, width] : std::initializer_list<std::tuple<const char*, OGRFieldType, int>>{
@@ -88,10 +88,10 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
     if (type == OFTReal) gdal->FieldSetPrecision(field, 6);
     const OGRErr err = gdal->LayerCreateField(layer, field, TRUE);
     gdal->FieldDestroy(field);
-    if (err != OGRERR_NONE) return Status::IoError(OgrError("field " + std::string(name)));
+    if (err != OGRERR_NONE) return Status::IoError(OgrError("поле " + std::string(name) + " не создано"));
   }
   OGRFeatureDefnH defn = gdal->LayerGetDefn(layer);
-  if (gdal->DefnFieldCount(defn) != kFieldCount) return Status::IoError("the layer's fields were not made");
+  if (gdal->DefnFieldCount(defn) != kFieldCount) return Status::IoError("поля слоя не созданы");
 
   // One transaction for all features where the format has them (GeoPackage).
   const bool inTransaction = gdal->StartTransaction(ds, FALSE) == OGRERR_NONE;
@@ -129,10 +129,10 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
     gdal->SetGeometryDirectly(f, polygon);
     const OGRErr err = gdal->LayerCreateFeature(layer, f);
     gdal->FeatureDestroy(f);
-    if (err != OGRERR_NONE) return Status::IoError(OgrError("the sheet " + s.tabPath + " cannot be written"));
+    if (err != OGRERR_NONE) return Status::IoError(OgrError("лист " + s.tabPath + " не записан"));
   }
   if (inTransaction && gdal->CommitTransaction(ds) != OGRERR_NONE) {
-    return Status::IoError(OgrError("the features cannot be committed"));
+    return Status::IoError(OgrError("объекты слоя не сохранены"));
   }
   return Status::Ok();
 }
@@ -149,7 +149,7 @@ Status PutInPlace(FileSystem& files, const std::string& target, const std::strin
   auto begun = files.BeginReplace(target, {});
   if (!begun.ok()) return begun.status();
   Replacement& r = *begun.value();
-  if (r.targetInfo().readOnly) return Status::ReadOnly("\"" + target + "\" is read-only");
+  if (r.targetInfo().readOnly) return Status::ReadOnly("\"" + target + "\" - только для чтения");
   Status st = r.CreateTemporary();
   if (st.ok()) st = r.Write(bytes);
   if (st.ok()) st = r.Finish(/*sync=*/true);
@@ -202,13 +202,13 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
   FileSystem& files = context.files;
   std::optional<IndexFormat> format = IndexFormatFor(path);
   if (!format) {
-    return Status::InvalidInput("the index format is told by the extension: .mif, .tab, .geojson, "
-                                ".json or .gpkg, not " + path);
+    return Status::InvalidInput("формат указателя задаётся расширением: .mif, .tab, .geojson, "
+                                ".json или .gpkg, а не " + path);
   }
   {
     Result<FileInfo> info = files.Stat(path);
     if (info.ok() && info.value().kind != FileKind::kMissing && info.value().readOnly) {
-      return Status::ReadOnly("read-only: " + path);
+      return Status::ReadOnly("только для чтения: " + path);
     }
   }
   std::string why;
@@ -218,7 +218,7 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
                            : *format == IndexFormat::kGeoPackage ? "GPKG"
                                                                  : "MapInfo File";
   GDALDriverH driver = gdal->GetDriverByName(driverName);
-  if (!driver) return Status::IoError(std::string("GDAL has no driver ") + driverName);
+  if (!driver) return Status::IoError(std::string("в GDAL нет драйвера ") + driverName);
 
   const std::string name(FileNamePart(path));
   const std::string dir = path.substr(0, path.size() - name.size());
@@ -237,12 +237,12 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
   if (*format == IndexFormat::kMif) dsOptions.Add("FORMAT=MIF");
   gdal->ErrorReset();
   GDALDatasetH ds = gdal->Create(driver, (workPath + "/" + name).c_str(), 0, 0, 0, GDT_Unknown, dsOptions.List());
-  if (!ds) return Status::IoError(OgrError("OGR cannot make " + path));
+  if (!ds) return Status::IoError(OgrError("OGR не создаёт " + path));
   std::string layerName = name.substr(0, name.rfind('.'));
   bool stopped = false;
   Status st = WriteLayer(report, ds, layerName, *format, context.stop, stopped);
   gdal->Close(ds);
-  if (st.ok() && gdal->LastErrorType() >= CE_Failure) st = Status::IoError(OgrError("OGR failed"));
+  if (st.ok() && gdal->LastErrorType() >= CE_Failure) st = Status::IoError(OgrError("ошибка OGR"));
   if (!st.ok()) return st;
   RunOutcome out;
   if (stopped) {
@@ -261,7 +261,7 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
     }
   }
   std::sort(produced.begin(), produced.end());
-  if (produced.empty()) return Status::IoError("OGR wrote no file for " + path);
+  if (produced.empty()) return Status::IoError("OGR не записал ни одного файла для " + path);
   std::vector<std::string> targets;
   for (const std::string& file : produced) targets.push_back(dir.empty() ? file : JoinPath(dir, file));
   out.end = RunEnd::kCompleted;
@@ -278,7 +278,7 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
       if (held) {
         bytes = std::move(*held);
       } else {
-        w = Status::IoError("OGR's file " + produced[i] + " is not there any more");
+        w = Status::IoError("файла OGR " + produced[i] + " больше нет");
       }
     } else {
       Result<std::string> read = ReadWholeFile(files, JoinPath(workPath, produced[i]));

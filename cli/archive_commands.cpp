@@ -97,7 +97,7 @@ int RunClean(const CleanOptions& o, Streams io) {
   for (const auto& d : o.dirs) {
     Result<FileInfo> info = FileSystem::Default().Stat(d);
     if (!info.ok()) throw UsageError{info.status().message()};
-    if (info.value().kind != FileKind::kDirectory) throw UsageError{"not a directory: " + d};
+    if (info.value().kind != FileKind::kDirectory) throw UsageError{"не каталог: " + d};
   }
   const std::vector<StrayCopy> stray = StrayCopiesIn(o.dirs);
   for (const auto& c : stray) io.out << StrayCopyLine(c) << '\n';
@@ -157,9 +157,9 @@ void GuardIndexOutputs(const archive::ArchiveReport& report, const std::string& 
 
 int RunIndex(const IndexOptions& o, Streams io) {
   if (!archive::IndexFormatFor(o.output)) {
-    throw UsageError{"-o: the extension tells the format: .mif, .tab, .geojson, .json or .gpkg"};
+    throw UsageError{"-o: формат задаётся расширением: .mif, .tab, .geojson, .json или .gpkg"};
   }
-  if (!archive::SheetIndexAvailable()) throw UsageError{"this build has no GDAL: no index"};
+  if (!archive::SheetIndexAvailable()) throw UsageError{"в этой сборке нет GDAL: указатель листов не записать"};
   archive::ArchiveReport report;
   try {
     report = Checked(o.paths, o.sources, !o.noRasterSizes);
@@ -182,7 +182,7 @@ int RunIndex(const IndexOptions& o, Streams io) {
   }
   if (written.ok() && written.value().end == RunEnd::kInterrupted) return InterruptedStatus(io);
   if (!failed.ok()) {
-    io.err << "planset-cli: the index was not written: " << failed.message() << '\n';
+    io.err << "planset-cli: указатель листов не записан: " << failed.message() << '\n';
     SayDryRun(dry, io.out);
     CheckedOutput(io);
     return kExitProblems;

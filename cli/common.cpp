@@ -13,10 +13,10 @@
 namespace planset::cli {
 
 double NumberOption(const std::string& name, const std::string& text) {
-  if (!IsPlainNumber(text)) throw UsageError{name + ": \"" + text + "\" is not a number"};
+  if (!IsPlainNumber(text)) throw UsageError{name + ": «" + text + "» - не число"};
   // ReadNumber gives 0 for a number too large to hold; here it is refused.
   if (std::isinf(std::strtod(text.c_str(), nullptr))) {
-    throw UsageError{name + ": \"" + text + "\" is too large"};
+    throw UsageError{name + ": «" + text + "» - слишком большое число"};
   }
   return ReadNumber(text);
 }
@@ -24,7 +24,7 @@ double NumberOption(const std::string& name, const std::string& text) {
 int CheckedOutput(Streams io) {
   io.out.flush();
   if (io.out) return kExitDone;
-  io.err << "planset-cli: standard output could not be written\n";
+  io.err << "planset-cli: стандартный вывод не записан\n";
   return kExitProblems;
 }
 
@@ -39,8 +39,8 @@ void RequireFiles(const std::vector<std::string>& paths) {
   for (size_t i = 0; i < paths.size(); ++i) {
     const NameLook& look = looks[i];
     if (!look.status.ok()) throw UsageError{look.status.message()};
-    if (look.kind == FileKind::kMissing) throw UsageError{"no such file: " + paths[i]};
-    if (look.kind != FileKind::kRegular) throw UsageError{"not a file: " + paths[i]};
+    if (look.kind == FileKind::kMissing) throw UsageError{"нет такого файла: " + paths[i]};
+    if (look.kind != FileKind::kRegular) throw UsageError{"не файл: " + paths[i]};
   }
 }
 

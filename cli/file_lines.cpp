@@ -4,7 +4,7 @@ namespace planset::cli {
 
 std::string KeptCopyOf(const Status& status) {
   const std::string& m = status.message();
-  const std::string lead = "its new content is in \"";
+  const std::string lead = "его новое содержимое в \"";
   size_t at = m.find(lead);
   if (at == std::string::npos) return {};
   size_t from = at + lead.size();

@@ -67,7 +67,7 @@ Result<std::vector<RunRecord>> Runs(Streams io) {
   const std::string dir = RunsDirectory();
   if (dir.empty()) {
     io.err << "planset-cli: журнал операций - не найден (не заданы ни XDG_STATE_HOME, ни HOME)\n";
-    return Status::NotFound("no journal directory");
+    return Status::NotFound("нет каталога журналов");
   }
   auto runs = ReadRuns(FileSystem::Default(), dir);
   if (!runs.ok()) {

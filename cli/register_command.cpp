@@ -115,10 +115,10 @@ void ReportRaster(const FileReport& r, const raster::RasterNotes& n, const std::
 }
 
 int Run(const RegisterOptions& o, Streams io) {
-  if (o.x.empty() != o.y.empty()) throw UsageError{"--x and --y go together"};
+  if (o.x.empty() != o.y.empty()) throw UsageError{"--x и --y задаются вместе"};
   const bool cornerGiven = !o.x.empty();
   if (!cornerGiven && o.list.empty() && o.cornerPattern.empty()) {
-    throw UsageError{"the corner is needed: --x and --y, --corner-from-name or --list"};
+    throw UsageError{"нужен угол: --x и --y, --corner-from-name или --list"};
   }
   std::optional<double> x, y, dx, dy;
   if (cornerGiven) {
@@ -127,8 +127,8 @@ int Run(const RegisterOptions& o, Streams io) {
   }
   if (!o.dx.empty()) dx = NumberOption("--dx", o.dx);
   if (!o.dy.empty()) dy = NumberOption("--dy", o.dy);
-  if (!o.list.empty() && !o.rasters.empty()) throw UsageError{"rasters come either from --list or as RASTER"};
-  if (o.list.empty() && o.rasters.empty()) throw UsageError{"no RASTER given"};
+  if (!o.list.empty() && !o.rasters.empty()) throw UsageError{"растры задаются либо списком --list, либо как RASTER, не тем и другим"};
+  if (o.list.empty() && o.rasters.empty()) throw UsageError{"не назван ни один растр (RASTER)"};
   std::optional<raster::NamePattern> pattern;
   if (!o.cornerPattern.empty()) {
     auto parsed = raster::NamePattern::Parse(o.cornerPattern);
@@ -160,7 +160,7 @@ int Run(const RegisterOptions& o, Streams io) {
     const char* option = o.strictSize ? "--strict-size" : "--fit-raster";
     for (const auto& r : rasters) {
       Status reader = raster::RasterReaderFor(FileSystem::Default(), r);
-      if (!reader.ok()) throw UsageError{std::string(option) + ": the size of " + r + " cannot be read: " + reader.message()};
+      if (!reader.ok()) throw UsageError{std::string(option) + ": размер " + r + " не прочитать: " + reader.message()};
     }
   }
   raster::RegisterRunOptions run;

@@ -110,10 +110,19 @@ class FileLines : public RunObserver {
 // After the run: the later names of files already taken, and the files the
 // run never reached.
 void ReportRest(const RunOutcome& run, std::ostream& err) {
+  // One write for all the lines: standard error writes each insertion at
+  // once, and a stopped run lists thousands of files not reached (under
+  // wine each write costs as much as a file of the run).
+  std::string text;
   for (const auto& r : run.repeats) {
-    err << r << " - взят один раз (тот же файл, что и имя перед ним)\n";
+    text += r;
+    text += " - взят один раз (тот же файл, что и имя перед ним)\n";
   }
-  for (const auto& p : run.notReached) err << p << " - не взят в работу\n";
+  for (const auto& p : run.notReached) {
+    text += p;
+    text += " - не взят в работу\n";
+  }
+  err << text;
   err.flush();
 }
 

@@ -127,7 +127,7 @@ Result<std::string> CodePageToUtf8(int codePage, std::string_view bytes) {
       return Cp1251ToUtf8(bytes);
     case kCodePageUtf8:
       if (IsValidUtf8(bytes)) return std::string(bytes);
-      return Status::InvalidInput("not valid UTF-8");
+      return Status::InvalidInput("не правильный UTF-8");
     default:
       return PlatformCodePageToUtf8(codePage, bytes);
   }

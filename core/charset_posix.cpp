@@ -13,7 +13,7 @@ Result<std::string> PlatformCodePageToUtf8(int codePage, std::string_view bytes)
                                ? "ISO-8859-" + std::to_string(codePage - 28590)
                                : "CP" + std::to_string(codePage);
   iconv_t cd = iconv_open("UTF-8", from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return Status::InvalidInput("no conversion from " + from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return Status::InvalidInput("нет перевода из " + from);
   std::string in(bytes);
   std::string out(in.size() * 4 + 16, '\0');
   char* inPtr = in.data();
@@ -23,7 +23,7 @@ Result<std::string> PlatformCodePageToUtf8(int codePage, std::string_view bytes)
   const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
   iconv_close(cd);
   if (r == static_cast<size_t>(-1) || inLeft != 0) {
-    return Status::InvalidInput("not text of code page " + std::to_string(codePage));
+    return Status::InvalidInput("не текст в кодовой странице " + std::to_string(codePage));
   }
   out.resize(out.size() - outLeft);
   return out;

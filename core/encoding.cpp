@@ -91,18 +91,18 @@ Result<std::string> Utf8ToCp1251(std::string_view utf8) {
       cp = b & 0x07;
       len = 4;
     } else {
-      return Status::InvalidInput("the text is not valid UTF-8");
+      return Status::InvalidInput("текст - не правильный UTF-8");
     }
-    if (i + len > utf8.size()) return Status::InvalidInput("the text is not valid UTF-8");
+    if (i + len > utf8.size()) return Status::InvalidInput("текст - не правильный UTF-8");
     for (size_t k = 1; k < len; ++k) {
       auto c = static_cast<unsigned char>(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) return Status::InvalidInput("the text is not valid UTF-8");
+      if ((c & 0xC0) != 0x80) return Status::InvalidInput("текст - не правильный UTF-8");
       cp = (cp << 6) | (c & 0x3F);
     }
     int byte = ByteFor(cp);
     if (byte < 0) {
-      return Status::InvalidInput("the character \"" + std::string(utf8.substr(i, len)) + "\" (" +
-                                  CodePointName(cp) + ") has no place in the Windows-1251 code page");
+      return Status::InvalidInput("знака \"" + std::string(utf8.substr(i, len)) + "\" (" +
+                                  CodePointName(cp) + ") нет в кодировке Windows-1251");
     }
     out.push_back(static_cast<char>(byte));
     i += len;

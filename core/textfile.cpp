@@ -102,8 +102,8 @@ bool LineReader::Spill::append(const char* bytes, size_t n) {
 }
 
 bool LineReader::OutOfMemory() {
-  status_ = Status::IoError("cannot read \"" + (file_ != nullptr ? file_->path() : std::string()) +
-                                "\": a line too long for the memory left",
+  status_ = Status::IoError("\"" + (file_ != nullptr ? file_->path() : std::string()) +
+                                "\" не прочитать: строка слишком длинна для оставшейся памяти",
                             ENOMEM);
   return false;
 }

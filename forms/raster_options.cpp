@@ -36,7 +36,7 @@ RasterWindowOptions LoadRasterOptions(FileSystem& fs, const std::string& path) {
 }
 
 Status SaveRasterOptions(FileSystem& fs, const std::string& path, const RasterWindowOptions& o) {
-  if (path.empty()) return Status::NotFound("no configuration directory (neither XDG_CONFIG_HOME nor HOME is set)");
+  if (path.empty()) return Status::NotFound("нет каталога настроек (не заданы ни XDG_CONFIG_HOME, ни HOME)");
   Result<std::string> pattern = Utf8ToCp1251(o.namePattern);
   if (!pattern.ok()) return pattern.status();
   const std::string_view name = FileNamePart(path);

@@ -46,6 +46,9 @@ class WindowJournal final : public FileSystem {
   // Closes the journal: the files the run did stay in it; the next Start
   // begins another run.
   void End() { run_.End(); }
+  // As End; a journal that holds no file is removed (the registration
+  // session, started at its first press, that wrote nothing).
+  void EndForgettingIfNothingNoted() { run_.EndForgettingIfNothingNoted(); }
 
   Result<FileInfo> Stat(const std::string& path) override { return files().Stat(path); }
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {

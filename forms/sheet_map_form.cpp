@@ -103,7 +103,7 @@ std::string LoadSheetMapFolder(FileSystem& fs, const std::string& path) {
 }
 
 Status SaveSheetMapFolder(FileSystem& fs, const std::string& path, const std::string& folder) {
-  if (path.empty()) return Status::NotFound("no configuration directory (neither XDG_CONFIG_HOME nor HOME is set)");
+  if (path.empty()) return Status::NotFound("нет каталога настроек (не заданы ни XDG_CONFIG_HOME, ни HOME)");
   Result<std::string> bytes = Utf8ToCp1251(folder);
   if (!bytes.ok()) return bytes.status();
   const std::string_view name = FileNamePart(path);

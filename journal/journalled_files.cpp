@@ -42,7 +42,7 @@ class KeptReader final : public ReadableFile {
 };
 
 Status JournalFailure(const Status& st) {
-  return Status::IoError("the run journal could not be written: " + st.message(), st.systemError());
+  return Status::IoError("журнал операции не записан: " + st.message(), st.systemError());
 }
 
 class JournalledReplacement final : public Replacement {
@@ -83,7 +83,7 @@ class JournalledReplacement final : public Replacement {
     } else {
       e.kind = EntryKind::kReplaced;
       e.id = targetInfo().id;
-      if (original() == nullptr) return JournalFailure(Status::IoError("the file cannot be read"));
+      if (original() == nullptr) return JournalFailure(Status::IoError("файл не прочитать"));
       Result<std::string> held = reader_->All();
       if (!held.ok()) return held.status();
       e.held = std::move(held.value());
@@ -162,6 +162,15 @@ Status JournalledRun::Start(const std::string& directory, const std::string& too
 void JournalledRun::End() {
   files_.reset();
   journal_.reset();
+}
+
+void JournalledRun::EndForgettingIfNothingNoted() {
+  if (!journal_ || journal_->noted() > 0) return End();
+  const std::string path = journal_->path();
+  End();
+  // A journal that cannot be removed stays: an empty run, which undo takes
+  // back to nothing.
+  (void)real_.Remove(path);
 }
 
 }  // namespace planset

@@ -85,6 +85,12 @@ class JournalledRun {
   // Closes the journal (what it holds stays): files() is the real file
   // system again, and Start may begin another run.
   void End();
+  // As End, but a journal in which no file was noted is removed: for a run
+  // that a front starts before it knows whether anything will be written
+  // (the window's registration session), so that a session that wrote
+  // nothing leaves no run to be shown and taken back. A run that noted a
+  // file ends as with End.
+  void EndForgettingIfNothingNoted();
 
  private:
   FileSystem& real_;

@@ -247,7 +247,7 @@ void ContentHash::Add(std::string_view bytes) {
 Result<std::unique_ptr<RunJournal>> RunJournal::Start(FileSystem& files, const std::string& directory,
                                                       const RunHead& head, JournalBound bound) {
   if (directory.empty()) {
-    return Status::NotFound("no directory for the run journals (neither XDG_STATE_HOME nor HOME is set)");
+    return Status::NotFound("нет каталога для журналов операций (не заданы ни XDG_STATE_HOME, ни HOME)");
   }
   Status made = MakePrivateDirectories(directory);
   if (!made.ok()) return made;
@@ -265,7 +265,7 @@ Result<std::unique_ptr<RunJournal>> RunJournal::Start(FileSystem& files, const s
     if (r.targetInfo().kind != FileKind::kMissing) {
       r.Abandon();
       if (tries < 1000) continue;
-      return Status::IoError("no free name for a run journal in \"" + directory + "\"");
+      return Status::IoError("нет свободного имени для журнала операции в \"" + directory + "\"");
     }
     Status st = r.CreateTemporary();
     if (st.ok()) st = r.Write(head_);
@@ -300,6 +300,12 @@ void RunJournal::Note(const JournalEntry& entry) {
   PutText(pending_, entry.held);
   lastPath_ = entry.path;
   ++count_;
+  ++noted_;
+}
+
+uint64_t RunJournal::noted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return noted_;
 }
 
 bool RunJournal::pending() const {

@@ -102,6 +102,8 @@ class RunJournal {
   void Note(const JournalEntry& entry);
   // Whether notes wait for Flush.
   bool pending() const;
+  // The files noted since Start, flushed or not.
+  uint64_t noted() const;
   // Appends every note since the last Flush as one record and forces it to
   // the disk. After a failure every later Flush fails the same way.
   Status Flush();
@@ -115,6 +117,7 @@ class RunJournal {
   mutable std::mutex mutex_;
   std::string pending_;  // the encoded entries not yet flushed
   uint32_t count_ = 0;
+  uint64_t noted_ = 0;
   std::string lastPath_;
   Status failed_;
 };

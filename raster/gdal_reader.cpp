@@ -44,7 +44,7 @@ struct Gdal {
 template <typename F>
 bool Bind(void* lib, const char* name, F& f, std::string& why) {
   f = reinterpret_cast<F>(::dlsym(lib, name));
-  if (f == nullptr && why.empty()) why = std::string("no ") + name + " in " + PLANSET_GDAL_LIBRARY;
+  if (f == nullptr && why.empty()) why = std::string("в ") + PLANSET_GDAL_LIBRARY + " нет " + name;
   return f != nullptr;
 }
 
@@ -53,7 +53,7 @@ Gdal LoadGdal() {
   void* lib = ::dlopen(PLANSET_GDAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (lib == nullptr) {
     const char* e = ::dlerror();
-    g.why = e != nullptr ? e : "cannot load " PLANSET_GDAL_LIBRARY;
+    g.why = e != nullptr ? e : "не загружается " PLANSET_GDAL_LIBRARY;
     return g;
   }
   bool ok = Bind(lib, "CPLSetConfigOption", g.SetConfigOption, g.why) &
@@ -132,14 +132,14 @@ bool GdalReaderAvailable() { return true; }
 
 Status GdalReaderReady() {
   std::string why;
-  if (SetUpGdal(why) == nullptr) return Status::IoError("GDAL cannot be loaded: " + why);
+  if (SetUpGdal(why) == nullptr) return Status::IoError("GDAL не загружается: " + why);
   return Status::Ok();
 }
 
 Result<RasterInfo> ReadWithGdal(const std::string& path) {
   std::string why;
   const Gdal* g = SetUpGdal(why);
-  if (g == nullptr) return Status::IoError("GDAL cannot be loaded for the raster check: " + why);
+  if (g == nullptr) return Status::IoError("GDAL для проверки растра не загружается: " + why);
   QuietErrors errors(*g);
   // One open, by whichever of the drivers takes the file; only the GeoTIFF
   // driver knows the option (the others' warning about it is not shown).
@@ -148,9 +148,9 @@ Result<RasterInfo> ReadWithGdal(const std::string& path) {
   if (ds == nullptr) {
     const std::string reason = errors.Last();
     if (reason.empty() || reason.find("not recognized as") != std::string::npos) {
-      return Status::Format("\"" + path + "\" is no TIFF, JPEG, GIF, TGA or BMP raster");
+      return Status::Format("\"" + path + "\" - не растр TIFF, JPEG, GIF, TGA или BMP");
     }
-    return Status::Format("\"" + path + "\" cannot be read: " + reason);
+    return Status::Format("\"" + path + "\" не прочитать: " + reason);
   }
   const std::string name = g->GetDriverShortName(g->GetDatasetDriver(ds));
   RasterInfo info;

@@ -22,24 +22,24 @@ bool IsPcxName(std::string_view path) {
 
 Result<RasterSize> ParsePcxHeader(std::string_view b) {
   if (b.size() < kPcxHeaderSize) {
-    return Status::Format("a PCX file holds a header of 128 bytes; this one has " +
+    return Status::Format("у файла PCX заголовок в 128 байт, у этого - " +
                           std::to_string(b.size()));
   }
-  if (Byte(b, 0) != 10) return Status::Format("not a PCX file (its first byte is not 10)");
+  if (Byte(b, 0) != 10) return Status::Format("не файл PCX (его первый байт не 10)");
   const unsigned version = Byte(b, 1);
   if (version != 0 && version != 2 && version != 3 && version != 4 && version != 5) {
-    return Status::Format("unknown PCX version " + std::to_string(version));
+    return Status::Format("неизвестная версия PCX " + std::to_string(version));
   }
-  if (Byte(b, 2) > 1) return Status::Format("unknown PCX encoding " + std::to_string(Byte(b, 2)));
+  if (Byte(b, 2) > 1) return Status::Format("неизвестное сжатие PCX " + std::to_string(Byte(b, 2)));
   const unsigned bits = Byte(b, 3);
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) {
-    return Status::Format("unknown PCX bit depth " + std::to_string(bits));
+    return Status::Format("неизвестная глубина цвета PCX " + std::to_string(bits));
   }
   const unsigned planes = Byte(b, 65);
-  if (planes < 1 || planes > 4) return Status::Format("unknown PCX plane count " + std::to_string(planes));
+  if (planes < 1 || planes > 4) return Status::Format("неизвестное число плоскостей PCX " + std::to_string(planes));
   const unsigned xMin = Word(b, 4), yMin = Word(b, 6), xMax = Word(b, 8), yMax = Word(b, 10);
   if (xMax < xMin || yMax < yMin) {
-    return Status::Format("the PCX image window ends before it begins");
+    return Status::Format("окно изображения PCX кончается раньше, чем начинается");
   }
   return RasterSize{static_cast<int64_t>(xMax - xMin) + 1, static_cast<int64_t>(yMax - yMin) + 1};
 }

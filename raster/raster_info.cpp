@@ -36,8 +36,8 @@ bool FileIsEmpty(ReadableFile& file) {
 Result<RasterInfo> Read(FileSystem& fs, const std::string& path, bool withGeo) {
   Result<std::unique_ptr<ReadableFile>> opened = fs.OpenForReading(path);
   if (!opened.ok()) {
-    if (opened.status().code() == Status::Code::kNotFound) return Status::NotFound("no such file: " + path);
-    if (IsDirectory(fs, path)) return Status::IoError("\"" + path + "\" is a directory, not a raster");
+    if (opened.status().code() == Status::Code::kNotFound) return Status::NotFound("нет такого файла: " + path);
+    if (IsDirectory(fs, path)) return Status::IoError("\"" + path + "\" - каталог, а не растр");
     return opened.status();
   }
   ReadableFile& file = *opened.value();
@@ -52,7 +52,7 @@ Result<RasterInfo> Read(FileSystem& fs, const std::string& path, bool withGeo) {
     // An empty file is no raster of any kind: GDAL would try each of its
     // drivers on it only to say so.
     if (!header && GdalReaderAvailable() && FileIsEmpty(file)) {
-      return Status::Format("\"" + path + "\" is no TIFF, JPEG, GIF, TGA or BMP raster");
+      return Status::Format("\"" + path + "\" - не растр TIFF, JPEG, GIF, TGA или BMP");
     }
     if (!header || (withGeo && header->geoTiffTags)) {
       opened.value().reset();

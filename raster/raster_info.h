@@ -52,7 +52,7 @@ struct RasterInfo {
 };
 
 // The text of the failure of a raster that this build cannot read.
-inline constexpr const char* kRasterCheckUnavailable = "the raster check is not available in this build";
+inline constexpr const char* kRasterCheckUnavailable = "проверки растров в этой сборке нет";
 
 // False in a build without GDAL: only PCX rasters can then be read.
 bool RasterCheckAvailable();

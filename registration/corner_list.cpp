@@ -110,12 +110,12 @@ CornerList ParseCornerList(const std::vector<std::string>& lines, std::string_vi
     if (isFirst && f.size() >= 3 && !Number(f[1]) && !Number(f[2])) continue;  // the header
     auto problem = [&](std::string reason) { list.problems.push_back({lineNo, std::move(reason)}); };
     if (f.size() != 3 && f.size() != 5) {
-      problem(std::to_string(f.size()) + (f.size() == 1 ? " field" : " fields") +
-              "; a line holds the raster, X, Y and optionally Dx, Dy");
+      problem("полей: " + std::to_string(f.size()) +
+              "; в строке растр, X, Y и, если нужно, Dx, Dy");
       continue;
     }
     if (f[0].empty()) {
-      problem("no raster path");
+      problem("нет пути растра");
       continue;
     }
     CornerListEntry e;
@@ -127,9 +127,9 @@ CornerList ParseCornerList(const std::vector<std::string>& lines, std::string_vi
     for (size_t k = 1; k < f.size(); ++k) {
       std::optional<std::string> n = Number(f[k]);
       if (!n) {
-        bad += (bad.empty() ? "" : "; ") + std::string(kNames[k]) + " \"" + f[k] + "\" is not a number";
+        bad += (bad.empty() ? "" : "; ") + std::string(kNames[k]) + " \"" + f[k] + "\" - не число";
       } else if (k >= 3 && ReadNumber(*n) <= 0) {
-        bad += (bad.empty() ? "" : "; ") + std::string(kNames[k]) + " " + *n + " is not greater than 0";
+        bad += (bad.empty() ? "" : "; ") + std::string(kNames[k]) + " " + *n + " не больше 0";
       }
       numbers.push_back(n.value_or(""));
     }
@@ -164,7 +164,7 @@ Result<CornerList> ReadCornerList(FileSystem& fs, const std::string& path) {
     if (IsRegularFile(fs, e.raster)) {
       kept.push_back(std::move(e));
     } else {
-      list.problems.push_back({e.line, "no such file: " + e.raster});
+      list.problems.push_back({e.line, "нет такого файла: " + e.raster});
     }
   }
   list.entries = std::move(kept);

@@ -53,28 +53,28 @@ Result<NamePattern> NamePattern::Parse(std::string_view pattern) {
       break;
     }
     re += Escaped(pattern.substr(at, open - at));
-    if (pattern[open] == '}') return Status::InvalidInput("a \"}\" without its \"{\" in the pattern " + p.text_);
+    if (pattern[open] == '}') return Status::InvalidInput("в шаблоне " + p.text_ + " «}» без своей «{»");
     const size_t close = pattern.find('}', open);
     if (close == std::string_view::npos) {
-      return Status::InvalidInput("a \"{\" without its \"}\" in the pattern " + p.text_);
+      return Status::InvalidInput("в шаблоне " + p.text_ + " «{» без своей «}»");
     }
     const std::string_view place = pattern.substr(open + 1, close - open - 1);
     const std::string_view axis = place.substr(0, place.find(':'));
     const std::string_view unit = place.size() > axis.size() ? place.substr(axis.size() + 1) : "km";
     if ((axis != "x" && axis != "y") || (unit != "km" && unit != "m")) {
       return Status::InvalidInput(Joined({"{", place,
-                                          "} is no place of a pattern; the places are {x} and {y} in "
-                                          "kilometres, {x:m} and {y:m} in metres"}));
+                                          "} - не место шаблона; места шаблона: {x} и {y} в "
+                                          "километрах, {x:m} и {y:m} в метрах"}));
     }
     int& slot = axis == "x" ? p.xGroup_ : p.yGroup_;
-    if (slot != 0) return Status::InvalidInput(Joined({"{", axis, "} twice in the pattern ", p.text_}));
+    if (slot != 0) return Status::InvalidInput(Joined({"{", axis, "} дважды в шаблоне ", p.text_}));
     slot = ++group;
     (axis == "x" ? p.xFactor_ : p.yFactor_) = unit == "m" ? 1.0 : 1000.0;
     re += "(-?[0-9]+(?:[.,][0-9]+)?)";
     at = close + 1;
   }
   if (p.xGroup_ == 0 || p.yGroup_ == 0) {
-    return Status::InvalidInput("the pattern " + p.text_ + " needs both {x} and {y}");
+    return Status::InvalidInput("шаблону " + p.text_ + " нужны и {x}, и {y}");
   }
   p.regex_ = std::regex(re, std::regex::ECMAScript | std::regex::icase);
   return p;

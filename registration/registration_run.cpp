@@ -94,7 +94,7 @@ RegisterRunResult RegisterRasters(RunContext& context, const std::vector<RasterT
         SetCornerAsTyped(settings, *corner);
       } else if (!cornerX) {
         notes.why = NotRegistered::kNoCorner;
-        report({raster, FileOutcome::kRefused, Status::InvalidInput("no corner"), {}}, std::move(notes));
+        report({raster, FileOutcome::kRefused, Status::InvalidInput("нет угла"), {}}, std::move(notes));
         if (policy.notDone == FileDecision::kStopRun) {
           stopAfter(at);
           break;
@@ -119,7 +119,7 @@ RegisterRunResult RegisterRasters(RunContext& context, const std::vector<RasterT
     PressResult pressed{PressOutcome::kNoRaster, {}, {}};
     if (plan.refused) {
       notes.why = NotRegistered::kSizeDeparts;
-      report({raster, FileOutcome::kRefused, Status::InvalidInput("refused by the size check"), {}},
+      report({raster, FileOutcome::kRefused, Status::InvalidInput("отказано проверкой размера"), {}},
              std::move(notes));
     } else {
       pressed = session.RegisterNext(

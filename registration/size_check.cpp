@@ -85,11 +85,13 @@ std::string SizeLineText(const SizeCheck& c) {
 std::string ReadFailureLineText(const Status& status) {
   if (status.message() == kRasterCheckUnavailable) return "Проверка растра недоступна в этой сборке";
   if (status.code() == Status::Code::kNotFound) return "Растр не найден";
-  // The reasons in the operator's words; the English detail is the command
+  // The reasons in the window's words; the reader's detail is the command
   // line's.
   const std::string& m = status.message();
-  if (m.rfind("GDAL cannot be loaded", 0) == 0) return "Проверка растра недоступна: не загружена библиотека GDAL";
-  if (m.find("is a directory") != std::string::npos) return "Растр не прочитан: это папка, а не файл";
+  if (m.rfind("GDAL для проверки растра не загружается", 0) == 0 || m.rfind("GDAL не загружается", 0) == 0) {
+    return "Проверка растра недоступна: не загружена библиотека GDAL";
+  }
+  if (m.find(" - каталог, а не") != std::string::npos) return "Растр не прочитан: это папка, а не файл";
   if (status.code() == Status::Code::kFormat) {
     return "Растр не прочитан: это не растр TIFF, JPEG, GIF, TGA, BMP или PCX, или файл повреждён";
   }

@@ -18,8 +18,8 @@ std::string RasterNameForFile(std::string_view tabPath, std::string_view pattern
 Result<std::vector<std::string>> RegistrationFileLines(const RegistrationFileData& data) {
   auto name = Utf8ToCp1251(data.rasterName);
   if (!name.ok()) {
-    return Status::InvalidInput("the raster name \"" + data.rasterName +
-                                "\" cannot be written in Windows-1251: " + name.status().message());
+    return Status::InvalidInput("имя растра \"" + data.rasterName +
+                                "\" не записать в Windows-1251: " + name.status().message());
   }
   const std::string y = CoordText(data.Y);
   const std::string x = CoordText(data.X);

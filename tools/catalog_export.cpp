@@ -72,7 +72,7 @@ Status CatalogWriter::Begin(const std::string& catalogPath) {
   auto begun = files_.BeginReplace(catalogPath, {catalogPath + ".tmp"});
   if (!begun.ok()) return begun.status();
   if (begun.value()->targetInfo().readOnly) {
-    return Status::ReadOnly("\"" + catalogPath + "\" is read-only");
+    return Status::ReadOnly("\"" + catalogPath + "\" - только для чтения");
   }
   Status st = begun.value()->CreateTemporary();
   if (!st.ok()) return st;
@@ -92,7 +92,7 @@ void CatalogWriter::Put(std::string_view line) {
 }
 
 Status CatalogWriter::Commit() {
-  if (!replacement_) return Status::IoError("no catalog is being written");
+  if (!replacement_) return Status::IoError("каталог не записывается");
   Status st = writer_->Flush();
   if (st.ok()) st = replacement_->Finish();
   if (st.ok()) st = replacement_->Install();
@@ -164,7 +164,7 @@ ExportOutcome ExportPoints(RunContext& context, const std::vector<std::string>& 
     }
     return stopped(path, !reader.status().ok()
                              ? reader.status()
-                             : Status::Format("\"" + path + "\" cannot be read as a registration file"));
+                             : Status::Format("\"" + path + "\" не прочитать как файл регистрации"));
   }
   out.end = RunEnd::kCompleted;
   return out;

@@ -90,7 +90,7 @@ FileReport ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& c
   for (auto& line : head) {
     if (!in.Next(line)) {
       return in.status().ok()
-                 ? Report("", FileOutcome::kSkipped, Status::Format("has fewer than seven lines"))
+                 ? Report("", FileOutcome::kSkipped, Status::Format("в файле меньше семи строк"))
                  : readFault();
     }
   }
@@ -107,10 +107,10 @@ FileReport ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& c
         out.Put(step.changed ? std::string_view(changed) : line);
         continue;
       case FileOutcome::kCatalogError:
-        return Report("", FileOutcome::kCatalogError, Status::Format("catalog format error"));
+        return Report("", FileOutcome::kCatalogError, Status::Format("ошибка формата каталога"));
       default:
         return Report("", FileOutcome::kSkipped,
-                      Status::Format("holds a point line that cannot be taken apart"));
+                      Status::Format("строку точки не разобрать"));
     }
   }
   return in.status().ok() ? rewritten : readFault();
@@ -143,13 +143,13 @@ PreparedFile PrepareReregister(FileSystem& files, const std::string& path,
   if (!begun.ok()) return done(FileOutcome::kSkipped, begun.status());
   Replacement& replacement = *begun.value();
   if (replacement.original() == nullptr) {
-    return done(FileOutcome::kSkipped, Status::NotFound("cannot open \"" + path + "\": no such file"));
+    return done(FileOutcome::kSkipped, Status::NotFound("\"" + path + "\" не открыть: нет такого файла"));
   }
   Status st = replacement.CreateTemporary();
   if (!st.ok()) return done(FileOutcome::kFailed, st);
   // A read-only file is passed over as skipped; its copy is not kept.
   if (replacement.targetInfo().readOnly) {
-    return done(FileOutcome::kSkipped, Status::ReadOnly("\"" + path + "\" is read-only"));
+    return done(FileOutcome::kSkipped, Status::ReadOnly("\"" + path + "\" - только для чтения"));
   }
   LineReader reader;
   reader.Attach(*replacement.original());

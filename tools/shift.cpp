@@ -35,7 +35,7 @@ BodyStep ShiftTransform::TakeLine(std::string_view line, std::string& out) {
   // A coordinate that is no number, or one beyond what a double holds,
   // would come out as the offset alone: the file is left as it is.
   if (!split.point.numbers) {
-    reason_ = "a control point's coordinate is not a number or is beyond the range of a number";
+    reason_ = "координата контрольной точки - не число или вне пределов числа";
     return BodyStep::kFail;
   }
   double groundX = split.point.groundX + offsets_.dY;
@@ -43,7 +43,7 @@ BodyStep ShiftTransform::TakeLine(std::string_view line, std::string& out) {
   // A sum beyond the range of a number (1E+308 shifted by 1E+308) has no
   // text that reads back: the file is left as it is.
   if (!std::isfinite(groundX) || !std::isfinite(groundY)) {
-    reason_ = "a shifted coordinate is beyond the range of a number";
+    reason_ = "сдвинутая координата вне пределов числа";
     return BodyStep::kFail;
   }
   out = JoinControlPoint(groundX, groundY, split.point.rest);

@@ -81,7 +81,7 @@ Status RemoveStrayCopy(FileSystem& files, const StrayCopy& copy) {
   Result<FileInfo> info = files.Stat(copy.path);
   if (!info.ok()) return info.status();
   if (info.value().kind != FileKind::kRegular) {
-    return Status::Changed("\"" + copy.path + "\" is not there any more");
+    return Status::Changed("\"" + copy.path + "\" больше нет");
   }
   Status st = files.Remove(copy.path);
   held.value()->Abandon();

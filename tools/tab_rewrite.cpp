@@ -108,7 +108,7 @@ PreparedRewrite PrepareTabRewrite(FileSystem& files, const std::string& path,
   }
   Replacement& replacement = *begun.value();
   if (replacement.original() == nullptr) {
-    out.status = Status::NotFound("cannot open \"" + path + "\": no such file");
+    out.status = Status::NotFound("\"" + path + "\" не открыть: нет такого файла");
     return prepared;
   }
   LineReader reader;
@@ -141,7 +141,7 @@ PreparedRewrite PrepareTabRewrite(FileSystem& files, const std::string& path,
     std::string reason = transform.FailureReason();
     out.status = !reader.status().ok() ? reader.status()
                  : reason.empty()
-                     ? Status::Format("\"" + path + "\" holds a line that cannot be taken apart")
+                     ? Status::Format("в \"" + path + "\" строка, которую не разобрать")
                      : Status::Format("\"" + path + "\": " + reason);
     return prepared;
   }

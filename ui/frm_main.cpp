@@ -94,6 +94,8 @@ FrmMain::~FrmMain() {
     undoThread_->wait();
     delete undoThread_;
   }
+  // A registration session that wrote nothing leaves no run behind.
+  registrationFiles_.EndForgettingIfNothingNoted();
 }
 
 void FrmMain::ConnectControls() {
@@ -326,7 +328,7 @@ class FrmMain::SessionPrompter : public Prompter {
 void FrmMain::SelectRasters() {
   Wub = DialogMode::kRasters;
   // A new selection is a new registration run.
-  registrationFiles_.End();
+  registrationFiles_.EndForgettingIfNothingNoted();
   SessionPrompter prompter(*this);
   registration_.SelectRasters(SelectionDialog(), selection_, prompter, PodskChecked());
   RefreshFromSession();
@@ -341,7 +343,7 @@ void FrmMain::RegisterNext() {
     return;
   }
   const PressResult pressed = registration_.RegisterNext(settings_, Transparent(), prompter, CurrentPressPlan());
-  if (!session_.currentIndex()) registrationFiles_.End();
+  if (!session_.currentIndex()) registrationFiles_.EndForgettingIfNothingNoted();
   // The corner moves on before the next raster is shown, so that a corner
   // taken from that raster's name has the last word.
   if (ui_->chkNextSheet->isChecked() && raster::StepsToTheNextSheet(pressed.outcome, session_.currentIndex().has_value())) {

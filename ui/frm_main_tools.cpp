@@ -91,7 +91,7 @@ void FrmMain::UndoLastOperation() {
   if (undoThread_ != nullptr) return;
   // A registration under way is a run of its own: presses after the undo
   // start another.
-  registrationFiles_.End();
+  registrationFiles_.EndForgettingIfNothingNoted();
   auto undo = std::make_unique<WindowUndo>(files_);
   if (!undo->Ask(prompter_)) return;
   undo_ = std::move(undo);

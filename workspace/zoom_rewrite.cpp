@@ -52,7 +52,7 @@ ZoomRewriteResult RewriteWorkspaceZoom(RunContext& context, const ZoomRewriteReq
   };
 
   if (!TextsAreNumbers(request.minimumText, request.maximumText)) {
-    return end(FileOutcome::kRefused, Status::InvalidInput("a zoom range is not a number"));
+    return end(FileOutcome::kRefused, Status::InvalidInput("граница масштаба - не число"));
   }
   // The workspace stays locked against other runs from its first line read
   // to its replacement. The temporary name is the editor's when that is
@@ -66,7 +66,7 @@ ZoomRewriteResult RewriteWorkspaceZoom(RunContext& context, const ZoomRewriteReq
   Replacement& replacement = *begun.value();
   if (replacement.original() == nullptr) {
     return end(FileOutcome::kRefused,
-               Status::NotFound("cannot open \"" + workspacePath + "\": no such file"));
+               Status::NotFound("\"" + workspacePath + "\" не открыть: нет такого файла"));
   }
   Status st = replacement.CreateTemporary();
   if (!st.ok()) return end(FileOutcome::kFailed, st);

@@ -73,10 +73,10 @@ class DryReplacement final : public Replacement {
   // present bytes are kept beside what would replace them.
   Status Install(bool) override {
     if (installed_) return Status::Ok();
-    if (!finished_) return Status::IoError("the copy of " + Quoted(target_) + " is not finished");
+    if (!finished_) return Status::IoError("копия " + Quoted(target_) + " не закончена");
     Result<FileInfo> now = beneath_.Stat(target_);
     if (!now.ok()) return now.status();
-    if (now.value().readOnly) return Status::ReadOnly(Quoted(target_) + " is read-only");
+    if (now.value().readOnly) return Status::ReadOnly(Quoted(target_) + " - только для чтения");
     PlannedChange change;
     change.path = target_;
     change.after = std::move(after_);
@@ -132,17 +132,17 @@ Result<std::unique_ptr<Replacement>> DryRunFileSystem::BeginReplace(const std::s
   Result<FileInfo> info = beneath_.Stat(target);
   if (!info.ok()) return info.status();
   if (info.value().kind == FileKind::kDirectory) {
-    return Status::IoError(Quoted(target) + " is a directory, not a file");
+    return Status::IoError(Quoted(target) + " - каталог, а не файл");
   }
   // What the real replace would find changed since the run's start.
   if (options.start.known) {
     if (!options.start.wasLink && info.value().isLink) {
-      return Status::Changed(Quoted(target) + " was replaced by a link during the run; nothing was written");
+      return Status::Changed(Quoted(target) + " заменён ссылкой во время работы; ничего не записано");
     }
     Result<FileInfo> dir = beneath_.Stat(DirectoryPart(target));
     if (dir.ok() && dir.value().kind == FileKind::kDirectory && !info.value().isLink &&
         !(dir.value().id == options.start.directory)) {
-      return Status::Changed(Quoted(target) + ": its directory was replaced during the run; nothing was written");
+      return Status::Changed(Quoted(target) + ": его каталог заменён во время работы; ничего не записано");
     }
   }
   std::unique_ptr<ReadableFile> original;

@@ -12,7 +12,7 @@
 namespace planset {
 
 Result<size_t> ReadableFile::ReadAt(uint64_t, char*, size_t) {
-  return Status::IoError("\"" + path() + "\" cannot be read at an offset");
+  return Status::IoError("\"" + path() + "\" не прочитать с места в середине");
 }
 
 namespace {
@@ -51,7 +51,7 @@ Status ReplaceWith(FileSystem& fs, const std::string& path, const ReplaceOptions
   auto begun = fs.BeginReplace(path, options);
   if (!begun.ok()) return begun.status();
   Replacement& r = *begun.value();
-  if (r.targetInfo().readOnly) return Status::ReadOnly("\"" + path + "\" is read-only");
+  if (r.targetInfo().readOnly) return Status::ReadOnly("\"" + path + "\" - только для чтения");
   Status st = r.CreateTemporary();
   if (st.ok()) st = writeAll(r);
   if (st.ok()) st = r.Finish(/*sync=*/true);

@@ -29,11 +29,28 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-// What the system said, in the operator's words where it is about the
-// machine rather than the file.
+// What the system said, in the operator's words: those of the machine's
+// faults (MachineFaultWords), Russian for the errors a file meets, the
+// system's own text for the rest.
 std::string ErrorText(int err) {
-  const char* words = MachineFaultWords(err);
-  return words ? words : std::strerror(err);
+  if (const char* words = MachineFaultWords(err)) return words;
+  switch (err) {
+    case ENOENT: return "нет такого файла или каталога";
+    case EACCES: return "доступ запрещён";
+    case EPERM: return "операция не позволена";
+    case ENAMETOOLONG: return "слишком длинное имя файла";
+    case EINVAL: return "недопустимый аргумент";
+    case EXDEV: return "перенос между разными устройствами";
+    case ELOOP: return "слишком много уровней символических ссылок";
+    case EISDIR: return "это каталог";
+    case ENOTDIR: return "часть пути - не каталог";
+    case EIO: return "ошибка ввода-вывода";
+    case EBUSY: return "устройство или ресурс занят";
+    case EEXIST: return "файл уже существует";
+    case ENOTEMPTY: return "каталог не пуст";
+    case ETXTBSY: return "файл занят";
+    default: return std::strerror(err);
+  }
 }
 
 std::string ErrnoText(const std::string& what, const std::string& path, int err) {
@@ -210,7 +227,7 @@ Status WriteAll(int fd, const char* data, size_t size, const std::string& path) 
   while (done < size) {
     ssize_t n = ::write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return IoErrno("cannot write", path, errno);
+    if (n < 0) return IoErrno("не удаётся записать", path, errno);
     done += static_cast<size_t>(n);
   }
   return Status::Ok();
@@ -250,8 +267,8 @@ bool FirstWithoutLocks(dev_t device) {
 }
 
 std::string NoLocksWarning(const std::string& directory) {
-  return "the file system of " + Quoted(directory) +
-         " takes no locks: another run could rewrite the same files at the same time";
+  return "файловая система " + Quoted(directory) +
+         " не даёт блокировок: другой запуск может переписывать те же файлы одновременно";
 }
 
 class PosixReadableFile final : public ReadableFile {
@@ -274,7 +291,7 @@ class PosixReadableFile final : public ReadableFile {
         return static_cast<size_t>(got);
       }
       if (errno == EINTR) continue;
-      return IoErrno("cannot read", path_, errno);
+      return IoErrno("не удаётся прочитать", path_, errno);
     }
   }
   Result<size_t> ReadAt(uint64_t offset, char* buf, size_t n) override {
@@ -282,7 +299,7 @@ class PosixReadableFile final : public ReadableFile {
       ssize_t got = ::pread(fd_, buf, n, static_cast<off_t>(offset));
       if (got >= 0) return static_cast<size_t>(got);
       if (errno == EINTR) continue;
-      return IoErrno("cannot read", path_, errno);
+      return IoErrno("не удаётся прочитать", path_, errno);
     }
   }
   const std::string& path() const override { return path_; }
@@ -368,14 +385,14 @@ class PosixReplacement final : public Replacement {
       if (TryCreate(file_detail::TemporaryCandidate(name_, attempt))) return status_;
       if (!status_.ok()) return status_;
     }
-    status_ = Status::IoError("cannot find a free temporary name beside " + Quoted(target_));
+    status_ = Status::IoError("нет свободного временного имени рядом с " + Quoted(target_));
     return status_;
   }
 
   Status Write(std::string_view bytes) override {
     if (!status_.ok()) return status_;
     if (tempFd_ < 0) {
-      status_ = Status::IoError("no temporary file is open for " + Quoted(target_));
+      status_ = Status::IoError("не открыт временный файл для " + Quoted(target_));
       return status_;
     }
     status_ = WriteAll(tempFd_, bytes.data(), bytes.size(), tempPath_);
@@ -390,15 +407,15 @@ class PosixReplacement final : public Replacement {
       status_ = KeepMetadata();
       if (!status_.ok()) return status_;
       if (info_.links > 1) {
-        warnings_.push_back(Quoted(target_) + " has " + std::to_string(info_.links - 1) +
-                            " other name(s) (hard links); they keep the earlier content");
+        warnings_.push_back(Quoted(target_) + ": других имён (жёстких ссылок) - " +
+                            std::to_string(info_.links - 1) + "; у них остаётся прежнее содержимое");
       }
     } else if (::fchmod(tempFd_, 0666 & ~ProcessUmask()) != 0) {
-      status_ = IoErrno("cannot set the permissions of", tempPath_, errno);
+      status_ = IoErrno("не удаётся задать права доступа", tempPath_, errno);
       return status_;
     }
     if (sync && ::fdatasync(tempFd_) != 0 && errno != EINVAL) {
-      status_ = IoErrno("cannot write", tempPath_, errno);
+      status_ = IoErrno("не удаётся записать", tempPath_, errno);
       return status_;
     }
     finished_ = true;
@@ -413,7 +430,7 @@ class PosixReplacement final : public Replacement {
   Status Install(bool syncDirectory) override {
     if (!status_.ok()) return status_;
     if (!finished_) {
-      status_ = Status::IoError("the copy of " + Quoted(target_) + " is not finished");
+      status_ = Status::IoError("копия " + Quoted(target_) + " не закончена");
       return status_;
     }
     // A directory held since the run's start whose name leads elsewhere
@@ -424,7 +441,7 @@ class PosixReplacement final : public Replacement {
       if (::stat(directory_.c_str(), &dir) != 0 || IdOf(dir) != IdOf(dirSt_)) {
         DropCopy();
         status_ = Status::Changed(Quoted(target_) +
-                                  ": its directory was replaced during the run; nothing was written");
+                                  ": его каталог заменён во время работы; ничего не записано");
         return status_;
       }
     }
@@ -433,7 +450,7 @@ class PosixReplacement final : public Replacement {
     if (syncDirectory && ::fsync(dirFd_) != 0 && errno != EINVAL) {
       int err = errno;
       Release();
-      status_ = IoErrno("cannot force to the disk the directory of", target_, err);
+      status_ = IoErrno("не удаётся сбросить на диск каталог файла", target_, err);
       return status_;
     }
     Release();
@@ -448,7 +465,7 @@ class PosixReplacement final : public Replacement {
       tempName_.clear();
       tempPath_.clear();
     }
-    if (status_.ok() && !installed_) status_ = Status::IoError("the replace was abandoned");
+    if (status_.ok() && !installed_) status_ = Status::IoError("замена оставлена");
     Release();
   }
 
@@ -456,13 +473,13 @@ class PosixReplacement final : public Replacement {
   Status ReadOnlyNow() {
     keepTemp_ = true;
     Release();
-    status_ = Status::ReadOnly(Quoted(target_) + " is read-only; its new content is in " +
+    status_ = Status::ReadOnly(Quoted(target_) + " - только для чтения; его новое содержимое в " +
                                Quoted(tempPath_));
     return status_;
   }
   Status ChangedMeanwhile() {
     DropCopy();
-    status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run");
+    status_ = Status::Changed(Quoted(target_) + " изменён другой программой во время работы");
     return status_;
   }
   // Removes the copy (never installed) and ends the lock.
@@ -475,7 +492,7 @@ class PosixReplacement final : public Replacement {
   Status MoveFailed(int err) {
     keepTemp_ = true;
     Release();
-    status_ = Status::IoError("cannot move " + Quoted(tempPath_) + " to " + Quoted(target_) + ": " +
+    status_ = Status::IoError("не удаётся поставить " + Quoted(tempPath_) + " на место " + Quoted(target_) + ": " +
                               ErrorText(err), err);
     return status_;
   }
@@ -523,8 +540,8 @@ class PosixReplacement final : public Replacement {
       const int err = errno;
       keepTemp_ = true;
       Release();
-      status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run, "
-                                "and its file could not be put back (" + ErrorText(err) +
+      status_ = Status::Changed(Quoted(target_) + " изменён другой программой во время работы, "
+                                "и её файл не вернуть на место (" + ErrorText(err) +
                                 "): it is in " + Quoted(tempPath_));
       return status_;
     }
@@ -535,8 +552,8 @@ class PosixReplacement final : public Replacement {
         IdOf(back) != *mine) {
       keepTemp_ = true;
       Release();
-      status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run; "
-                                "its latest file is in " + Quoted(tempPath_));
+      status_ = Status::Changed(Quoted(target_) + " изменён другой программой во время работы; "
+                                "её последний файл в " + Quoted(tempPath_));
       return status_;
     }
     if (readOnly) return ReadOnlyNow();
@@ -586,7 +603,7 @@ class PosixReplacement final : public Replacement {
                       CreationMode());
     if (fd < 0) {
       if (errno == EEXIST || errno == ELOOP || errno == EISDIR) return false;
-      status_ = IoErrno("cannot create a temporary file beside", target_, errno);
+      status_ = IoErrno("не удаётся создать временный файл рядом с", target_, errno);
       return false;
     }
     tempFd_ = fd;
@@ -615,18 +632,18 @@ class PosixReplacement final : public Replacement {
     const bool ownAlready = origSt_.st_uid == EffectiveUid() && origSt_.st_gid == EffectiveGid() &&
                             (dirSt_.st_mode & S_ISGID) == 0;
     struct stat tst {};
-    if (!ownAlready && ::fstat(tempFd_, &tst) != 0) return IoErrno("cannot examine", tempPath_, errno);
+    if (!ownAlready && ::fstat(tempFd_, &tst) != 0) return IoErrno("не удаётся проверить", tempPath_, errno);
     if (!ownAlready && (tst.st_uid != origSt_.st_uid || tst.st_gid != origSt_.st_gid) &&
         ::fchown(tempFd_, origSt_.st_uid, origSt_.st_gid) != 0) {
       int err = errno;
-      return Status::IoError("cannot keep the owner and group of " + Quoted(target_) + ": " +
-                             ErrorText(err) + "; the file is left unchanged", err);
+      return Status::IoError("не удаётся сохранить владельца и группу " + Quoted(target_) + ": " +
+                             ErrorText(err) + "; файл оставлен как был", err);
     }
     // Attributes may carry an access list, which sets the bits too: they
     // are set again after them.
     const bool copied = CopyExtendedAttributes();
     if ((copied || !OwnPlainBits()) && ::fchmod(tempFd_, origSt_.st_mode & 07777) != 0) {
-      return IoErrno("cannot keep the permissions of", target_, errno);
+      return IoErrno("не удаётся сохранить права доступа", target_, errno);
     }
     return Status::Ok();
   }
@@ -651,8 +668,8 @@ class PosixReplacement final : public Replacement {
       len = ::fgetxattr(origFd_, name.c_str(), value.data(), value.size());
       if (len < 0) continue;
       if (::fsetxattr(tempFd_, name.c_str(), value.data(), static_cast<size_t>(len), 0) != 0) {
-        warnings_.push_back("extended attribute " + name + " of " + Quoted(target_) +
-                            " not kept: " + std::strerror(errno));
+        warnings_.push_back("расширенный атрибут " + name + " файла " + Quoted(target_) +
+                            " не сохранён: " + ErrorText(errno));
       }
     }
     return true;
@@ -701,7 +718,7 @@ class PosixAppendableFile final : public AppendableFile {
     return WriteAll(fd_, bytes.data(), bytes.size(), path_);
   }
   Status Sync() override {
-    if (::fdatasync(fd_) != 0) return IoErrno("cannot force to the disk", path_, errno);
+    if (::fdatasync(fd_) != 0) return IoErrno("не удаётся сбросить на диск", path_, errno);
     return Status::Ok();
   }
 
@@ -714,11 +731,11 @@ class PosixFileSystem final : public FileSystem {
  public:
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return IoErrno("cannot open", path, errno);
+    if (fd < 0) return IoErrno("не удаётся открыть", path, errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      return Status::IoError(Quoted(path) + " is not a regular file");
+      return Status::IoError(Quoted(path) + " - не обычный файл");
     }
     return std::unique_ptr<AppendableFile>(std::make_unique<PosixAppendableFile>(fd, path));
   }
@@ -728,13 +745,13 @@ class PosixFileSystem final : public FileSystem {
     struct stat lst {};
     if (::lstat(path.c_str(), &lst) != 0) {
       if (errno == ENOENT || errno == ENOTDIR) return info;
-      return IoErrno("cannot examine", path, errno);
+      return IoErrno("не удаётся проверить", path, errno);
     }
     info.isLink = S_ISLNK(lst.st_mode);
     struct stat st = lst;
     if (info.isLink && ::stat(path.c_str(), &st) != 0) {
       if (errno == ENOENT) return info;  // a dangling link
-      return IoErrno("cannot examine", path, errno);
+      return IoErrno("не удаётся проверить", path, errno);
     }
     info.kind = KindOf(st.st_mode);
     info.readOnly = ReadOnlyGiven(st, AT_FDCWD, path.c_str());
@@ -751,13 +768,13 @@ class PosixFileSystem final : public FileSystem {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
       int err = errno;
-      if (err == ENOENT) return Status::NotFound(ErrnoText("cannot open", path, err));
-      return IoErrno("cannot open", path, err);
+      if (err == ENOENT) return Status::NotFound(ErrnoText("не удаётся открыть", path, err));
+      return IoErrno("не удаётся открыть", path, err);
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       ::close(fd);
-      return Status::IoError(Quoted(path) + " is a directory, not a file");
+      return Status::IoError(Quoted(path) + " - каталог, а не файл");
     }
     // Reading waits for data as usual (a pipe's writer).
     if (!S_ISREG(st.st_mode)) {
@@ -796,12 +813,12 @@ class PosixFileSystem final : public FileSystem {
         dirSt = held->status();
       } else {
         dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0) return IoErrno("cannot open the directory of", target, errno);
+        if (dirFd < 0) return IoErrno("не удаётся открыть каталог файла", target, errno);
         ::fstat(dirFd, &dirSt);
         if (!followLinks && options.start.known && IdOf(dirSt) != options.start.directory) {
           ::close(dirFd);
           return Status::Changed(Quoted(target) +
-                                 ": its directory was replaced during the run; nothing was written");
+                                 ": его каталог заменён во время работы; ничего не записано");
         }
       }
       // Closes the directory when it is this attempt's own.
@@ -817,7 +834,7 @@ class PosixFileSystem final : public FileSystem {
         if (err == ELOOP && !followLinks && options.start.known && !options.start.wasLink) {
           closeDir();
           return Status::Changed(Quoted(target) +
-                                 " was replaced by a link during the run; nothing was written");
+                                 " заменён ссылкой во время работы; ничего не записано");
         }
         if (err == ELOOP && !followLinks) {  // a link: find the file it names
           closeDir();
@@ -830,18 +847,18 @@ class PosixFileSystem final : public FileSystem {
         }
         if (err != ENOENT) {
           closeDir();
-          return IoErrno("cannot open", target, err);
+          return IoErrno("не удаётся открыть", target, err);
         }
         // A new file: the directory's lock keeps two runs from creating it
         // at once. The lock is its own descriptor's: a held one is shared.
         if (held) {
           int own = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-          if (own < 0) return IoErrno("cannot open the directory of", target, errno);
+          if (own < 0) return IoErrno("не удаётся открыть каталог файла", target, errno);
           ::fstat(own, &dirSt);
           if (IdOf(dirSt) != IdOf(held->status())) {
             ::close(own);
             return Status::Changed(Quoted(target) +
-                                   ": its directory was replaced during the run; nothing was written");
+                                   ": его каталог заменён во время работы; ничего не записано");
           }
           held.reset();
           dirFd = own;
@@ -850,7 +867,7 @@ class PosixFileSystem final : public FileSystem {
         bool waited = false;
         if (!LockUntil(dirFd, deadline, noLocks, waited)) {
           closeDir();
-          return Status::Busy(Quoted(target) + " is being written by another run");
+          return Status::Busy(Quoted(target) + " записывается другим запуском");
         }
         struct stat again {};
         if (::fstatat(dirFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -867,19 +884,19 @@ class PosixFileSystem final : public FileSystem {
       if (S_ISDIR(st.st_mode)) {
         ::close(fd);
         closeDir();
-        return Status::IoError(Quoted(target) + " is a directory");
+        return Status::IoError(Quoted(target) + " - каталог");
       }
       if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         closeDir();
-        return Status::IoError(Quoted(target) + " is not a regular file");
+        return Status::IoError(Quoted(target) + " - не обычный файл");
       }
       bool noLocks = false;
       bool waited = false;
       if (!LockUntil(fd, deadline, noLocks, waited)) {
         ::close(fd);
         closeDir();
-        return Status::Busy(Quoted(target) + " is being rewritten by another run");
+        return Status::Busy(Quoted(target) + " перезаписывается другим запуском");
       }
       // Another run may have replaced the file while this one waited: the
       // lock then belongs to the old file, which no name shows any more. A
@@ -901,21 +918,21 @@ class PosixFileSystem final : public FileSystem {
 
   Status SyncFileSystemOf(const std::string& path) override {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return IoErrno("cannot open", path, errno);
+    if (fd < 0) return IoErrno("не удаётся открыть", path, errno);
     int rc = ::syncfs(fd);
     int err = errno;
     ::close(fd);
-    if (rc != 0) return IoErrno("cannot force to the disk the files beside", path, err);
+    if (rc != 0) return IoErrno("не удаётся сбросить на диск файлы рядом с", path, err);
     return Status::Ok();
   }
 
   Status SyncDirectory(const std::string& directory) override {
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return IoErrno("cannot open", directory, errno);
+    if (fd < 0) return IoErrno("не удаётся открыть", directory, errno);
     int rc = ::fsync(fd);
     int err = errno;
     ::close(fd);
-    if (rc != 0 && err != EINVAL) return IoErrno("cannot force to the disk", directory, err);
+    if (rc != 0 && err != EINVAL) return IoErrno("не удаётся сбросить на диск", directory, err);
     return Status::Ok();
   }
 
@@ -933,7 +950,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Remove(const std::string& path) override {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return IoErrno("cannot remove", path, errno);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return IoErrno("не удаётся удалить", path, errno);
     return Status::Ok();
   }
 
@@ -941,18 +958,18 @@ class PosixFileSystem final : public FileSystem {
                                            const std::string& prefix) override {
     // mkdtemp makes it 0700 under a name no other call gets.
     std::string name = JoinPath(directory.empty() ? "." : directory, prefix + "XXXXXX");
-    if (::mkdtemp(name.data()) == nullptr) return IoErrno("cannot make a private directory in", directory, errno);
+    if (::mkdtemp(name.data()) == nullptr) return IoErrno("не удаётся создать закрытый каталог в", directory, errno);
     return name;
   }
 
   Status RemoveEmptyDirectory(const std::string& path) override {
-    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return IoErrno("cannot remove", path, errno);
+    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return IoErrno("не удаётся удалить", path, errno);
     return Status::Ok();
   }
 
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
     DIR* d = ::opendir(directory.c_str());
-    if (d == nullptr) return IoErrno("cannot list", directory, errno);
+    if (d == nullptr) return IoErrno("не удаётся просмотреть каталог", directory, errno);
     std::vector<DirectoryEntry> out;
     while (struct dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
@@ -977,19 +994,19 @@ class PosixFileSystem final : public FileSystem {
   Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
                                                    size_t limit) override {
     DIR* d = ::opendir(directory.c_str());
-    if (d == nullptr) return IoErrno("cannot list", directory, errno);
+    if (d == nullptr) return IoErrno("не удаётся просмотреть каталог", directory, errno);
     struct stat dirSt {};
     if (::fstat(::dirfd(d), &dirSt) != 0) {
       const int err = errno;
       ::closedir(d);
-      return IoErrno("cannot examine", directory, err);
+      return IoErrno("не удаётся проверить", directory, err);
     }
     std::vector<ListedFile> out;
     size_t entries = 0;
     while (struct dirent* e = ::readdir(d)) {
       if (++entries > limit + 2) {  // "." and ".." aside
         ::closedir(d);
-        return Status::IoError(Quoted(directory) + " holds more entries than are looked for");
+        return Status::IoError(Quoted(directory) + " - записей больше, чем ищется");
       }
       // An entry whose kind or number the listing does not give is left to
       // a look of its own; so is every link.
@@ -1017,7 +1034,7 @@ class PosixFileSystem final : public FileSystem {
       struct stat st {};
       if (::lstat(at.c_str(), &st) != 0) {
         if (errno == ENOENT) return at;
-        return IoErrno("cannot examine", path, errno);
+        return IoErrno("не удаётся проверить", path, errno);
       }
       if (!S_ISLNK(st.st_mode)) return at;
       // A link that somebody else planted in a directory others may write
@@ -1026,19 +1043,19 @@ class PosixFileSystem final : public FileSystem {
       // process may write.
       struct stat dirSt {};
       const std::string dir = DirectoryOf(at);
-      if (::stat(dir.c_str(), &dirSt) != 0) return IoErrno("cannot examine", dir, errno);
+      if (::stat(dir.c_str(), &dirSt) != 0) return IoErrno("не удаётся проверить", dir, errno);
       const bool shared = (dirSt.st_mode & (S_ISVTX | S_IWGRP | S_IWOTH)) != 0;
       if (shared && st.st_uid != EffectiveUid() && st.st_uid != dirSt.st_uid) {
         return Status::IoError(Quoted(at) +
-                               " is a link of another user in a shared directory; it is not followed");
+                               " - ссылка другого пользователя в общем каталоге; по ней не переходят");
       }
       std::string link(PATH_MAX, '\0');
       ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
-      if (n < 0) return IoErrno("cannot read the link", at, errno);
+      if (n < 0) return IoErrno("не удаётся прочитать ссылку", at, errno);
       link.resize(static_cast<size_t>(n));
       at = !link.empty() && link[0] == '/' ? link : JoinPath(DirectoryOf(at), link);
     }
-    return IoErrno("cannot examine", path, ELOOP);
+    return IoErrno("не удаётся проверить", path, ELOOP);
   }
 };
 
@@ -1053,7 +1070,7 @@ Status MakeDirectories(const std::string& path) {
     if (!parent.ok()) return parent;
   }
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-    return IoErrno("cannot create the directory", path, errno);
+    return IoErrno("не удаётся создать каталог", path, errno);
   }
   return Status::Ok();
 }
@@ -1062,7 +1079,7 @@ Status MakePrivateDirectories(const std::string& path) {
   struct stat st {};
   if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     if ((st.st_mode & 077) != 0 && st.st_uid == EffectiveUid() && ::chmod(path.c_str(), 0700) != 0) {
-      return IoErrno("cannot make private the directory", path, errno);
+      return IoErrno("не удаётся закрыть доступ к каталогу", path, errno);
     }
     return Status::Ok();
   }
@@ -1075,7 +1092,7 @@ Status MakePrivateDirectories(const std::string& path) {
     }
   }
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    return IoErrno("cannot create the directory", path, errno);
+    return IoErrno("не удаётся создать каталог", path, errno);
   }
   return Status::Ok();
 }

@@ -28,7 +28,7 @@
 namespace planset {
 namespace {
 
-constexpr char kInUse[] = "file is in use by another program";
+constexpr char kInUse[] = "файл занят другой программой";
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -56,26 +56,26 @@ std::string ErrorText(DWORD err) {
   switch (err) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-      return "No such file or directory";
+      return "нет такого файла или каталога";
     case ERROR_ACCESS_DENIED:
-      return "Permission denied";
+      return "доступ запрещён";
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_USER_MAPPED_FILE:
       return kInUse;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return "No space left on device";
+      return "нет места на диске";
     case ERROR_WRITE_PROTECT:
-      return "Read-only file system";
+      return "файловая система только для чтения";
     case ERROR_NOT_READY:
-      return "the device is not ready";
+      return "устройство не готово";
     case ERROR_FILENAME_EXCED_RANGE:
-      return "File name too long";
+      return "слишком длинное имя файла";
     case ERROR_INVALID_NAME:
-      return "Invalid argument";
+      return "недопустимый аргумент";
     case ERROR_NOT_SAME_DEVICE:
-      return "Invalid cross-device link";
+      return "перенос между разными устройствами";
     default:
       break;
   }
@@ -213,9 +213,9 @@ Status WriteAll(HANDLE h, const char* data, size_t size, const std::string& path
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
     DWORD wrote = 0;
     if (!WriteFile(h, data + done, chunk, &wrote, nullptr)) {
-      return IoWin("cannot write", path, GetLastError());
+      return IoWin("не удаётся записать", path, GetLastError());
     }
-    if (wrote == 0) return IoWin("cannot write", path, ERROR_HANDLE_DISK_FULL);
+    if (wrote == 0) return IoWin("не удаётся записать", path, ERROR_HANDLE_DISK_FULL);
     done += wrote;
   }
   return Status::Ok();
@@ -282,7 +282,7 @@ class WindowsReadableFile final : public ReadableFile {
     if (!ReadFile(h_, buf, want, &got, nullptr)) {
       DWORD err = GetLastError();
       if (err == ERROR_HANDLE_EOF || err == ERROR_BROKEN_PIPE) return size_t{0};
-      return IoWin("cannot read", path_, err);
+      return IoWin("не удаётся прочитать", path_, err);
     }
     return static_cast<size_t>(got);
   }
@@ -295,7 +295,7 @@ class WindowsReadableFile final : public ReadableFile {
     if (!ReadFile(h_, buf, want, &got, &at)) {
       DWORD err = GetLastError();
       if (err == ERROR_HANDLE_EOF) return size_t{0};
-      return IoWin("cannot read", path_, err);
+      return IoWin("не удаётся прочитать", path_, err);
     }
     return static_cast<size_t>(got);
   }
@@ -348,14 +348,14 @@ class WindowsReplacement final : public Replacement {
       if (TryCreate(BesidePath(target_, name))) return status_;
       if (!status_.ok()) return status_;
     }
-    status_ = Status::IoError("cannot find a free temporary name beside " + Quoted(target_));
+    status_ = Status::IoError("нет свободного временного имени рядом с " + Quoted(target_));
     return status_;
   }
 
   Status Write(std::string_view bytes) override {
     if (!status_.ok()) return status_;
     if (temp_ == INVALID_HANDLE_VALUE) {
-      status_ = Status::IoError("no temporary file is open for " + Quoted(target_));
+      status_ = Status::IoError("не открыт временный файл для " + Quoted(target_));
       return status_;
     }
     status_ = WriteAll(temp_, bytes.data(), bytes.size(), tempPath_);
@@ -370,11 +370,11 @@ class WindowsReplacement final : public Replacement {
     if (!status_.ok()) return status_;
     if (info_.kind == FileKind::kRegular) KeepMetadata();
     if (info_.kind == FileKind::kRegular && info_.links > 1) {
-      warnings_.push_back(Quoted(target_) + " has " + std::to_string(info_.links - 1) +
-                          " other name(s) (hard links); they keep the earlier content");
+      warnings_.push_back(Quoted(target_) + ": других имён (жёстких ссылок) - " +
+                          std::to_string(info_.links - 1) + "; у них остаётся прежнее содержимое");
     }
     if (!FlushFileBuffers(temp_)) {
-      status_ = IoWin("cannot write", tempPath_, GetLastError());
+      status_ = IoWin("не удаётся записать", tempPath_, GetLastError());
       return status_;
     }
     // The move needs the copy closed.
@@ -386,7 +386,7 @@ class WindowsReplacement final : public Replacement {
   Status Install(bool /*syncDirectory*/) override {
     if (!status_.ok()) return status_;
     if (!finished_) {
-      status_ = Status::IoError("the copy of " + Quoted(target_) + " is not finished");
+      status_ = Status::IoError("копия " + Quoted(target_) + " не закончена");
       return status_;
     }
     // The read-only test at the moment of the replacement: a file made
@@ -394,7 +394,7 @@ class WindowsReplacement final : public Replacement {
     const std::wstring wtarget = WidePath(target_);
     DWORD attributes = GetFileAttributesW(wtarget.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-      return KeepCopy(Status::ReadOnly(Quoted(target_) + " is read-only; its new content is in " +
+      return KeepCopy(Status::ReadOnly(Quoted(target_) + " - только для чтения; его новое содержимое в " +
                                        Quoted(tempPath_)));
     }
     // The name must still denote the file that was read, as it was read
@@ -407,7 +407,7 @@ class WindowsReplacement final : public Replacement {
       DeleteFileW(WidePath(tempPath_).c_str());
       tempPath_.clear();
       Release();
-      status_ = Status::Changed(Quoted(target_) + " was changed by another program during the run");
+      status_ = Status::Changed(Quoted(target_) + " изменён другой программой во время работы");
       return status_;
     }
     // The original's handle (which lets the move through) is closed first:
@@ -429,16 +429,16 @@ class WindowsReplacement final : public Replacement {
         DeleteFileW(WidePath(tempPath_).c_str());
         tempPath_.clear();
         Release();
-        status_ = Status::Changed(Quoted(target_) + " was made by another program during the run");
+        status_ = Status::Changed(Quoted(target_) + " создан другой программой во время работы");
         return status_;
       }
       if (err == ERROR_ACCESS_DENIED && HeldOpenElsewhere(wtarget)) err = ERROR_SHARING_VIOLATION;
       attributes = GetFileAttributesW(wtarget.c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        return KeepCopy(Status::ReadOnly(Quoted(target_) + " is read-only; its new content is in " +
+        return KeepCopy(Status::ReadOnly(Quoted(target_) + " - только для чтения; его новое содержимое в " +
                                          Quoted(tempPath_)));
       }
-      return KeepCopy(Status::IoError("cannot move " + Quoted(tempPath_) + " to " +
+      return KeepCopy(Status::IoError("не удаётся поставить " + Quoted(tempPath_) + " на место " +
                                       Quoted(target_) + ": " + ErrorText(err)));
     }
     installed_ = true;
@@ -451,7 +451,7 @@ class WindowsReplacement final : public Replacement {
     CloseHandleOf(temp_);
     if (!tempPath_.empty() && !installed_) DeleteFileW(WidePath(tempPath_).c_str());
     tempPath_.clear();
-    if (status_.ok() && !installed_) status_ = Status::IoError("the replace was abandoned");
+    if (status_.ok() && !installed_) status_ = Status::IoError("замена оставлена");
     Release();
   }
 
@@ -480,7 +480,7 @@ class WindowsReplacement final : public Replacement {
       if (err == ERROR_ACCESS_DENIED && GetFileAttributesW(wpath.c_str()) != INVALID_FILE_ATTRIBUTES) {
         return false;
       }
-      status_ = IoWin("cannot create a temporary file beside", target_, err);
+      status_ = IoWin("не удаётся создать временный файл рядом с", target_, err);
       return false;
     }
     temp_ = h;
@@ -500,8 +500,8 @@ class WindowsReplacement final : public Replacement {
       keep.FileAttributes = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
       if (keep.FileAttributes == 0) keep.FileAttributes = FILE_ATTRIBUTE_NORMAL;
       if (!SetFileInformationByHandle(temp_, FileBasicInfo, &keep, sizeof keep)) {
-        warnings_.push_back("the attributes of " + Quoted(target_) +
-                            " not kept: " + ErrorText(GetLastError()));
+        warnings_.push_back("атрибуты " + Quoted(target_) +
+                            " не сохранены: " + ErrorText(GetLastError()));
       }
     }
     PACL dacl = nullptr;
@@ -516,7 +516,7 @@ class WindowsReplacement final : public Replacement {
                                                                   : UNPROTECTED_DACL_SECURITY_INFORMATION);
       DWORD r = SetSecurityInfo(temp_, SE_FILE_OBJECT, which, nullptr, nullptr, dacl, nullptr);
       if (r != ERROR_SUCCESS) {
-        warnings_.push_back("the access rights of " + Quoted(target_) + " not kept: " + ErrorText(r));
+        warnings_.push_back("права доступа " + Quoted(target_) + " не сохранены: " + ErrorText(r));
       }
       LocalFree(sd);
     }
@@ -605,7 +605,7 @@ class WindowsAppendableFile final : public AppendableFile {
     return WriteAll(h_, bytes.data(), bytes.size(), path_);
   }
   Status Sync() override {
-    if (!FlushFileBuffers(h_)) return IoWin("cannot write", path_, GetLastError());
+    if (!FlushFileBuffers(h_)) return IoWin("не удаётся записать", path_, GetLastError());
     return Status::Ok();
   }
 
@@ -624,7 +624,7 @@ class WindowsFileSystem final : public FileSystem {
     HANDLE h = CreateFileW(wpath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return IoWin("cannot open", path, GetLastError());
+    if (h == INVALID_HANDLE_VALUE) return IoWin("не удаётся открыть", path, GetLastError());
     return std::unique_ptr<AppendableFile>(std::make_unique<WindowsAppendableFile>(h, path));
   }
 
@@ -636,7 +636,7 @@ class WindowsFileSystem final : public FileSystem {
     if (!GetFileAttributesExW(wpath.c_str(), GetFileExInfoStandard, &data)) {
       DWORD err = GetLastError();
       if (IsMissingError(err)) return info;
-      return IoWin("cannot examine", path, err);
+      return IoWin("не удаётся проверить", path, err);
     }
     info.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     info.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
@@ -664,7 +664,7 @@ class WindowsFileSystem final : public FileSystem {
     const std::wstring wpath = WidePath(path);
     DWORD attributes = GetFileAttributesW(wpath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return Status::IoError(Quoted(path) + " is a directory, not a file");
+      return Status::IoError(Quoted(path) + " - каталог, а не файл");
     }
     HANDLE h = CreateFileW(wpath.c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -672,9 +672,9 @@ class WindowsFileSystem final : public FileSystem {
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
       if (wpath.empty() || IsMissingError(err)) {
-        return Status::NotFound("cannot open " + Quoted(path) + ": " + ErrorText(ERROR_FILE_NOT_FOUND));
+        return Status::NotFound("не удаётся открыть " + Quoted(path) + ": " + ErrorText(ERROR_FILE_NOT_FOUND));
       }
-      return IoWin("cannot open", path, err);
+      return IoWin("не удаётся открыть", path, err);
     }
     return std::unique_ptr<ReadableFile>(std::make_unique<WindowsReadableFile>(h, path, true));
   }
@@ -682,30 +682,30 @@ class WindowsFileSystem final : public FileSystem {
   Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
                                                     const ReplaceOptions& options) override {
     const std::wstring wtarget = WidePath(target);
-    if (wtarget.empty()) return Status::IoError("cannot open " + Quoted(target) + ": Invalid argument");
+    if (wtarget.empty()) return Status::IoError("не удаётся открыть " + Quoted(target) + ": недопустимый аргумент");
     auto lock = std::make_unique<ReplaceLock>();
     if (!lock->Take(target, options.lockWaitMs)) {
-      return Status::Busy(Quoted(target) + " is being rewritten by another run");
+      return Status::Busy(Quoted(target) + " перезаписывается другим запуском");
     }
     DWORD attributes = GetFileAttributesW(wtarget.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       DWORD err = GetLastError();
-      if (err != ERROR_FILE_NOT_FOUND) return IoWin("cannot open", target, err);
+      if (err != ERROR_FILE_NOT_FOUND) return IoWin("не удаётся открыть", target, err);
       // A new file; its directory must be there.
       DWORD dir = GetFileAttributesW(WidePath(DirectoryOf(target)).c_str());
       if (dir == INVALID_FILE_ATTRIBUTES || !(dir & FILE_ATTRIBUTE_DIRECTORY)) {
-        return IoWin("cannot open the directory of", target, ERROR_PATH_NOT_FOUND);
+        return IoWin("не удаётся открыть каталог файла", target, ERROR_PATH_NOT_FOUND);
       }
       return std::unique_ptr<Replacement>(std::make_unique<WindowsReplacement>(
           target, options.preferredTemp, std::move(lock), INVALID_HANDLE_VALUE, nullptr));
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Status::IoError(Quoted(target) + " is a directory");
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Status::IoError(Quoted(target) + " - каталог");
     // Others may go on reading the file and may replace it only after this
     // run; a program that has it open for writing keeps this run out.
     HANDLE h = CreateFileW(wtarget.c_str(), GENERIC_READ | READ_CONTROL,
                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return IoWin("cannot open", target, GetLastError());
+    if (h == INVALID_HANDLE_VALUE) return IoWin("не удаётся открыть", target, GetLastError());
     FileInfo info;
     FillFromHandle(h, info);
     info.kind = FileKind::kRegular;
@@ -729,7 +729,7 @@ class WindowsFileSystem final : public FileSystem {
   Status Remove(const std::string& path) override {
     if (!DeleteFileW(WidePath(path).c_str())) {
       DWORD err = GetLastError();
-      if (!IsMissingError(err)) return IoWin("cannot remove", path, err);
+      if (!IsMissingError(err)) return IoWin("не удаётся удалить", path, err);
     }
     return Status::Ok();
   }
@@ -744,22 +744,22 @@ class WindowsFileSystem final : public FileSystem {
       std::string name = JoinPath(base, file_detail::TemporaryCandidate(prefix, attempt));
       if (CreateDirectoryW(WidePath(name).c_str(), nullptr)) return name;
       DWORD err = GetLastError();
-      if (err != ERROR_ALREADY_EXISTS) return IoWin("cannot make a private directory in", base, err);
+      if (err != ERROR_ALREADY_EXISTS) return IoWin("не удаётся создать закрытый каталог в", base, err);
     }
-    return Status::IoError("no free name for a private directory in " + Quoted(base));
+    return Status::IoError("нет свободного имени для закрытого каталога в " + Quoted(base));
   }
 
   Status RemoveEmptyDirectory(const std::string& path) override {
     if (!RemoveDirectoryW(WidePath(path).c_str())) {
       DWORD err = GetLastError();
-      if (!IsMissingError(err)) return IoWin("cannot remove", path, err);
+      if (!IsMissingError(err)) return IoWin("не удаётся удалить", path, err);
     }
     return Status::Ok();
   }
 
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
     // No name names no directory (not the current one), as on POSIX.
-    if (directory.empty()) return IoWin("cannot list", directory, ERROR_PATH_NOT_FOUND);
+    if (directory.empty()) return IoWin("не удаётся просмотреть каталог", directory, ERROR_PATH_NOT_FOUND);
     std::string pattern = directory;
     if (!IsSeparator(pattern.back()) && !(pattern.size() == 2 && pattern[1] == ':')) {
       pattern += "\\";
@@ -771,7 +771,7 @@ class WindowsFileSystem final : public FileSystem {
     if (find == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
       if (err == ERROR_FILE_NOT_FOUND) return std::vector<DirectoryEntry>{};  // an empty drive root
-      return IoWin("cannot list", directory, err);
+      return IoWin("не удаётся просмотреть каталог", directory, err);
     }
     std::vector<DirectoryEntry> out;
     do {
@@ -791,24 +791,24 @@ class WindowsFileSystem final : public FileSystem {
     } while (FindNextFileW(find, &found));
     DWORD err = GetLastError();
     FindClose(find);
-    if (err != ERROR_NO_MORE_FILES) return IoWin("cannot list", directory, err);
+    if (err != ERROR_NO_MORE_FILES) return IoWin("не удаётся просмотреть каталог", directory, err);
     return out;
   }
 
   Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
                                                    size_t limit) override {
-    if (directory.empty()) return IoWin("cannot list", directory, ERROR_PATH_NOT_FOUND);
+    if (directory.empty()) return IoWin("не удаётся просмотреть каталог", directory, ERROR_PATH_NOT_FOUND);
     HANDLE dir = CreateFileW(WidePath(directory).c_str(), FILE_LIST_DIRECTORY,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (dir == INVALID_HANDLE_VALUE) return IoWin("cannot list", directory, GetLastError());
+    if (dir == INVALID_HANDLE_VALUE) return IoWin("не удаётся просмотреть каталог", directory, GetLastError());
     // The volume is the directory's; each entry gives its own file number,
     // as GetFileInformationByHandle gives it for the file (Stat's identity).
     BY_HANDLE_FILE_INFORMATION bh{};
     if (!GetFileInformationByHandle(dir, &bh)) {
       const DWORD err = GetLastError();
       CloseHandle(dir);
-      return IoWin("cannot examine", directory, err);
+      return IoWin("не удаётся проверить", directory, err);
     }
     std::vector<ListedFile> out;
     std::vector<LONGLONG> buf(8192);  // 64 KiB, aligned for the entries
@@ -820,7 +820,7 @@ class WindowsFileSystem final : public FileSystem {
         const DWORD err = GetLastError();
         CloseHandle(dir);
         if (err == ERROR_NO_MORE_FILES) return out;
-        return IoWin("cannot list", directory, err);
+        return IoWin("не удаётся просмотреть каталог", directory, err);
       }
       step = FileIdBothDirectoryInfo;
       const unsigned char* at = reinterpret_cast<const unsigned char*>(buf.data());
@@ -828,7 +828,7 @@ class WindowsFileSystem final : public FileSystem {
         const auto* e = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
         if (++entries > limit + 2) {  // "." and ".." aside
           CloseHandle(dir);
-          return Status::IoError(Quoted(directory) + " holds more entries than are looked for");
+          return Status::IoError(Quoted(directory) + " - записей больше, чем ищется");
         }
         // Directories and links (reparse points) are left to a look of
         // their own.
@@ -871,7 +871,7 @@ Status MakeDirectories(const std::string& path) {
   }
   if (!CreateDirectoryW(WidePath(path).c_str(), nullptr)) {
     DWORD err = GetLastError();
-    if (err != ERROR_ALREADY_EXISTS) return IoWin("cannot create the directory", path, err);
+    if (err != ERROR_ALREADY_EXISTS) return IoWin("не удаётся создать каталог", path, err);
   }
   return Status::Ok();
 }

@@ -102,7 +102,7 @@ ReplaceBatch::Committed ReplaceBatch::Commit() {
     if (held && directories[r.directory()] != held) {
       r.Abandon();
       st = Status::Changed("\"" + r.target() +
-                           "\": its directory was replaced during the run; nothing was written");
+                           "\": его каталог заменён во время работы; ничего не записано");
     } else {
       st = r.Install(/*syncDirectory=*/false);
     }

@@ -90,7 +90,7 @@ TEST_F(ArchiveCli, UsageErrors) {
   EXPECT_EQ(Cli({"check", "no-such-dir"}).status, 2);
   ProcessResult r = Cli({"index", "arch", "-o", "sheets.shp"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find(".mif, .tab, .geojson, .json or .gpkg"), std::string::npos);
+  EXPECT_NE(r.err.find(".mif, .tab, .geojson, .json или .gpkg"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.Path("sheets.shp")));
 }
 

@@ -129,7 +129,7 @@ TEST(CliRasterRegister, SizeOptionsWithoutAReaderForTheRasterStopTheRun) {
     auto refused = Cli(dir, [&] { auto a = base; a.insert(a.end(), {option, "a.pcx", "c.tga", "b.tif"}); return a; }());
     EXPECT_EQ(refused.status, 2) << refused.err;
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find(std::string(option) + ": the size of b.tif cannot be read"), std::string::npos)
+    EXPECT_NE(refused.err.find(std::string(option) + ": размер b.tif не прочитать"), std::string::npos)
         << refused.err;
     for (const char* tab : {"a.TAB", "b.TAB", "c.TAB"}) EXPECT_FALSE(PathExists(dir.Path(tab))) << tab;
 
@@ -183,8 +183,8 @@ TEST(CliRasterRegister, CornersFromAListWithGoodAndBadLines) {
                                    "d.tif;6123000;1456000\r\n");
   auto r = Cli(dir, {"register", "--scale", "2000", "--dpi", "600", "--list", "list.csv"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("list.csv:4: X \"abc\" is not a number\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("list.csv:5: no such file: missing.tif\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("list.csv:4: X \"abc\" - не число\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("list.csv:5: нет такого файла: missing.tif\n"), std::string::npos) << r.err;
   // d.tif has a.tif's corner: the duplicate guard skips it.
   EXPECT_NE(r.err.find("\nd.tif - Совпадение координат у разных растров! (этот угол уже у растра a.tif; --force "
                        "регистрирует)\n"), std::string::npos) << r.err;
@@ -200,7 +200,7 @@ TEST(CliRasterRegister, CornersFromAListWithGoodAndBadLines) {
   EXPECT_EQ(both.status, 2);
   auto none = Cli(dir, {"register", "--scale", "2000", "--dpi", "600", "a.tif"});
   EXPECT_EQ(none.status, 2);
-  EXPECT_NE(none.err.find("the corner is needed"), std::string::npos);
+  EXPECT_NE(none.err.find("нужен угол"), std::string::npos);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(CliSafeReplace, LinksAndRepeatedNames) {
   EXPECT_EQ(ShiftOf(ReadBytes(dir.Path("a.TAB"))), 1);
   // The other hard link keeps the earlier content, and the run says so.
   EXPECT_EQ(ReadBytes(dir.Path("second.TAB")), kTab);
-  EXPECT_NE(r.err.find("other name"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("других имён (жёстких ссылок)"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\na.TAB - взят один раз"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\n./a.TAB - взят один раз"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\nstore/real.TAB - взят один раз"), std::string::npos) << r.err;
@@ -200,11 +200,11 @@ TEST(CliSafeReplace, PathsThatCannotBeExaminedSayWhy) {
   ::symlink("loop.TAB", dir.Path("loop.TAB").c_str());
   auto r = Cli(dir, {"shift", "--x", "1", "--y", "1", "loop.TAB"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("Too many levels of symbolic links"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("слишком много уровней символических ссылок"), std::string::npos) << r.err;
   std::string longName(300, 'n');
   r = Cli(dir, {"shift", "--x", "1", "--y", "1", longName + ".TAB"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("File name too long"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("слишком длинное имя файла"), std::string::npos) << r.err;
 }
 
 }  // namespace

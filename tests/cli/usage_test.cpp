@@ -99,7 +99,7 @@ TEST(CliUsage, UnwritableStandardOutputFails) {
                          PLANSET_CLI},
                         dir.path());
     EXPECT_EQ(r.status, 1) << command;
-    EXPECT_EQ(r.err, "planset-cli: standard output could not be written\n") << command;
+    EXPECT_EQ(r.err, "planset-cli: стандартный вывод не записан\n") << command;
   }
 }
 

@@ -73,7 +73,7 @@ TEST(CliWindows, CyrillicDirectoryAndFileNames) {
   // A missing Cyrillic name is named right in the message.
   r = Cli(dir.path(), {"shift", "--x", "1", "--y", "1", "Планшеты\\Нет.TAB"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "planset-cli: no such file: Планшеты\\Нет.TAB\n");
+  EXPECT_EQ(r.err, "planset-cli: нет такого файла: Планшеты\\Нет.TAB\n");
 }
 
 TEST(CliWindows, DriveLetterAndBackslashPaths) {
@@ -174,7 +174,7 @@ TEST(CliWindows, WorkspaceHeldOpenCannotBeRead) {
   CloseHandle(ws);
   EXPECT_EQ(read.status, 1);
   EXPECT_EQ(read.out, "");
-  EXPECT_EQ(read.err, "ws.wor - диапазон не прочитан (cannot open \"ws.wor\": file is in use by another program)\n");
+  EXPECT_EQ(read.err, "ws.wor - диапазон не прочитан (не удаётся открыть \"ws.wor\": файл занят другой программой)\n");
   // Free again, it is read.
   read = Cli(dir.path(), {"zoom", "ws.wor"});
   EXPECT_EQ(read.status, 0) << read.err;
@@ -260,7 +260,7 @@ TEST(CliWindows, WildcardsInFileArgumentsOnly) {
   // Nothing matches: the argument stays and is refused as a file.
   r = Cli(dir.path(), {"shift", "--x", "1", "--y", "1", "*.WOR"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "planset-cli: no such file: *.WOR\n");
+  EXPECT_EQ(r.err, "planset-cli: нет такого файла: *.WOR\n");
 }
 
 // The check lists its sheets in the order of the program's expansion of

@@ -190,7 +190,7 @@ TEST(SafeReplace, ALinkPlantedByAnotherUserInASharedDirectoryIsNotFollowed) {
       EXPECT_EQ(ReadBytes(dir.Path("secret/notes.txt")), "settings");
     } else {
       EXPECT_FALSE(st.ok());
-      EXPECT_NE(st.message().find("not followed"), std::string::npos) << st.message();
+      EXPECT_NE(st.message().find("по ней не переходят"), std::string::npos) << st.message();
       EXPECT_EQ(ReadBytes(dir.Path("secret/notes.txt")), "root's notes");
       EXPECT_EQ(Names(dir), (std::vector<std::string>{"secret", "shared"}));
     }
@@ -254,7 +254,7 @@ TEST(SafeReplace, HardLinkedTargetReplacedInOneStepWithAWarning) {
   EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), "new");
   EXPECT_EQ(ReadBytes(dir.Path("other.TAB")), "old");
   ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_NE(r.warnings[0].find("other name"), std::string::npos);
+  EXPECT_NE(r.warnings[0].find("других имён"), std::string::npos);
 }
 
 TEST(SafeReplace, CopyIsPrivateUntilFinishedAndNothingStaysAfterAFailure) {
@@ -427,12 +427,12 @@ TEST(SafeReplace, DirectoryAndUnexaminablePathsAreErrors) {
   TempDir dir;
   auto d = Fs().BeginReplace(dir.path(), {});
   ASSERT_FALSE(d.ok());
-  EXPECT_NE(d.status().message().find("directory"), std::string::npos);
+  EXPECT_NE(d.status().message().find("каталог"), std::string::npos);
 
   ::symlink("loop", dir.Path("loop").c_str());
   Result<FileInfo> loop = Fs().Stat(dir.Path("loop/x"));
   ASSERT_FALSE(loop.ok());
-  EXPECT_NE(loop.status().message().find("levels"), std::string::npos) << loop.status().message();
+  EXPECT_NE(loop.status().message().find("уровней"), std::string::npos) << loop.status().message();
   Result<FileInfo> missing = Fs().Stat(dir.Path("missing"));
   ASSERT_TRUE(missing.ok());
   EXPECT_EQ(missing.value().kind, FileKind::kMissing);

@@ -152,11 +152,11 @@ TEST(WindowsFiles, AFileHeldOpenByAnotherProgramHasItsOwnMessage) {
   CloseHandle(h);
   // Busy, as a file another run holds: nothing is wrong with the file.
   EXPECT_EQ(st.code(), Status::Code::kBusy);
-  EXPECT_NE(st.message().find("file is in use by another program"), std::string::npos) << st.message();
+  EXPECT_NE(st.message().find("файл занят другой программой"), std::string::npos) << st.message();
   EXPECT_EQ(st.message().find("read-only"), std::string::npos) << st.message();
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.status().code(), Status::Code::kBusy);
-  EXPECT_NE(read.status().message().find("file is in use by another program"), std::string::npos);
+  EXPECT_NE(read.status().message().find("файл занят другой программой"), std::string::npos);
   EXPECT_EQ(ReadBytes(path), "keep\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FsPath(dir.path())),
                           std::filesystem::directory_iterator()),

@@ -323,8 +323,8 @@ std::string TheTarget(const std::string& target) { return target; }
 // The cases that name no file the tool can take: the command line refuses
 // them before anything is touched.
 void AddUsageErrors(Results& results, const std::string& target) {
-  results["directory named like the file"] = {2, "not a file: " + target, {}};
-  results["missing file"] = {2, "no such file: " + target, {}};
+  results["directory named like the file"] = {2, "не файл: " + target, {}};
+  results["missing file"] = {2, "нет такого файла: " + target, {}};
 }
 
 TEST(OddFiles, Shift) {
@@ -346,7 +346,7 @@ TEST(OddFiles, Shift) {
       {"50 MB single line", unknown},
       // The second point's easting "10\0 00" is no number (neither 10 nor
       // 1000): the file is left as it is.
-      {"NUL bytes", {1, "x.TAB" + kUnknownType + " (\"x.TAB\": a control point's coordinate is not a number", {}}},
+      {"NUL bytes", {1, "x.TAB" + kUnknownType + " (\"x.TAB\": координата контрольной точки - не число", {}}},
       {"CR LF across the read buffer", {0, EndOfRun(1), WithLineBefore(shifted, "CoordSys", kTabFiller + "\r\n")}},
       {"lone CR at the end of the read buffer",
        {0, EndOfRun(1), WithLineBefore(shifted, "CoordSys", kTabFiller + "\r\n")}},
@@ -545,8 +545,8 @@ TEST(OddFiles, Register) {
       {"read-only file", {1, "x.tif" + kRegisterFailed + "файл только для чтения)", {}}},
       {"read-only directory", {1, "x.tif" + kRegisterFailed, {}}},
       {"read-only file system", {1, "x.tif" + kRegisterFailed + "файловая система только для чтения)", {}}},
-      {"directory named like the file", {1, "x.tif" + kRegisterFailed + "\"x.TAB\" is a directory)", {}}},
-      {"missing file", {2, "no such file: x.tif", {}}},
+      {"directory named like the file", {1, "x.tif" + kRegisterFailed + "\"x.TAB\" - каталог)", {}}},
+      {"missing file", {2, "нет такого файла: x.tif", {}}},
       {"Cyrillic name", {0, RegisterDone(1), registered("\xcb\xe8\xf1\xf2-12.tif")}},
       {"name outside Windows-1251", badName},
       {"name in Windows-1251 bytes", badName},

@@ -36,7 +36,7 @@ TEST(PressQuestions, AskedOnlyWithTheirSwitchAndWhenThereIsReason) {
   const SheetSettings sheet = Sheet();
   const Result<RasterInfo> fits = RasterInfo{{11811, 11790}, "PCX", std::nullopt};   // within 0.5 %
   const Result<RasterInfo> off = RasterInfo{{11700, 11830}, "PCX", std::nullopt};    // -0.94 % wide
-  const Result<RasterInfo> unreadable = Status::Format("\"/s/a.tif\" is no TIFF, JPEG, GIF, TGA or BMP raster");
+  const Result<RasterInfo> unreadable = Status::Format("\"/s/a.tif\" - не растр TIFF, JPEG, GIF, TGA или BMP");
   const EarlierRegistration earlier{0, 6123000.0, 1456000.0};
   struct Case {
     const Result<RasterInfo>* info;
@@ -72,7 +72,7 @@ TEST(PressQuestions, TheirTextsSayWhatIsWrongInRussian) {
   EXPECT_EQ(q[0].icon, Icon::kQuestion);
   EXPECT_EQ(q[0].buttons, Buttons::kYesNo);
 
-  const Result<RasterInfo> unreadable = Status::Format("\"/s/b.tif\" is no TIFF, JPEG, GIF, TGA or BMP raster");
+  const Result<RasterInfo> unreadable = Status::Format("\"/s/b.tif\" - не растр TIFF, JPEG, GIF, TGA или BMP");
   q = QuestionsBeforePress({"/s/b.tif", &unreadable, true, false, {}}, sheet);
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].text,

@@ -171,6 +171,39 @@ TEST(Undo, EachToolTakenBackToTheOriginalBytesAndTheUndoTakenBackInTurn) {
   }
 }
 
+// A run started before the front knows whether it will write anything
+// (the window's registration session) is forgotten when it wrote nothing,
+// and kept as any other when it wrote a file.
+TEST(Journal, ARunThatNotedNothingIsForgottenAtItsEndOnlyWhenAsked) {
+  TempDir dir, state;
+  const std::string path = dir.Path("a.TAB");
+  WriteBytes(path, CrLf(Sheet(0)));
+  auto runs = [&] {
+    auto read = ReadRuns(Real(), state.path());
+    EXPECT_TRUE(read.ok());
+    std::vector<std::string> tools;
+    if (read.ok()) {
+      for (const auto& r : read.value()) tools.push_back(r.head.tool + ":" + std::to_string(r.files));
+    }
+    return tools;
+  };
+  JournalledRun run(Real());
+  ASSERT_TRUE(run.Start(state.path(), "register", {}).ok());
+  EXPECT_EQ(runs(), std::vector<std::string>{"register:0"});
+  run.EndForgettingIfNothingNoted();
+  EXPECT_EQ(runs(), std::vector<std::string>{});
+
+  ASSERT_TRUE(run.Start(state.path(), "shift", {}).ok());
+  {
+    RunContext context(run.files());
+    ASSERT_EQ(kTools[0].run(context, {path}, "").out.rewritten, 1);
+  }
+  run.EndForgettingIfNothingNoted();
+  ASSERT_TRUE(run.Start(state.path(), "retype", {}).ok());
+  run.End();  // a run that changed nothing, ended plainly, stays
+  EXPECT_EQ(runs(), (std::vector<std::string>{"shift:1", "retype:0"}));
+}
+
 // Files changed, removed or put back since the run are left (the first two
 // reported); the others are restored.
 TEST(Undo, FilesChangedSinceTheRunAreLeftAndReported) {

@@ -86,12 +86,12 @@ TEST(RasterInfo, UnreadableFilesGiveTheirReason) {
     const char* name;
     const char* says;
   } cases[] = {
-      {"short.pcx", "128 bytes"},
-      {"window.pcx", "ends before it begins"},
-      {"maker.pcx", "not a PCX file"},
-      {"empty.tif", "no TIFF, JPEG, GIF, TGA or BMP raster"},
-      {"text.jpg", "no TIFF, JPEG, GIF, TGA or BMP raster"},
-      {"broken.tif", "cannot be read"},
+      {"short.pcx", "128 байт"},
+      {"window.pcx", "кончается раньше, чем начинается"},
+      {"maker.pcx", "не файл PCX"},
+      {"empty.tif", "не растр TIFF, JPEG, GIF, TGA или BMP"},
+      {"text.jpg", "не растр TIFF, JPEG, GIF, TGA или BMP"},
+      {"broken.tif", "не прочитать"},
   };
   for (const auto& c : cases) {
     auto info = ReadRasterInfo(FileSystem::Default(), dir.Path(c.name));

@@ -37,13 +37,13 @@ TEST(CornerList, GoodAndBadLinesInEachForm) {
        {"a.tif,1,2", "b.tif,1", "c.tif,x1,2", "d.tif,1,2,3", ",1,2", "e.tif,1,2,0,5", "f.tif,1,2,-5,five",
         "g.tif,1.2.3,2"},
        {"/d/a.tif 1 2 @1"},
-       {"2: 2 fields; a line holds the raster, X, Y and optionally Dx, Dy",
-        "3: X \"x1\" is not a number",
-        "4: 4 fields; a line holds the raster, X, Y and optionally Dx, Dy",
-        "5: no raster path",
-        "6: Dx 0 is not greater than 0",
-        "7: Dx -5 is not greater than 0; Dy \"five\" is not a number",
-        "8: X \"1.2.3\" is not a number"}},
+       {"2: полей: 2; в строке растр, X, Y и, если нужно, Dx, Dy",
+        "3: X \"x1\" - не число",
+        "4: полей: 4; в строке растр, X, Y и, если нужно, Dx, Dy",
+        "5: нет пути растра",
+        "6: Dx 0 не больше 0",
+        "7: Dx -5 не больше 0; Dy \"five\" - не число",
+        "8: X \"1.2.3\" - не число"}},
   };
   for (const auto& c : cases) {
     CornerList list = ParseCornerList(c.lines, "/d");
@@ -73,7 +73,7 @@ TEST(CornerList, ReadsTheFileAndNamesMissingRasters) {
   EXPECT_EQ(list.value().entries[1].raster, dir.Path("план.tif"));
   ASSERT_EQ(list.value().problems.size(), 1u);
   EXPECT_EQ(list.value().problems[0].line, 4);
-  EXPECT_EQ(list.value().problems[0].reason, "no such file: " + dir.Path("missing.tif"));
+  EXPECT_EQ(list.value().problems[0].reason, "нет такого файла: " + dir.Path("missing.tif"));
 
   WriteBytes(dir.Path("utf8.txt"), "\xEF\xBB\xBFплан.tif\t1\t2\r\n");
   auto utf8 = ReadCornerList(FileSystem::Default(), dir.Path("utf8.txt"));

@@ -101,20 +101,20 @@ TEST(GeoCheck, AgreesWithinOnePixelOfTheFrame) {
 TEST(SizeCheck, ReadFailureLines) {
   EXPECT_EQ(ReadFailureLineText(Status::InvalidInput(kRasterCheckUnavailable)),
             "Проверка растра недоступна в этой сборке");
-  EXPECT_EQ(ReadFailureLineText(Status::NotFound("no such file: a.tif")), "Растр не найден");
+  EXPECT_EQ(ReadFailureLineText(Status::NotFound("нет такого файла: a.tif")), "Растр не найден");
   // Every reason in Russian: no English text reaches the window.
   struct Case {
     Status status;
     const char* line;
   } cases[] = {
-      {Status::Format("\"/a/b.tif\" is no TIFF, JPEG, GIF, TGA or BMP raster"),
+      {Status::Format("\"/a/b.tif\" - не растр TIFF, JPEG, GIF, TGA или BMP"),
        "Растр не прочитан: это не растр TIFF, JPEG, GIF, TGA, BMP или PCX, или файл повреждён"},
-      {Status::Format("not a PCX file (its first byte is not 10)"),
+      {Status::Format("не файл PCX (его первый байт не 10)"),
        "Растр не прочитан: это не растр TIFF, JPEG, GIF, TGA, BMP или PCX, или файл повреждён"},
-      {Status::IoError("\"/a/b.tif\" is a directory, not a raster"), "Растр не прочитан: это папка, а не файл"},
-      {Status::IoError("GDAL cannot be loaded for the raster check: libgdal.so.32"),
+      {Status::IoError("\"/a/b.tif\" - каталог, а не растр"), "Растр не прочитан: это папка, а не файл"},
+      {Status::IoError("GDAL для проверки растра не загружается: libgdal.so.32"),
        "Проверка растра недоступна: не загружена библиотека GDAL"},
-      {Status::IoError("cannot read /a/b.tif: Input/output error"), "Растр не прочитан: ошибка чтения файла"},
+      {Status::IoError("не удаётся прочитать \"/a/b.tif\": ошибка ввода-вывода"), "Растр не прочитан: ошибка чтения файла"},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadFailureLineText(c.status), c.line) << c.status.message();
 }

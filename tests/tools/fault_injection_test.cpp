@@ -258,95 +258,129 @@ TEST(FaultInjection, ACatalogThatCannotBeReadTakesUpNoFile) {
   }
 }
 
+// A run over many files in memory, of a tool whose content after k runs is
+// content(k).
+struct BulkTool {
+  const char* name;
+  TabRunResult (*run)(RunContext&, const std::vector<std::string>&);
+  std::string (*content)(int runs);
+  bool withCatalog;  // reads the catalog kBulkCatalog
+};
+
+const std::string kBulkCatalog = "/archive/kat.txt";
+const std::vector<std::string> kBulkCatalogLines = {"p1 6124000 1456000 6124005 1456007"};
+
+std::string ShiftedTimes(int k) {
+  return CrLf(k == 0 ? testsupport::WrittenTab()
+                     : ShiftTabLines(testsupport::WrittenTab(), ShiftOffsets{double(k), 0}).lines);
+}
+// Re-registration gives every file the catalog's corner: once or many times,
+// the same content.
+std::string ReregisteredTimes(int k) {
+  return CrLf(k == 0 ? testsupport::WrittenTab()
+                     : ReregisterTabLines(testsupport::WrittenTab(), CatalogIndex::FromLines(kBulkCatalogLines))
+                           .lines);
+}
+TabRunResult ReregisterPassingOver(RunContext& context, const std::vector<std::string>& paths) {
+  ReregisterPolicy policy;
+  policy.failed = FileDecision::kSkip;
+  policy.catalogError = FileDecision::kSkip;
+  policy.readOnly = FileDecision::kSkip;
+  ReregisterResult result = RunReregister(context, paths, kBulkCatalog, policy);
+  EXPECT_TRUE(result.catalog.ok()) << result.catalog.message();
+  return std::move(result.run);
+}
+
 // 2,000 files (in memory), one failure at a random step of a random file,
-// 200 times over the same files: each time every file is whole, the failed one's
-// report names the step, and after a rerun over what a stopped run did not
-// do every other file has been shifted once more.
+// 200 times over the same files, for the shift and the re-registration: each
+// time every file is whole, the failed one's report names the step, and
+// after a rerun over what a stopped run did not do every other file has been
+// done once more.
 TEST(FaultInjection, ARandomFailureInARunOverTwoThousandFiles) {
   constexpr size_t kFiles = 2000;
   constexpr int kRuns = 200;
-  MemoryFileSystem memory;
-  std::vector<std::string> paths;
-  std::vector<int> shifts(kFiles, 0);  // how often each file has been shifted
-  for (size_t i = 0; i < kFiles; ++i) {
-    paths.push_back("/archive/s" + std::to_string(10000 + i) + ".TAB");
-    memory.Put(paths.back(), CrLf(testsupport::WrittenTab()));
-  }
-  std::map<int, std::string> contentOf;  // by shift count
-  auto content = [&](int k) -> const std::string& {
-    auto it = contentOf.find(k);
-    if (it == contentOf.end()) {
-      it = contentOf.emplace(k, k == 0 ? CrLf(testsupport::WrittenTab())
-                                       : CrLf(ShiftTabLines(testsupport::WrittenTab(),
-                                                            ShiftOffsets{double(k), 0})
-                                                  .lines))
-               .first;
+  const BulkTool tools[] = {{"shift", Shift, ShiftedTimes, false},
+                            {"reregister", ReregisterPassingOver, ReregisteredTimes, true}};
+  ASSERT_NE(ReregisteredTimes(1), ReregisteredTimes(0));
+  for (const BulkTool& tool : tools) {
+    SCOPED_TRACE(tool.name);
+    MemoryFileSystem memory;
+    if (tool.withCatalog) memory.Put(kBulkCatalog, CrLf(kBulkCatalogLines));
+    std::vector<std::string> paths;
+    std::vector<int> done(kFiles, 0);  // how often each file has been done
+    for (size_t i = 0; i < kFiles; ++i) {
+      paths.push_back("/archive/s" + std::to_string(10000 + i) + ".TAB");
+      memory.Put(paths.back(), tool.content(0));
     }
-    return it->second;
-  };
-  std::mt19937 random(20261224);
-  FaultFileSystem files(memory);
-  int stopped = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    // Not the full disk: every later file fails too (the test above).
-    Injection in;
-    do {
-      in = kInjections[random() % std::size(kInjections)];
-    } while (in.kind == FaultKind::kFullDisk);
-    const size_t victim = random() % kFiles;
-    // A batch step fails at the commit of the victim's batch.
-    const int nth = OfOneFile(in.step) ? 1 : static_cast<int>(victim / ReplaceBatch::kDefaultLimit) + 1;
-    files.Inject(Fault{in.step, nth, OfOneFile(in.step) ? paths[victim] : std::string(), in.kind});
-    SCOPED_TRACE("run " + std::to_string(run) + ": " + StepName(in.step) + " at file " +
-                 std::to_string(victim));
-    Told told;
-    RunContext context(files, StopToken([] { return false; }), &told);
-    TabRunResult result = Shift(context, paths);
-    ASSERT_EQ(files.injected(), 1);
+    std::map<int, std::string> contentOf;  // by count of runs
+    auto content = [&](int k) -> const std::string& {
+      auto it = contentOf.find(k);
+      if (it == contentOf.end()) it = contentOf.emplace(k, tool.content(k)).first;
+      return it->second;
+    };
+    std::mt19937 random(20261224);
+    FaultFileSystem files(memory);
+    int stopped = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      // Not the full disk: every later file fails too (the tests above).
+      Injection in;
+      do {
+        in = kInjections[random() % std::size(kInjections)];
+      } while (in.kind == FaultKind::kFullDisk);
+      const size_t victim = random() % kFiles;
+      // A batch step fails at the commit of the victim's batch.
+      const int nth = OfOneFile(in.step) ? 1 : static_cast<int>(victim / ReplaceBatch::kDefaultLimit) + 1;
+      files.Inject(Fault{in.step, nth, OfOneFile(in.step) ? paths[victim] : std::string(), in.kind});
+      SCOPED_TRACE("run " + std::to_string(run) + ": " + StepName(in.step) + " at file " +
+                   std::to_string(victim));
+      Told told;
+      RunContext context(files, StopToken([] { return false; }), &told);
+      TabRunResult result = tool.run(context, paths);
+      ASSERT_EQ(files.injected(), 1);
 
-    std::map<std::string, const FileReport*> by;
-    for (const auto& f : result.out.files) by[f.path] = &f;
-    bool named = false;
-    std::vector<std::string> rest;
-    for (size_t i = 0; i < kFiles; ++i) {
-      auto it = by.find(paths[i]);
-      const bool done = it != by.end() && HoldsNewContent(it->second->outcome);
-      if (done) ++shifts[i];
-      ASSERT_EQ(memory.Get(paths[i]), content(shifts[i])) << paths[i];
-      if (it != by.end() && it->second->status.message().find(std::string("injected ") +
-                                                             StepName(in.step)) != std::string::npos) {
-        named = true;
+      std::map<std::string, const FileReport*> by;
+      for (const auto& f : result.out.files) by[f.path] = &f;
+      std::vector<std::string> rest;
+      for (size_t i = 0; i < kFiles; ++i) {
+        auto it = by.find(paths[i]);
+        const bool holdsNew = it != by.end() && HoldsNewContent(it->second->outcome);
+        if (holdsNew) ++done[i];
+        ASSERT_EQ(memory.Get(paths[i]), content(done[i])) << paths[i];
+        if (!holdsNew && i != victim) rest.push_back(paths[i]);
       }
-      if (!done && i != victim) rest.push_back(paths[i]);
+      // The failed file's report (its batch's, for a batch step) names the step.
+      ASSERT_TRUE(by.count(paths[victim]) == 1 && by[paths[victim]]->outcome != FileOutcome::kRewritten);
+      EXPECT_NE(by[paths[victim]]->status.message().find(std::string("injected ") + StepName(in.step)),
+                std::string::npos)
+          << by[paths[victim]]->status.message();
+      EXPECT_EQ(told.reports.size(), result.out.files.size());
+      if (result.out.end == RunEnd::kStopped) ++stopped;
+      if (rest.empty()) continue;
+      // The files a stopped run did not do (a rename, or a batch that could
+      // not be made durable, stops it): a rerun does them, and only them.
+      files.Inject(std::vector<Fault>{});
+      RunContext again(files, StopToken([] { return false; }));
+      TabRunResult rerun = tool.run(again, rest);
+      ASSERT_EQ(rerun.out.end, RunEnd::kCompleted);
+      std::set<std::string> redone(rest.begin(), rest.end());
+      for (const auto& f : rerun.out.files) {
+        EXPECT_TRUE(HoldsNewContent(f.outcome)) << f.path;
+        EXPECT_EQ(redone.count(f.path), 1u) << f.path;
+      }
+      for (size_t i = 0; i < kFiles; ++i) {
+        if (redone.count(paths[i]) != 0) ++done[i];
+      }
     }
-    EXPECT_TRUE(named);
-    ASSERT_TRUE(by.count(paths[victim]) == 1 && by[paths[victim]]->outcome != FileOutcome::kRewritten);
-    EXPECT_EQ(told.reports.size(), result.out.files.size());
-    if (result.out.end == RunEnd::kStopped) ++stopped;
-    if (rest.empty()) continue;
-    // The files a stopped run did not do (a rename, or a batch that could
-    // not be made durable, stops it): a rerun does them, and only them.
-    files.Inject(std::vector<Fault>{});
-    RunContext again(files, StopToken([] { return false; }));
-    TabRunResult rerun = Shift(again, rest);
-    ASSERT_EQ(rerun.out.end, RunEnd::kCompleted);
-    std::set<std::string> redone(rest.begin(), rest.end());
-    for (const auto& f : rerun.out.files) {
-      EXPECT_TRUE(HoldsNewContent(f.outcome)) << f.path;
-      EXPECT_EQ(redone.count(f.path), 1u) << f.path;
-    }
+    // Every file holds what its count of runs says, and each was done in
+    // every run except those in which it was the one that failed.
     for (size_t i = 0; i < kFiles; ++i) {
-      if (redone.count(paths[i]) != 0) ++shifts[i];
+      ASSERT_EQ(memory.Get(paths[i]), content(done[i])) << paths[i];
+      EXPECT_GE(done[i], 1);
     }
+    EXPECT_EQ(memory.size(), kFiles + (tool.withCatalog ? 1 : 0));  // no copy stays behind
+    std::printf("[fault] %s: %d runs over %zu files, %d stopped by their failure\n", tool.name, kRuns,
+                kFiles, stopped);
   }
-  // Every file holds what its count of shifts says, and each was shifted in
-  // every run except those in which it was the one that failed.
-  for (size_t i = 0; i < kFiles; ++i) {
-    ASSERT_EQ(memory.Get(paths[i]), content(shifts[i])) << paths[i];
-    EXPECT_GE(shifts[i], 1);
-  }
-  EXPECT_EQ(memory.size(), kFiles);  // no copy stays behind
-  std::printf("[fault] %d runs over %zu files, %d stopped by their failure\n", kRuns, kFiles, stopped);
 }
 
 }  // namespace

@@ -760,7 +760,7 @@ TEST_F(ShiftWithOthersTest, AFileSystemWithoutLocksIsNamedOnce) {
   EXPECT_EQ(out.rewritten, 3);
   int told = 0;
   for (const auto& f : out.files) {
-    for (const auto& w : f.warnings) told += w.find("takes no locks") != std::string::npos ? 1 : 0;
+    for (const auto& w : f.warnings) told += w.find("не даёт блокировок") != std::string::npos ? 1 : 0;
   }
   EXPECT_EQ(told, 1);
 }

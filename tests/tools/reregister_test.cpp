@@ -162,7 +162,7 @@ TEST(ReregisterTabLines, LineSevenAndLength) {
   Lines six(written.begin(), written.begin() + 6);
   const FileReport tooShort = ReregisterTabLines(six, empty).report;
   EXPECT_EQ(tooShort.outcome, FileOutcome::kSkipped);
-  EXPECT_EQ(tooShort.status.message(), "has fewer than seven lines");
+  EXPECT_EQ(tooShort.status.message(), "в файле меньше семи строк");
 }
 
 class ReregisterRunTest : public ::testing::Test {

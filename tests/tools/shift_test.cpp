@@ -91,7 +91,7 @@ TEST(ShiftTabLines, ACoordinateThatIsNoNumberFailsTheFile) {
     TransformedLines out = TransformTabLines(in, transform);
     EXPECT_EQ(out.result, FileOutcome::kFailed);
     EXPECT_TRUE(out.lines.empty());
-    EXPECT_NE(transform.FailureReason().find("not a number"), std::string::npos);
+    EXPECT_NE(transform.FailureReason().find("не число"), std::string::npos);
   }
   // The lenient reading stays: text after the number, a tiny exponent.
   Lines in = testsupport::WrittenTab();
