@@ -109,9 +109,10 @@ struct ReplaceOptions {
 // CreateTemporary, Write as often as needed, Finish, Install. A step after a
 // failed one returns that failure again. The destructor abandons a
 // replacement that was not installed: its temporary file is removed and the
-// file is unchanged. The one exception is a finished copy whose Install was
-// refused because the file is read-only: that copy stays beside the file
-// (tempPath() names it), as the tools' messages say.
+// file is unchanged. The exceptions are a finished copy whose Install was
+// refused because the file is read-only, and one whose rename failed: that
+// copy stays beside the file (tempPath() names it), as the tools' messages
+// say, and the file is unchanged.
 class Replacement {
  public:
   virtual ~Replacement() = default;
@@ -156,6 +157,11 @@ class Replacement {
   virtual Status Install(bool syncDirectory = true) = 0;
   // Removes the temporary file and releases the lock; the target unchanged.
   virtual void Abandon() = 0;
+  // Ends the replacement as a failed rename of a finished copy does: the
+  // target unchanged, the copy left at tempPath(), the lock released. For a
+  // layer over the file layer that fails the rename itself; this default
+  // abandons (a layer that keeps no copy on the disk).
+  virtual void LeaveCopy() { Abandon(); }
 
   // Things the operator should know about a replace that went through:
   // extended attributes the file system refused, other hard links that keep

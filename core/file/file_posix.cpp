@@ -457,6 +457,13 @@ class PosixReplacement final : public Replacement {
     return status_;
   }
 
+  void LeaveCopy() override {
+    if (!finished_ || installed_ || keepTemp_ || tempName_.empty()) return Abandon();
+    keepTemp_ = true;
+    Release();
+    if (status_.ok()) status_ = Status::IoError("the copy of " + Quoted(target_) + " was left in " + Quoted(tempPath_));
+  }
+
   void Abandon() override {
     if (keepTemp_) return;
     if (tempFd_ >= 0 || !tempName_.empty()) {

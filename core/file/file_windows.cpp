@@ -446,6 +446,12 @@ class WindowsReplacement final : public Replacement {
     return status_;
   }
 
+  void LeaveCopy() override {
+    if (!finished_ || installed_ || keepTemp_ || tempPath_.empty()) return Abandon();
+    (void)KeepCopy(Status::IoError("the copy of " + Quoted(target_) + " was left in " +
+                                   Quoted(tempPath_)));
+  }
+
   void Abandon() override {
     if (keepTemp_) return;
     CloseHandleOf(temp_);
