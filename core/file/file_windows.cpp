@@ -448,7 +448,7 @@ class WindowsReplacement final : public Replacement {
 
   void LeaveCopy() override {
     if (!finished_ || installed_ || keepTemp_ || tempPath_.empty()) return Abandon();
-    (void)KeepCopy(Status::IoError("the copy of " + Quoted(target_) + " was left in " +
+    (void)KeepCopy(Status::IoError("копия " + Quoted(target_) + " оставлена в " +
                                    Quoted(tempPath_)));
   }
 
