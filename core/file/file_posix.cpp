@@ -1196,7 +1196,15 @@ class PosixFileSystem final : public FileSystem {
         entry.kind = FileKind::kDirectory;
       } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
         struct stat st {};
-        if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) entry.kind = KindOf(st.st_mode);
+        entry.isLink = e->d_type == DT_LNK;
+        if (e->d_type == DT_UNKNOWN &&
+            ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          entry.isLink = S_ISLNK(st.st_mode);
+          entry.kind = KindOf(st.st_mode);
+        }
+        if (entry.isLink && ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) {
+          entry.kind = KindOf(st.st_mode);
+        }
       }
       out.push_back(std::move(entry));
     }
