@@ -99,6 +99,12 @@ struct ReplaceOptions {
     std::shared_ptr<const DirectoryHandle> handle;
   };
   Start start = {};
+  // For WriteFileAtomically and WriteLinesAtomically: asked about the file
+  // they are to replace (an existing one, read from its start), under the
+  // lock and before anything is written. A failure it gives leaves the file
+  // as it was and is theirs: a settings file is never written over a file
+  // that is something else.
+  std::function<Status(ReadableFile&)> existing = nullptr;
 };
 
 // One file being replaced. Made by FileSystem::BeginReplace, which has locked
