@@ -198,10 +198,10 @@ class AppendableFile {
 struct DirectoryEntry {
   std::string name;  // UTF-8, without the directory
   FileKind kind = FileKind::kOther;  // of what it names, links followed
-  bool isLink = false;               // the entry itself is a symbolic link
   // Marked hidden by the system (Windows' hidden attribute); a name
   // beginning with "." is the other systems' way and is left to the caller.
   bool hidden = false;
+  bool isLink = false;  // the entry itself is a symbolic link
 };
 
 // A regular file of a directory as its listing gives it.

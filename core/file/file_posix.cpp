@@ -443,6 +443,8 @@ Result<int> OpenFollowing(Reached& dir, std::string& name, std::string& path, in
     }
     if (++hops > kMostLinks) return IoErrno("не удаётся открыть", path, ELOOP);
     Result<std::string> text = FollowableLink(dir.fd, dir.st, name, path);
+    // No link any more (put back meanwhile): opened again as it is now.
+    if (!text.ok() && text.status().systemError() == ENOTDIR) continue;
     if (!text.ok()) return text.status();
     const std::string& to = text.value();
     const size_t slash = to.find_last_of('/');
