@@ -1,6 +1,9 @@
 #include "archive/archive_scan.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <unordered_set>
 
 #include "core/encoding.h"
 #include "core/file/file.h"
@@ -20,14 +23,15 @@ std::string ExtensionFolded(const std::string& name) {
 
 // The regular files of `dir` (symbolic links to files included) into `names`,
 // its directories into `subdirs` (not those reached by a symbolic link, which
-// could lead round in a circle). A directory that cannot be listed holds
-// nothing.
+// could lead round in a circle), its registration files that are links into
+// `links`. A directory that cannot be listed holds nothing.
 void ListDirectory(FileSystem& files, const std::string& dir, std::vector<std::string>& names,
-                   std::vector<std::string>* subdirs) {
+                   std::vector<std::string>* subdirs, std::vector<std::string>* links = nullptr) {
   Result<std::vector<DirectoryEntry>> entries = files.List(dir);
   if (!entries.ok()) return;
   for (DirectoryEntry& e : entries.value()) {
     if (e.kind == FileKind::kRegular) {
+      if (links && e.isLink && IsRegistrationName(e.name)) links->push_back(JoinNativePath(dir, e.name));
       names.push_back(std::move(e.name));
     } else if (subdirs && e.kind == FileKind::kDirectory) {
       Result<FileInfo> info = files.Stat(JoinNativePath(dir, e.name));
@@ -46,13 +50,13 @@ std::string DirectoryKey(std::string_view dir) {
 }
 
 void ScanDirectory(FileSystem& fs, const std::string& dir, bool recursive, ArchiveFiles& out,
-                   const std::function<bool()>& stopped) {
+                   std::vector<std::string>& links, const std::function<bool()>& stopped) {
   if (stopped && stopped()) {
     out.cancelled = true;
     return;
   }
   std::vector<std::string> names, subdirs;
-  ListDirectory(fs, dir, names, recursive ? &subdirs : nullptr);
+  ListDirectory(fs, dir, names, recursive ? &subdirs : nullptr, &links);
   std::sort(names.begin(), names.end());
   for (const auto& n : names) {
     if (IsRegistrationName(n)) out.registrationFiles.push_back(JoinNativePath(dir, n));
@@ -62,8 +66,34 @@ void ScanDirectory(FileSystem& fs, const std::string& dir, bool recursive, Archi
   std::sort(subdirs.begin(), subdirs.end());
   for (const auto& s : subdirs) {
     if (out.cancelled) return;
-    ScanDirectory(fs, JoinNativePath(dir, s), recursive, out, stopped);
+    ScanDirectory(fs, JoinNativePath(dir, s), recursive, out, links, stopped);
   }
+}
+
+// A registration file reached by a link and by its own name (or by two
+// links) is one file: only its first name is kept. Only where links were
+// met is each file looked at for its identity.
+void OneNameAFile(FileSystem& fs, const std::vector<std::string>& links,
+                  std::vector<std::string>& registrationFiles) {
+  if (links.empty()) return;
+  const std::unordered_set<std::string> isLink(links.begin(), links.end());
+  auto idOf = [&fs](const std::string& path) -> std::optional<FileId> {
+    Result<FileInfo> info = fs.Stat(path);
+    if (!info.ok() || info.value().kind != FileKind::kRegular) return std::nullopt;
+    return info.value().id;
+  };
+  // The files' own names first: a link to one of them is the later name,
+  // wherever it was listed.
+  std::set<std::pair<uint64_t, uint64_t>> seen;
+  for (const auto& p : registrationFiles) {
+    if (isLink.count(p) != 0) continue;
+    if (std::optional<FileId> id = idOf(p)) seen.insert({id->device, id->inode});
+  }
+  std::erase_if(registrationFiles, [&](const std::string& p) {
+    if (isLink.count(p) == 0) return false;
+    std::optional<FileId> id = idOf(p);
+    return id && !seen.insert({id->device, id->inode}).second;
+  });
 }
 
 }  // namespace
@@ -95,6 +125,7 @@ Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::str
   std::vector<std::string> all = paths;
   all.insert(all.end(), recursivePaths.begin(), recursivePaths.end());
   std::vector<bool> isDirectory(all.size());
+  std::vector<bool> isLink(all.size());
   for (size_t i = 0; i < all.size(); ++i) {
     if (cancelled()) {
       ArchiveFiles none;
@@ -107,14 +138,17 @@ Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::str
       return Status::NotFound("нет такого файла или каталога: " + all[i]);
     }
     isDirectory[i] = info.value().kind == FileKind::kDirectory;
+    isLink[i] = info.value().isLink;
     if (i >= paths.size() && !isDirectory[i]) return Status::NotFound("не каталог: " + all[i]);
   }
   ArchiveFiles out;
+  std::vector<std::string> links;  // the registration files that are links
   for (size_t i = 0; i < all.size(); ++i) {
     if (isDirectory[i]) {
-      ScanDirectory(fs, all[i], recursive || i >= paths.size(), out, stopped);
+      ScanDirectory(fs, all[i], recursive || i >= paths.size(), out, links, stopped);
       if (out.cancelled) return out;
     } else {
+      if (isLink[i]) links.push_back(all[i]);
       out.registrationFiles.push_back(all[i]);
     }
   }
@@ -129,6 +163,7 @@ Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::str
     once(out.registrationFiles);
     once(out.rasters);
   }
+  OneNameAFile(fs, links, out.registrationFiles);
   return out;
 }
 

@@ -35,7 +35,8 @@ struct ArchiveFiles {
 
 // The files of `paths` (directories or files; a file is taken as a
 // registration file whatever its name). kNotFound for a path that does not
-// exist.
+// exist. A registration file is listed once: a link to a file listed
+// already, under its own name or by another link, is left out.
 // `recursivePaths` are directories taken with those below them. `stopped`,
 // when given, is asked before each path and each directory.
 // Everything is looked at on `fs`.

@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "tabfile/header_test.h"
+#include "tabfile/tool_file.h"
 
 namespace planset::cli {
 
@@ -56,33 +57,12 @@ std::string NormalName(const std::string& path) {
   return p.lexically_normal().generic_string();
 }
 
-// A file the tools would take for a raster registration file (its first
-// six lines pass the header test) or a workspace (its first line is
-// "!Workspace", letter case and blanks aside). A layer the index wrote
-// before is neither and may be written again.
+// A file the tools would take for a raster registration file or a
+// workspace (LooksLikeToolFile). A layer the index wrote before is neither
+// and may be written again.
 bool LooksLikeToolFile(const std::string& path) {
   auto opened = FileSystem::Default().OpenForReading(path);
-  if (!opened.ok()) return false;
-  std::string head(4096, '\0');
-  size_t have = 0;
-  while (have < head.size()) {
-    Result<size_t> got = opened.value()->Read(head.data() + have, head.size() - have);
-    if (!got.ok() || got.value() == 0) break;
-    have += got.value();
-  }
-  head.resize(have);
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < head.size() && lines.size() < 6;) {
-    size_t end = head.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = head.size();
-    lines.push_back(head.substr(at, end - at));
-    at = end + (head.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
-  if (RasterHeaderTest(lines, HeaderForm::kSixLines)) return true;
-  if (lines.empty()) return false;
-  std::string first(Trim(lines[0]));
-  for (char& c : first) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return first == "!workspace";
+  return opened.ok() && planset::LooksLikeToolFile(*opened.value());
 }
 
 }  // namespace

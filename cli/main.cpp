@@ -27,7 +27,8 @@ std::string ParseErrorText(const CLI::ParseError& e) {
     if (at != std::string::npos) return "не задан обязательный параметр " + what.substr(0, at);
     return "не задан обязательный параметр";
   }
-  if (name == "ExtrasError") {
+  // A command's extras name the command, not the error.
+  if (name == "ExtrasError" || what.rfind("The following argument", 0) == 0) {
     std::string extras = after(": ");
     return "лишние аргументы: " + (extras.empty() ? what : extras);
   }

@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/textfile.h"
 #include "core/user_config.h"
+#include "tabfile/tool_file.h"
 
 namespace planset::raster {
 
@@ -44,7 +45,7 @@ Status SaveRasterOptions(FileSystem& fs, const std::string& path, const RasterWi
     Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
     if (!st.ok()) return st;
   }
-  return WriteLinesAtomically(fs, path, {std::string("FitRaster=") + (o.fitRaster ? "1" : "0"),
+  return WriteSettingsLines(fs, path, {std::string("FitRaster=") + (o.fitRaster ? "1" : "0"),
                                      std::string("CornerFromName=") + (o.cornerFromName ? "1" : "0"),
                                      "NamePattern=" + pattern.value(),
                                      std::string("SizeCheck=") + (o.sizeCheck ? "1" : "0"),

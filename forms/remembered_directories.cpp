@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/textfile.h"
 #include "core/user_config.h"
+#include "tabfile/tool_file.h"
 
 namespace planset {
 namespace {
@@ -83,7 +84,7 @@ Status SaveRememberedDirectories(FileSystem& fs, const std::string& path,
     Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
     if (!st.ok()) return st;
   }
-  return WriteLinesAtomically(fs, path, RememberedDirectoriesLines(remembered));
+  return WriteSettingsLines(fs, path, RememberedDirectoriesLines(remembered));
 }
 
 }  // namespace planset

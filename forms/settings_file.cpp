@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "core/textfile.h"
 #include "registration/sheet_grid.h"
+#include "tabfile/tool_file.h"
 
 namespace planset {
 namespace {
@@ -69,7 +70,7 @@ LoadOutcome LoadSettings(FileSystem& fs, SheetSettings& settings, const std::str
     // are used without it.
     std::vector<std::string> defaults = FileLines("2000", "300", settings.X(), settings.Y());
     // A failure shows as the read-back failing: the defaults serve then.
-    (void)WriteLinesAtomically(fs, dirProg, defaults);
+    (void)WriteSettingsLines(fs, dirProg, defaults);
     auto again = ReadLines(fs, dirProg);
     stored = Parse(again.ok() && again.value().size() >= 4 ? again.value() : defaults);
   }
@@ -108,7 +109,7 @@ LoadOutcome LoadSettings(FileSystem& fs, SheetSettings& settings, const std::str
 }
 
 Status SaveSettings(FileSystem& fs, const SheetSettings& settings, const std::string& dirProg) {
-  return WriteLinesAtomically(
+  return WriteSettingsLines(
       fs, dirProg, FileLines(settings.scaleText(), settings.dpiText(), settings.X(), settings.Y()));
 }
 

@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/textfile.h"
 #include "core/user_config.h"
+#include "tabfile/tool_file.h"
 
 namespace planset::forms {
 
@@ -111,7 +112,7 @@ Status SaveSheetMapFolder(FileSystem& fs, const std::string& path, const std::st
     Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
     if (!st.ok()) return st;
   }
-  return WriteLinesAtomically(fs, path, {"Folder=" + bytes.value()});
+  return WriteSettingsLines(fs, path, {"Folder=" + bytes.value()});
 }
 
 }  // namespace planset::forms

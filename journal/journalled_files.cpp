@@ -100,6 +100,7 @@ class JournalledReplacement final : public Replacement {
     return real_->Install(syncDirectory);
   }
   void Abandon() override { real_->Abandon(); }
+  void LeaveCopy() override { real_->LeaveCopy(); }
   const std::vector<std::string>& warnings() const override { return real_->warnings(); }
   std::optional<FileId> heldDirectory() const override { return real_->heldDirectory(); }
 

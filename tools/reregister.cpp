@@ -179,10 +179,13 @@ FileReport ReregisterFile(FileSystem& files, const std::string& path, const std:
   PreparedFile prepared =
       PrepareReregister(files, path, tempPath, catalog, /*durable=*/true, RunBatch::kLockWaitMs);
   if (!prepared.pending) return prepared.report;
-  Status st = prepared.pending->Install();
+  // The rename and the directory's sync apart, as a batch has them: the
+  // file holds its new content once the rename is done.
+  Status st = prepared.pending->Install(/*syncDirectory=*/false);
   if (st.code() == Status::Code::kReadOnly) return Report(path, FileOutcome::kSkipped, st);
   if (!st.ok()) return Report(path, FileOutcome::kFailed, st);
-  FileReport r = Report(path, FileOutcome::kRewritten, Status::Ok());
+  st = files.SyncDirectory(prepared.pending->directory());
+  FileReport r = Report(path, st.ok() ? FileOutcome::kRewritten : FileOutcome::kNotDurable, st);
   r.warnings = prepared.pending->warnings();
   return r;
 }

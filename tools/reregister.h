@@ -81,8 +81,9 @@ ReregisteredLines ReregisterTabLines(const std::vector<std::string>& lines,
 // seven lines, a point line that cannot be taken apart, a file that cannot
 // be opened or read, a read-only file, a file that could not be replaced);
 // kCatalogError, unchanged; kFailed, unchanged: no temporary file could be
-// written. The status says why for anything but kRewritten (English, for
-// logs; ok for a file that is no raster table).
+// written; kNotDurable, rewritten, but its directory could not be forced to
+// the disk after the rename. The status says why for anything but
+// kRewritten (English, for logs; ok for a file that is no raster table).
 FileReport ReregisterFile(FileSystem& files, const std::string& path, const std::string& tempPath,
                           const CatalogIndex& catalog);
 

@@ -169,13 +169,20 @@ RewriteOutcome TabRewrite(FileSystem& files, const std::string& path, TabTransfo
   PreparedRewrite prepared = PrepareTabRewrite(files, path, transform, {});
   RewriteOutcome out = std::move(prepared.outcome);
   if (!prepared.pending) return out;
-  out.status = prepared.pending->Install();
+  // The rename and the directory's sync apart, as a batch has them: a
+  // directory that cannot be forced to the disk after the rename leaves the
+  // file rewritten, not yet durable, not untouched.
+  out.status = prepared.pending->Install(/*syncDirectory=*/false);
   out.tempPath = prepared.pending->tempPath();
   out.warnings = prepared.pending->warnings();
   out.result = out.status.ok() ? FileOutcome::kRewritten : FileOutcome::kReplaceFailed;
   // Changed by another program since it was read: left as that program made
   // it, and no copy stays.
   if (out.status.code() == Status::Code::kChanged) out.result = FileOutcome::kFailed;
+  if (out.status.ok()) {
+    out.status = files.SyncDirectory(prepared.pending->directory());
+    if (!out.status.ok()) out.result = FileOutcome::kNotDurable;
+  }
   return out;
 }
 

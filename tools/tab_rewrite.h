@@ -94,7 +94,9 @@ TransformedLines TransformTabLines(const std::vector<std::string>& lines, TabTra
 //    transform says and every further line as it says;
 // 3. finish the copy (owner, mode, data synced) and move it over the file:
 //    kRewritten, or kReplaceFailed when that is refused or fails (the copy
-//    then stays at `tempPath`).
+//    then stays at `tempPath`); kNotDurable when the file was replaced but
+//    its directory could not be forced to the disk afterwards (the file
+//    holds its new content; the status says why).
 // On kFailed no temporary file remains. Streams: one line in memory at a time.
 RewriteOutcome TabRewrite(FileSystem& files, const std::string& path, TabTransform& transform);
 

@@ -52,6 +52,10 @@ Status ReplaceWith(FileSystem& fs, const std::string& path, const ReplaceOptions
   if (!begun.ok()) return begun.status();
   Replacement& r = *begun.value();
   if (r.targetInfo().readOnly) return Status::ReadOnly("\"" + path + "\" - только для чтения");
+  if (options.existing && r.original() != nullptr) {
+    Status refused = options.existing(*r.original());
+    if (!refused.ok()) return refused;  // abandoned with the replacement
+  }
   Status st = r.CreateTemporary();
   if (st.ok()) st = writeAll(r);
   if (st.ok()) st = r.Finish(/*sync=*/true);

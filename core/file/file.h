@@ -99,6 +99,12 @@ struct ReplaceOptions {
     std::shared_ptr<const DirectoryHandle> handle;
   };
   Start start = {};
+  // For WriteFileAtomically and WriteLinesAtomically: asked about the file
+  // they are to replace (an existing one, read from its start), under the
+  // lock and before anything is written. A failure it gives leaves the file
+  // as it was and is theirs: a settings file is never written over a file
+  // that is something else.
+  std::function<Status(ReadableFile&)> existing = nullptr;
 };
 
 // One file being replaced. Made by FileSystem::BeginReplace, which has locked
@@ -109,9 +115,10 @@ struct ReplaceOptions {
 // CreateTemporary, Write as often as needed, Finish, Install. A step after a
 // failed one returns that failure again. The destructor abandons a
 // replacement that was not installed: its temporary file is removed and the
-// file is unchanged. The one exception is a finished copy whose Install was
-// refused because the file is read-only: that copy stays beside the file
-// (tempPath() names it), as the tools' messages say.
+// file is unchanged. The exceptions are a finished copy whose Install was
+// refused because the file is read-only, and one whose rename failed: that
+// copy stays beside the file (tempPath() names it), as the tools' messages
+// say, and the file is unchanged.
 class Replacement {
  public:
   virtual ~Replacement() = default;
@@ -156,6 +163,11 @@ class Replacement {
   virtual Status Install(bool syncDirectory = true) = 0;
   // Removes the temporary file and releases the lock; the target unchanged.
   virtual void Abandon() = 0;
+  // Ends the replacement as a failed rename of a finished copy does: the
+  // target unchanged, the copy left at tempPath(), the lock released. For a
+  // layer over the file layer that fails the rename itself; this default
+  // abandons (a layer that keeps no copy on the disk).
+  virtual void LeaveCopy() { Abandon(); }
 
   // Things the operator should know about a replace that went through:
   // extended attributes the file system refused, other hard links that keep
@@ -185,10 +197,11 @@ class AppendableFile {
 
 struct DirectoryEntry {
   std::string name;  // UTF-8, without the directory
-  FileKind kind = FileKind::kOther;
+  FileKind kind = FileKind::kOther;  // of what it names, links followed
   // Marked hidden by the system (Windows' hidden attribute); a name
   // beginning with "." is the other systems' way and is left to the caller.
   bool hidden = false;
+  bool isLink = false;  // the entry itself is a symbolic link
 };
 
 // A regular file of a directory as its listing gives it.

@@ -10,13 +10,19 @@
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -271,6 +277,191 @@ std::string NoLocksWarning(const std::string& directory) {
          " не даёт блокировок: другой запуск может переписывать те же файлы одновременно";
 }
 
+// Links. The operator's own names may be links, and so may the names on
+// their way; a link is followed only by the rule of the kernel's protected
+// links, kept by the system itself for every link on every path, in any
+// directory others may write (sticky or not): a link whose owner is neither
+// the process nor the directory's owner, in a directory with the sticky bit
+// or group or world write access, is another user's planted link and is
+// never followed. Every name is opened in the directory reached so far
+// (openat with O_NOFOLLOW), and a link is read there (readlinkat) and its
+// text walked on from there, so a link swapped in after it was looked at is
+// met again, never followed by its name.
+constexpr int kMostLinks = 40;  // as the kernel's own limit
+
+bool PlantedLink(const struct stat& link, const struct stat& dir) {
+  const bool shared = (dir.st_mode & (S_ISVTX | S_IWGRP | S_IWOTH)) != 0;
+  return shared && link.st_uid != EffectiveUid() && link.st_uid != dir.st_uid;
+}
+
+Status PlantedLinkRefused(const std::string& path, const std::string& link) {
+  return Status::IoError(Quoted(path) + ": " + Quoted(link) +
+                         " - ссылка другого пользователя в общем каталоге; по ней не переходят");
+}
+
+// Opens `path` (from `at`) refusing every link on it, where the kernel can
+// (openat2, Linux 5.6 on): the descriptor, or -1 with errno (ELOOP: a link
+// on the way; ENOSYS: the kernel cannot, the caller walks the path).
+int OpenWithoutLinks(int at, const char* path, int flags) {
+#if defined(__linux__) && defined(SYS_openat2)
+  static std::atomic<bool> unknownToKernel{false};
+  if (!unknownToKernel.load(std::memory_order_relaxed)) {
+    struct open_how how {};
+    how.flags = static_cast<__u64>(static_cast<unsigned int>(flags));
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    for (;;) {
+      const long fd = ::syscall(SYS_openat2, at, path, &how, sizeof how);
+      if (fd >= 0) return static_cast<int>(fd);
+      if (errno == EINTR || errno == EAGAIN) continue;  // EAGAIN: a rename raced the lookup
+      break;
+    }
+    if (errno != ENOSYS && errno != E2BIG && errno != EPERM) return -1;
+    unknownToKernel.store(true, std::memory_order_relaxed);
+  }
+#else
+  (void)at;
+  (void)path;
+  (void)flags;
+#endif
+  errno = ENOSYS;
+  return -1;
+}
+
+// The names of `path` in order ("a//b/./c" gives a, b, c; ".." kept).
+std::deque<std::string> NamesOf(const std::string& path) {
+  std::deque<std::string> out;
+  for (size_t at = 0; at < path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    if (end > at && path.compare(at, end - at, ".") != 0) out.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// The text of the link `name` in the directory `dirFd` whose status is
+// `dirSt`, when the rule lets it be followed. `path` names it in messages.
+Result<std::string> FollowableLink(int dirFd, const struct stat& dirSt, const std::string& name,
+                                   const std::string& path) {
+  struct stat lst {};
+  if (::fstatat(dirFd, name.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0) {
+    return IoErrno("не удаётся проверить", path, errno);
+  }
+  if (!S_ISLNK(lst.st_mode)) return IoErrno("не удаётся открыть", path, ENOTDIR);
+  if (PlantedLink(lst, dirSt)) return PlantedLinkRefused(path, name);
+  std::string text(PATH_MAX, '\0');
+  const ssize_t n = ::readlinkat(dirFd, name.c_str(), text.data(), text.size());
+  if (n < 0) return IoErrno("не удаётся прочитать ссылку", path, errno);
+  text.resize(static_cast<size_t>(n));
+  if (text.empty()) return IoErrno("не удаётся открыть", path, ENOENT);
+  return text;
+}
+
+// Opens the directory `dir` (from `at`: AT_FDCWD for the working
+// directory) as the kernel would resolve it, every link on the way
+// followed by the rule above. `hops` counts the links followed, with the
+// caller's. `path` names what is looked for in messages.
+Result<int> WalkToDirectory(int at, const std::string& dir, int& hops, const std::string& path) {
+  const std::string start = dir.empty() ? "." : dir;
+  int fd = OpenWithoutLinks(at, start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  if (errno != ELOOP && errno != ENOSYS) return IoErrno("не удаётся открыть каталог файла", path, errno);
+  // Name by name from where the path begins.
+  fd = ::openat(at, start[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return IoErrno("не удаётся открыть каталог файла", path, errno);
+  std::deque<std::string> names = NamesOf(start);
+  while (!names.empty()) {
+    const std::string name = std::move(names.front());
+    names.pop_front();
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next >= 0) {
+      ::close(fd);
+      fd = next;
+      continue;
+    }
+    const int err = errno;
+    if (err != ELOOP && err != ENOTDIR) {
+      ::close(fd);
+      return IoErrno("не удаётся открыть каталог файла", path, err);
+    }
+    struct stat dirSt {};
+    if (++hops > kMostLinks || ::fstat(fd, &dirSt) != 0) {
+      ::close(fd);
+      return IoErrno("не удаётся открыть каталог файла", path, ELOOP);
+    }
+    Result<std::string> text = FollowableLink(fd, dirSt, name, path);
+    if (!text.ok()) {
+      ::close(fd);
+      return text.status();
+    }
+    std::deque<std::string> more = NamesOf(text.value());
+    names.insert(names.begin(), more.begin(), more.end());
+    if (text.value()[0] == '/') {
+      ::close(fd);
+      fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return IoErrno("не удаётся открыть каталог файла", path, errno);
+    }
+  }
+  return fd;
+}
+
+// A directory reached by a walk, with its status; its descriptor owned
+// when `own` (a run's held directory is not).
+struct Reached {
+  int fd = -1;
+  bool own = false;
+  struct stat st {};
+  void Close() {
+    if (own && fd >= 0) ::close(fd);
+    fd = -1;
+    own = false;
+  }
+};
+
+// Opens the last name `name` of `path` in the directory `dir` with `flags`
+// (O_NOFOLLOW added). A link there is followed by the rule above, and each
+// link it leads to, through the directories they lead to: `dir`, `name`
+// and `path` move with them (`path` the file's name as text, for
+// messages). With `refuseLink` a link at the start is not followed (-1,
+// errno ELOOP). The descriptor, or -1 with errno for a name that cannot be
+// opened (ENOENT: there is no such file; `dir` and `name` say where one
+// would be made); a link that is not to be followed, or a directory on the
+// way that cannot be opened, is an error.
+Result<int> OpenFollowing(Reached& dir, std::string& name, std::string& path, int flags,
+                          bool refuseLink = false) {
+  int hops = 0;
+  for (;;) {
+    if (name.empty() || name == "." || name == "..") {
+      errno = EISDIR;
+      return -1;
+    }
+    const int fd = ::openat(dir.fd, name.c_str(), flags | O_NOFOLLOW);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    if (refuseLink) {
+      errno = ELOOP;
+      return -1;
+    }
+    if (++hops > kMostLinks) return IoErrno("не удаётся открыть", path, ELOOP);
+    Result<std::string> text = FollowableLink(dir.fd, dir.st, name, path);
+    // No link any more (put back meanwhile): opened again as it is now.
+    if (!text.ok() && text.status().systemError() == ENOTDIR) continue;
+    if (!text.ok()) return text.status();
+    const std::string& to = text.value();
+    const size_t slash = to.find_last_of('/');
+    if (slash != std::string::npos) {
+      const std::string toDir = slash == 0 ? "/" : to.substr(0, slash);
+      Result<int> next = WalkToDirectory(dir.fd, toDir, hops, path);
+      if (!next.ok()) return next.status();
+      dir.Close();
+      dir.fd = next.value();
+      dir.own = true;
+      ::fstat(dir.fd, &dir.st);
+    }
+    path = to[0] == '/' ? to : JoinPath(DirectoryOf(path), to);
+    name = NameOf(to);
+  }
+}
+
 class PosixReadableFile final : public ReadableFile {
  public:
   // Owns `fd` when `owned`. `size`, when known (a replaced file: its
@@ -455,6 +646,15 @@ class PosixReplacement final : public Replacement {
     }
     Release();
     return status_;
+  }
+
+  void LeaveCopy() override {
+    if (!finished_ || installed_ || keepTemp_ || tempName_.empty()) return Abandon();
+    keepTemp_ = true;
+    Release();
+    if (status_.ok()) {
+      status_ = Status::IoError("копия " + Quoted(target_) + " оставлена в " + Quoted(tempPath_));
+    }
   }
 
   void Abandon() override {
@@ -765,9 +965,29 @@ class PosixFileSystem final : public FileSystem {
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
     // Never waits at the open: a FIFO put where a file was (or named on
     // purpose) opens at once; with nobody writing it reads as empty.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Links on the way followed by the rule above (the kernel refuses them
+    // all in one call where it can; a path that holds one is walked).
+    int fd = OpenWithoutLinks(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && (errno == ELOOP || errno == ENOSYS)) {
+      int hops = 0;
+      Result<int> walked = WalkToDirectory(AT_FDCWD, DirectoryOf(path), hops, path);
+      if (!walked.ok()) return walked.status();
+      Reached dir;
+      dir.fd = walked.value();
+      dir.own = true;
+      ::fstat(dir.fd, &dir.st);
+      std::string name = NameOf(path);
+      std::string shown = path;
+      Result<int> opened = OpenFollowing(dir, name, shown, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      const int err = errno;
+      dir.Close();
+      if (!opened.ok()) return opened.status();
+      fd = opened.value();
+      errno = err;
+    }
     if (fd < 0) {
       int err = errno;
+      if (err == EISDIR) return Status::IoError(Quoted(path) + " - каталог, а не файл");
       if (err == ENOENT) return Status::NotFound(ErrnoText("не удаётся открыть", path, err));
       return IoErrno("не удаётся открыть", path, err);
     }
@@ -788,114 +1008,106 @@ class PosixFileSystem final : public FileSystem {
                                                     const ReplaceOptions& options) override {
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(options.lockWaitMs);
-    // The path is taken as it is until it turns out to be a link (the open
-    // below refuses to follow one): then the file it names is found.
-    bool followLinks = false;
-    int relinked = 0;
     for (;;) {
-      Result<std::string> resolved = followLinks ? ResolveLinks(target) : Result<std::string>(target);
-      if (!resolved.ok()) return resolved.status();
-      const std::string& path = resolved.value();
-      std::string dir = DirectoryOf(path);
-      std::string name = NameOf(path);
       // The directory the run opened at its start, when it did: the file is
-      // reached through it. Otherwise by its name, which must lead to the
-      // directory the run found at its start: one swapped for a link leads
-      // elsewhere.
+      // reached through it. Otherwise it is walked to from its name, which
+      // must lead to the directory the run found at its start: one swapped
+      // for a link leads elsewhere.
       std::shared_ptr<const PosixDirectoryHandle> held;
-      if (!followLinks && options.start.known) {
+      if (options.start.known) {
         held = std::dynamic_pointer_cast<const PosixDirectoryHandle>(options.start.handle);
       }
-      int dirFd = -1;
-      struct stat dirSt {};
+      Reached dir;
       if (held) {
-        dirFd = held->fd();
-        dirSt = held->status();
+        dir.fd = held->fd();
+        dir.st = held->status();
       } else {
-        dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0) return IoErrno("не удаётся открыть каталог файла", target, errno);
-        ::fstat(dirFd, &dirSt);
-        if (!followLinks && options.start.known && IdOf(dirSt) != options.start.directory) {
-          ::close(dirFd);
+        int hops = 0;
+        Result<int> walked = WalkToDirectory(AT_FDCWD, DirectoryOf(target), hops, target);
+        if (!walked.ok()) return walked.status();
+        dir.fd = walked.value();
+        dir.own = true;
+        ::fstat(dir.fd, &dir.st);
+        if (options.start.known && IdOf(dir.st) != options.start.directory) {
+          dir.Close();
           return Status::Changed(Quoted(target) +
                                  ": его каталог заменён во время работы; ничего не записано");
         }
       }
-      // Closes the directory when it is this attempt's own.
-      auto closeDir = [&] {
-        if (!held) ::close(dirFd);
-      };
-
-      int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      std::string path = target;
+      std::string name = NameOf(target);
+      // A name that was a file at the start and is a link now: another
+      // program put it there, and where it points is not the run's file.
+      const bool noLink = options.start.known && !options.start.wasLink;
+      Result<int> opened =
+          OpenFollowing(dir, name, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, noLink);
+      if (!opened.ok()) {
+        dir.Close();
+        return opened.status();
+      }
+      // A link followed leads away from the held directory.
+      if (held && dir.fd != held->fd()) held.reset();
+      const std::string parent = DirectoryOf(path);
+      int fd = opened.value();
       if (fd < 0) {
         int err = errno;
-        // A name that was a file at the start and is a link now: another
-        // program put it there, and where it points is not the run's file.
-        if (err == ELOOP && !followLinks && options.start.known && !options.start.wasLink) {
-          closeDir();
+        if (err == ELOOP && noLink) {
+          dir.Close();
           return Status::Changed(Quoted(target) +
                                  " заменён ссылкой во время работы; ничего не записано");
         }
-        if (err == ELOOP && !followLinks) {  // a link: find the file it names
-          closeDir();
-          followLinks = true;
-          continue;
-        }
-        if (err == ELOOP && ++relinked < 8) {  // a link was put there meanwhile: resolve again
-          closeDir();
-          continue;
+        if (err == EISDIR) {
+          dir.Close();
+          return Status::IoError(Quoted(target) + " - каталог");
         }
         if (err != ENOENT) {
-          closeDir();
+          dir.Close();
           return IoErrno("не удаётся открыть", target, err);
         }
         // A new file: the directory's lock keeps two runs from creating it
-        // at once. The lock is its own descriptor's: a held one is shared.
+        // at once. The lock is its own descriptor's: a held one is shared,
+        // so the same directory is opened again through it.
         if (held) {
-          int own = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          int own = ::openat(held->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
           if (own < 0) return IoErrno("не удаётся открыть каталог файла", target, errno);
-          ::fstat(own, &dirSt);
-          if (IdOf(dirSt) != IdOf(held->status())) {
-            ::close(own);
-            return Status::Changed(Quoted(target) +
-                                   ": его каталог заменён во время работы; ничего не записано");
-          }
           held.reset();
-          dirFd = own;
+          dir.fd = own;
+          dir.own = true;
         }
         bool noLocks = false;
         bool waited = false;
-        if (!LockUntil(dirFd, deadline, noLocks, waited)) {
-          closeDir();
+        if (!LockUntil(dir.fd, deadline, noLocks, waited)) {
+          dir.Close();
           return Status::Busy(Quoted(target) + " записывается другим запуском");
         }
         struct stat again {};
-        if (::fstatat(dirFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0) {
-          closeDir();  // it appeared meanwhile: take it as an existing file
+        if (::fstatat(dir.fd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0) {
+          dir.Close();  // it appeared meanwhile: take it as an existing file
           continue;
         }
-        auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, -1,
-                                                       dirSt, nullptr, held);
-        if (noLocks && FirstWithoutLocks(dirSt.st_dev)) made->Note(NoLocksWarning(dir));
+        dir.own = false;  // the replacement's from here on
+        auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp,
+                                                       dir.fd, -1, dir.st, nullptr, held);
+        if (noLocks && FirstWithoutLocks(dir.st.st_dev)) made->Note(NoLocksWarning(parent));
         return std::unique_ptr<Replacement>(std::move(made));
       }
       struct stat st {};
       ::fstat(fd, &st);
       if (S_ISDIR(st.st_mode)) {
         ::close(fd);
-        closeDir();
+        dir.Close();
         return Status::IoError(Quoted(target) + " - каталог");
       }
       if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        closeDir();
+        dir.Close();
         return Status::IoError(Quoted(target) + " - не обычный файл");
       }
       bool noLocks = false;
       bool waited = false;
       if (!LockUntil(fd, deadline, noLocks, waited)) {
         ::close(fd);
-        closeDir();
+        dir.Close();
         return Status::Busy(Quoted(target) + " перезаписывается другим запуском");
       }
       // Another run may have replaced the file while this one waited: the
@@ -903,15 +1115,16 @@ class PosixFileSystem final : public FileSystem {
       // lock taken at once needs no second look: the file's identity is the
       // descriptor's, and Install finds a file replaced since.
       struct stat now = st;
-      if (waited && (::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      if (waited && (::fstatat(dir.fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
                      IdOf(now) != IdOf(st))) {
         ::close(fd);
-        closeDir();
+        dir.Close();
         continue;
       }
-      auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp, dirFd, fd, dirSt,
-                                                     &now, held);
-      if (noLocks && FirstWithoutLocks(dirSt.st_dev)) made->Note(NoLocksWarning(dir));
+      dir.own = false;  // the replacement's from here on
+      auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp,
+                                                     dir.fd, fd, dir.st, &now, held);
+      if (noLocks && FirstWithoutLocks(dir.st.st_dev)) made->Note(NoLocksWarning(parent));
       return std::unique_ptr<Replacement>(std::move(made));
     }
   }
@@ -938,8 +1151,10 @@ class PosixFileSystem final : public FileSystem {
 
   std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory,
                                                        FileId& id) override {
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    int hops = 0;
+    Result<int> walked = WalkToDirectory(AT_FDCWD, directory, hops, directory);
+    if (!walked.ok()) return nullptr;
+    const int fd = walked.value();
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
       ::close(fd);
@@ -983,7 +1198,15 @@ class PosixFileSystem final : public FileSystem {
         entry.kind = FileKind::kDirectory;
       } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
         struct stat st {};
-        if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) entry.kind = KindOf(st.st_mode);
+        entry.isLink = e->d_type == DT_LNK;
+        if (e->d_type == DT_UNKNOWN &&
+            ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          entry.isLink = S_ISLNK(st.st_mode);
+          entry.kind = KindOf(st.st_mode);
+        }
+        if (entry.isLink && ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0) {
+          entry.kind = KindOf(st.st_mode);
+        }
       }
       out.push_back(std::move(entry));
     }
@@ -1025,38 +1248,6 @@ class PosixFileSystem final : public FileSystem {
     return buf;
   }
 
- private:
-  // `path` with symbolic links of its last name followed to the file they
-  // name (which may not exist yet).
-  static Result<std::string> ResolveLinks(const std::string& path) {
-    std::string at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-      struct stat st {};
-      if (::lstat(at.c_str(), &st) != 0) {
-        if (errno == ENOENT) return at;
-        return IoErrno("не удаётся проверить", path, errno);
-      }
-      if (!S_ISLNK(st.st_mode)) return at;
-      // A link that somebody else planted in a directory others may write
-      // (the link is neither the process's own nor the directory owner's)
-      // is never followed: it could point a replace at any file the
-      // process may write.
-      struct stat dirSt {};
-      const std::string dir = DirectoryOf(at);
-      if (::stat(dir.c_str(), &dirSt) != 0) return IoErrno("не удаётся проверить", dir, errno);
-      const bool shared = (dirSt.st_mode & (S_ISVTX | S_IWGRP | S_IWOTH)) != 0;
-      if (shared && st.st_uid != EffectiveUid() && st.st_uid != dirSt.st_uid) {
-        return Status::IoError(Quoted(at) +
-                               " - ссылка другого пользователя в общем каталоге; по ней не переходят");
-      }
-      std::string link(PATH_MAX, '\0');
-      ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
-      if (n < 0) return IoErrno("не удаётся прочитать ссылку", at, errno);
-      link.resize(static_cast<size_t>(n));
-      at = !link.empty() && link[0] == '/' ? link : JoinPath(DirectoryOf(at), link);
-    }
-    return IoErrno("не удаётся проверить", path, ELOOP);
-  }
 };
 
 }  // namespace

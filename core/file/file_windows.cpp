@@ -446,6 +446,12 @@ class WindowsReplacement final : public Replacement {
     return status_;
   }
 
+  void LeaveCopy() override {
+    if (!finished_ || installed_ || keepTemp_ || tempPath_.empty()) return Abandon();
+    (void)KeepCopy(Status::IoError("копия " + Quoted(target_) + " оставлена в " +
+                                   Quoted(tempPath_)));
+  }
+
   void Abandon() override {
     if (keepTemp_) return;
     CloseHandleOf(temp_);
@@ -783,6 +789,7 @@ class WindowsFileSystem final : public FileSystem {
                            (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0};
       if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // A link: the kind of what it names.
+        entry.isLink = true;
         Result<FileInfo> info = Stat(BesidePath(pattern, name));
         entry.kind = info.ok() && info.value().kind != FileKind::kMissing ? info.value().kind
                                                                           : FileKind::kOther;

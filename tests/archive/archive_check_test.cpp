@@ -134,6 +134,56 @@ TEST(ArchiveCheck, DirectoriesBelowOnlyWhenRecursive) {
   EXPECT_TRUE(one.problems.empty());
 }
 
+#ifndef _WIN32
+// A link to a registration file is that file: the check reads it once,
+// under its own name, and calls no link and its file a duplicate corner;
+// a copy is another file and is one. A link to a file outside what is
+// checked is that file's only name there.
+TEST(ArchiveCheck, ALinkToAFileIsThatFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;  // name, what it says
+    std::vector<std::string> paths;                          // below the directory
+    bool recursive;
+    std::vector<std::string> sheets;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"a link beside its file", {{"z.TAB", "a.TAB"}}, {""}, false, {"a.TAB"}, {}},
+      {"a link listed before its file", {{"0.TAB", "a.TAB"}}, {""}, false, {"a.TAB"}, {}},
+      {"a link below, looked at recursively", {{"sub/l.TAB", "../a.TAB"}}, {""}, true, {"a.TAB"}, {}},
+      {"a link named beside its directory", {{"z.TAB", "a.TAB"}}, {"", "z.TAB"}, false, {"a.TAB"}, {}},
+      {"two links to a file outside", {{"x.TAB", "../out/o.TAB"}, {"y.TAB", "../out/o.TAB"}},
+       {""}, false, {"a.TAB", "x.TAB"}, {}},
+      {"a copy is another file", {}, {""}, false, {"a.TAB", "c.TAB"},
+       {"duplicate_corner a.TAB c.TAB"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir root;
+    const std::string dir = root.Path("archive");
+    std::filesystem::create_directories(dir + "/sub");
+    std::filesystem::create_directories(root.Path("out"));
+    testsupport::RegisterSheet(dir, "a", 6000000, 1400000, 250);
+    testsupport::RegisterSheet(root.Path("out"), "o", 6001000, 1400000, 250);
+    if (c.problems.size() == 1) std::filesystem::copy_file(dir + "/a.TAB", dir + "/c.TAB");
+    for (const auto& [name, text] : c.links) {
+      std::filesystem::create_symlink(text, dir + "/" + name);
+    }
+    std::vector<std::string> paths;
+    for (const auto& p : c.paths) paths.push_back(p.empty() ? dir : dir + "/" + p);
+    ArchiveReport r = Check(paths, c.recursive);
+    std::vector<std::string> sheets;
+    for (const SheetFile& sheet : r.sheets) sheets.push_back(Name(sheet.tabPath));
+    std::sort(sheets.begin(), sheets.end());
+    EXPECT_EQ(sheets, c.sheets);
+    std::vector<std::string> problems = Summary(r);
+    std::erase_if(problems, [](const std::string& p) { return p.rfind("duplicate_corner", 0) != 0; });
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+#endif
+
 // A PCX header (ZSoft, version 5, RLE, 8 bits, 1 plane) for `width` x `height`.
 std::string PcxHeader(int width, int height) {
   std::string h(128, '\0');

@@ -115,8 +115,19 @@ TEST_F(SheetIndexRun, AFailureAtAFileStopsTheRunThereAndLeavesItWhole) {
     EXPECT_EQ(o.notReached, (std::vector<std::string>{Out(kTableFiles[2]), Out(kTableFiles[3])}));
     EXPECT_EQ(told.paths, (std::vector<std::string>{Out(kTableFiles[0]), Out(kTableFiles[1])}));
     EXPECT_EQ(ReadBytes(Out(kTableFiles[1])), "earlier");
-    // No copy and no private directory of OGR's stays behind.
-    EXPECT_EQ(Names(dir_.Path("out")), (std::vector<std::string>{kTableFiles[0], kTableFiles[1]}));
+    // No copy and no private directory of OGR's stays behind, but where the
+    // rename failed: the finished copy is left beside the file, as the file
+    // layer leaves it.
+    std::vector<std::string> names = Names(dir_.Path("out"));
+    if (step == Step::kRename) {
+      auto copy = std::find_if(names.begin(), names.end(), [](const std::string& n) {
+        return n.starts_with(kTableFiles[1] + ".") && n.ends_with(".tmp");
+      });
+      ASSERT_NE(copy, names.end());
+      EXPECT_NE(ReadBytes(dir_.Path("out/" + *copy)), "earlier");
+      names.erase(copy);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{kTableFiles[0], kTableFiles[1]}));
   }
 }
 

@@ -120,6 +120,71 @@ TEST_F(OutputsTest, TheIndexWritesOverNoRegistrationFile) {
 }
 #endif
 
+#ifndef _WIN32
+// Another user's links in a sticky world-writable directory, at an output's
+// name, on its way or at an input's name, pointing at root's own files: no
+// run follows one, as root either; root's files keep their bytes and the
+// links stay links.
+TEST_F(OutputsTest, AnotherUsersPlantedLinkIsFollowedByNoOutputAndNoInput) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  const uid_t other = 54321;
+  std::filesystem::create_directory(dir.Path("secret"));
+  std::filesystem::create_directory(dir.Path("shared"));
+  ASSERT_EQ(::chmod(dir.Path("secret").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(dir.Path("shared").c_str(), 01777), 0);
+  WriteBytes(dir.Path("secret/notes.txt"), "root's notes");
+  WriteBytes(dir.Path("secret/x.TAB"), kTab);
+  struct Planted {
+    const char* at;
+    const char* to;
+  };
+  const Planted links[] = {
+      {"shared/done.txt", "../secret/notes.txt"}, {"shared/cat.txt", "../secret/notes.txt"},
+      {"shared/d", "../secret"},                  {"shared/x.TAB", "../secret/x.TAB"},
+      {"shared/idx.dat", "../secret/notes.txt"},
+  };
+  for (const Planted& l : links) {
+    const std::string at = dir.Path(l.at);
+    ASSERT_EQ(::symlink(l.to, at.c_str()), 0) << at;
+    ASSERT_EQ(::lchown(at.c_str(), other, static_cast<gid_t>(-1)), 0);
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"a done list at the link", {"shift", "--x", "1", "--y", "1", "--done-list",
+                                   "shared/done.txt", "s00001.TAB"}},
+      {"a catalog at the link", {"export", "-o", "shared/cat.txt", "s00001.TAB"}},
+      {"a catalog through a directory link", {"export", "-o", "shared/d/notes.txt", "s00001.TAB"}},
+      {"a done list through a directory link",
+       {"retype", "--done-list", "shared/d/notes.txt", "s00001.TAB"}},
+      {"an input at the link", {"shift", "--x", "1", "--y", "1", "shared/x.TAB"}},
+      {"an input through a directory link", {"shift", "--x", "1", "--y", "1", "shared/d/x.TAB"}},
+      {"the catalog read through the link", {"export", "shared/x.TAB"}},
+#ifdef PLANSET_TEST_GDAL
+      {"the index at the link", {"index", ".", "--no-raster-sizes", "-o", "shared/cat.txt"}},
+      {"the index's side file at the link",
+       {"index", ".", "--no-raster-sizes", "-o", "shared/idx.tab"}},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProcessResult r = Cli(dir, c.args);
+    EXPECT_NE(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("root's notes"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dir.Path("secret/notes.txt")), "root's notes");
+    EXPECT_EQ(ReadBytes(dir.Path("secret/x.TAB")), kTab);
+    std::vector<std::string> secret;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path("secret"))) {
+      secret.push_back(e.path().filename().string());
+    }
+    std::sort(secret.begin(), secret.end());
+    EXPECT_EQ(secret, (std::vector<std::string>{"notes.txt", "x.TAB"}));
+    for (const Planted& l : links) EXPECT_TRUE(std::filesystem::is_symlink(dir.Path(l.at))) << l.at;
+  }
+}
+#endif
+
 // A done list that cannot be written fails the run (exit 1); the files are
 // done all the same.
 TEST_F(OutputsTest, ADoneListThatCannotBeWrittenFailsTheRun) {

@@ -147,9 +147,13 @@ void RunTwoAtOnce(bool opposite) {
       ++both;
       continue;
     }
-    // Only a file that a run reported busy may lack that run's change.
+    // Only a file that a run reported not done may lack that run's change:
+    // busy, or changed by the other run after this one read it (a run that
+    // opened the file just before the other replaced it, and locked it just
+    // after), each on a line of its own.
     EXPECT_EQ(shift, 1) << name;
-    EXPECT_NE(errs.find(name + " (\""), std::string::npos) << name << " lost an update silently";
+    EXPECT_NE(("\n" + errs).find("\n" + name + " - "), std::string::npos)
+        << name << " lost an update silently:\n" << errs;
   }
   std::cout << "[ note ] " << both << " of " << kFiles << " files got both shifts\n";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),

@@ -74,6 +74,8 @@ TEST(CliUsage, ErrorsGiveOneLineAndTouchNothing) {
       {"zoom", "--min", "0", "--max", "10", "--on", "plain"},
       {"zoom", "missing.wor"},
       {"zoom"},
+      {"undo", "--bogus"},
+      {"shift", "--x", "1", "--y", "0", "a.TAB", "--bogus", "--other"},
   };
   for (const auto& args : bad) {
     auto r = Cli(dir, args);
@@ -81,6 +83,10 @@ TEST(CliUsage, ErrorsGiveOneLineAndTouchNothing) {
     EXPECT_EQ(r.out, "") << Joined(args);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << Joined(args) << r.err;
     EXPECT_EQ(r.err.rfind("planset-cli: ", 0), 0u) << Joined(args) << r.err;
+    // In Russian: none of the parser's own English words.
+    for (const char* english : {"The following", "expected", "required", "argument", "is not"}) {
+      EXPECT_EQ(r.err.find(english), std::string::npos) << Joined(args) << r.err;
+    }
     EXPECT_EQ(Snapshot(dir), before) << Joined(args);
   }
 }

@@ -198,6 +198,167 @@ TEST(SafeReplace, ALinkPlantedByAnotherUserInASharedDirectoryIsNotFollowed) {
   }
 }
 
+// Links anywhere on a path, and chains of links, are followed by the same
+// rule as a link at its end: every link on the way is looked at in the
+// directory it lies in, and one that another user planted in a directory
+// others may write stops the path there, for a replace and for a reading,
+// whatever led to it. A loop of links is an error, not a hang.
+TEST(SafeReplace, LinksOnTheWayAndChainsOfLinksFollowTheSameRule) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  const uid_t other = 54321;
+  const uid_t me = ::geteuid();
+  struct Link {
+    const char* at;    // beside the test's directory
+    const char* text;  // what it says
+    uid_t owner;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    const char* path;  // what is replaced and read
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's directory link in the middle, sticky directory",
+       {{"shared/d", "../secret", other}}, "shared/d/notes.TAB", false},
+      {"the process's own directory link in the middle, sticky directory",
+       {{"shared/d", "../secret", me}}, "shared/d/notes.TAB", true},
+      {"another user's directory link, a directory only its owner writes",
+       {{"private/d", "../secret", other}}, "private/d/notes.TAB", true},
+      {"a chain whose second link is another user's in the shared directory",
+       {{"a.TAB", "shared/l1", me}, {"shared/l1", "../secret/notes.TAB", other}}, "a.TAB", false},
+      {"a chain of the process's own links through the shared directory",
+       {{"a.TAB", "shared/l1", me}, {"shared/l1", "../secret/notes.TAB", me}}, "a.TAB", true},
+      {"a link to a path through another user's directory link",
+       {{"a.TAB", "shared/d/notes.TAB", me}, {"shared/d", "../secret", other}}, "a.TAB", false},
+      {"an absolute link to a path through another user's directory link",
+       {{"a.TAB", "@/shared/d/notes.TAB", me}, {"shared/d", "@/secret", other}}, "a.TAB", false},
+      {"an absolute chain of the process's own links",
+       {{"a.TAB", "@/shared/l1", me}, {"shared/l1", "@/secret/notes.TAB", me}}, "a.TAB", true},
+      {"a loop of links", {{"a.TAB", "b.TAB", me}, {"b.TAB", "a.TAB", me}}, "a.TAB", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ::mkdir(dir.Path("secret").c_str(), 0700);
+    ::mkdir(dir.Path("shared").c_str(), 0755);
+    ::mkdir(dir.Path("private").c_str(), 0755);
+    ASSERT_EQ(::chmod(dir.Path("shared").c_str(), 01777), 0);
+    const std::string notes = dir.Path("secret/notes.TAB");
+    WriteBytes(notes, "root's notes");
+    for (const Link& l : c.links) {
+      std::string text = l.text;
+      if (text[0] == '@') text = dir.path() + text.substr(1);
+      const std::string at = dir.Path(l.at);
+      ASSERT_EQ(::symlink(text.c_str(), at.c_str()), 0) << at;
+      ASSERT_EQ(::lchown(at.c_str(), l.owner, static_cast<gid_t>(-1)), 0);
+    }
+    const std::string path = dir.Path(c.path);
+    auto read = Fs().OpenForReading(path);
+    EXPECT_EQ(read.ok(), c.followed) << (read.ok() ? "" : read.status().message());
+    Status st = WriteFileAtomically(path, "settings");
+    if (c.followed) {
+      ASSERT_TRUE(st.ok()) << st.message();
+      EXPECT_EQ(ReadBytes(notes), "settings");
+    } else {
+      EXPECT_FALSE(st.ok());
+      EXPECT_EQ(ReadBytes(notes), "root's notes");
+    }
+    for (const Link& l : c.links) EXPECT_TRUE(std::filesystem::is_symlink(dir.Path(l.at))) << l.at;
+    // No copy stays beside the file, nor anywhere on the way.
+    for (const char* sub : {"secret", "shared", "private"}) {
+      std::set<std::string> expected;
+      if (std::string(sub) == "secret") expected.insert("notes.TAB");
+      for (const Link& l : c.links) {
+        const std::string at = l.at;
+        if (at.rfind(std::string(sub) + "/", 0) == 0) expected.insert(at.substr(at.find('/') + 1));
+      }
+      std::set<std::string> there;
+      for (const auto& e : std::filesystem::directory_iterator(dir.Path(sub))) {
+        there.insert(e.path().filename().string());
+      }
+      EXPECT_EQ(there, expected) << sub;
+    }
+  }
+}
+
+// Links swapped in after a run's start, at the directory on the way, at
+// the file's own name or at the second link of a chain: where the swapped
+// link is another user's in a directory others may write, it is not
+// followed; where the run holds the directory since its start, a name
+// that leads elsewhere now is a change. Either way nothing is written: the
+// run's file and the other user's target keep their bytes, and no copy
+// stays.
+TEST(SafeReplace, LinksSwappedAfterTheStartLeadNowhere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  const uid_t other = 54321;
+  struct Link {
+    const char* at;
+    const char* text;
+    uid_t owner;
+  };
+  struct Case {
+    const char* what;
+    mode_t sharedMode;
+    std::vector<Link> atStart;
+    Link swappedTo;
+    const char* path;
+  };
+  const uid_t me = ::geteuid();
+  const Case cases[] = {
+      {"the directory on the way, held since the start", 01777,
+       {{"shared/d", "../own", me}}, {"shared/d", "../secret", other}, "shared/d/x.TAB"},
+      {"the file's own name", 0777,
+       {{"shared/x.TAB", "../own/x.TAB", me}}, {"shared/x.TAB", "../secret/x.TAB", other},
+       "shared/x.TAB"},
+      {"the second link of a chain", 0777,
+       {{"own/a.TAB", "../shared/l1", me}, {"shared/l1", "../own/x.TAB", me}},
+       {"shared/l1", "../secret/x.TAB", other}, "own/a.TAB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const char* sub : {"own", "secret", "shared"}) ::mkdir(dir.Path(sub).c_str(), 0755);
+    ::chmod(dir.Path("secret").c_str(), 0700);
+    ASSERT_EQ(::chmod(dir.Path("shared").c_str(), c.sharedMode), 0);
+    WriteBytes(dir.Path("own/x.TAB"), "the run's file");
+    WriteBytes(dir.Path("secret/x.TAB"), "root's notes");
+    auto plant = [&](const Link& l) {
+      const std::string at = dir.Path(l.at);
+      ::unlink(at.c_str());
+      ASSERT_EQ(::symlink(l.text, at.c_str()), 0) << at;
+      ASSERT_EQ(::lchown(at.c_str(), l.owner, static_cast<gid_t>(-1)), 0);
+    };
+    for (const Link& l : c.atStart) plant(l);
+    const std::string path = dir.Path(c.path);
+    DistinctFiles start = DistinctByIdentity({path});
+    ASSERT_EQ(start.files.size(), 1u);
+    plant(c.swappedTo);
+
+    ReplaceOptions options;
+    options.start = start.starts[0];
+    auto begun = Fs().BeginReplace(path, options);
+    Status st = begun.status();
+    if (begun.ok()) {
+      Replacement& r = *begun.value();
+      st = r.CreateTemporary();
+      if (st.ok()) st = r.Write("new");
+      if (st.ok()) st = r.Finish();
+      if (st.ok()) st = r.Install();
+    }
+    EXPECT_FALSE(st.ok());
+    EXPECT_EQ(ReadBytes(dir.Path("own/x.TAB")), "the run's file");
+    EXPECT_EQ(ReadBytes(dir.Path("secret/x.TAB")), "root's notes");
+    for (const char* sub : {"own", "secret"}) {
+      size_t regular = 0;
+      for (const auto& e : std::filesystem::directory_iterator(dir.Path(sub))) {
+        if (!e.is_symlink()) ++regular;
+      }
+      EXPECT_EQ(regular, 1u) << sub;
+    }
+  }
+}
+
 // True when `text` is UTF-8 with no character cut short.
 bool IsValidUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {

@@ -217,10 +217,11 @@ TEST(RegisterRastersRun, AFailureAtAnyStepLeavesTheFileWholeAndIsThatRastersRepo
     EXPECT_EQ(result.out.files[2].outcome, FileOutcome::kRewritten);
     EXPECT_NE(ReadBytes(dir.Path("c.TAB")).find("File \"c.tif\""), std::string::npos);
     EXPECT_EQ(result.registered, 2);
-    // No copy is left beside the files.
+    // No copy is left beside the files, but where the rename failed: the
+    // finished copy stays beside b, as the file layer leaves it.
     Result<std::vector<DirectoryEntry>> entries = FileSystem::Default().List(dir.path());
     ASSERT_TRUE(entries.ok());
-    EXPECT_EQ(entries.value().size(), 6u);
+    EXPECT_EQ(entries.value().size(), c.step == Step::kRename ? 7u : 6u);
   }
 }
 

@@ -205,12 +205,18 @@ class FaultFileSystem : public FileSystem {
     }
     Status Install(bool syncDirectory) override {
       if (!failed_.ok()) return failed_;
-      if (fs_.Fails(Step::kRename, asked_)) return Remember(Failure(Step::kRename, asked_));
+      // A rename that fails leaves the finished copy beside the file, as
+      // the file layer's own does.
+      if (fs_.Fails(Step::kRename, asked_)) {
+        real_->LeaveCopy();
+        return Remember(Failure(Step::kRename, asked_));
+      }
       Status st = real_->Install(/*syncDirectory=*/false);
       if (!st.ok() || !syncDirectory) return st;
       return fs_.SyncDirectory(real_->directory());
     }
     void Abandon() override { real_->Abandon(); }
+    void LeaveCopy() override { real_->LeaveCopy(); }
     const std::vector<std::string>& warnings() const override { return real_->warnings(); }
 
    private:

@@ -146,9 +146,10 @@ class MemoryFileSystem : public FileSystem {
       return Status::Ok();
     }
     void Abandon() override {
-      if (created_ && !installed_) fs_.files_.erase(temp_);
-      created_ = false;
+      if (created_ && !installed_ && !left_) fs_.files_.erase(temp_);
+      if (!left_) created_ = false;
     }
+    void LeaveCopy() override { left_ = created_ && !installed_; }
     const std::vector<std::string>& warnings() const override { return warnings_; }
 
    private:
@@ -160,6 +161,7 @@ class MemoryFileSystem : public FileSystem {
     std::string copy_;
     bool created_ = false;
     bool installed_ = false;
+    bool left_ = false;  // a failed rename left the copy
     std::string none_;
     std::vector<std::string> warnings_;
   };

@@ -27,6 +27,7 @@
 #include "tools/raster_type.h"
 #include "tools/reregister.h"
 #include "tools/shift.h"
+#include "tools/tab_rewrite.h"
 
 namespace planset {
 namespace {
@@ -168,8 +169,14 @@ TEST(FaultInjection, EachStepOfEachToolLeavesTheFileWholeAndSaysWhichStepFailed)
         EXPECT_EQ(ReadBytes(paths[0]), tool.after());
         EXPECT_EQ(ReadBytes(paths[2]), tool.after());
       }
-      // No copy stays behind.
-      EXPECT_EQ(testsupport::Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "c.TAB"}));
+      // No copy stays behind, but where the rename failed: the finished
+      // copy is left beside the file, as the file layer leaves it.
+      std::vector<std::string> left = {"a.TAB", "b.TAB", "c.TAB"};
+      if (in.step == Step::kRename) {
+        left.insert(left.begin() + 2, "b.tmp");
+        EXPECT_EQ(ReadBytes(dir.Path("b.tmp")), tool.after());
+      }
+      EXPECT_EQ(testsupport::Names(dir), left);
     }
   }
 }
@@ -227,7 +234,75 @@ TEST(FaultInjection, EachStepOfTheReregistrationLeavesTheFileWholeAndSaysWhichSt
     // the window has always left empty when the last file took none.
     std::vector<std::string> names = testsupport::Names(dir);
     std::erase(names, "kat.Tmp");
+    // A failed rename leaves b's finished copy beside it, under a name of
+    // its own (the run's name was taken).
+    if (in.step == Step::kRename) {
+      auto copy = std::find_if(names.begin(), names.end(), [](const std::string& n) {
+        return n.starts_with("b.TAB.") && n.ends_with(".tmp");
+      });
+      ASSERT_NE(copy, names.end());
+      EXPECT_EQ(ReadBytes(dir.Path(*copy)), after);
+      names.erase(copy);
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"a.TAB", "b.TAB", "c.TAB", "kat.txt"}));
+  }
+}
+
+// One file replaced alone (the shift's and the re-registration's one-file
+// steps) says what a batch says of it: a directory that cannot be forced
+// to the disk after the rename leaves the file rewritten, not yet durable;
+// a rename that fails leaves the file old and the finished copy beside it.
+TEST(FaultInjection, OneFileAloneIsReportedAsInABatch) {
+  const std::vector<std::string> catalogLines = {"p1 6124000 1456000 6124005 1456007"};
+  const CatalogIndex catalog = CatalogIndex::FromLines(catalogLines);
+  const std::string before = CrLf(testsupport::WrittenTab());
+  struct Way {
+    const char* what;
+    std::string after;
+    // The file's outcome, and where the run's copy would be.
+    std::pair<FileOutcome, std::string> (*run)(FileSystem&, const std::string& path,
+                                               const CatalogIndex&);
+  };
+  const Way ways[] = {
+      {"shift, one file alone", Shifted(),
+       [](FileSystem& files, const std::string& path, const CatalogIndex&) {
+         ShiftTransform t(ShiftOffsets{1, 0});
+         RewriteOutcome r = TabRewrite(files, path, t);
+         return std::make_pair(r.result, TemporaryPathFor(path));
+       }},
+      {"shift, a batched run", Shifted(),
+       [](FileSystem& files, const std::string& path, const CatalogIndex&) {
+         RunContext context(files, StopToken([] { return false; }));
+         TabRunResult r = Shift(context, {path});
+         return std::make_pair(r.out.files.at(0).outcome, TemporaryPathFor(path));
+       }},
+      {"re-registration, one file alone",
+       CrLf(ReregisterTabLines(testsupport::WrittenTab(), catalog).lines),
+       [](FileSystem& files, const std::string& path, const CatalogIndex& index) {
+         const std::string temp = path + ".copy";
+         return std::make_pair(ReregisterFile(files, path, temp, index).outcome, temp);
+       }},
+  };
+  for (const Way& way : ways) {
+    for (Step step : {Step::kDirectorySync, Step::kRename}) {
+      SCOPED_TRACE(std::string(way.what) + ", " + StepName(step));
+      TempDir dir;
+      const std::string a = dir.Path("a.TAB");
+      WriteBytes(a, before);
+      FaultFileSystem files(FileSystem::Default());
+      files.Inject(Fault{step, 1, step == Step::kRename ? a : std::string(), FaultKind::kFail});
+      auto [outcome, copy] = way.run(files, a, catalog);
+      EXPECT_EQ(files.injected(), 1);
+      if (step == Step::kDirectorySync) {
+        EXPECT_EQ(outcome, FileOutcome::kNotDurable);
+        EXPECT_EQ(ReadBytes(a), way.after);
+        EXPECT_EQ(testsupport::Names(dir), (std::vector<std::string>{"a.TAB"}));
+      } else {
+        EXPECT_FALSE(HoldsNewContent(outcome));
+        EXPECT_EQ(ReadBytes(a), before);
+        EXPECT_EQ(ReadBytes(copy), way.after);
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/fs.h"
@@ -395,7 +396,16 @@ TEST(RewriteWorkspaceZoom, AFailureAtEachStepLeavesTheWorkspaceWhole) {
     const bool inPlace = c.outcome == FileOutcome::kNotDurable;
     EXPECT_EQ(ReadBytes(workspace), inPlace ? after : before);
     EXPECT_EQ(r.action, inPlace ? ZoomAction::kTurnOn : ZoomAction::kTurnOff);
-    EXPECT_EQ(testsupport::Names(dir), (std::vector<std::string>{"city.wor"}));
+    // A failed rename leaves the finished copy where the result says (the
+    // window names it); no other step leaves one.
+    std::vector<std::string> left = {"city.wor"};
+    if (c.step == Step::kRename) {
+      ASSERT_FALSE(r.tempPath.empty());
+      EXPECT_EQ(ReadBytes(r.tempPath), after);
+      left.push_back(std::filesystem::path(r.tempPath).filename().string());
+      std::sort(left.begin(), left.end());
+    }
+    EXPECT_EQ(testsupport::Names(dir), left);
   }
 }
 
