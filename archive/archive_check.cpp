@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <thread>
 #include <unordered_map>
@@ -335,6 +336,10 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
   std::atomic<size_t> next{0}, done{0};
   // Files are taken in chunks by a few threads, each with its own reader;
   // every file's outcome lands at its own index, so the order is the paths'.
+  // A raster that its directory's listing does not hold is reported missing
+  // and has no size: it is not looked for again on the disk.
+  std::optional<ListedNames> listed;
+  if (sizes) listed.emplace(files.listings);
   auto work = [&](bool reporting) {
     LineReader reader;
     constexpr size_t kChunk = 64;
@@ -345,7 +350,7 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
       const size_t to = std::min(total, from + kChunk);
       for (size_t i = from; i < to; ++i) {
         SheetFile s = ReadSheetFile(fs, files.registrationFiles[i], reader);
-        if (s.kind == SheetFile::Kind::kSheet && sizes) {
+        if (s.kind == SheetFile::Kind::kSheet && sizes && !listed->Absent(s.rasterPath)) {
           s.rasterSize = RasterPixelSize(fs, s.rasterPath);
           if (s.rasterSize) PlaceSheet(s);
         }

@@ -167,6 +167,33 @@ Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::str
   return out;
 }
 
+ListedNames::ListedNames(const std::vector<std::pair<std::string, std::vector<std::string>>>& listings) {
+  listings_.reserve(listings.size());
+  for (const auto& [dir, names] : listings) {
+    auto& slot = listings_[DirectoryKey(dir)];
+    if (slot) continue;
+    slot = std::make_unique<Listing>();
+    slot->names = &names;
+    slot->sorted = std::is_sorted(names.begin(), names.end());
+  }
+}
+
+bool ListedNames::Absent(const std::string& path) const {
+  std::string_view name = FileNamePart(path);
+  auto it = listings_.find(DirectoryKey(std::string_view(path).substr(0, path.size() - name.size())));
+  if (it == listings_.end()) return false;
+  const Listing& l = *it->second;
+  if (l.sorted ? std::binary_search(l.names->begin(), l.names->end(), name, std::less<>())
+          : std::find(l.names->begin(), l.names->end(), name) != l.names->end()) {
+    return false;
+  }
+  std::call_once(l.foldedMade, [&l] {
+    l.folded.reserve(l.names->size());
+    for (const auto& n : *l.names) l.folded.insert(FoldedName(n));
+  });
+  return l.folded.count(FoldedName(std::string(name))) == 0;
+}
+
 DirectoryNames::Found DirectoryNames::Look(const std::string& path, std::string* actual) {
   std::string_view name = FileNamePart(path);
   Listing& l = ListingOf(DirectoryKey(std::string_view(path).substr(0, path.size() - name.size())));

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,6 +45,31 @@ Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::str
                                       bool recursive,
                                       const std::vector<std::string>& recursivePaths = {},
                                       const std::function<bool()>& stopped = {});
+
+// The names of the directories an archive's listing holds, for telling
+// without a look at the disk that a file is in none of them. Read-only once
+// made (the letter-case-free names of a directory are made at its first
+// question, once): safe to ask from several threads. The listings must
+// outlive it.
+class ListedNames {
+ public:
+  explicit ListedNames(const std::vector<std::pair<std::string, std::vector<std::string>>>& listings);
+  ListedNames(const ListedNames&) = delete;
+  ListedNames& operator=(const ListedNames&) = delete;
+  // True when `path` lies in a listed directory that holds no file of its
+  // name in any letter case; false when it is there, or its directory was
+  // not listed.
+  bool Absent(const std::string& path) const;
+
+ private:
+  struct Listing {
+    const std::vector<std::string>* names = nullptr;
+    bool sorted = false;  // as the archive's listings are
+    mutable std::once_flag foldedMade;
+    mutable std::unordered_set<std::string> folded;
+  };
+  std::unordered_map<std::string, std::unique_ptr<Listing>> listings_;
+};
 
 // The names of directories, each listed once when first asked for.
 class DirectoryNames {

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "cli/commands.h"
 #include "core/stop_request.h"
@@ -49,12 +51,17 @@ namespace {
 
 bool optionsEnded = false;
 
-// A name in one form for comparing: absolute, "." and ".." taken out by
-// their text alone (nothing is looked up).
-std::string NormalName(const std::string& path) {
+// A name in one form for comparing: absolute (against `current`, the
+// working directory), "." and ".." taken out by their text alone (nothing is
+// looked up).
+std::string NormalName(const std::string& path, const std::string& current) {
   std::filesystem::path p(path);
-  if (p.is_relative()) p = std::filesystem::path(FileSystem::Default().CurrentDirectory()) / p;
+  if (p.is_relative()) p = std::filesystem::path(current) / p;
   return p.lexically_normal().generic_string();
+}
+
+std::string NormalName(const std::string& path) {
+  return NormalName(path, FileSystem::Default().CurrentDirectory());
 }
 
 // A file the tools would take for a raster registration file or a
@@ -68,13 +75,41 @@ bool LooksLikeToolFile(const std::string& path) {
 }  // namespace
 
 OutputGuard::OutputGuard(const std::vector<std::string>& inputs) {
-  for (const auto& p : inputs) {
-    if (StopRequested()) throw Interrupted{};
-    Result<FileInfo> info = FileSystem::Default().Stat(p);
-    if (info.ok() && info.value().kind != FileKind::kMissing) {
-      ids_.push_back({info.value().id.device, info.value().id.inode});
+  // An archive's inputs are 100,000 files: they are looked at by a few
+  // threads, each a range of them (the lists are sorted afterwards, so the
+  // ranges' order does not matter), and the working directory is asked once.
+  const std::string current = FileSystem::Default().CurrentDirectory();
+  constexpr size_t kThreads = 4;
+  constexpr size_t kPerThread = 2048;  // fewer inputs are not worth a thread
+  const size_t threads = std::clamp<size_t>(
+      std::min<size_t>(std::thread::hardware_concurrency(), inputs.size() / kPerThread), 1, kThreads);
+  std::vector<std::vector<std::pair<uint64_t, uint64_t>>> ids(threads);
+  std::vector<std::vector<std::string>> names(threads);
+  std::atomic<bool> stopped{false};
+  auto look = [&](size_t t) {
+    const size_t from = inputs.size() * t / threads, to = inputs.size() * (t + 1) / threads;
+    names[t].reserve(to - from);
+    for (size_t i = from; i < to; ++i) {
+      if (stopped.load(std::memory_order_relaxed) || StopRequested()) {
+        stopped = true;
+        return;
+      }
+      Result<FileInfo> info = FileSystem::Default().Stat(inputs[i]);
+      if (info.ok() && info.value().kind != FileKind::kMissing) {
+        ids[t].push_back({info.value().id.device, info.value().id.inode});
+      }
+      names[t].push_back(NormalName(inputs[i], current));
     }
-    names_.push_back(NormalName(p));
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(look, t);
+  look(0);
+  for (auto& h : helpers) h.join();
+  if (stopped) throw Interrupted{};
+  for (size_t t = 0; t < threads; ++t) {
+    ids_.insert(ids_.end(), ids[t].begin(), ids[t].end());
+    names_.insert(names_.end(), std::make_move_iterator(names[t].begin()),
+                  std::make_move_iterator(names[t].end()));
   }
   std::sort(ids_.begin(), ids_.end());
   std::sort(names_.begin(), names_.end());

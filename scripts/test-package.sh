@@ -74,8 +74,9 @@ mount -t proc proc "$run/proc"
 # here at the same version).
 find /var/cache/apt/archives -maxdepth 1 -name '*.deb' -exec ln -f -t "$run/var/cache/apt/archives" {} + 2>/dev/null || true
 
+# As a user's session would: HOME set (the runs' journals go below it).
 in_root() { chroot "$run" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 \
-                DEBIAN_FRONTEND=noninteractive "$@"; }
+                HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
 cp "$deb" "$run/tmp/planset.deb"
 in_root apt-get update -q >build-deb/chroot-apt.log 2>&1
 echo "test-package: apt install ./planset.deb"
@@ -119,10 +120,14 @@ check "register --strict-size: the 300-pixel raster refused (status 1)" sh -c \
 # The package holds no configuration file: removed, nothing of it stays
 # (dpkg --purge finds nothing more to do); then what it brought in goes too.
 echo "test-package: apt remove, dpkg --purge, apt autoremove"
-in_root apt-get remove -y -q planset >>build-deb/chroot-apt.log 2>&1 || fail=1
-in_root dpkg --purge planset >>build-deb/chroot-apt.log 2>&1 || fail=1
-in_root apt-get autoremove --purge -y -q >>build-deb/chroot-apt.log 2>&1 || fail=1
-if [ "$fail" -ne 0 ]; then echo "test-package: FAILED: the removal (build-deb/chroot-apt.log)" >&2; fi
+removal=0
+in_root apt-get remove -y -q planset >>build-deb/chroot-apt.log 2>&1 || removal=1
+in_root dpkg --purge planset >>build-deb/chroot-apt.log 2>&1 || removal=1
+in_root apt-get autoremove --purge -y -q >>build-deb/chroot-apt.log 2>&1 || removal=1
+if [ "$removal" -ne 0 ]; then
+  echo "test-package: FAILED: the removal (build-deb/chroot-apt.log)" >&2
+  fail=1
+fi
 left=$(in_root sh -c 'ls -d /usr/bin/planset /usr/bin/planset-cli /usr/share/doc/planset /usr/share/planset \
          /usr/share/man/man1/planset.1.gz /usr/share/man/man1/planset-cli.1.gz 2>/dev/null; true')
 status=$(in_root dpkg-query -W -f='${Status}' planset 2>/dev/null || true)

@@ -1,6 +1,7 @@
 #include "archive/archive_check.h"
 #include "archive/archive_scan.h"
 #include "archive/cell_hash.h"
+#include "core/paths.h"
 #include "core/textfile.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,78 @@ TEST(ArchiveCheck, ARasterWhoseSizeDepartsFromItsRegistration) {
   EXPECT_EQ(ProblemText(r, r.problems[1]),
             "Размер растра не совпадает с регистрацией: " + dir.Path("narrow.TAB") +
                 ", растр 5000x5906, в регистрации 5906x5906");
+}
+
+// A raster that the listing of its checked directory does not hold is
+// reported missing without being looked for on the disk; a raster that is
+// there, or lies in a directory the check did not list, is opened for its
+// size.
+TEST(ArchiveCheck, ARasterItsListedDirectoryLacksIsNotOpenedForItsSize) {
+  if (!RasterSizeKnown()) GTEST_SKIP() << "no raster reader in this build";
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("scans"));
+  std::filesystem::create_directory(dir.Path("elsewhere"));
+  struct Row {
+    const char* tab;
+    const char* raster;  // as the File line names it
+    bool present;
+    bool opened;
+  } rows[] = {
+      {"scans/right.TAB", "right.pcx", true, true},
+      {"scans/gone.TAB", "gone.pcx", false, false},
+      {"scans/far.TAB", "../elsewhere/far.pcx", true, true},
+  };
+  int y = 1400000;
+  for (const Row& row : rows) {
+    RegistrationFileData d;
+    d.rasterName = row.raster;
+    d.X = 6000000;
+    d.Y = y += 250;
+    d.Dx = d.Dy = 250;
+    d.W = d.H = 5906;
+    ASSERT_TRUE(WriteRegistrationFile(FileSystem::Default(), dir.Path(row.tab), d).ok());
+    if (row.present) testsupport::WriteBytes(dir.Path("scans/" + std::string(row.raster)), PcxHeader(5906, 5906));
+  }
+  // Each sheet's raster as the check spells its path (the platform's
+  // separators), by the registration file's name.
+  Result<ArchiveReport> plain = CheckArchive(Context(), {{dir.Path("scans")}, false, false});
+  ASSERT_TRUE(plain.ok());
+  ASSERT_EQ(plain.value().sheets.size(), std::size(rows));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tab);
+    const std::string name(FileNamePart(row.tab));
+    auto sheet = std::find_if(plain.value().sheets.begin(), plain.value().sheets.end(),
+                              [&](const SheetFile& s) { return FileNamePart(s.tabPath) == name; });
+    ASSERT_NE(sheet, plain.value().sheets.end());
+    testsupport::FaultFileSystem files(FileSystem::Default());
+    files.Inject(testsupport::Fault{testsupport::Step::kOpen, 1, sheet->rasterPath});
+    RunContext context(files);
+    Result<ArchiveReport> r = CheckArchive(context, {{dir.Path("scans")}, false});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(files.injected(), row.opened ? 1 : 0);
+    const bool missing = std::any_of(r.value().problems.begin(), r.value().problems.end(), [&](const Problem& p) {
+      return p.kind == ProblemKind::kMissingRaster && r.value().sheets[p.sheets[0]].tabPath == sheet->tabPath;
+    });
+    EXPECT_EQ(missing, !row.present);
+  }
+}
+
+// Whether a listed directory lacks a name, in any letter case.
+TEST(ListedNames, AbsentOnlyFromADirectoryListed) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> listings = {
+      {"arch/a", {"1.TAB", "1.tif", "Scan.PCX"}},
+      {"arch/b/", {}},
+  };
+  ListedNames names(listings);
+  struct Row {
+    const char* path;
+    bool absent;
+  } rows[] = {
+      {"arch/a/1.tif", false},    {"arch/a/2.tif", true},       {"arch/a/scan.pcx", false},
+      {"arch/a/SCAN.PCX", false}, {"arch/b/1.tif", true},       {"arch/c/1.tif", false},
+      {"arch/a/sub/1.tif", false}, {"1.tif", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(names.Absent(row.path), row.absent) << row.path;
 }
 
 TEST(ArchiveCheck, AMissingPathIsRefusedBeforeAnythingIsRead) {

@@ -4,6 +4,7 @@
 // whose names hold line breaks, a reader that goes away mid-run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/support/cli.h"
@@ -96,6 +97,30 @@ TEST_F(OutputsTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
     EXPECT_EQ(ReadBytes(dir.Path("w.WOR")), "!Workspace\r\n!Version 400\r\n");
     EXPECT_EQ(ReadBytes(dir.Path("cat.txt")), "s00001 1456000 6124000 1 1\r\n");
   }
+}
+
+// The inputs of a large run are looked at in several ranges: an output that
+// is one of them is found in whichever range holds it, by its identity or,
+// spelled otherwise, by its name.
+TEST_F(OutputsTest, AnOutputAmongThousandsOfInputsIsRefused) {
+  std::filesystem::create_directory(dir.Path("many"));
+  constexpr int kFiles = 9000;
+  auto name = [](int i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "t%05d.TAB", i);
+    return std::string(n);
+  };
+  for (int i = 0; i < kFiles; ++i) WriteBytes(dir.Path("many/" + name(i)), kTab);
+  for (int i : {0, kFiles / 2, kFiles - 1}) {
+    for (const std::string& list : {"many/" + name(i), "./many/../many/" + name(i)}) {
+      SCOPED_TRACE(list);
+      ProcessResult r = Cli(dir, {"shift", "--x", "1", "--y", "1", "--done-list", list, "--recursive", "many"});
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_NE(r.err.find("один из обрабатываемых файлов"), std::string::npos) << r.err;
+      EXPECT_EQ(ReadBytes(dir.Path("many/" + name(i))), kTab);
+    }
+  }
+  EXPECT_EQ(ReadBytes(dir.Path("many/" + name(1))), kTab);
 }
 
 #ifdef PLANSET_TEST_GDAL
