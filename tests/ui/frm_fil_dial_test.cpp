@@ -640,7 +640,12 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent_data() {
   QTest::newRow("left alone") << Notice::kLookWhileOpen;
   QTest::newRow("the operator comes back to the dialog") << Notice::kActivated;
   QTest::newRow("a file of it clicked") << Notice::kFileClicked;
+#ifndef Q_OS_WIN
+  // On Windows a directory removed while another handle to it is open (the
+  // tree's reading) stays until that handle closes: at the moment of OK it
+  // may still be there, and OK is then taken; the look a second follows.
   QTest::newRow("OK pressed on a file of it") << Notice::kOkPressed;
+#endif
 }
 
 void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
