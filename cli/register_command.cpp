@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/commands.h"
+#include "cli/file_lines.h"
 #include "cli/file_sources.h"
 #include "cli/journalling.h"
 #include "forms/file_dialog_rules.h"
@@ -67,7 +68,12 @@ std::string WriteFailureReason(const Status& st) {
 void ReportRaster(const FileReport& r, const raster::RasterNotes& n, const std::string& pattern,
                   std::ostream& err) {
   const std::string& p = r.path;
-  if (r.outcome == FileOutcome::kRewritten) {
+  if (r.outcome == FileOutcome::kRewritten || r.outcome == FileOutcome::kNotDurable) {
+    // Written, but its directory could not be forced to the disk after the
+    // rename: the file holds its new content, as the other tools say of it.
+    if (r.outcome == FileOutcome::kNotDurable) {
+      err << n.tabPath << " - перезаписан, но ещё не на диске (" << ReasonOf(r) << ")\n";
+    }
     if (n.departs) err << p << " - примечание: " << raster::SizeLineText(*n.departs) << '\n';
     if (!n.unread.ok()) err << p << " - размер не проверен (" << raster::ReadFailureLineText(n.unread) << ")\n";
     if (n.nameMismatch) {
@@ -197,7 +203,7 @@ int Run(const RegisterOptions& o, Streams io) {
     const FileReport& r = done.out.files[i];
     const raster::RasterNotes& n = done.notes[i];
     // A dry run names the registration files in its plan below.
-    if (r.outcome == FileOutcome::kRewritten && !dry.on) io.out << n.tabPath << '\n';
+    if ((r.outcome == FileOutcome::kRewritten || r.outcome == FileOutcome::kNotDurable) && !dry.on) io.out << n.tabPath << '\n';
     ReportRaster(r, n, run.cornerFromName ? run.cornerFromName->text() : std::string(), io.err);
   }
   if (done.out.end == RunEnd::kInterrupted) {

@@ -34,10 +34,10 @@ std::optional<double> Extent(const std::optional<std::string>& listed, std::opti
   return listed ? std::optional<double>(ReadNumber(*listed)) : given;
 }
 
-FileOutcome OutcomeOf(PressOutcome press) {
-  switch (press) {
+FileOutcome OutcomeOf(const PressResult& press) {
+  switch (press.outcome) {
     case PressOutcome::kWritten:
-      return FileOutcome::kRewritten;
+      return press.notDurable.ok() ? FileOutcome::kRewritten : FileOutcome::kNotDurable;
     case PressOutcome::kSkipped:
       return FileOutcome::kSkipped;
     default:
@@ -132,7 +132,8 @@ RegisterRunResult RegisterRasters(RunContext& context, const std::vector<RasterT
           plan.pixels);
       if (pressed.outcome == PressOutcome::kSkipped) notes.why = NotRegistered::kRepeat;
       if (pressed.outcome == PressOutcome::kWriteFailed) notes.why = NotRegistered::kWriteFailed;
-      report({raster, OutcomeOf(pressed.outcome), pressed.status, pressed.warnings}, std::move(notes));
+      const Status& why = pressed.notDurable.ok() ? pressed.status : pressed.notDurable;
+      report({raster, OutcomeOf(pressed), why, pressed.warnings}, std::move(notes));
     }
     // A failed write or a refusal leaves its raster current: the policy
     // stops the run there, or it goes on with the next.

@@ -87,6 +87,8 @@ struct RegisterRunResult {
   // Each raster's report (path: the raster), in order:
   // - kRewritten: its registration file written (warnings: see
   //   Replacement::warnings());
+  // - kNotDurable: written, its directory not forced to the disk after the
+  //   rename (status: why; counted as registered);
   // - kSkipped: a repeat passed over;
   // - kRefused: no corner, or refused by the raster check;
   // - kFailed: the file could not be written (status: why).

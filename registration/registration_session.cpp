@@ -129,7 +129,7 @@ PressResult RegistrationSession::RegisterNext(FileSystem& files, const SheetSett
     data.W = pixels ? static_cast<double>(pixels->width) : ReadNumber(settings.YDpi());
     data.H = pixels ? static_cast<double>(pixels->height) : ReadNumber(settings.XDpi());
     data.transparent = transparent;
-    Status st = WriteRegistrationFile(files, Filreg_, data, &result.warnings);
+    Status st = WriteRegistrationFile(files, Filreg_, data, &result.warnings, &result.notDurable);
     if (!st.ok()) {
       registeredCount_ = countBefore;
       stayOnRaster_ = stayBefore;

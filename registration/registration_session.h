@@ -52,6 +52,9 @@ struct PressResult {
   Status status;  // kWriteFailed: why (kInvalidInput: the raster's name is
                   // not in Windows-1251; otherwise the file layer's failure)
   std::vector<std::string> warnings;  // kWritten: see Replacement::warnings()
+  // kWritten: ok, or why the file's directory could not be forced to the
+  // disk after the rename (the file holds its new content all the same).
+  Status notDurable = Status::Ok();
   // The press was the run's last (no selected raster after it): the
   // registration button is disabled and the caller ends the run (EndRun),
   // after telling the count (registeredCount()).

@@ -50,10 +50,11 @@ Result<std::vector<std::string>> RegistrationFileLines(const RegistrationFileDat
 }
 
 Status WriteRegistrationFile(FileSystem& fs, const std::string& tabPath,
-                             const RegistrationFileData& data, std::vector<std::string>* warnings) {
+                             const RegistrationFileData& data, std::vector<std::string>* warnings,
+                             Status* directorySync) {
   auto lines = RegistrationFileLines(data);
   if (!lines.ok()) return lines.status();
-  return WriteLinesAtomically(fs, tabPath, lines.value(), {}, warnings);
+  return WriteLinesAtomically(fs, tabPath, lines.value(), {}, warnings, directorySync);
 }
 
 }  // namespace planset

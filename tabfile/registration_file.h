@@ -37,8 +37,12 @@ Result<std::vector<std::string>> RegistrationFileLines(const RegistrationFileDat
 // complete, so a failure leaves an earlier file as it was. Fails with
 // kInvalidInput (name not representable), kReadOnly or kIoError.
 // `warnings`, when given, receives what the replace noted (other hard links).
+// `directorySync`, when given, takes the directory's sync after the rename
+// apart (see WriteLinesAtomically): ok once the file holds its new content,
+// `*directorySync` failed when it is not yet on the disk.
 Status WriteRegistrationFile(FileSystem& fs, const std::string& tabPath,
                              const RegistrationFileData& data,
-                             std::vector<std::string>* warnings = nullptr);
+                             std::vector<std::string>* warnings = nullptr,
+                             Status* directorySync = nullptr);
 
 }  // namespace planset

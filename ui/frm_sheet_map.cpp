@@ -8,6 +8,7 @@
 #include "core/fs.h"
 #include "core/numbers.h"
 #include "forms/sheet_map_form.h"
+#include "tabfile/tool_file.h"
 #include "ui/sheet_map_view.h"
 #include "ui_frm_sheet_map.h"
 
@@ -285,7 +286,14 @@ void FrmSheetMap::ShowFiles(std::optional<size_t> sheet, std::optional<size_t> p
 
 Status FrmSheetMap::SavePicture(const std::string& path) {
   const QByteArray bytes = EndsWithFolded(path, ".svg") ? ui_->mapView->RenderSvg() : ui_->mapView->RenderPng();
-  return WriteFileAtomically(files_, path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  // An output like the others: never over a file the tools would take for
+  // a registration file or a workspace (asked of the locked file before
+  // anything is written), never through another user's planted link (the
+  // file layer's replace refuses one).
+  ReplaceOptions options;
+  options.existing = NotOverAToolFile;
+  return WriteFileAtomically(files_, path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                             options);
 }
 
 void FrmSheetMap::OnSave() {
@@ -297,7 +305,11 @@ void FrmSheetMap::OnSave() {
   if (path.empty()) return;
   if (!EndsWithFolded(path, ".svg") && !EndsWithFolded(path, ".png")) path += ".png";
   Status st = SavePicture(path);
-  if (!st.ok()) {
+  if (st.code() == Status::Code::kInvalidInput) {
+    // A registration file or a workspace under that name: left as it is.
+    prompter_.Show("Сообщение об ошибке!", "Рисунок не сохранён: " + st.message(), Icon::kExclamation,
+                   Buttons::kOk);
+  } else if (!st.ok()) {
     prompter_.Show("Ошибка записи на диск!", "Рисунок не сохранён: " + path, Icon::kError, Buttons::kOk);
   }
 }

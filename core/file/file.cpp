@@ -47,7 +47,7 @@ class ReplacingAppendFile final : public AppendableFile {
 
 template <typename WriteAll>
 Status ReplaceWith(FileSystem& fs, const std::string& path, const ReplaceOptions& options,
-                   std::vector<std::string>* warnings, WriteAll writeAll) {
+                   std::vector<std::string>* warnings, Status* directorySync, WriteAll writeAll) {
   auto begun = fs.BeginReplace(path, options);
   if (!begun.ok()) return begun.status();
   Replacement& r = *begun.value();
@@ -63,8 +63,11 @@ Status ReplaceWith(FileSystem& fs, const std::string& path, const ReplaceOptions
     r.Abandon();
     return st;
   }
-  st = r.Install(/*syncDirectory=*/true);
+  // Asked for apart, the directory's sync comes after the rename, as a
+  // batch has it: its failure leaves the file holding its new content.
+  st = r.Install(/*syncDirectory=*/directorySync == nullptr);
   if (warnings != nullptr) *warnings = r.warnings();
+  if (st.ok() && directorySync != nullptr) *directorySync = fs.SyncDirectory(r.directory());
   if (!st.ok() && st.code() == Status::Code::kReadOnly) {
     // Made read-only since Begin: the copy is not wanted here. One that
     // cannot be removed stays; the outcome is the read-only file's anyway.
@@ -107,13 +110,13 @@ Status WriteLinesAtomically(const std::string& path, const std::vector<std::stri
 
 Status WriteFileAtomically(FileSystem& fs, const std::string& path, std::string_view bytes,
                            const ReplaceOptions& options, std::vector<std::string>* warnings) {
-  return ReplaceWith(fs, path, options, warnings, [&](Replacement& r) { return r.Write(bytes); });
+  return ReplaceWith(fs, path, options, warnings, nullptr, [&](Replacement& r) { return r.Write(bytes); });
 }
 
 Status WriteLinesAtomically(FileSystem& fs, const std::string& path,
                             const std::vector<std::string>& lines, const ReplaceOptions& options,
-                            std::vector<std::string>* warnings) {
-  return ReplaceWith(fs, path, options, warnings, [&](Replacement& r) {
+                            std::vector<std::string>* warnings, Status* directorySync) {
+  return ReplaceWith(fs, path, options, warnings, directorySync, [&](Replacement& r) {
     std::string buf;
     for (const auto& line : lines) {
       buf += line;

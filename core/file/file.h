@@ -335,14 +335,18 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes,
 Status WriteLinesAtomically(const std::string& path, const std::vector<std::string>& lines,
                             const ReplaceOptions& options = {},
                             std::vector<std::string>* warnings = nullptr);
-// Both on a given file system.
+// Both on a given file system. The lines' `directorySync`, when given,
+// takes the directory's sync after the rename apart: the write is then ok once the
+// file holds its new content, and `*directorySync` says whether its
+// directory could be forced to the disk afterwards.
 Status WriteFileAtomically(FileSystem& fs, const std::string& path, std::string_view bytes,
                            const ReplaceOptions& options = {},
                            std::vector<std::string>* warnings = nullptr);
 Status WriteLinesAtomically(FileSystem& fs, const std::string& path,
                             const std::vector<std::string>& lines,
                             const ReplaceOptions& options = {},
-                            std::vector<std::string>* warnings = nullptr);
+                            std::vector<std::string>* warnings = nullptr,
+                            Status* directorySync = nullptr);
 
 // A failure of the machine rather than of the file: no room on the disk (or
 // over the quota), no descriptor or memory left. A run that meets one at a

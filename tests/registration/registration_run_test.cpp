@@ -161,7 +161,8 @@ TEST(RegisterRastersRun, AStopBeforeARasterEndsTheRunThere) {
 // A failure at each step of the second raster's file (or a short write, or
 // a full disk): that raster's earlier file stays as it was, its report is a
 // failure naming the step, and the rasters before and after it are
-// registered.
+// registered. A directory that cannot be synced after the rename leaves the
+// file written: it is reported rewritten, not yet on the disk.
 TEST(RegisterRastersRun, AFailureAtAnyStepLeavesTheFileWholeAndIsThatRastersReport) {
   struct Case {
     Step step;
@@ -201,22 +202,25 @@ TEST(RegisterRastersRun, AFailureAtAnyStepLeavesTheFileWholeAndIsThatRastersRepo
       EXPECT_FALSE(PathExists(dir.Path("c.TAB")));
       continue;
     }
-    if (c.step == Step::kDirectorySync) {
+    const bool inPlace = c.step == Step::kDirectorySync;
+    if (inPlace) {
       // The file is in place before the directory is synced: its new
-      // content whole, the report a failure all the same.
-      EXPECT_EQ(b.outcome, FileOutcome::kFailed);
+      // content whole, registered and counted, reported not yet on the disk.
+      EXPECT_EQ(b.outcome, FileOutcome::kNotDurable);
       EXPECT_NE(ReadBytes(dir.Path("b.TAB")).find("File \"b.tif\""), std::string::npos);
+      EXPECT_EQ(result.notes[1].why, NotRegistered::kNone);
     } else {
       EXPECT_EQ(b.outcome, FileOutcome::kFailed);
       EXPECT_EQ(ReadBytes(dir.Path("b.TAB")), "earlier");
+      EXPECT_EQ(result.notes[1].why, NotRegistered::kWriteFailed);
     }
-    EXPECT_EQ(result.notes[1].why, NotRegistered::kWriteFailed);
     EXPECT_NE(b.status.message().find(std::string("injected ") + StepName(c.step)), std::string::npos)
         << b.status.message();
     EXPECT_EQ(result.out.files[0].outcome, FileOutcome::kRewritten);
     EXPECT_EQ(result.out.files[2].outcome, FileOutcome::kRewritten);
     EXPECT_NE(ReadBytes(dir.Path("c.TAB")).find("File \"c.tif\""), std::string::npos);
-    EXPECT_EQ(result.registered, 2);
+    EXPECT_EQ(result.registered, inPlace ? 3 : 2);
+    EXPECT_EQ(result.out.rewritten, inPlace ? 3 : 2);
     // No copy is left beside the files, but where the rename failed: the
     // finished copy stays beside b, as the file layer leaves it.
     Result<std::vector<DirectoryEntry>> entries = FileSystem::Default().List(dir.path());

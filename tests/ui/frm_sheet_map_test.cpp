@@ -21,11 +21,17 @@
 #include <memory>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "core/paths.h"
 #include "tests/support/config_home.h"
 #include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/archive_fixture.h"
+#include "tests/support/tab_fixtures.h"
 #include "ui/frm_main.h"
 #include "ui/frm_sheet_map.h"
 #include "ui/help_window.h"
@@ -224,6 +230,100 @@ class FrmSheetMapTest : public QObject {
     QVERIFY(std::filesystem::exists(planset::testsupport::FsPath(dir_->Path("map2.png"))));
     QCOMPARE(saveDialog_->calls.front().filter,
              std::string("Рисунок PNG (*.png) |*.png|Рисунок SVG (*.svg) |*.svg"));
+  }
+
+  // The picture is an output like the others: over a registration file or a
+  // workspace under the name chosen (by its own name or by a link to it)
+  // nothing is written and the window says why; an earlier picture is
+  // written again.
+  void thePictureIsNeverSavedOverAFileOfTheTools() {
+    LoadArchive();
+    const std::string tab = planset::testsupport::CrLf(planset::testsupport::WrittenTab());
+    const std::string workspace = "!Workspace\r\n!Version 400\r\n!Charset WindowsCyrillic\r\n";
+    struct Case {
+      const char* what;
+      std::string bytes;
+      bool link;     // the name chosen is a link to the file
+      bool written;  // the picture replaces it
+    };
+    const Case cases[] = {
+        {"a registration file", tab, false, false},
+        {"a workspace", workspace, false, false},
+        {"a link to a registration file", tab, true, false},
+        {"an earlier picture", "not a picture yet", false, true},
+    };
+    for (const Case& c : cases) {
+      const std::string file = dir_->Path(std::string("kept-") + std::to_string(&c - cases) + ".png");
+      planset::testsupport::WriteBytes(file, c.bytes);
+      std::string chosen = file;
+      if (c.link) {
+#ifdef _WIN32
+        continue;  // links are the POSIX half's
+#else
+        chosen = dir_->Path(std::string("link-") + std::to_string(&c - cases) + ".png");
+        QCOMPARE(::symlink(file.c_str(), chosen.c_str()), 0);
+#endif
+      }
+      prompter_->calls.clear();
+      saveDialog_->saves = {chosen};
+      QTest::mouseClick(Find<QPushButton>("cmdSave"), Qt::LeftButton);
+      const std::string after = planset::testsupport::ReadBytes(file);
+      if (c.written) {
+        QVERIFY2(after.rfind("\x89PNG", 0) == 0, c.what);
+        QVERIFY2(prompter_->calls.empty(), c.what);
+      } else {
+        QVERIFY2(after == c.bytes, c.what);
+        QCOMPARE(prompter_->calls.size(), size_t{1});
+        const std::string& told = prompter_->calls[0].text;
+        // Named as the file it is (a link's target).
+        QVERIFY2(told == "Рисунок не сохранён: \"" + file +
+                             "\" - файл регистрации или рабочий набор; он не будет перезаписан",
+                 told.c_str());
+        if (c.link) QVERIFY(std::filesystem::is_symlink(planset::testsupport::FsPath(chosen)));
+      }
+    }
+    // Nothing was left beside the files: no copy of a refused picture.
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(planset::testsupport::FsPath(dir_->path()))) {
+      const std::string name = e.path().filename().string();
+      QVERIFY2(name.find(".tmp") == std::string::npos, name.c_str());
+      ++entries;
+    }
+    QVERIFY(entries > 0);
+    prompter_->calls.clear();
+  }
+
+  // Another user's link in a sticky world-writable directory, pointing at
+  // the operator's notes: the picture is not written through it; the notes
+  // keep their bytes and the link stays.
+  void thePictureIsNeverSavedThroughAnotherUsersPlantedLink() {
+#ifdef _WIN32
+    QSKIP("links are the POSIX half's");
+#else
+    if (::geteuid() != 0) QSKIP("needs root to give a link another owner");
+    LoadArchive();
+    std::filesystem::create_directory(planset::testsupport::FsPath(dir_->Path("home")));
+    std::filesystem::create_directory(planset::testsupport::FsPath(dir_->Path("shared")));
+    QCOMPARE(::chmod(dir_->Path("shared").c_str(), 01777), 0);
+    const std::string notes = dir_->Path("home/notes.png");
+    planset::testsupport::WriteBytes(notes, "alice's notes\n");
+    const std::string link = dir_->Path("shared/map.png");
+    QCOMPARE(::symlink(notes.c_str(), link.c_str()), 0);
+    QCOMPARE(::lchown(link.c_str(), 54321, static_cast<gid_t>(-1)), 0);
+    saveDialog_->saves = {link};
+    QTest::mouseClick(Find<QPushButton>("cmdSave"), Qt::LeftButton);
+    QCOMPARE(planset::testsupport::ReadBytes(notes), std::string("alice's notes\n"));
+    QVERIFY(std::filesystem::is_symlink(planset::testsupport::FsPath(link)));
+    size_t beside = 0;
+    for ([[maybe_unused]] const auto& e :
+         std::filesystem::directory_iterator(planset::testsupport::FsPath(dir_->Path("home")))) {
+      ++beside;
+    }
+    QCOMPARE(beside, size_t{1});
+    QCOMPARE(prompter_->calls.size(), size_t{1});
+    QCOMPARE(prompter_->calls[0].text, "Рисунок не сохранён: " + link);
+    prompter_->calls.clear();
+#endif
   }
 
   // The saved picture carries a legend of the colours and a scale bar in a
