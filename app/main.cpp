@@ -51,5 +51,6 @@ int main(int argc, char** argv) {
     }
   }
   QApplication app(argc, argv);
-  return planset::ui::RunWindowProgram(planset::FileSystem::Default(), PLANSET_DATA_DIR, PLANSET_HELP_DIR);
+  return planset::ui::RunWindowProgram(planset::FileSystem::Default(), PLANSET_DATA_DIR,
+                                       PLANSET_HELP_DIR);
 }

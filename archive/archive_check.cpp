@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <tuple>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -150,7 +150,8 @@ class Checker {
       if (s.metres) {
         byCorner[{std::string(), Centimetres(s.cornerX), Centimetres(s.cornerY)}].push_back(i);
       } else {
-        byCorner[{FoldedName(s.units), std::llround(s.cornerX * 1e7), std::llround(s.cornerY * 1e7)}]
+        byCorner[{FoldedName(s.units), std::llround(s.cornerX * 1e7),
+                  std::llround(s.cornerY * 1e7)}]
             .push_back(i);
       }
     }
@@ -171,19 +172,20 @@ class Checker {
 
   void Overlaps() {
     hash_ = std::make_unique<CellHash>(r_.sheets);
-    hash_->ForEachMeetingPair([&](size_t a, size_t b) {
-      if (SameCorner(a, b)) return;
-      const SheetFile& sa = r_.sheets[a];
-      const SheetFile& sb = r_.sheets[b];
-      if (!sa.metres || !sb.metres) return;
-      const double area = PolygonArea(ConvexIntersection(sa.footprint, sb.footprint));
-      const double strip =
-          kTolerance * std::max({sa.dx, sa.dy, sb.dx, sb.dy});
-      if (area <= strip) return;
-      Problem p = NewProblem(ProblemKind::kOverlap, {a, b});
-      p.area = area;
-      Add(std::move(p));
-    }, cancel_);
+    hash_->ForEachMeetingPair(
+        [&](size_t a, size_t b) {
+          if (SameCorner(a, b)) return;
+          const SheetFile& sa = r_.sheets[a];
+          const SheetFile& sb = r_.sheets[b];
+          if (!sa.metres || !sb.metres) return;
+          const double area = PolygonArea(ConvexIntersection(sa.footprint, sb.footprint));
+          const double strip = kTolerance * std::max({sa.dx, sa.dy, sb.dx, sb.dy});
+          if (area <= strip) return;
+          Problem p = NewProblem(ProblemKind::kOverlap, {a, b});
+          p.area = area;
+          Add(std::move(p));
+        },
+        cancel_);
   }
 
   void GridProblems() {
@@ -261,7 +263,7 @@ class Checker {
   void RejectedFiles() {
     for (const SheetFile& s : r_.rejected) {
       Problem p = NewProblem(s.kind == SheetFile::Kind::kRefused ? ProblemKind::kRefused
-                                                                : ProblemKind::kUnreadable);
+                                                                 : ProblemKind::kUnreadable);
       p.path = s.tabPath;
       p.detail = s.reason;
       Add(std::move(p));
@@ -286,20 +288,34 @@ const std::string& SortPath(const ArchiveReport& r, const Problem& p) {
 
 const char* ProblemCode(ProblemKind kind) {
   switch (kind) {
-    case ProblemKind::kMissingRaster: return "missing_raster";
-    case ProblemKind::kRasterCase: return "raster_case";
-    case ProblemKind::kNoRegistration: return "no_registration";
-    case ProblemKind::kDuplicateCorner: return "duplicate_corner";
-    case ProblemKind::kOverlap: return "overlap";
-    case ProblemKind::kOffGrid: return "off_grid";
-    case ProblemKind::kNonStandardExtent: return "non_standard_extent";
-    case ProblemKind::kGap: return "gap";
-    case ProblemKind::kRefused: return "refused";
-    case ProblemKind::kUnreadable: return "unreadable";
-    case ProblemKind::kRasterSize: return "raster_size";
-    case ProblemKind::kNoAffine: return "no_affine";
-    case ProblemKind::kNotMetres: return "not_metres";
-    case ProblemKind::kToolsRefuse: return "tools_refuse";
+    case ProblemKind::kMissingRaster:
+      return "missing_raster";
+    case ProblemKind::kRasterCase:
+      return "raster_case";
+    case ProblemKind::kNoRegistration:
+      return "no_registration";
+    case ProblemKind::kDuplicateCorner:
+      return "duplicate_corner";
+    case ProblemKind::kOverlap:
+      return "overlap";
+    case ProblemKind::kOffGrid:
+      return "off_grid";
+    case ProblemKind::kNonStandardExtent:
+      return "non_standard_extent";
+    case ProblemKind::kGap:
+      return "gap";
+    case ProblemKind::kRefused:
+      return "refused";
+    case ProblemKind::kUnreadable:
+      return "unreadable";
+    case ProblemKind::kRasterSize:
+      return "raster_size";
+    case ProblemKind::kNoAffine:
+      return "no_affine";
+    case ProblemKind::kNotMetres:
+      return "not_metres";
+    case ProblemKind::kToolsRefuse:
+      return "tools_refuse";
   }
   return "";
 }
@@ -312,7 +328,8 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
   std::atomic<bool> stopped{false};
   auto asked = [&] {
     if (!stopped.load(std::memory_order_relaxed) &&
-        ((control.cancel && control.cancel->load(std::memory_order_relaxed)) || context.stop.requested())) {
+        ((control.cancel && control.cancel->load(std::memory_order_relaxed)) ||
+         context.stop.requested())) {
       stopped = true;
     }
     return stopped.load(std::memory_order_relaxed);
@@ -360,7 +377,8 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
       if (reporting && control.progress) control.progress(d, total);
     }
   };
-  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kReadingThreads);
+  const size_t threads =
+      std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kReadingThreads);
   std::vector<std::thread> helpers;
   for (size_t t = 1; t < threads && t * 256 < total; ++t) helpers.emplace_back(work, false);
   if (control.progress) control.progress(0, total);
@@ -381,7 +399,9 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
   if (control.progress) control.progress(total, total);
   // In the order of a listing of their paths (on Windows the file selection
   // window's, as the program's expansion of wildcards gives them).
-  auto byPath = [](const SheetFile& a, const SheetFile& b) { return PathBefore(a.tabPath, b.tabPath); };
+  auto byPath = [](const SheetFile& a, const SheetFile& b) {
+    return PathBefore(a.tabPath, b.tabPath);
+  };
   // Sorted already when the paths were one directory or sorted files.
   if (!std::is_sorted(report.sheets.begin(), report.sheets.end(), byPath)) {
     std::stable_sort(report.sheets.begin(), report.sheets.end(), byPath);
@@ -392,8 +412,11 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
 
   // The files the check could not take as sheets, told in their order.
   for (const SheetFile& s : report.rejected) {
-    context.Tell({s.tabPath, s.kind == SheetFile::Kind::kRefused ? FileOutcome::kRefused : FileOutcome::kFailed,
-                  Status::InvalidInput(s.reason), {}});
+    context.Tell(
+        {s.tabPath,
+         s.kind == SheetFile::Kind::kRefused ? FileOutcome::kRefused : FileOutcome::kFailed,
+         Status::InvalidInput(s.reason),
+         {}});
   }
   if (!Checker(report, fs, asked, control.cancel).Run(files)) {
     ArchiveReport cancelled;
@@ -417,7 +440,8 @@ Result<ArchiveReport> CheckArchive(RunContext& context, const CheckRequest& requ
   }
   std::stable_sort(order.begin(), order.end(), [&](const Key& ka, const Key& kb) {
     if (ka.kind != kb.kind) return ka.kind < kb.kind;
-    if (ka.first != kNoSheet && kb.first != kNoSheet && ka.first != kb.first) return ka.first < kb.first;
+    if (ka.first != kNoSheet && kb.first != kNoSheet && ka.first != kb.first)
+      return ka.first < kb.first;
     const Problem& a = report.problems[ka.k];
     const Problem& b = report.problems[kb.k];
     if (ka.first != kNoSheet && kb.first != kNoSheet) return a.sheets < b.sheets;

@@ -82,13 +82,13 @@ const char* ProblemCode(ProblemKind kind);
 struct Problem {
   ProblemKind kind = ProblemKind::kMissingRaster;
   std::vector<size_t> sheets;  // indices into ArchiveReport::sheets: the sheet(s) at fault
-  std::string path;    // kNoRegistration: the raster; kRefused, kUnreadable: the file
-  std::string detail;  // kRasterCase: the name on disk; kRefused, kUnreadable: the reason
-  double area = 0;     // kOverlap: square metres
-  double x = 0, y = 0; // kDuplicateCorner, kOffGrid: the corner; kGap: the empty cell's
-                       // lower-left corner (X northing, Y easting)
-  int side = 0;        // kOffGrid, kGap: the sheet side of the grid, metres
-  PixelSize rasterSize;  // kRasterSize: the raster's own size
+  std::string path;            // kNoRegistration: the raster; kRefused, kUnreadable: the file
+  std::string detail;          // kRasterCase: the name on disk; kRefused, kUnreadable: the reason
+  double area = 0;             // kOverlap: square metres
+  double x = 0, y = 0;         // kDuplicateCorner, kOffGrid: the corner; kGap: the empty cell's
+                               // lower-left corner (X northing, Y easting)
+  int side = 0;                // kOffGrid, kGap: the sheet side of the grid, metres
+  PixelSize rasterSize;        // kRasterSize: the raster's own size
 };
 
 struct ArchiveReport {

@@ -31,7 +31,8 @@ void ListDirectory(FileSystem& files, const std::string& dir, std::vector<std::s
   if (!entries.ok()) return;
   for (DirectoryEntry& e : entries.value()) {
     if (e.kind == FileKind::kRegular) {
-      if (links && e.isLink && IsRegistrationName(e.name)) links->push_back(JoinNativePath(dir, e.name));
+      if (links && e.isLink && IsRegistrationName(e.name))
+        links->push_back(JoinNativePath(dir, e.name));
       names.push_back(std::move(e.name));
     } else if (subdirs && e.kind == FileKind::kDirectory) {
       Result<FileInfo> info = files.Stat(JoinNativePath(dir, e.name));
@@ -44,7 +45,8 @@ void ListDirectory(FileSystem& files, const std::string& dir, std::vector<std::s
 // the root's), "." for none.
 std::string DirectoryKey(std::string_view dir) {
   // A drive's root ("C:\\") keeps its separator: "C:" is another directory.
-  while (dir.size() > 1 && IsSeparator(dir.back()) && dir[dir.size() - 2] != ':') dir.remove_suffix(1);
+  while (dir.size() > 1 && IsSeparator(dir.back()) && dir[dir.size() - 2] != ':')
+    dir.remove_suffix(1);
   if (dir.empty()) return ".";
   return std::string(dir);
 }
@@ -59,8 +61,10 @@ void ScanDirectory(FileSystem& fs, const std::string& dir, bool recursive, Archi
   ListDirectory(fs, dir, names, recursive ? &subdirs : nullptr, &links);
   std::sort(names.begin(), names.end());
   for (const auto& n : names) {
-    if (IsRegistrationName(n)) out.registrationFiles.push_back(JoinNativePath(dir, n));
-    else if (IsRasterName(n)) out.rasters.push_back(JoinNativePath(dir, n));
+    if (IsRegistrationName(n))
+      out.registrationFiles.push_back(JoinNativePath(dir, n));
+    else if (IsRasterName(n))
+      out.rasters.push_back(JoinNativePath(dir, n));
   }
   out.listings.emplace_back(dir, std::move(names));
   std::sort(subdirs.begin(), subdirs.end());
@@ -99,7 +103,8 @@ void OneNameAFile(FileSystem& fs, const std::vector<std::string>& links,
 }  // namespace
 
 std::string FoldedName(const std::string& utf8) {
-  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (std::all_of(utf8.begin(), utf8.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     std::string s = utf8;
     for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     return s;
@@ -117,7 +122,8 @@ bool IsRasterName(const std::string& name) {
   return RasterKindOf(ExtensionFolded(name)) != nullptr;
 }
 
-Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::string>& paths, bool recursive,
+Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::string>& paths,
+                                      bool recursive,
                                       const std::vector<std::string>& recursivePaths,
                                       const std::function<bool()>& stopped) {
   auto cancelled = [&stopped] { return stopped && stopped(); };
@@ -167,7 +173,8 @@ Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::str
   return out;
 }
 
-ListedNames::ListedNames(const std::vector<std::pair<std::string, std::vector<std::string>>>& listings) {
+ListedNames::ListedNames(
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& listings) {
   listings_.reserve(listings.size());
   for (const auto& [dir, names] : listings) {
     auto& slot = listings_[DirectoryKey(dir)];
@@ -180,11 +187,12 @@ ListedNames::ListedNames(const std::vector<std::pair<std::string, std::vector<st
 
 bool ListedNames::Absent(const std::string& path) const {
   std::string_view name = FileNamePart(path);
-  auto it = listings_.find(DirectoryKey(std::string_view(path).substr(0, path.size() - name.size())));
+  auto it =
+      listings_.find(DirectoryKey(std::string_view(path).substr(0, path.size() - name.size())));
   if (it == listings_.end()) return false;
   const Listing& l = *it->second;
   if (l.sorted ? std::binary_search(l.names->begin(), l.names->end(), name, std::less<>())
-          : std::find(l.names->begin(), l.names->end(), name) != l.names->end()) {
+               : std::find(l.names->begin(), l.names->end(), name) != l.names->end()) {
     return false;
   }
   std::call_once(l.foldedMade, [&l] {

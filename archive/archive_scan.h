@@ -53,7 +53,8 @@ Result<ArchiveFiles> FindArchiveFiles(FileSystem& fs, const std::vector<std::str
 // outlive it.
 class ListedNames {
  public:
-  explicit ListedNames(const std::vector<std::pair<std::string, std::vector<std::string>>>& listings);
+  explicit ListedNames(
+      const std::vector<std::pair<std::string, std::vector<std::string>>>& listings);
   ListedNames(const ListedNames&) = delete;
   ListedNames& operator=(const ListedNames&) = delete;
   // True when `path` lies in a listed directory that holds no file of its

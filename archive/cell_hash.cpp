@@ -1,8 +1,8 @@
 #include "archive/cell_hash.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <map>
 
 namespace planset::archive {
@@ -33,11 +33,12 @@ CellHash::CellHash(const std::vector<SheetFile>& sheets) : sheets_(sheets) {
     extents.push_back(std::max(s.dx, s.dy));
   }
   if (!sides.empty()) {
-    side_ = std::max_element(sides.begin(), sides.end(),
-                             [](auto& a, auto& b) { return a.second < b.second; })
-                ->first;
+    side_ = std::max_element(sides.begin(), sides.end(), [](auto& a, auto& b) {
+              return a.second < b.second;
+            })->first;
   } else if (!extents.empty()) {
-    std::nth_element(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2),
+    std::nth_element(extents.begin(),
+                     extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2),
                      extents.end());
     side_ = std::max(1.0, extents[extents.size() / 2]);
   }
@@ -55,7 +56,8 @@ CellHash::CellHash(const std::vector<SheetFile>& sheets) : sheets_(sheets) {
       continue;
     }
     for (long long x = r.x0; x <= r.x1; ++x) {
-      for (long long y = r.y0; y <= r.y1; ++y) cells_[Key(x, y)].push_back(static_cast<uint32_t>(i));
+      for (long long y = r.y0; y <= r.y1; ++y)
+        cells_[Key(x, y)].push_back(static_cast<uint32_t>(i));
     }
   }
 }
@@ -71,7 +73,9 @@ CellHash::Range CellHash::CellsOf(const Box& b) const {
 void CellHash::ForEachMeetingPair(const std::function<void(size_t, size_t)>& fn,
                                   const std::atomic<bool>* cancel) const {
   auto cell = [&](double v) { return static_cast<long long>(std::floor(v / side_)); };
-  auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
+  auto cancelled = [cancel] {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+  };
   compared_ = 0;
   // In each cell the footprints are taken from west to east: a footprint
   // is compared only with those that start before it ends, not with every
@@ -108,7 +112,8 @@ void CellHash::ForEachMeetingPair(const std::function<void(size_t, size_t)>& fn,
     for (size_t i = 0; i < sheets_.size(); ++i) {
       if (i == large_[p] || (isLarge[i] && i < large_[p]) || !sheets_[i].metres) continue;
       ++compared_;
-      if (Meet(shrunk_[large_[p]], shrunk_[i])) fn(std::min<size_t>(i, large_[p]), std::max<size_t>(i, large_[p]));
+      if (Meet(shrunk_[large_[p]], shrunk_[i]))
+        fn(std::min<size_t>(i, large_[p]), std::max<size_t>(i, large_[p]));
     }
   }
 }

@@ -30,20 +30,23 @@ void Load() {
     return;
   }
   bool ok = Bind(lib, api.AllRegister, "GDALAllRegister") &&
-            Bind(lib, api.GetDriverByName, "GDALGetDriverByName") && Bind(lib, api.Create, "GDALCreate") &&
-            Bind(lib, api.Close, "GDALClose") && Bind(lib, api.CreateLayer, "GDALDatasetCreateLayer") &&
+            Bind(lib, api.GetDriverByName, "GDALGetDriverByName") &&
+            Bind(lib, api.Create, "GDALCreate") && Bind(lib, api.Close, "GDALClose") &&
+            Bind(lib, api.CreateLayer, "GDALDatasetCreateLayer") &&
             Bind(lib, api.StartTransaction, "GDALDatasetStartTransaction") &&
             Bind(lib, api.CommitTransaction, "GDALDatasetCommitTransaction") &&
             Bind(lib, api.NewSpatialReference, "OSRNewSpatialReference") &&
             Bind(lib, api.ReleaseSpatialReference, "OSRRelease") &&
-            Bind(lib, api.FieldCreate, "OGR_Fld_Create") && Bind(lib, api.FieldSetWidth, "OGR_Fld_SetWidth") &&
+            Bind(lib, api.FieldCreate, "OGR_Fld_Create") &&
+            Bind(lib, api.FieldSetWidth, "OGR_Fld_SetWidth") &&
             Bind(lib, api.FieldSetPrecision, "OGR_Fld_SetPrecision") &&
             Bind(lib, api.FieldDestroy, "OGR_Fld_Destroy") &&
             Bind(lib, api.LayerCreateField, "OGR_L_CreateField") &&
             Bind(lib, api.LayerGetDefn, "OGR_L_GetLayerDefn") &&
             Bind(lib, api.LayerCreateFeature, "OGR_L_CreateFeature") &&
             Bind(lib, api.DefnFieldCount, "OGR_FD_GetFieldCount") &&
-            Bind(lib, api.FeatureCreate, "OGR_F_Create") && Bind(lib, api.FeatureDestroy, "OGR_F_Destroy") &&
+            Bind(lib, api.FeatureCreate, "OGR_F_Create") &&
+            Bind(lib, api.FeatureDestroy, "OGR_F_Destroy") &&
             Bind(lib, api.SetFieldString, "OGR_F_SetFieldString") &&
             Bind(lib, api.SetFieldDouble, "OGR_F_SetFieldDouble") &&
             Bind(lib, api.SetFieldInteger, "OGR_F_SetFieldInteger") &&
@@ -55,8 +58,9 @@ void Load() {
             Bind(lib, api.SetErrorHandler, "CPLSetErrorHandler") &&
             Bind(lib, api.QuietErrorHandler, "CPLQuietErrorHandler") &&
             Bind(lib, api.LastErrorMsg, "CPLGetLastErrorMsg") &&
-            Bind(lib, api.LastErrorType, "CPLGetLastErrorType") && Bind(lib, api.ErrorReset, "CPLErrorReset") &&
-            Bind(lib, api.ReadDir, "VSIReadDir") && Bind(lib, api.DestroyList, "CSLDestroy") &&
+            Bind(lib, api.LastErrorType, "CPLGetLastErrorType") &&
+            Bind(lib, api.ErrorReset, "CPLErrorReset") && Bind(lib, api.ReadDir, "VSIReadDir") &&
+            Bind(lib, api.DestroyList, "CSLDestroy") &&
             Bind(lib, api.MemFileBuffer, "VSIGetMemFileBuffer") &&
             Bind(lib, api.RemoveDirRecursive, "VSIRmdirRecursive");
   if (!ok) return;  // the library stays loaded: some of it may be bound

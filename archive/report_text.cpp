@@ -25,9 +25,7 @@ std::string Readable(double v, double magnitude) {
 std::string Corner(double x, double y) { return "X=" + Readable(x, x) + " Y=" + Readable(y, y); }
 
 // The extents of a sheet, rounded as its corner is.
-std::string Extent(double v, double corner) {
-  return Readable(v, std::abs(corner) + std::abs(v));
-}
+std::string Extent(double v, double corner) { return Readable(v, std::abs(corner) + std::abs(v)); }
 
 // One figure, at most one digit after the point: pixels.
 std::string Pixels(double v) {
@@ -54,11 +52,21 @@ void JsonString(std::string& out, std::string_view s) {
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -76,20 +84,34 @@ void JsonString(std::string& out, std::string_view s) {
 
 std::string ProblemLabel(ProblemKind kind) {
   switch (kind) {
-    case ProblemKind::kMissingRaster: return "нет растра";
-    case ProblemKind::kRasterCase: return "растр в другом регистре";
-    case ProblemKind::kNoRegistration: return "растр без файла регистрации";
-    case ProblemKind::kDuplicateCorner: return "одинаковый угол";
-    case ProblemKind::kOverlap: return "перекрытие";
-    case ProblemKind::kOffGrid: return "угол не на сетке";
-    case ProblemKind::kNonStandardExtent: return "нестандартный размер";
-    case ProblemKind::kGap: return "пропуск";
-    case ProblemKind::kRefused: return "не файл регистрации растра";
-    case ProblemKind::kUnreadable: return "не читается";
-    case ProblemKind::kRasterSize: return "размер растра";
-    case ProblemKind::kNoAffine: return "точки не ложатся на аффинное преобразование";
-    case ProblemKind::kNotMetres: return "не метры: сетка не проверяется";
-    case ProblemKind::kToolsRefuse: return "инструменты не изменят";
+    case ProblemKind::kMissingRaster:
+      return "нет растра";
+    case ProblemKind::kRasterCase:
+      return "растр в другом регистре";
+    case ProblemKind::kNoRegistration:
+      return "растр без файла регистрации";
+    case ProblemKind::kDuplicateCorner:
+      return "одинаковый угол";
+    case ProblemKind::kOverlap:
+      return "перекрытие";
+    case ProblemKind::kOffGrid:
+      return "угол не на сетке";
+    case ProblemKind::kNonStandardExtent:
+      return "нестандартный размер";
+    case ProblemKind::kGap:
+      return "пропуск";
+    case ProblemKind::kRefused:
+      return "не файл регистрации растра";
+    case ProblemKind::kUnreadable:
+      return "не читается";
+    case ProblemKind::kRasterSize:
+      return "размер растра";
+    case ProblemKind::kNoAffine:
+      return "точки не ложатся на аффинное преобразование";
+    case ProblemKind::kNotMetres:
+      return "не метры: сетка не проверяется";
+    case ProblemKind::kToolsRefuse:
+      return "инструменты не изменят";
   }
   return "";
 }
@@ -102,7 +124,8 @@ std::string ProblemText(const ArchiveReport& r, const Problem& p) {
       return "Нет растра: " + tab(0) + " называет \"" + sheet().rasterName + "\", такого файла нет";
     case ProblemKind::kRasterCase:
       return "Растр отличается регистром букв: " + tab(0) + " называет \"" + sheet().rasterName +
-             "\", на диске \"" + p.detail + "\" (на файловой системе с учётом регистра растр не найдётся)";
+             "\", на диске \"" + p.detail +
+             "\" (на файловой системе с учётом регистра растр не найдётся)";
     case ProblemKind::kNoRegistration:
       return "Растр без файла регистрации: " + p.path;
     case ProblemKind::kDuplicateCorner: {
@@ -116,7 +139,8 @@ std::string ProblemText(const ArchiveReport& r, const Problem& p) {
       return "Угол не на сетке " + std::to_string(p.side) + " м (масштаб " + Scale(p.side) +
              "): " + tab(0) + ", " + Corner(p.x, p.y);
     case ProblemKind::kNonStandardExtent:
-      return "Размер не стандартного планшета: " + tab(0) + ", Dx=" + Extent(sheet().dx, sheet().cornerX) +
+      return "Размер не стандартного планшета: " + tab(0) +
+             ", Dx=" + Extent(sheet().dx, sheet().cornerX) +
              " Dy=" + Extent(sheet().dy, sheet().cornerY);
     case ProblemKind::kGap:
       return "Пропуск: нет планшета " + Scale(p.side) + " с левым нижним углом " + Corner(p.x, p.y);
@@ -127,11 +151,13 @@ std::string ProblemText(const ArchiveReport& r, const Problem& p) {
     case ProblemKind::kRasterSize:
       return "Размер растра не совпадает с регистрацией: " + tab(0) + ", растр " +
              std::to_string(p.rasterSize.width) + "x" + std::to_string(p.rasterSize.height) +
-             ", в регистрации " + NumberText(sheet().pointsWidth) + "x" + NumberText(sheet().pointsHeight);
+             ", в регистрации " + NumberText(sheet().pointsWidth) + "x" +
+             NumberText(sheet().pointsHeight);
     case ProblemKind::kNoAffine: {
       const SheetFile& s = sheet();
       std::string where;
-      if (s.residualPoint < s.pointLines.size()) where = " (строка " + std::to_string(s.pointLines[s.residualPoint]) + ")";
+      if (s.residualPoint < s.pointLines.size())
+        where = " (строка " + std::to_string(s.pointLines[s.residualPoint]) + ")";
       return "Точки привязки не ложатся на аффинное преобразование: " + tab(0) +
              ", наибольшее отклонение " + Pixels(s.residual) + " пикс" + where +
              "; контур по методу наименьших квадратов";
@@ -153,8 +179,9 @@ std::vector<std::string> ProblemLines(const ArchiveReport& r) {
 }
 
 std::string SummaryLine(const ArchiveReport& r) {
-  return "Файлов регистрации: " + std::to_string(r.registrationFiles) + ", планшетов: " +
-         std::to_string(r.sheets.size()) + ", замечаний: " + std::to_string(r.problems.size()) + ".";
+  return "Файлов регистрации: " + std::to_string(r.registrationFiles) +
+         ", планшетов: " + std::to_string(r.sheets.size()) +
+         ", замечаний: " + std::to_string(r.problems.size()) + ".";
 }
 
 std::string ReportJson(const ArchiveReport& r) {
@@ -194,7 +221,8 @@ std::string ReportJson(const ArchiveReport& r) {
       out += ",\"reason\":";
       JsonString(out, p.detail);
     }
-    if (p.kind == ProblemKind::kNoAffine) out += ",\"residual_px\":" + Pixels(r.sheets[p.sheets[0]].residual);
+    if (p.kind == ProblemKind::kNoAffine)
+      out += ",\"residual_px\":" + Pixels(r.sheets[p.sheets[0]].residual);
     if (p.kind == ProblemKind::kNotMetres) {
       out += ",\"units\":";
       JsonString(out, r.sheets[p.sheets[0]].units);
@@ -205,7 +233,8 @@ std::string ReportJson(const ArchiveReport& r) {
       out += ",\"x\":" + Readable(p.x, p.x) + ",\"y\":" + Readable(p.y, p.y);
     }
     if (p.kind == ProblemKind::kOffGrid || p.kind == ProblemKind::kGap) {
-      out += ",\"side\":" + std::to_string(p.side) + ",\"scale\":" + std::to_string(ScaleOfSide(p.side));
+      out += ",\"side\":" + std::to_string(p.side) +
+             ",\"scale\":" + std::to_string(ScaleOfSide(p.side));
     }
     if (p.kind == ProblemKind::kNonStandardExtent) {
       const SheetFile& s = r.sheets[p.sheets[0]];

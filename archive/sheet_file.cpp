@@ -1,9 +1,9 @@
 #include "archive/sheet_file.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 
 #include "core/encoding.h"
@@ -79,11 +79,16 @@ void Residuals(SheetFile& sheet) {
 
 int ScaleOfSide(int side) {
   switch (side) {
-    case 250: return 500;
-    case 500: return 1000;
-    case 1000: return 2000;
-    case 2000: return 5000;
-    default: return 0;
+    case 250:
+      return 500;
+    case 500:
+      return 1000;
+    case 1000:
+      return 2000;
+    case 2000:
+      return 5000;
+    default:
+      return 0;
   }
 }
 
@@ -113,8 +118,9 @@ void PlaceSheet(SheetFile& sheet) {
     sheet.width = static_cast<double>(sheet.rasterSize->width);
     sheet.height = static_cast<double>(sheet.rasterSize->height);
   }
-  std::optional<Affine> fit = sheet.points.size() == 2 ? TwoPointMap(sheet.points[0], sheet.points[1])
-                                                        : FitAffine(sheet.points);
+  std::optional<Affine> fit = sheet.points.size() == 2
+                                  ? TwoPointMap(sheet.points[0], sheet.points[1])
+                                  : FitAffine(sheet.points);
   if (!fit || sheet.width <= 0 || sheet.height <= 0) {
     sheet.kind = SheetFile::Kind::kUnreadable;
     sheet.reason = "пиксельные координаты точек привязки лежат на одной прямой";

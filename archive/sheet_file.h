@@ -37,7 +37,7 @@ struct SheetFile {
     kUnreadable,  // a raster table that is no usable sheet: `reason` names the line and why
   };
   Kind kind = Kind::kUnreadable;
-  std::string reason;      // UTF-8, Russian; empty for a sheet
+  std::string reason;  // UTF-8, Russian; empty for a sheet
 
   std::string tabPath;     // UTF-8, as found
   std::string rasterName;  // UTF-8: the name between the quotes of line 6 (also
@@ -46,7 +46,7 @@ struct SheetFile {
 
   std::vector<ControlPair> points;
   std::vector<size_t> pointLines;  // the line of each point, 1-based
-  std::string units = "m";  // the unit of the ground coordinates, as the file names it
+  std::string units = "m";         // the unit of the ground coordinates, as the file names it
   bool metres = true;
   // The lines the bulk tools' header test refuses (empty when they take the
   // file), "строка 3 «!charset WindowsLatin1»".
@@ -59,16 +59,16 @@ struct SheetFile {
   bool affine = true;
   double residual = 0;
   size_t residualPoint = 0;
-  double width = 0;        // pixels: the raster's own size when known, else
-  double height = 0;       // the largest column and row of the control points
-  double pointsWidth = 0;  // the largest column and row of the control points:
-  double pointsHeight = 0; // the size the registration gives the raster
+  double width = 0;         // pixels: the raster's own size when known, else
+  double height = 0;        // the largest column and row of the control points
+  double pointsWidth = 0;   // the largest column and row of the control points:
+  double pointsHeight = 0;  // the size the registration gives the raster
   // Some point lies on the image's left edge and some on its top edge (as
   // in the system's own files, whose points are the image's corners): only
   // then do the largest column and row say how large the raster is.
   bool pointsAtEdges = false;
   std::optional<PixelSize> rasterSize;  // from RasterPixelSize, when known
-  Polygon footprint;       // the image's corners (0,0), (W,0), (W,H), (0,H) mapped
+  Polygon footprint;                    // the image's corners (0,0), (W,0), (W,H), (0,H) mapped
 
   // The footprint's bounds in the geodetic names: the lower-left corner
   // (X northing, Y easting) and the extents along X and along Y.

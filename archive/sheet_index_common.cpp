@@ -11,7 +11,8 @@ std::optional<IndexFormat> IndexFormatFor(const std::string& path) {
   size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return std::nullopt;
   std::string ext(name.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   if (ext == "mif") return IndexFormat::kMif;
   if (ext == "tab") return IndexFormat::kTab;
   if (ext == "geojson" || ext == "json") return IndexFormat::kGeoJson;

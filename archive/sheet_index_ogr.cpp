@@ -39,8 +39,22 @@ class Options {
   std::vector<char*> ptrs_;
 };
 
-enum Field { kRaster, kTab, kCornerX, kCornerY, kDx, kDy, kMpp, kPxW, kPxH, kRasterW, kRasterH,
-             kProblems, kCodes, kFieldCount };
+enum Field {
+  kRaster,
+  kTab,
+  kCornerX,
+  kCornerY,
+  kDx,
+  kDy,
+  kMpp,
+  kPxW,
+  kPxH,
+  kRasterW,
+  kRasterH,
+  kProblems,
+  kCodes,
+  kFieldCount
+};
 
 // Ok also when `stop` asked part way: `stopped` says so then.
 Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::string& layerName,
@@ -62,8 +76,8 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
       first = false;
     }
     const double margin = std::max({all.maxX - all.minX, all.maxY - all.minY, 1000.0}) * 0.01;
-    options.Add("BOUNDS=" + NumberText(all.minX - margin) + "," + NumberText(all.minY - margin) + "," +
-                NumberText(all.maxX + margin) + "," + NumberText(all.maxY + margin));
+    options.Add("BOUNDS=" + NumberText(all.minX - margin) + "," + NumberText(all.minY - margin) +
+                "," + NumberText(all.maxX + margin) + "," + NumberText(all.maxY + margin));
     options.Add("ENCODING=CP1251");
   }
   // MapInfo's files name their system: NonEarth metres, as the registration
@@ -76,19 +90,26 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
 
   const int textWidth = mapinfo ? 254 : 0;
   for (auto [name, type, width] : std::initializer_list<std::tuple<const char*, OGRFieldType, int>>{
-           {"raster", OFTString, textWidth},   {"tab_path", OFTString, textWidth},
-           {"corner_x", OFTReal, 20},          {"corner_y", OFTReal, 20},
-           {"dx", OFTReal, 20},                {"dy", OFTReal, 20},
-           {"m_per_px", OFTReal, 20},          {"px_w", OFTInteger, 0},
-           {"px_h", OFTInteger, 0},            {"raster_w", OFTInteger, 0},
-           {"raster_h", OFTInteger, 0},        {"problems", OFTString, textWidth},
+           {"raster", OFTString, textWidth},
+           {"tab_path", OFTString, textWidth},
+           {"corner_x", OFTReal, 20},
+           {"corner_y", OFTReal, 20},
+           {"dx", OFTReal, 20},
+           {"dy", OFTReal, 20},
+           {"m_per_px", OFTReal, 20},
+           {"px_w", OFTInteger, 0},
+           {"px_h", OFTInteger, 0},
+           {"raster_w", OFTInteger, 0},
+           {"raster_h", OFTInteger, 0},
+           {"problems", OFTString, textWidth},
            {"codes", OFTString, textWidth}}) {
     OGRFieldDefnH field = gdal->FieldCreate(name, type);
     if (width) gdal->FieldSetWidth(field, width);
     if (type == OFTReal) gdal->FieldSetPrecision(field, 6);
     const OGRErr err = gdal->LayerCreateField(layer, field, TRUE);
     gdal->FieldDestroy(field);
-    if (err != OGRERR_NONE) return Status::IoError(OgrError("поле " + std::string(name) + " не создано"));
+    if (err != OGRERR_NONE)
+      return Status::IoError(OgrError("поле " + std::string(name) + " не создано"));
   }
   OGRFeatureDefnH defn = gdal->LayerGetDefn(layer);
   if (gdal->DefnFieldCount(defn) != kFieldCount) return Status::IoError("поля слоя не созданы");
@@ -202,8 +223,10 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
   FileSystem& files = context.files;
   std::optional<IndexFormat> format = IndexFormatFor(path);
   if (!format) {
-    return Status::InvalidInput("формат указателя задаётся расширением: .mif, .tab, .geojson, "
-                                ".json или .gpkg, а не " + path);
+    return Status::InvalidInput(
+        "формат указателя задаётся расширением: .mif, .tab, .geojson, "
+        ".json или .gpkg, а не " +
+        path);
   }
   {
     Result<FileInfo> info = files.Stat(path);
@@ -236,7 +259,8 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
   Options dsOptions;
   if (*format == IndexFormat::kMif) dsOptions.Add("FORMAT=MIF");
   gdal->ErrorReset();
-  GDALDatasetH ds = gdal->Create(driver, (workPath + "/" + name).c_str(), 0, 0, 0, GDT_Unknown, dsOptions.List());
+  GDALDatasetH ds =
+      gdal->Create(driver, (workPath + "/" + name).c_str(), 0, 0, 0, GDT_Unknown, dsOptions.List());
   if (!ds) return Status::IoError(OgrError("OGR не создаёт " + path));
   std::string layerName = name.substr(0, name.rfind('.'));
   bool stopped = false;
@@ -263,7 +287,8 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
   std::sort(produced.begin(), produced.end());
   if (produced.empty()) return Status::IoError("OGR не записал ни одного файла для " + path);
   std::vector<std::string> targets;
-  for (const std::string& file : produced) targets.push_back(dir.empty() ? file : JoinPath(dir, file));
+  for (const std::string& file : produced)
+    targets.push_back(dir.empty() ? file : JoinPath(dir, file));
   out.end = RunEnd::kCompleted;
   for (size_t i = 0; i < produced.size(); ++i) {
     if (context.stop.requested()) {
@@ -289,7 +314,7 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
       }
     }
     if (w.ok()) w = PutInPlace(files, targets[i], bytes);
-    const FileOutcome outcome = w.ok()                                  ? FileOutcome::kRewritten
+    const FileOutcome outcome = w.ok()                                ? FileOutcome::kRewritten
                                 : w.code() == Status::Code::kReadOnly ? FileOutcome::kReplaceFailed
                                                                       : FileOutcome::kFailed;
     out.files.push_back({targets[i], outcome, w, {}});

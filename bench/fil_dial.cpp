@@ -82,9 +82,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     bool loaded = false;
-    QObject::connect(model, &planset::ui::DirectoryTreeModel::directoryLoaded, [&](const QString& path) {
-      if (QDir::cleanPath(path) == QDir::cleanPath(directory)) loaded = true;
-    });
+    QObject::connect(model, &planset::ui::DirectoryTreeModel::directoryLoaded,
+                     [&](const QString& path) {
+                       if (QDir::cleanPath(path) == QDir::cleanPath(directory)) loaded = true;
+                     });
     double fillSeconds = -1;
     qint64 last = 0, longest = 0;
     QTimer tick;
@@ -94,14 +95,16 @@ int main(int argc, char** argv) {
       last = now;
       if (fillSeconds < 0 && list->count() == count) fillSeconds = static_cast<double>(now) / 1e9;
       if (fillSeconds >= 0 && loaded && !model->listing()) {
-        std::printf("open-seconds %.6f\nfill-seconds %.6f\nsettle-seconds %.6f\nlongest-wait-seconds %.6f\n",
-                    openSeconds, fillSeconds, static_cast<double>(now) / 1e9,
-                    static_cast<double>(longest) / 1e9);
+        std::printf(
+            "open-seconds %.6f\nfill-seconds %.6f\nsettle-seconds %.6f\nlongest-wait-seconds "
+            "%.6f\n",
+            openSeconds, fillSeconds, static_cast<double>(now) / 1e9,
+            static_cast<double>(longest) / 1e9);
         std::fflush(stdout);
         QCoreApplication::exit(0);
       } else if (clock.elapsed() > 600000) {
-        std::fprintf(stderr, "the list holds %d entries, not %d; the tree %s\n", list->count(), count,
-                     loaded ? "has read the directory" : "has not read the directory");
+        std::fprintf(stderr, "the list holds %d entries, not %d; the tree %s\n", list->count(),
+                     count, loaded ? "has read the directory" : "has not read the directory");
         QCoreApplication::exit(1);
       }
     });

@@ -34,7 +34,7 @@ class QuitAfterFirstPaint : public QObject {
     if (!painted_ && watched == window_ && event->type() == QEvent::Paint) {
       painted_ = true;
       QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        timespec now {};
+        timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         std::printf("first-shown-ns %lld\n",
                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int resultFd = std::atoi(argv[1]);
-  timespec start {}, end {};
+  timespec start{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   pid_t pid = fork();
   if (pid == 0) {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   int wstatus = 0;
-  rusage ru {};
+  rusage ru{};
   if (pid < 0 || wait4(pid, &wstatus, 0, &ru) < 0) return 1;
   clock_gettime(CLOCK_MONOTONIC, &end);
   double seconds = static_cast<double>(end.tv_sec - start.tv_sec) +

@@ -55,27 +55,33 @@ void Make(const std::string& dir, int count) {
     GDALDatasetH ds = GDALCreate(tiff, first.c_str(), 64, 64, 1, GDT_Byte, nullptr);
     if (ds == nullptr) Fail("cannot create " + first);
     std::vector<unsigned char> row(64 * 64, 255);
-    if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 64, 64, row.data(), 64, 64, GDT_Byte, 0, 0) != CE_None) {
+    if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 64, 64, row.data(), 64, 64, GDT_Byte,
+                     0, 0) != CE_None) {
       Fail("cannot write " + first);
     }
     GDALClose(ds);
   }
   for (int i = 2; i <= count; ++i) {
-    std::filesystem::copy_file(first, dir + "/" + Name(i), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(first, dir + "/" + Name(i),
+                               std::filesystem::copy_options::overwrite_existing);
   }
   // A whole sheet at 800 dpi and more: 10000 x 10000, in 512-pixel tiles.
   const std::string big = dir + "/big.tif";
-  const char* const options[] = {"COMPRESS=DEFLATE", "ZLEVEL=1", "TILED=YES", "BLOCKXSIZE=512", "BLOCKYSIZE=512", nullptr};
-  GDALDatasetH ds = GDALCreate(tiff, big.c_str(), 10000, 10000, 1, GDT_Byte, const_cast<char**>(options));
+  const char* const options[] = {"COMPRESS=DEFLATE", "ZLEVEL=1",       "TILED=YES",
+                                 "BLOCKXSIZE=512",   "BLOCKYSIZE=512", nullptr};
+  GDALDatasetH ds =
+      GDALCreate(tiff, big.c_str(), 10000, 10000, 1, GDT_Byte, const_cast<char**>(options));
   if (ds == nullptr) Fail("cannot create " + big);
   std::vector<unsigned char> band(static_cast<size_t>(10000) * 512);
   for (int y = 0; y < 10000; y += 512) {
     const int rows = std::min(512, 10000 - y);
     for (int r = 0; r < rows; ++r) {
-      for (int x = 0; x < 10000; ++x) band[static_cast<size_t>(r) * 10000 + static_cast<size_t>(x)] = static_cast<unsigned char>(((x / 7) ^ ((y + r) / 5)) * 37);
+      for (int x = 0; x < 10000; ++x)
+        band[static_cast<size_t>(r) * 10000 + static_cast<size_t>(x)] =
+            static_cast<unsigned char>(((x / 7) ^ ((y + r) / 5)) * 37);
     }
-    if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, y, 10000, rows, band.data(), 10000, rows, GDT_Byte, 0, 0) !=
-        CE_None) {
+    if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, y, 10000, rows, band.data(), 10000,
+                     rows, GDT_Byte, 0, 0) != CE_None) {
       Fail("cannot write " + big);
     }
   }
@@ -104,7 +110,8 @@ void Read(const std::string& dir, int count) {
     t0 = Now();
     auto s = ReadRasterSize(planset::FileSystem::Default(), big);
     bigSize = std::min(bigSize, Now() - t0);
-    if (!s.ok() || s.value().width != 10000 || s.value().height != 10000) Fail("big.tif: wrong size");
+    if (!s.ok() || s.value().width != 10000 || s.value().height != 10000)
+      Fail("big.tif: wrong size");
   }
   // Every pixel decoded, in bands of 512 rows.
   t0 = Now();
@@ -114,16 +121,18 @@ void Read(const std::string& dir, int count) {
   unsigned long long sum = 0;
   for (int y = 0; y < 10000; y += 512) {
     const int rows = std::min(512, 10000 - y);
-    if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, y, 10000, rows, band.data(), 10000, rows, GDT_Byte, 0, 0) !=
-        CE_None) {
+    if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, y, 10000, rows, band.data(), 10000, rows,
+                     GDT_Byte, 0, 0) != CE_None) {
       Fail("cannot read " + big);
     }
     sum += band[0];
   }
   GDALClose(ds);
   const double decode = Now() - t0;
-  std::printf("setup-seconds %.6f\nsizes-seconds %.6f\nbig-size-seconds %.6f\nbig-decode-seconds %.6f\nchecksum %llu\n",
-              setup, sizes, bigSize, decode, sum);
+  std::printf(
+      "setup-seconds %.6f\nsizes-seconds %.6f\nbig-size-seconds %.6f\nbig-decode-seconds "
+      "%.6f\nchecksum %llu\n",
+      setup, sizes, bigSize, decode, sum);
 }
 
 }  // namespace

@@ -115,15 +115,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 10; ++i) {
       QElapsedTimer t;
       t.start();
-      view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + (i < 5 ? 40 : -40));
+      view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() +
+                                            (i < 5 ? 40 : -40));
       view->viewport()->repaint();
       pan.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
     }
     std::printf(
-        "load-seconds %.6f\nsheets %zu\nproblems %zu\nlisted-seconds %.6f\nlongest-wait-seconds %.6f\n"
+        "load-seconds %.6f\nsheets %zu\nproblems %zu\nlisted-seconds %.6f\nlongest-wait-seconds "
+        "%.6f\n"
         "zoom-paint-seconds %.6f\npan-paint-seconds %.6f\n",
-        load, window.report()->sheets.size(), problems, listed, static_cast<double>(longest) / 1e9, MedianOf(zoom),
-        MedianOf(pan));
+        load, window.report()->sheets.size(), problems, listed, static_cast<double>(longest) / 1e9,
+        MedianOf(zoom), MedianOf(pan));
     std::fflush(stdout);
     if (argc > 2) {
       auto* list = window.findChild<QListWidget*>("lstProblems");
@@ -133,7 +135,8 @@ int main(int argc, char** argv) {
       QBuffer buffer(&bytes);
       buffer.open(QIODevice::WriteOnly);
       window.grab().save(&buffer, "PNG");
-      planset::Status st = planset::WriteFileAtomically(argv[2], std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+      planset::Status st = planset::WriteFileAtomically(
+          argv[2], std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
       if (!st.ok()) status = 1;
     }
     app.quit();

@@ -10,7 +10,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  return planset::ui::RunWindowProgram(planset::FileSystem::Default(), PLANSET_DATA_DIR, PLANSET_HELP_DIR, [](planset::ui::FrmMain& window) {
-    new planset::bench::QuitAfterFirstPaint(&window);  // owned by the window
-  });
+  return planset::ui::RunWindowProgram(
+      planset::FileSystem::Default(), PLANSET_DATA_DIR, PLANSET_HELP_DIR,
+      [](planset::ui::FrmMain& window) {
+        new planset::bench::QuitAfterFirstPaint(&window);  // owned by the window
+      });
 }

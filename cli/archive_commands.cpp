@@ -6,10 +6,10 @@
 #include "archive/archive_check.h"
 #include "archive/sheet_index.h"
 #include "cli/commands.h"
-#include "core/stop_request.h"
 #include "cli/file_sources.h"
 #include "cli/journalling.h"
 #include "core/file/file.h"
+#include "core/stop_request.h"
 #include "tools/stray_copies.h"
 
 namespace planset::cli {
@@ -26,7 +26,8 @@ struct CheckOptions {
 // directories of --recursive with those below them. An interrupt or a
 // termination request ends the check wherever it is (the listing, the
 // reading of the files): nothing was written; the status is the signal's.
-archive::ArchiveReport Checked(const std::vector<std::string>& paths, const FileSources& sources, bool rasterSizes) {
+archive::ArchiveReport Checked(const std::vector<std::string>& paths, const FileSources& sources,
+                               bool rasterSizes) {
   archive::CheckRequest request;
   FileSources listOnly;
   listOnly.filesFrom = sources.filesFrom;
@@ -150,7 +151,8 @@ void GuardIndexOutputs(const archive::ArchiveReport& report, const std::string& 
   const size_t slash = output.find_last_of("/\\");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
   const std::string stem = output.substr(0, dot);
-  for (const char* ext : {".dat", ".map", ".id", ".ind", ".mid", ".DAT", ".MAP", ".ID", ".IND", ".MID"}) {
+  for (const char* ext :
+       {".dat", ".map", ".id", ".ind", ".mid", ".DAT", ".MAP", ".ID", ".IND", ".MID"}) {
     guard.Check("-o", stem + ext);
   }
 }
@@ -159,7 +161,8 @@ int RunIndex(const IndexOptions& o, Streams io) {
   if (!archive::IndexFormatFor(o.output)) {
     throw UsageError{"-o: формат задаётся расширением: .mif, .tab, .geojson, .json или .gpkg"};
   }
-  if (!archive::SheetIndexAvailable()) throw UsageError{"в этой сборке нет GDAL: указатель листов не записать"};
+  if (!archive::SheetIndexAvailable())
+    throw UsageError{"в этой сборке нет GDAL: указатель листов не записать"};
   archive::ArchiveReport report;
   try {
     report = Checked(o.paths, o.sources, !o.noRasterSizes);
@@ -172,9 +175,10 @@ int RunIndex(const IndexOptions& o, Streams io) {
   DryRun dry{o.dryRun, nullptr};
   RunContext context(RunFiles(dry));
   Result<RunOutcome> written = archive::WriteSheetIndex(context, report, o.output, dry.on);
-  const Status failed = !written.ok()                              ? written.status()
-                        : written.value().end == RunEnd::kStopped ? written.value().files.back().status
-                                                                  : Status::Ok();
+  const Status failed = !written.ok() ? written.status()
+                        : written.value().end == RunEnd::kStopped
+                            ? written.value().files.back().status
+                            : Status::Ok();
   if (!dry.on && written.ok()) {
     for (const FileReport& f : written.value().files) {
       if (f.outcome == FileOutcome::kRewritten) io.out << f.path << '\n';
@@ -206,8 +210,9 @@ void AddArchiveSources(CLI::App* cmd, FileSources& sources) {
 
 Runner AddCheckCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<CheckOptions>();
-  CLI::App* cmd = app.add_subcommand(
-      "check", "Проверить архив: отсутствующие растры, совпадающие углы, наложения, разрывы, листы вне сетки");
+  CLI::App* cmd = app.add_subcommand("check",
+                                     "Проверить архив: отсутствующие растры, совпадающие углы, "
+                                     "наложения, разрывы, листы вне сетки");
   AddArchiveSources(cmd, o->sources);
   cmd->add_flag("--json", o->json, "Выдать найденное в виде JSON");
   cmd->add_flag("--no-raster-sizes", o->noRasterSizes,
@@ -219,7 +224,8 @@ Runner AddCheckCommand(CLI::App& app, Streams io) {
 Runner AddCleanCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<CleanOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "clean", "Удалить копии, оставленные прерванными прогонами рядом с файлами (сначала показать)");
+      "clean",
+      "Удалить копии, оставленные прерванными прогонами рядом с файлами (сначала показать)");
   cmd->add_option("DIR", o->dirs, "Каталоги")->required();
   AddDryRunOption(cmd, o->dryRun);
   AddNoJournalFlag(cmd, o->noJournal);

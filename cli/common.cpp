@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "cli/commands.h"
-#include "core/stop_request.h"
 #include "core/file/file.h"
 #include "core/numbers.h"
+#include "core/stop_request.h"
 #include "core/text.h"
 #include "tabfile/header_test.h"
 #include "tabfile/tool_file.h"
@@ -36,8 +36,8 @@ void RequireFiles(const std::vector<std::string>& paths) {
   // found in its listing where they are many, and a stop request is heard
   // between two names.
   bool stopped = false;
-  const std::vector<NameLook> looks =
-      LookAtNames(FileSystem::Default(), paths, [] { return StopRequested(); }, &stopped);
+  const std::vector<NameLook> looks = LookAtNames(
+      FileSystem::Default(), paths, [] { return StopRequested(); }, &stopped);
   if (stopped) throw Interrupted{};
   for (size_t i = 0; i < paths.size(); ++i) {
     const NameLook& look = looks[i];
@@ -82,7 +82,8 @@ OutputGuard::OutputGuard(const std::vector<std::string>& inputs) {
   constexpr size_t kThreads = 4;
   constexpr size_t kPerThread = 2048;  // fewer inputs are not worth a thread
   const size_t threads = std::clamp<size_t>(
-      std::min<size_t>(std::thread::hardware_concurrency(), inputs.size() / kPerThread), 1, kThreads);
+      std::min<size_t>(std::thread::hardware_concurrency(), inputs.size() / kPerThread), 1,
+      kThreads);
   std::vector<std::vector<std::pair<uint64_t, uint64_t>>> ids(threads);
   std::vector<std::vector<std::string>> names(threads);
   std::atomic<bool> stopped{false};
@@ -124,8 +125,9 @@ void OutputGuard::Check(const std::string& option, const std::string& output) co
           ? std::binary_search(ids_.begin(), ids_.end(), std::make_pair(f.id.device, f.id.inode))
           : std::binary_search(names_.begin(), names_.end(), NormalName(output));
   if (input) {
-    throw UsageError{option + ": " + output +
-                     " - один из обрабатываемых файлов; он не будет перезаписан, ничего не сделано"};
+    throw UsageError{
+        option + ": " + output +
+        " - один из обрабатываемых файлов; он не будет перезаписан, ничего не сделано"};
   }
   if (f.kind == FileKind::kRegular && LooksLikeToolFile(output)) {
     throw UsageError{option + ": " + output +

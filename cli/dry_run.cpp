@@ -9,9 +9,10 @@
 namespace planset::cli {
 
 void AddDryRunOption(CLI::App* cmd, bool& dryRun) {
-  cmd->add_flag("--dry-run", dryRun,
-                "Пробный прогон: прочитать и решить всё как обычно, ничего не записывать и показать, "
-                "что изменилось бы в каждом файле");
+  cmd->add_flag(
+      "--dry-run", dryRun,
+      "Пробный прогон: прочитать и решить всё как обычно, ничего не записывать и показать, "
+      "что изменилось бы в каждом файле");
 }
 
 FileSystem& RunFiles(DryRun& dry) {
@@ -31,18 +32,20 @@ void PrintPlannedChanges(const DryRun& dry, std::ostream& out) {
         out << c.path << " - будет создан\n";
         break;
       case PlannedChange::Kind::kReplace:
-        out << c.path << (c.before == c.after ? " - будет записан заново без изменений\n"
-                                              : " - будет перезаписан\n");
+        out << c.path
+            << (c.before == c.after ? " - будет записан заново без изменений\n"
+                                    : " - будет перезаписан\n");
         break;
     }
     // A file of bytes that are no text (an index's .map or .gpkg): its size.
     if (c.after.find('\0') != std::string::npos || c.before.find('\0') != std::string::npos) {
-      out << "  (двоичный файл: было байт - " << c.before.size() << ", станет - " << c.after.size() << ")\n";
+      out << "  (двоичный файл: было байт - " << c.before.size() << ", станет - " << c.after.size()
+          << ")\n";
       continue;
     }
     for (const LineChange& line : ChangedLines(c.before, c.after)) {
-      out << "  " << (line.added ? '+' : '-') << ' ' << line.line << ": "
-          << Cp1251ToUtf8(line.text) << '\n';
+      out << "  " << (line.added ? '+' : '-') << ' ' << line.line << ": " << Cp1251ToUtf8(line.text)
+          << '\n';
     }
   }
 }

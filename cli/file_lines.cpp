@@ -16,7 +16,8 @@ std::string ReasonOf(const FileReport& f) {
   switch (f.status.code()) {
     case Status::Code::kReadOnly: {
       const std::string copy = KeptCopyOf(f.status);
-      return copy.empty() ? "файл только для чтения" : "файл только для чтения; новый текст в " + copy;
+      return copy.empty() ? "файл только для чтения"
+                          : "файл только для чтения; новый текст в " + copy;
     }
     case Status::Code::kChanged:
       return "изменён другой программой во время работы";

@@ -32,7 +32,8 @@ bool MatchesAny(const std::string& name, const std::vector<std::string>& pattern
 }
 
 // The files of `dir` that `patterns` match, then those below it.
-void Walk(const std::string& dir, const std::vector<std::string>& patterns, std::vector<std::string>& out) {
+void Walk(const std::string& dir, const std::vector<std::string>& patterns,
+          std::vector<std::string>& out) {
   FileSystem& files = FileSystem::Default();
   EndIfStopped();
   Result<std::vector<DirectoryEntry>> listed = files.List(dir);
@@ -70,10 +71,12 @@ std::string Normal(const std::string& path) {
 
 void AddFileSourceOptions(CLI::App* cmd, FileSources& sources, const std::string& what) {
   cmd->add_option("--recursive", sources.recursive,
-                  "Каталоги, из которых берутся " + what + " вместе со всеми каталогами внутри них, "
-                  "в порядке окна выбора файлов");
-  cmd->add_option("--files-from", sources.filesFrom,
-                  "Список файлов, по одному в строке (UTF-8, как пишет --done-list); - для стандартного ввода");
+                  "Каталоги, из которых берутся " + what +
+                      " вместе со всеми каталогами внутри них, "
+                      "в порядке окна выбора файлов");
+  cmd->add_option(
+      "--files-from", sources.filesFrom,
+      "Список файлов, по одному в строке (UTF-8, как пишет --done-list); - для стандартного ввода");
 }
 
 std::vector<std::string> ListedFileNames(std::string text, int ansiCodePage) {
@@ -97,15 +100,17 @@ std::vector<std::string> ListedFileNames(std::string text, int ansiCodePage) {
   return names;
 }
 
-std::vector<std::string> GatherFiles(const std::vector<std::string>& args, const FileSources& sources,
-                                     const std::vector<std::string>& patterns, std::istream& standardInput,
-                                     bool required) {
+std::vector<std::string> GatherFiles(const std::vector<std::string>& args,
+                                     const FileSources& sources,
+                                     const std::vector<std::string>& patterns,
+                                     std::istream& standardInput, bool required) {
   std::vector<std::string> all = FileArguments(args);
   for (const auto& dir : sources.recursive) {
     EndIfStopped();
     Result<FileInfo> info = FileSystem::Default().Stat(dir);
     if (!info.ok()) throw UsageError{"--recursive: " + info.status().message()};
-    if (info.value().kind != FileKind::kDirectory) throw UsageError{"--recursive: нет такого каталога: " + dir};
+    if (info.value().kind != FileKind::kDirectory)
+      throw UsageError{"--recursive: нет такого каталога: " + dir};
     Walk(dir, patterns, all);
   }
   if (!sources.filesFrom.empty()) {
@@ -120,12 +125,14 @@ std::vector<std::string> GatherFiles(const std::vector<std::string>& args, const
       EndIfStopped();
       Result<std::string> read = ReadWholeFile(FileSystem::Default(), sources.filesFrom);
       EndIfStopped();
-      if (!read.ok()) throw UsageError{"--files-from: список не прочитан: " + read.status().message()};
+      if (!read.ok())
+        throw UsageError{"--files-from: список не прочитан: " + read.status().message()};
       text = std::move(read).value();
     }
     std::vector<std::string> listed = ListedFileNames(std::move(text), AnsiCodePage());
     EndIfStopped();
-    all.insert(all.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
+    all.insert(all.end(), std::make_move_iterator(listed.begin()),
+               std::make_move_iterator(listed.end()));
   }
   if (!sources.recursive.empty() || !sources.filesFrom.empty()) {
     std::unordered_set<std::string> seen;

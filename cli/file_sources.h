@@ -38,9 +38,10 @@ void AddFileSourceOptions(CLI::App* cmd, FileSources& sources, const std::string
 //
 // UsageError for a directory that is not there, a list that cannot be read,
 // and when no file is named at all (`required`).
-std::vector<std::string> GatherFiles(const std::vector<std::string>& args, const FileSources& sources,
-                                     const std::vector<std::string>& patterns, std::istream& standardInput,
-                                     bool required = true);
+std::vector<std::string> GatherFiles(const std::vector<std::string>& args,
+                                     const FileSources& sources,
+                                     const std::vector<std::string>& patterns,
+                                     std::istream& standardInput, bool required = true);
 
 // The names of a list's text (see GatherFiles); `ansiCodePage` 0 where
 // names are bytes as they are (POSIX).

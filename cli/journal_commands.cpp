@@ -83,8 +83,8 @@ struct HistoryOptions {
 
 int RunHistory(const HistoryOptions& o, Streams io) {
   if (o.keep > 0) {
-    Result<size_t> pruned =
-        PruneRuns(FileSystem::Default(), RunsDirectory(), JournalBound{static_cast<size_t>(o.keep)});
+    Result<size_t> pruned = PruneRuns(FileSystem::Default(), RunsDirectory(),
+                                      JournalBound{static_cast<size_t>(o.keep)});
     if (!pruned.ok()) {
       io.err << "planset-cli: " << RunsDirectory() << " - старые журналы не удалены ("
              << MachineFaultText(pruned.status()) << ")\n";
@@ -149,12 +149,13 @@ int RunUndo(const UndoOptions& o, Streams io) {
       io.err << f.path << " - изменён после операции " << run.number << " и оставлен как есть ("
              << ChangeWords(f.status) << ")\n";
     } else if (f.result == UndoResult::kFailed) {
-      io.err << f.path << " - не восстановлен и оставлен как есть ("
-             << MachineFaultText(f.status) << ")\n";
+      io.err << f.path << " - не восстановлен и оставлен как есть (" << MachineFaultText(f.status)
+             << ")\n";
     }
   }
-  io.out << "Отменена операция " << run.number << " (" << run.head.tool << "): восстановлено файлов - "
-         << out.restored() << ", оставлено файлов - " << out.left() << '\n';
+  io.out << "Отменена операция " << run.number << " (" << run.head.tool
+         << "): восстановлено файлов - " << out.restored() << ", оставлено файлов - " << out.left()
+         << '\n';
   int status = out.left() == 0 && !out.interrupted ? kExitDone : kExitProblems;
   if (CheckedOutput(io) != kExitDone) status = kExitProblems;
   return status;
@@ -175,7 +176,8 @@ Runner AddHistoryCommand(CLI::App& app, Streams io) {
 
 Runner AddUndoCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<UndoOptions>();
-  CLI::App* cmd = app.add_subcommand("undo", "Отменить операцию (по умолчанию последнюю не отменённую)");
+  CLI::App* cmd =
+      app.add_subcommand("undo", "Отменить операцию (по умолчанию последнюю не отменённую)");
   cmd->add_option("RUN", o->run, "Номер операции (см. history)")->check(CLI::PositiveNumber);
   AddNoJournalFlag(cmd, o->noJournal);
   return [cmd, o, io]() {

@@ -81,10 +81,10 @@ int main(int argc, char** argv) {
   app.get_formatter()->label("Excludes", "Исключает");
   app.require_subcommand(1);
   std::vector<Runner> runners = {
-      AddRegisterCommand(app, io),   AddShiftCommand(app, io),      AddRetypeCommand(app, io),
-      AddExportCommand(app, io),     AddReregisterCommand(app, io), AddZoomCommand(app, io),
-      AddCheckCommand(app, io),      AddIndexCommand(app, io),      AddCleanCommand(app, io),
-      AddHistoryCommand(app, io),    AddUndoCommand(app, io),
+      AddRegisterCommand(app, io), AddShiftCommand(app, io),      AddRetypeCommand(app, io),
+      AddExportCommand(app, io),   AddReregisterCommand(app, io), AddZoomCommand(app, io),
+      AddCheckCommand(app, io),    AddIndexCommand(app, io),      AddCleanCommand(app, io),
+      AddHistoryCommand(app, io),  AddUndoCommand(app, io),
   };
   for (CLI::App* command : app.get_subcommands({})) {
     command->group("Команды");

@@ -43,7 +43,8 @@ class HandleBuf : public std::streambuf {
  public:
   explicit HandleBuf(HANDLE handle) : handle_(handle) {
     DWORD mode = 0;
-    console_ = handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr && GetConsoleMode(handle_, &mode);
+    console_ =
+        handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr && GetConsoleMode(handle_, &mode);
   }
 
  protected:
@@ -88,7 +89,8 @@ class HandleBuf : public std::streambuf {
     while (done < n) {
       DWORD wrote = 0;
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1 << 20));
-      if (!WriteFile(handle_, pending_.data() + done, chunk, &wrote, nullptr) || wrote == 0) return false;
+      if (!WriteFile(handle_, pending_.data() + done, chunk, &wrote, nullptr) || wrote == 0)
+        return false;
       done += wrote;
     }
     return true;
@@ -106,7 +108,8 @@ class HandleBuf : public std::streambuf {
     while (done < text.size()) {
       DWORD wrote = 0;
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 8192));
-      if (!WriteConsoleW(handle_, text.data() + done, chunk, &wrote, nullptr) || wrote == 0) return false;
+      if (!WriteConsoleW(handle_, text.data() + done, chunk, &wrote, nullptr) || wrote == 0)
+        return false;
       done += wrote;
     }
     return true;

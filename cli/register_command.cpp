@@ -9,11 +9,11 @@
 #include "cli/file_lines.h"
 #include "cli/file_sources.h"
 #include "cli/journalling.h"
-#include "forms/file_dialog_rules.h"
 #include "cli/wildcards.h"
 #include "core/file/file.h"
 #include "core/run_context.h"
 #include "core/stop_request.h"
+#include "forms/file_dialog_rules.h"
 #include "raster/raster_info.h"
 #include "registration/corner_list.h"
 #include "registration/name_pattern.h"
@@ -43,9 +43,13 @@ struct RegisterOptions {
 
 // The run's options as the journal keeps them (history shows them).
 std::vector<std::string> JournalOptions(const RegisterOptions& o) {
-  std::vector<std::string> out = {"--scale", std::to_string(o.scale), "--dpi", std::to_string(o.dpi)};
-  for (const auto& [name, value] : {std::pair{"--x", &o.x}, {"--y", &o.y}, {"--dx", &o.dx},
-                                    {"--dy", &o.dy}, {"--corner-from-name", &o.cornerPattern},
+  std::vector<std::string> out = {"--scale", std::to_string(o.scale), "--dpi",
+                                  std::to_string(o.dpi)};
+  for (const auto& [name, value] : {std::pair{"--x", &o.x},
+                                    {"--y", &o.y},
+                                    {"--dx", &o.dx},
+                                    {"--dy", &o.dy},
+                                    {"--corner-from-name", &o.cornerPattern},
                                     {"--list", &o.list}}) {
     if (!value->empty()) out.insert(out.end(), {name, *value});
   }
@@ -75,10 +79,11 @@ void ReportRaster(const FileReport& r, const raster::RasterNotes& n, const std::
       err << n.tabPath << " - перезаписан, но ещё не на диске (" << ReasonOf(r) << ")\n";
     }
     if (n.departs) err << p << " - примечание: " << raster::SizeLineText(*n.departs) << '\n';
-    if (!n.unread.ok()) err << p << " - размер не проверен (" << raster::ReadFailureLineText(n.unread) << ")\n";
+    if (!n.unread.ok())
+      err << p << " - размер не проверен (" << raster::ReadFailureLineText(n.unread) << ")\n";
     if (n.nameMismatch) {
-      err << p << " - примечание: имя не подходит к шаблону " << pattern << ", угол остаётся " << n.cornerX
-          << ", " << n.cornerY << '\n';
+      err << p << " - примечание: имя не подходит к шаблону " << pattern << ", угол остаётся "
+          << n.cornerX << ", " << n.cornerY << '\n';
     }
     if (n.repeat) err << p << " - примечание: зарегистрирован повторно (--force)\n";
     for (const auto& w : r.warnings) err << p << " - примечание: " << w << '\n';
@@ -97,24 +102,29 @@ void ReportRaster(const FileReport& r, const raster::RasterNotes& n, const std::
         err << p << " - Совпадение координат у разных растров! (этот угол уже у растра "
             << n.repeat->otherRaster;
         // The corner it got because its name gave none.
-        if (n.nameMismatch) err << "; имя не подходит к шаблону " << pattern << ", угол остался " << n.cornerX << ", " << n.cornerY;
+        if (n.nameMismatch)
+          err << "; имя не подходит к шаблону " << pattern << ", угол остался " << n.cornerX << ", "
+              << n.cornerY;
         err << "; --force регистрирует)\n";
       } else if (n.repeat && n.repeat->kind == CornerRepeat::Kind::kNewCorner) {
-        err << p << " - Повторная регистрация растра! (растр уже зарегистрирован с другим углом; "
-                    "--force регистрирует)\n";
+        err << p
+            << " - Повторная регистрация растра! (растр уже зарегистрирован с другим углом; "
+               "--force регистрирует)\n";
       } else {
         err << p << " - Повтор растра с прежними координатами! (пропущен; --force регистрирует)\n";
       }
       return;
     default:
       if (r.status.code() == Status::Code::kInvalidInput) {
-        err << p << " - Имя растра содержит знаки, которых нет в кодировке Windows-1251 (файл "
-                    "регистрации не записан: переименуйте растр)\n";
+        err << p
+            << " - Имя растра содержит знаки, которых нет в кодировке Windows-1251 (файл "
+               "регистрации не записан: переименуйте растр)\n";
       } else if (r.status.code() == Status::Code::kBusy) {
         // Held open by another program, or rewritten by another run: that alone.
         err << p << " - файл регистрации занят другой программой\n";
       } else {
-        err << p << " - Невозможно записать файл по указаному пути (" << WriteFailureReason(r.status) << ")\n";
+        err << p << " - Невозможно записать файл по указаному пути ("
+            << WriteFailureReason(r.status) << ")\n";
       }
       return;
   }
@@ -133,7 +143,8 @@ int Run(const RegisterOptions& o, Streams io) {
   }
   if (!o.dx.empty()) dx = NumberOption("--dx", o.dx);
   if (!o.dy.empty()) dy = NumberOption("--dy", o.dy);
-  if (!o.list.empty() && !o.rasters.empty()) throw UsageError{"растры задаются либо списком --list, либо как RASTER, не тем и другим"};
+  if (!o.list.empty() && !o.rasters.empty())
+    throw UsageError{"растры задаются либо списком --list, либо как RASTER, не тем и другим"};
   if (o.list.empty() && o.rasters.empty()) throw UsageError{"не назван ни один растр (RASTER)"};
   std::optional<raster::NamePattern> pattern;
   if (!o.cornerPattern.empty()) {
@@ -166,7 +177,9 @@ int Run(const RegisterOptions& o, Streams io) {
     const char* option = o.strictSize ? "--strict-size" : "--fit-raster";
     for (const auto& r : rasters) {
       Status reader = raster::RasterReaderFor(FileSystem::Default(), r);
-      if (!reader.ok()) throw UsageError{std::string(option) + ": размер " + r + " не прочитать: " + reader.message()};
+      if (!reader.ok())
+        throw UsageError{std::string(option) + ": размер " + r +
+                         " не прочитать: " + reader.message()};
     }
   }
   raster::RegisterRunOptions run;
@@ -178,7 +191,7 @@ int Run(const RegisterOptions& o, Streams io) {
   run.dy = dy;
   run.transparent = !o.opaque;
   run.pattern = o.pattern;
-  run.step = o.step == "x" ? raster::CornerStepAxis::kX
+  run.step = o.step == "x"   ? raster::CornerStepAxis::kX
              : o.step == "y" ? raster::CornerStepAxis::kY
                              : raster::CornerStepAxis::kNone;
   run.cornerFromName = std::move(pattern);
@@ -191,24 +204,28 @@ int Run(const RegisterOptions& o, Streams io) {
   // A raster whose corner another raster of the run already got: --force
   // registers it all the same, otherwise it is skipped.
   raster::RegisterRunPolicy policy;
-  policy.repeat = o.force ? raster::RegisterRunPolicy::Repeat::kRegister : raster::RegisterRunPolicy::Repeat::kSkip;
+  policy.repeat = o.force ? raster::RegisterRunPolicy::Repeat::kRegister
+                          : raster::RegisterRunPolicy::Repeat::kSkip;
   DryRun dry{o.dryRun, nullptr};
   // The files it makes or replaces go to the journal: undo removes the
   // made ones and puts the replaced ones back. A dry run keeps none.
   RunJournalling journalling;
-  if (!journalling.Start("register", JournalOptions(o), o.noJournal || o.dryRun, io)) return kExitProblems;
+  if (!journalling.Start("register", JournalOptions(o), o.noJournal || o.dryRun, io))
+    return kExitProblems;
   RunContext context(o.dryRun ? RunFiles(dry) : journalling.files());
   const raster::RegisterRunResult done = raster::RegisterRasters(context, toRegister, run, policy);
   for (size_t i = 0; i < done.out.files.size(); ++i) {
     const FileReport& r = done.out.files[i];
     const raster::RasterNotes& n = done.notes[i];
     // A dry run names the registration files in its plan below.
-    if ((r.outcome == FileOutcome::kRewritten || r.outcome == FileOutcome::kNotDurable) && !dry.on) io.out << n.tabPath << '\n';
+    if ((r.outcome == FileOutcome::kRewritten || r.outcome == FileOutcome::kNotDurable) && !dry.on)
+      io.out << n.tabPath << '\n';
     ReportRaster(r, n, run.cornerFromName ? run.cornerFromName->text() : std::string(), io.err);
   }
   if (done.out.end == RunEnd::kInterrupted) {
     io.out.flush();
-    io.err << "planset-cli: прервано; не зарегистрировано растров - " << done.out.notReached.size() << ':';
+    io.err << "planset-cli: прервано; не зарегистрировано растров - " << done.out.notReached.size()
+           << ':';
     for (const auto& r : done.out.notReached) io.err << "\n  " << r;
     io.err << '\n';
     PrintPlannedChanges(dry, io.out);
@@ -216,10 +233,12 @@ int Run(const RegisterOptions& o, Streams io) {
     CheckedOutput(io);
     return StopExitStatus();
   }
-  io.out << (dry.on ? "Было бы зарегистрировано - " : "Зарегистрировано - ") << done.registered << " растров.\n";
+  io.out << (dry.on ? "Было бы зарегистрировано - " : "Зарегистрировано - ") << done.registered
+         << " растров.\n";
   PrintPlannedChanges(dry, io.out);
   SayDryRun(dry, io.out);
-  for (const auto& f : done.out.files) allWritten = allWritten && f.outcome == FileOutcome::kRewritten;
+  for (const auto& f : done.out.files)
+    allWritten = allWritten && f.outcome == FileOutcome::kRewritten;
   int status = CheckedOutput(io);
   return allWritten ? status : kExitProblems;
 }
@@ -251,7 +270,8 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
   cmd->add_option("--y", o->y, "Y левого нижнего угла (на восток), метры");
   cmd->add_option("--dx", o->dx, "Размер по X (лист произвольного размера), метры");
   cmd->add_option("--dy", o->dy, "Размер по Y (лист произвольного размера), метры");
-  cmd->add_flag("--opaque", o->opaque, "Регистрировать растры непрозрачными (по умолчанию прозрачные)");
+  cmd->add_flag("--opaque", o->opaque,
+                "Регистрировать растры непрозрачными (по умолчанию прозрачные)");
   cmd->add_option("--pattern", o->pattern,
                   "Шаблон типа файла, последние четыре знака которого завершают строку File, "
                   "например *.tif (по умолчанию собственное расширение растра строчными)");
@@ -264,10 +284,12 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
                 "числа пикселей листа");
   cmd->add_flag("--strict-size", o->strictSize,
                 "Отказывать растру, размер которого отличается от листа больше чем на 0,5 %");
-  cmd->add_option("--corner-from-name", o->cornerPattern,
-                  "Брать угол каждого растра из имени его файла: {x}-{y} в километрах, {x:m}_{y:m} в метрах");
-  cmd->add_option("--list", o->list,
-                  "Файл CSV или с табуляциями: растр, X, Y и при желании Dx, Dy, по растру в строке");
+  cmd->add_option(
+      "--corner-from-name", o->cornerPattern,
+      "Брать угол каждого растра из имени его файла: {x}-{y} в километрах, {x:m}_{y:m} в метрах");
+  cmd->add_option(
+      "--list", o->list,
+      "Файл CSV или с табуляциями: растр, X, Y и при желании Dx, Dy, по растру в строке");
   cmd->add_option("RASTER", o->rasters, "Файлы растров");
   AddDryRunOption(cmd, o->dryRun);
   AddNoJournalFlag(cmd, o->noJournal);
@@ -275,8 +297,9 @@ Runner AddRegisterCommand(CLI::App& app, Streams io) {
   AddFileSourceOptions(cmd, *sources, "растры (по --pattern или шести типов растров)");
   return [cmd, o, sources, io]() {
     if (!cmd->parsed()) return -1;
-    const std::vector<std::string> patterns =
-        o->pattern.empty() ? PatternsForMode(DialogMode::kRasters) : std::vector<std::string>{o->pattern};
+    const std::vector<std::string> patterns = o->pattern.empty()
+                                                  ? PatternsForMode(DialogMode::kRasters)
+                                                  : std::vector<std::string>{o->pattern};
     o->rasters = GatherFiles(o->rasters, *sources, patterns, std::cin, false);
     return Run(*o, io);
   };

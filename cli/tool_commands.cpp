@@ -11,9 +11,9 @@
 #include "cli/wildcards.h"
 #include "core/file/file.h"
 #include "core/run_context.h"
-#include "forms/tool_runs.h"
 #include "core/stop_request.h"
 #include "core/textfile.h"
+#include "forms/tool_runs.h"
 #include "tools/catalog_export.h"
 #include "tools/file_picker.h"
 #include "tools/line_io.h"
@@ -128,8 +128,8 @@ void ReportRest(const RunOutcome& run, std::ostream& err) {
 
 // The done list as asked on the command line.
 struct DoneList {
-  std::string path;  // empty: none
-  bool null = false; // names ended by NUL instead of a line feed
+  std::string path;   // empty: none
+  bool null = false;  // names ended by NUL instead of a line feed
 };
 
 // The files the run rewrote, one a line (or each ended by NUL), for a rerun
@@ -161,8 +161,10 @@ void CheckDoneList(const DoneList& list, const std::vector<std::string>& inputs)
     if (f.find_first_of("\r\n") != std::string::npos) broken += (broken.empty() ? "" : ", ") + f;
   }
   if (!broken.empty()) {
-    throw UsageError{"--done-list: имена с переводом строки не уместятся в список по одному в "
-                     "строке (дайте --null): " + broken};
+    throw UsageError{
+        "--done-list: имена с переводом строки не уместятся в список по одному в "
+        "строке (дайте --null): " +
+        broken};
   }
 }
 
@@ -266,7 +268,8 @@ int RunRetype(const RetypeOptions& o, Streams io) {
   if (!journalling.Start("retype", options, o.noJournal || o.dryRun, io)) return kExitProblems;
   RunContext context(o.dryRun ? RunFiles(dry) : journalling.files(), StopToken(), &lines);
   TabRunResult result = RunRasterTypeChange(context, o.files, choice, policy);
-  if (result.out.end == RunEnd::kCompleted) io.out << RewrittenLine(dry, result.out.rewritten) << '\n';
+  if (result.out.end == RunEnd::kCompleted)
+    io.out << RewrittenLine(dry, result.out.rewritten) << '\n';
   return Finish(result.out, o.doneList, io, &dry);
 }
 
@@ -406,8 +409,8 @@ int RunReregister(const ReregisterOptions& o, Streams io) {
            << ")\n";
   }
   if (ReregisterEndsWithSummary(r)) {
-    io.out << (dry.on ? "Было бы перезаписано - " : "Перезаписано - ") << run.rewritten << " файлов,\nпропущено - " << run.skipped
-           << " файлов.\n";
+    io.out << (dry.on ? "Было бы перезаписано - " : "Перезаписано - ") << run.rewritten
+           << " файлов,\nпропущено - " << run.skipped << " файлов.\n";
   }
   return Finish(run, o.doneList, io, &dry);
 }
@@ -423,7 +426,8 @@ const std::vector<std::string> kTabPatterns = {"*.tab"};
 
 // The FILE arguments, --recursive and --files-from: one of them names the
 // files.
-std::shared_ptr<FileSources> AddTabSources(CLI::App* cmd, std::vector<std::string>& files, const char* help) {
+std::shared_ptr<FileSources> AddTabSources(CLI::App* cmd, std::vector<std::string>& files,
+                                           const char* help) {
   auto sources = std::make_shared<FileSources>();
   cmd->add_option("FILE", files, help);
   AddFileSourceOptions(cmd, *sources, "файлы регистрации (*.TAB)");
@@ -434,7 +438,8 @@ void AddDoneListOption(CLI::App* cmd, DoneList& list) {
   cmd->add_option("--done-list", list.path,
                   "Записать перезаписанные файлы, по одному в строке, в этот файл (для повторного "
                   "прогона по остальным после прерывания)");
-  cmd->add_flag("--null", list.null, "Завершать каждое имя в списке сделанного знаком NUL вместо перевода строки");
+  cmd->add_flag("--null", list.null,
+                "Завершать каждое имя в списке сделанного знаком NUL вместо перевода строки");
 }
 
 }  // namespace
@@ -460,7 +465,8 @@ Runner AddShiftCommand(CLI::App& app, Streams io) {
 Runner AddRetypeCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<RetypeOptions>();
   CLI::App* cmd = app.add_subcommand("retype", "Сменить тип растра и прозрачность");
-  cmd->add_option("--type", o->type, "Новое расширение растра (по умолчанию строки File не меняются)")
+  cmd->add_option("--type", o->type,
+                  "Новое расширение растра (по умолчанию строки File не меняются)")
       ->check(CLI::IsMember(RasterTypeExtensions()));
   cmd->add_flag("--opaque", o->opaque, "Убрать строки прозрачности (по умолчанию прозрачный)");
   AddNoJournalFlag(cmd, o->noJournal);
@@ -476,7 +482,8 @@ Runner AddRetypeCommand(CLI::App& app, Streams io) {
 
 Runner AddExportCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ExportOptions>();
-  CLI::App* cmd = app.add_subcommand("export", "Выгрузить все контрольные точки в каталог координат");
+  CLI::App* cmd =
+      app.add_subcommand("export", "Выгрузить все контрольные точки в каталог координат");
   cmd->add_option("-o,--output", o->catalog, "Файл каталога (по умолчанию стандартный вывод)");
   AddNoJournalFlag(cmd, o->noJournal);
   AddDryRunOption(cmd, o->dryRun);
@@ -490,7 +497,8 @@ Runner AddExportCommand(CLI::App& app, Streams io) {
 
 Runner AddReregisterCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ReregisterOptions>();
-  CLI::App* cmd = app.add_subcommand("reregister", "Дать контрольным точкам новые координаты из каталога");
+  CLI::App* cmd =
+      app.add_subcommand("reregister", "Дать контрольным точкам новые координаты из каталога");
   cmd->add_option("--catalog", o->catalog, "Каталог: имя, старые X, Y, новые X, Y в каждой строке")
       ->required();
   AddNoJournalFlag(cmd, o->noJournal);

@@ -2,9 +2,9 @@
 
 #include "cli/commands.h"
 #include "cli/platform.h"
+#include "core/paths.h"
 #include "core/stop_request.h"
 #include "forms/file_dialog_rules.h"
-#include "core/paths.h"
 
 namespace planset::cli {
 
@@ -31,7 +31,8 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& args) {
     // A stop request (Ctrl+C) between two listings: nothing has been
     // touched yet, so the command ends there.
     if (StopRequested()) throw Interrupted{};
-    std::vector<std::string> names = ListedNames(DirectoryFileNames(directory, FileSystem::Default()), name);
+    std::vector<std::string> names =
+        ListedNames(DirectoryFileNames(directory, FileSystem::Default()), name);
     if (names.empty()) {
       out.push_back(arg);
       continue;

@@ -59,24 +59,26 @@ int RunZoom(const ZoomOptions& o, Streams io) {
   }
   DryRun dry{o.dryRun, nullptr};
   RunJournalling journalling;
-  if (!journalling.Start("zoom", {"--min", o.min, "--max", o.max, o.on ? "--on" : "--off", o.workspace},
+  if (!journalling.Start("zoom",
+                         {"--min", o.min, "--max", o.max, o.on ? "--on" : "--off", o.workspace},
                          o.noJournal || o.dryRun, io)) {
     return kExitProblems;
   }
   RunContext context(o.dryRun ? RunFiles(dry) : journalling.files());
   ZoomRewriteResult r = RewriteWorkspaceZoom(
-      context, {o.workspace, temp, o.min, o.max, o.on ? ZoomAction::kTurnOn : ZoomAction::kTurnOff});
+      context,
+      {o.workspace, temp, o.min, o.max, o.on ? ZoomAction::kTurnOn : ZoomAction::kTurnOff});
   for (const auto& w : r.warnings) io.err << o.workspace << " - примечание: " << w << '\n';
   const FileReport report{o.workspace, r.outcome, r.status, {}};
   switch (r.outcome) {
     case FileOutcome::kRewritten:
-      io.out << (dry.on ? "Рабочий набор был бы перезаписан! В наборе -" : "Рабочий набор перезаписан! В наборе -")
+      io.out << (dry.on ? "Рабочий набор был бы перезаписан! В наборе -"
+                        : "Рабочий набор перезаписан! В наборе -")
              << r.count << " растров.\n";
       break;
     case FileOutcome::kNotDurable:
       io.out << "Рабочий набор перезаписан! В наборе -" << r.count << " растров.\n";
-      io.err << o.workspace << " - перезаписан, но ещё не на диске (" << ReasonOf(report)
-             << ")\n";
+      io.err << o.workspace << " - перезаписан, но ещё не на диске (" << ReasonOf(report) << ")\n";
       break;
     case FileOutcome::kReplaceFailed:
       io.err << o.workspace << " - Невозможно перезаписать рабочий набор (" << ReasonOf(report)
@@ -120,7 +122,8 @@ int RunZoom(const ZoomOptions& o, Streams io) {
 Runner AddZoomCommand(CLI::App& app, Streams io) {
   auto o = std::make_shared<ZoomOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "zoom", "Показать диапазон последней строки Zoom рабочего набора или переписать все строки Zoom");
+      "zoom",
+      "Показать диапазон последней строки Zoom рабочего набора или переписать все строки Zoom");
   cmd->add_option("--min", o->min, "Новая минимальная ширина окна, метры");
   cmd->add_option("--max", o->max, "Новая максимальная ширина окна, метры");
   auto* on = cmd->add_flag("--on", o->on, "Включить диапазон масштабов");

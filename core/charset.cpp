@@ -20,55 +20,26 @@ struct NamedPage {
 };
 
 constexpr std::array<NamedPage, 45> kPages = {{
-    {"NEUTRAL", kCodePageNeutral},
-    {"WINDOWSLATIN1", 1252},
-    {"WINDOWSLATIN2", 1250},
-    {"WINDOWSCYRILLIC", 1251},
-    {"WINDOWSGREEK", 1253},
-    {"WINDOWSTURKISH", 1254},
-    {"WINDOWSHEBREW", 1255},
-    {"WINDOWSARABIC", 1256},
-    {"WINDOWSBALTICRIM", 1257},
-    {"WINDOWSVIETNAMESE", 1258},
-    {"WINDOWSTHAI", 874},
-    {"WINDOWSJAPANESE", 932},
-    {"WINDOWSSIMPCHINESE", 936},
-    {"WINDOWSKOREAN", 949},
-    {"WINDOWSTRADCHINESE", 950},
-    {"ISO8859_1", 28591},
-    {"ISO8859_2", 28592},
-    {"ISO8859_3", 28593},
-    {"ISO8859_4", 28594},
-    {"ISO8859_5", 28595},
-    {"ISO8859_6", 28596},
-    {"ISO8859_7", 28597},
-    {"ISO8859_8", 28598},
-    {"ISO8859_9", 28599},
-    {"CODEPAGE437", 437},
-    {"CODEPAGE737", 737},
-    {"CODEPAGE775", 775},
-    {"CODEPAGE850", 850},
-    {"CODEPAGE852", 852},
-    {"CODEPAGE855", 855},
-    {"CODEPAGE857", 857},
-    {"CODEPAGE860", 860},
-    {"CODEPAGE861", 861},
-    {"CODEPAGE862", 862},
-    {"CODEPAGE863", 863},
-    {"CODEPAGE864", 864},
-    {"CODEPAGE865", 865},
-    {"CODEPAGE866", 866},
-    {"CODEPAGE869", 869},
-    {"CODEPAGE874", 874},
-    {"CODEPAGE932", 932},
-    {"CODEPAGE936", 936},
-    {"CODEPAGE949", 949},
-    {"CODEPAGE950", 950},
-    {"UTF-8", kCodePageUtf8},
+    {"NEUTRAL", kCodePageNeutral}, {"WINDOWSLATIN1", 1252}, {"WINDOWSLATIN2", 1250},
+    {"WINDOWSCYRILLIC", 1251},     {"WINDOWSGREEK", 1253},  {"WINDOWSTURKISH", 1254},
+    {"WINDOWSHEBREW", 1255},       {"WINDOWSARABIC", 1256}, {"WINDOWSBALTICRIM", 1257},
+    {"WINDOWSVIETNAMESE", 1258},   {"WINDOWSTHAI", 874},    {"WINDOWSJAPANESE", 932},
+    {"WINDOWSSIMPCHINESE", 936},   {"WINDOWSKOREAN", 949},  {"WINDOWSTRADCHINESE", 950},
+    {"ISO8859_1", 28591},          {"ISO8859_2", 28592},    {"ISO8859_3", 28593},
+    {"ISO8859_4", 28594},          {"ISO8859_5", 28595},    {"ISO8859_6", 28596},
+    {"ISO8859_7", 28597},          {"ISO8859_8", 28598},    {"ISO8859_9", 28599},
+    {"CODEPAGE437", 437},          {"CODEPAGE737", 737},    {"CODEPAGE775", 775},
+    {"CODEPAGE850", 850},          {"CODEPAGE852", 852},    {"CODEPAGE855", 855},
+    {"CODEPAGE857", 857},          {"CODEPAGE860", 860},    {"CODEPAGE861", 861},
+    {"CODEPAGE862", 862},          {"CODEPAGE863", 863},    {"CODEPAGE864", 864},
+    {"CODEPAGE865", 865},          {"CODEPAGE866", 866},    {"CODEPAGE869", 869},
+    {"CODEPAGE874", 874},          {"CODEPAGE932", 932},    {"CODEPAGE936", 936},
+    {"CODEPAGE949", 949},          {"CODEPAGE950", 950},    {"UTF-8", kCodePageUtf8},
 }};
 
 bool Ascii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
@@ -108,8 +79,8 @@ bool IsValidUtf8(std::string_view s) {
       cp = (cp << 6) | (d & 0x3F);
     }
     // Overlong forms, surrogates and values beyond Unicode are no UTF-8.
-    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
       return false;
     }
     i += n + 1;

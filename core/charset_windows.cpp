@@ -11,7 +11,8 @@ Result<std::string> PlatformCodePageToUtf8(int codePage, std::string_view bytes)
   const auto cp = static_cast<UINT>(codePage);
   const int inLen = static_cast<int>(bytes.size());
   const int wide = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(), inLen, nullptr, 0);
-  if (wide <= 0) return Status::InvalidInput("не текст в кодовой странице " + std::to_string(codePage));
+  if (wide <= 0)
+    return Status::InvalidInput("не текст в кодовой странице " + std::to_string(codePage));
   std::wstring w(static_cast<size_t>(wide), L'\0');
   MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(), inLen, w.data(), wide);
   const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);

@@ -14,9 +14,15 @@ FileInfo InfoOf(FileSystem& fs, const std::string& path) {
 
 }  // namespace
 
-bool PathExists(FileSystem& fs, const std::string& path) { return PathKind(fs, path) != FileKind::kMissing; }
-bool IsDirectory(FileSystem& fs, const std::string& path) { return PathKind(fs, path) == FileKind::kDirectory; }
-bool IsRegularFile(FileSystem& fs, const std::string& path) { return PathKind(fs, path) == FileKind::kRegular; }
+bool PathExists(FileSystem& fs, const std::string& path) {
+  return PathKind(fs, path) != FileKind::kMissing;
+}
+bool IsDirectory(FileSystem& fs, const std::string& path) {
+  return PathKind(fs, path) == FileKind::kDirectory;
+}
+bool IsRegularFile(FileSystem& fs, const std::string& path) {
+  return PathKind(fs, path) == FileKind::kRegular;
+}
 bool IsReadOnly(FileSystem& fs, const std::string& path) { return InfoOf(fs, path).readOnly; }
 
 Result<std::string> ReadWholeFile(FileSystem& fs, const std::string& path) {

@@ -26,7 +26,8 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
 std::string JoinNativePath(std::string_view directory, std::string_view name) {
 #ifdef _WIN32
   if (!directory.empty() && !IsSeparator(directory.back()) &&
-      (directory.find('/') == std::string_view::npos || directory.find('\\') != std::string_view::npos)) {
+      (directory.find('/') == std::string_view::npos ||
+       directory.find('\\') != std::string_view::npos)) {
     std::string out(directory);
     out.push_back('\\');
     out.append(name);

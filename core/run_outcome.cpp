@@ -30,7 +30,8 @@ void MarkNotReached(const std::vector<std::string>& files, size_t next, RunOutco
                     const std::vector<std::string>& dropped) {
   out.notReached = dropped;
   if (next < files.size()) {
-    out.notReached.insert(out.notReached.end(), files.begin() + static_cast<long>(next), files.end());
+    out.notReached.insert(out.notReached.end(), files.begin() + static_cast<long>(next),
+                          files.end());
   }
 }
 

@@ -24,29 +24,29 @@ enum class FileOutcome {
 };
 
 struct FileReport {
-  std::string path;     // UTF-8
+  std::string path;  // UTF-8
   FileOutcome outcome;
-  Status status;        // why, when the outcome is not kRewritten (English, for logs)
+  Status status;                      // why, when the outcome is not kRewritten (English, for logs)
   std::vector<std::string> warnings;  // kRewritten: see Replacement::warnings()
 };
 
 // How the run as a whole ended.
 enum class RunEnd {
-  kNotStarted,  // ended before any file: instructions, missing offsets, a
-                // cancelled dialog
-  kCompleted,   // every path was taken up and the end-of-run message shown
-  kStopped,     // ended by the run's own rule before its normal end: No to
-                // a question, a failed replacement, a catalog error
-  kInterrupted, // ended by a stop request (core/stop_request.h) before its
-                // normal end; no end-of-run message
+  kNotStarted,   // ended before any file: instructions, missing offsets, a
+                 // cancelled dialog
+  kCompleted,    // every path was taken up and the end-of-run message shown
+  kStopped,      // ended by the run's own rule before its normal end: No to
+                 // a question, a failed replacement, a catalog error
+  kInterrupted,  // ended by a stop request (core/stop_request.h) before its
+                 // normal end; no end-of-run message
 };
 
 struct RunOutcome {
   RunEnd end = RunEnd::kNotStarted;
-  int rewritten = 0;  // files rewritten in this run
-  int skipped = 0;    // re-registration only: files counted as skipped
-  bool summaryShown = false;       // the end-of-run (completion) message was shown
-  std::vector<FileReport> files;   // every file taken up, in order
+  int rewritten = 0;              // files rewritten in this run
+  int skipped = 0;                // re-registration only: files counted as skipped
+  bool summaryShown = false;      // the end-of-run (completion) message was shown
+  std::vector<FileReport> files;  // every file taken up, in order
   // Later names of a file already taken up (the same file by device and
   // inode: a second spelling, a link): passed over, a file is rewritten once.
   std::vector<std::string> repeats;

@@ -18,15 +18,15 @@ class [[nodiscard]] Status {
  public:
   enum class Code {
     kOk,
-    kNotFound,       // a file or directory that does not exist
-    kReadOnly,       // a file that may not be written or replaced
-    kIoError,        // reading, writing, creating, renaming failed
-    kInvalidInput,   // text that the operation cannot take (bad encoding, say)
-    kFormat,         // file content that does not have the expected form
-    kBusy,           // another run is rewriting the file, or another program
-                     // holds it open (Windows); it was left alone
-    kChanged,        // another program changed or replaced the file after it
-                     // was read; it was left as that program made it
+    kNotFound,      // a file or directory that does not exist
+    kReadOnly,      // a file that may not be written or replaced
+    kIoError,       // reading, writing, creating, renaming failed
+    kInvalidInput,  // text that the operation cannot take (bad encoding, say)
+    kFormat,        // file content that does not have the expected form
+    kBusy,          // another run is rewriting the file, or another program
+                    // holds it open (Windows); it was left alone
+    kChanged,       // another program changed or replaced the file after it
+                    // was read; it was left as that program made it
   };
 
   Status() = default;
@@ -65,7 +65,7 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value) : value_(std::move(value)) {}         // NOLINT: implicit by design
   Result(Status status) : status_(std::move(status)) {  // NOLINT
     assert(!status_.ok());
   }

@@ -9,7 +9,6 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 
-
 }  // namespace
 
 LineReader::~LineReader() { Close(); }

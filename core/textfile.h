@@ -132,7 +132,7 @@ class TextLooks {
   bool IsText() const { return control_ * 32 <= bytes_; }
 
  private:
-  size_t bytes_ = 0;    // looked at, one line end each
+  size_t bytes_ = 0;  // looked at, one line end each
   size_t control_ = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "forms/about.h"
 
-#include "forms/help_file.h"
 #include "core/version.h"
+#include "forms/help_file.h"
 
 namespace planset {
 namespace {

@@ -14,7 +14,9 @@ std::optional<char32_t> TypedCharacter(EntryBox box, char32_t code) {
   return std::nullopt;
 }
 
-bool AcceptsTypedCharacter(EntryBox box, char32_t code) { return TypedCharacter(box, code).has_value(); }
+bool AcceptsTypedCharacter(EntryBox box, char32_t code) {
+  return TypedCharacter(box, code).has_value();
+}
 
 std::string AcceptedPart(EntryBox box, std::string_view text) {
   std::string out;
@@ -23,7 +25,8 @@ std::string AcceptedPart(EntryBox box, std::string_view text) {
     // fails the filter on its own; ASCII bytes are the characters themselves.
     const auto code = static_cast<unsigned char>(c);
     if (code == 8) continue;
-    if (const std::optional<char32_t> taken = TypedCharacter(box, code)) out += static_cast<char>(*taken);
+    if (const std::optional<char32_t> taken = TypedCharacter(box, code))
+      out += static_cast<char>(*taken);
   }
   return out;
 }
@@ -78,10 +81,14 @@ std::optional<KeyStep> StepForKey(EntryBox box, bool arbitrarySize, StepKey key)
   const bool corner = box == EntryBox::kX || box == EntryBox::kY;
   if (!corner && !arbitrarySize) return std::nullopt;
   switch (key) {
-    case StepKey::kUp: return KeyStep{kStepperMinimum, 1};
-    case StepKey::kDown: return KeyStep{kStepperMaximum, 1};
-    case StepKey::kPageUp: return KeyStep{kStepperMinimum, 10};
-    case StepKey::kPageDown: return KeyStep{kStepperMaximum, 10};
+    case StepKey::kUp:
+      return KeyStep{kStepperMinimum, 1};
+    case StepKey::kDown:
+      return KeyStep{kStepperMaximum, 1};
+    case StepKey::kPageUp:
+      return KeyStep{kStepperMinimum, 10};
+    case StepKey::kPageDown:
+      return KeyStep{kStepperMaximum, 10};
   }
   return std::nullopt;
 }

@@ -5,7 +5,8 @@
 
 namespace planset {
 
-std::string FindDataFile(FileSystem& fs, const std::vector<std::string>& directories, std::string_view name) {
+std::string FindDataFile(FileSystem& fs, const std::vector<std::string>& directories,
+                         std::string_view name) {
   for (const auto& dir : directories) {
     if (dir.empty()) continue;
     std::string path = JoinPath(dir, std::string(name));

@@ -18,6 +18,7 @@ inline constexpr char kQtTranslationFileName[] = "qtbase_ru.qm";
 // The full path of `name` in the first of `directories` (in order) that holds
 // it as a regular file; empty when none does. Empty directory texts are
 // passed over.
-std::string FindDataFile(FileSystem& fs, const std::vector<std::string>& directories, std::string_view name);
+std::string FindDataFile(FileSystem& fs, const std::vector<std::string>& directories,
+                         std::string_view name);
 
 }  // namespace planset

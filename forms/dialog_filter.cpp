@@ -42,7 +42,8 @@ std::string WithDefaultExtension(std::string path, std::string_view extension) {
   if (nameStart == path.size()) return path;  // a directory, no name
   const size_t dot = path.find('.', nameStart);
   if (dot == std::string::npos) return path + std::string(extension);
-  if (dot + 1 == path.size() && extension.front() == '.') return path + std::string(extension.substr(1));
+  if (dot + 1 == path.size() && extension.front() == '.')
+    return path + std::string(extension.substr(1));
   return path;
 }
 

@@ -25,10 +25,10 @@ void ShowBadInput(Prompter& prompter) {
 }
 
 void ShowTempNotWritten(Prompter& prompter) {
-  prompter.Show("Ошибка создания файла!",
-                std::string("Невозможно создать файл, т.к. ") + kCr +
-                    "диск или CD не доступен для записи.",
-                Icon::kExclamation, Buttons::kOk);
+  prompter.Show(
+      "Ошибка создания файла!",
+      std::string("Невозможно создать файл, т.к. ") + kCr + "диск или CD не доступен для записи.",
+      Icon::kExclamation, Buttons::kOk);
 }
 
 void ShowWorkspaceChanged(Prompter& prompter) {
@@ -131,8 +131,8 @@ void ShowZoomRewrite(const ZoomRewriteResult& result, Prompter& prompter) {
     default:
       if (result.status.code() == Status::Code::kBusy) {
         // Held by another program or run: nothing was read or written.
-        prompter.Show("Ошибка записи на диск!", "Рабочий набор занят другой программой.", Icon::kExclamation,
-                      Buttons::kOk);
+        prompter.Show("Ошибка записи на диск!", "Рабочий набор занят другой программой.",
+                      Icon::kExclamation, Buttons::kOk);
         return;
       }
       ShowTempNotWritten(prompter);
@@ -158,9 +158,11 @@ std::optional<ZoomRewriteResult> WorkspaceEditorState::ApplyConfirmed(
     const std::function<bool()>& beforeRun) {
   DryRunFileSystem dry(context.files);
   RunContext trial(dry, context.stop);
-  const ZoomRewriteResult would = RewriteWorkspaceZoom(trial, {dialogPath, tempPath, text1, text2, action});
+  const ZoomRewriteResult would =
+      RewriteWorkspaceZoom(trial, {dialogPath, tempPath, text1, text2, action});
   if (would.outcome == FileOutcome::kRewritten &&
-      !ConfirmRun(prompter, ZoomQuestionText(static_cast<size_t>(would.count), text1, text2, action))) {
+      !ConfirmRun(prompter,
+                  ZoomQuestionText(static_cast<size_t>(would.count), text1, text2, action))) {
     return std::nullopt;
   }
   if (would.outcome == FileOutcome::kRewritten && beforeRun && !beforeRun()) return std::nullopt;

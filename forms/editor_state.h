@@ -49,10 +49,10 @@ inline constexpr int kScrollRest = 1;
 
 struct WorkspaceEditorState {
   // Shown by the window.
-  std::string lb1;   // the workspace path, or kNoWorkspaceLabel
-  std::string lb2;   // the temporary path, or kNoTempLabel
-  std::string text1; // the minimum box
-  std::string text2; // the maximum box
+  std::string lb1;    // the workspace path, or kNoWorkspaceLabel
+  std::string lb2;    // the temporary path, or kNoTempLabel
+  std::string text1;  // the minimum box
+  std::string text2;  // the maximum box
   std::string label3 = std::string(kDesignLimitsTitle);
   std::string command3Caption = Command3Caption(ZoomAction::kTurnOn);
   bool command3Enabled = true;
@@ -114,8 +114,8 @@ struct WorkspaceEditorState {
   // that is no number, a workspace that cannot be read) is not asked
   // about: Apply tells why. After Да, `beforeRun` (the run's journal is
   // started there; false: nothing is written, none is returned).
-  std::optional<ZoomRewriteResult> ApplyConfirmed(RunContext& context, const std::string& dialogPath,
-                                                  Prompter& prompter,
+  std::optional<ZoomRewriteResult> ApplyConfirmed(RunContext& context,
+                                                  const std::string& dialogPath, Prompter& prompter,
                                                   const std::function<bool()>& beforeRun = {});
 };
 

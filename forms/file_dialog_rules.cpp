@@ -10,14 +10,11 @@
 
 namespace planset {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<std::string> PatternsForMode(DialogMode mode) {
   switch (mode) {
-    case DialogMode::kRasters:
-    {
+    case DialogMode::kRasters: {
       std::vector<std::string> patterns(kRasterKindCount);
       for (const RasterKind& k : kRasterKinds) {
         patterns[k.dialogOrder] = "*." + std::string(k.extension);

@@ -51,9 +51,9 @@ std::vector<std::string> DirectoryFileNames(std::string_view directory, FileSyst
 // One listing of a directory as the window shows it: the names of its files
 // (as DirectoryFileNames gives them, in no particular order) and of its
 // subdirectories in list order (FileListBefore), names beginning with "."
-// and entries the system marks hidden (Windows) left out of both. One listing through `fs`, nothing asked of each entry
-// but a link's target (the listing follows links). `listed` is false, and
-// both lists empty, for a directory that cannot be listed.
+// and entries the system marks hidden (Windows) left out of both. One listing through `fs`, nothing
+// asked of each entry but a link's target (the listing follows links). `listed` is false, and both
+// lists empty, for a directory that cannot be listed.
 struct DirectoryListing {
   bool listed = false;
   std::vector<std::string> files;
@@ -70,8 +70,7 @@ std::vector<std::string> ListedNames(std::vector<std::string> names, std::string
 // "C:\" or "/") is followed by the name directly, so no separator is doubled;
 // with no entry in focus (`focusedName` empty) the label is the directory
 // with a trailing separator ("/srv/scans/", "C:\").
-std::string PathLabelText(std::string_view directory, std::string_view focusedName,
-                          char separator);
+std::string PathLabelText(std::string_view directory, std::string_view focusedName, char separator);
 
 // The message that refuses OK, or nothing when OK is accepted. OK is refused
 // until the operator has clicked a file once in the program's run (FileYes).

@@ -1,7 +1,7 @@
 #include "forms/help_file.h"
 
-#include "forms/data_file.h"
 #include "core/numbers.h"
+#include "forms/data_file.h"
 
 namespace planset {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <ctime>
 
-#include "forms/coordinate_entry.h"
 #include "core/file/file.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/textfile.h"
+#include "forms/coordinate_entry.h"
 #include "registration/size_check.h"
 #include "tabfile/control_point.h"
 
@@ -43,22 +43,24 @@ std::optional<EarlierRegistration> FindEarlierRegistration(FileSystem& files,
   return earlier;
 }
 
-std::vector<PressQuestion> QuestionsBeforePress(const PressCheckInput& in, const SheetSettings& settings) {
+std::vector<PressQuestion> QuestionsBeforePress(const PressCheckInput& in,
+                                                const SheetSettings& settings) {
   std::vector<PressQuestion> out;
   if (in.sizeCheck && in.info != nullptr) {
     if (!in.info->ok()) {
       const RasterSize sheet = SheetPixelCounts(settings);
       out.push_back({"Размер растра!",
                      "Размер растра " + Name(in.raster) + " неизвестен (" +
-                         ReadFailureLineText(in.info->status()) + ").\r\nРегистрировать с размером планшета " +
-                         IntText(sheet.width) + " × " + IntText(sheet.height) +
-                         " пикс.? (Да/Нет->Не регистрировать)",
+                         ReadFailureLineText(in.info->status()) +
+                         ").\r\nРегистрировать с размером планшета " + IntText(sheet.width) +
+                         " × " + IntText(sheet.height) + " пикс.? (Да/Нет->Не регистрировать)",
                      Icon::kQuestion, Buttons::kYesNo});
     } else {
       const SizeCheck check = CheckRasterSize(in.info->value().size, settings);
       if (check.departs) {
         out.push_back({"Размер растра!",
-                       "Растр " + Name(in.raster) + " отличается от планшета больше чем на 0,5 %:\r\n" +
+                       "Растр " + Name(in.raster) +
+                           " отличается от планшета больше чем на 0,5 %:\r\n" +
                            SizeLineText(check) + ".\r\nРегистрировать? (Да/Нет->Не регистрировать)",
                        Icon::kQuestion, Buttons::kYesNo});
       }
@@ -67,11 +69,13 @@ std::vector<PressQuestion> QuestionsBeforePress(const PressCheckInput& in, const
   if (in.askEarlier && in.earlier) {
     std::string what = LocalTimeText(in.earlier->modified);
     if (in.earlier->cornerX && in.earlier->cornerY) {
-      what += ", угол X=" + NumberText(*in.earlier->cornerX) + " Y=" + NumberText(*in.earlier->cornerY);
+      what +=
+          ", угол X=" + NumberText(*in.earlier->cornerX) + " Y=" + NumberText(*in.earlier->cornerY);
     }
-    out.push_back({"Файл регистрации уже есть!",
-                   "Файл регистрации уже есть (" + what + "): заменить?\r\n" + TabPathFor(in.raster),
-                   Icon::kQuestion, Buttons::kYesNo});
+    out.push_back(
+        {"Файл регистрации уже есть!",
+         "Файл регистрации уже есть (" + what + "): заменить?\r\n" + TabPathFor(in.raster),
+         Icon::kQuestion, Buttons::kYesNo});
   }
   return out;
 }

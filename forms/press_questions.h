@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "core/prompter.h"
+#include "raster/raster_info.h"
 #include "registration/registration_session.h"
 #include "registration/sheet_settings.h"
-#include "raster/raster_info.h"
 
 namespace planset::raster {
 
@@ -59,7 +59,8 @@ struct PressCheckInput {
 
 // The questions for one press, in the order they are asked: the size, then
 // the earlier file.
-std::vector<PressQuestion> QuestionsBeforePress(const PressCheckInput& input, const SheetSettings& settings);
+std::vector<PressQuestion> QuestionsBeforePress(const PressCheckInput& input,
+                                                const SheetSettings& settings);
 
 // Asks `questions` in order through `prompter`: true when every one was
 // answered Yes (also when there is none).

@@ -37,7 +37,8 @@ RasterWindowOptions LoadRasterOptions(FileSystem& fs, const std::string& path) {
 }
 
 Status SaveRasterOptions(FileSystem& fs, const std::string& path, const RasterWindowOptions& o) {
-  if (path.empty()) return Status::NotFound("нет каталога настроек (не заданы ни XDG_CONFIG_HOME, ни HOME)");
+  if (path.empty())
+    return Status::NotFound("нет каталога настроек (не заданы ни XDG_CONFIG_HOME, ни HOME)");
   Result<std::string> pattern = Utf8ToCp1251(o.namePattern);
   if (!pattern.ok()) return pattern.status();
   const std::string_view name = FileNamePart(path);
@@ -45,13 +46,14 @@ Status SaveRasterOptions(FileSystem& fs, const std::string& path, const RasterWi
     Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
     if (!st.ok()) return st;
   }
-  return WriteSettingsLines(fs, path, {std::string("FitRaster=") + (o.fitRaster ? "1" : "0"),
-                                     std::string("CornerFromName=") + (o.cornerFromName ? "1" : "0"),
-                                     "NamePattern=" + pattern.value(),
-                                     std::string("SizeCheck=") + (o.sizeCheck ? "1" : "0"),
-                                     std::string("AskExisting=") + (o.askExisting ? "1" : "0"),
-                                     std::string("NextSheet=") + (o.nextSheet ? "1" : "0"),
-                                     std::string("NextSheetAxis=") + (o.nextSheetAxis == 'x' ? "x" : "y")});
+  return WriteSettingsLines(
+      fs, path,
+      {std::string("FitRaster=") + (o.fitRaster ? "1" : "0"),
+       std::string("CornerFromName=") + (o.cornerFromName ? "1" : "0"),
+       "NamePattern=" + pattern.value(), std::string("SizeCheck=") + (o.sizeCheck ? "1" : "0"),
+       std::string("AskExisting=") + (o.askExisting ? "1" : "0"),
+       std::string("NextSheet=") + (o.nextSheet ? "1" : "0"),
+       std::string("NextSheetAxis=") + (o.nextSheetAxis == 'x' ? "x" : "y")});
 }
 
 }  // namespace planset::raster

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/status.h"
 #include "core/file/file.h"
+#include "core/status.h"
 
 namespace planset::raster {
 
@@ -39,6 +39,7 @@ RasterWindowOptions LoadRasterOptions(FileSystem& fs, const std::string& path);
 // creating its directory first. Fails with the reason of WriteLinesAtomically
 // or MakeDirectories, or kInvalidInput for a pattern the code page cannot
 // hold.
-Status SaveRasterOptions(FileSystem& fs, const std::string& path, const RasterWindowOptions& options);
+Status SaveRasterOptions(FileSystem& fs, const std::string& path,
+                         const RasterWindowOptions& options);
 
 }  // namespace planset::raster

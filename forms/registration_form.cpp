@@ -66,8 +66,8 @@ PressResult RegistrationForm::RegisterNext(const SheetSettings& settings, bool t
                     Icon::kError, Buttons::kOk);
     } else if (pressed.status.code() == Status::Code::kBusy) {
       // Held open by another program, or rewritten by another run.
-      prompter.Show("Ошибка записи на диск!", session_.Filreg() + " - занят другой программой", Icon::kError,
-                    Buttons::kOk);
+      prompter.Show("Ошибка записи на диск!", session_.Filreg() + " - занят другой программой",
+                    Icon::kError, Buttons::kOk);
     } else {
       prompter.Show("Ошибка записи на диск!",
                     "Невозможно записать файл по указаному пути. Или это CD-диск,\r"
@@ -85,7 +85,8 @@ PressResult RegistrationForm::RegisterNext(const SheetSettings& settings, bool t
 }
 
 PressResult RegistrationForm::RegisterNext(const SheetSettings& settings, bool transparent,
-                                           Prompter& prompter, const raster::RasterPressPlan& plan) {
+                                           Prompter& prompter,
+                                           const raster::RasterPressPlan& plan) {
   if (plan.refused) return {PressOutcome::kNoRaster, {}, {}};
   return RegisterNext(settings, transparent, prompter, plan.pixels);
 }

@@ -56,7 +56,8 @@ RememberedDirectories ParseRememberedDirectories(const std::vector<std::string>&
     const std::string path = Cp1251ToUtf8(std::string_view(line).substr(tab + 1));
     if (key == kRecentKey) {
       if (remembered.recent.size() < kRecentDirectoriesKept &&
-          std::find(remembered.recent.begin(), remembered.recent.end(), path) == remembered.recent.end()) {
+          std::find(remembered.recent.begin(), remembered.recent.end(), path) ==
+              remembered.recent.end()) {
         remembered.recent.push_back(path);
       }
     } else if (key == "1" || key == "2" || key == "3") {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/file_selection.h"
 #include "core/status.h"
-#include "core/file/file.h"
 
 namespace planset {
 

@@ -12,7 +12,9 @@ bool EndsInTwoToFour(size_t count) {
   return last >= 2 && last <= 4 && (tens < 12 || tens > 14);
 }
 
-std::string Count(size_t count, const std::string& word) { return std::to_string(count) + " " + word; }
+std::string Count(size_t count, const std::string& word) {
+  return std::to_string(count) + " " + word;
+}
 
 }  // namespace
 
@@ -30,8 +32,8 @@ std::string SignedOffsetText(double value) {
 }
 
 std::string ShiftQuestionText(size_t files, ShiftOffsets offsets) {
-  return "Сдвинуть " + Count(files, FilesAccusative(files)) + " на X = " + SignedOffsetText(offsets.dX) +
-         ", Y = " + SignedOffsetText(offsets.dY) + "?";
+  return "Сдвинуть " + Count(files, FilesAccusative(files)) +
+         " на X = " + SignedOffsetText(offsets.dX) + ", Y = " + SignedOffsetText(offsets.dY) + "?";
 }
 
 std::string RasterTypeQuestionText(size_t files, RasterTypeChoice choice) {
@@ -39,7 +41,8 @@ std::string RasterTypeQuestionText(size_t files, RasterTypeChoice choice) {
   for (const RasterType& t : kRasterTypes) {
     if (t.code == choice.RasterTypeCode) {
       type.clear();
-      for (char c : t.extension) type += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      for (char c : t.extension)
+        type += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     }
   }
   return "Установить у " + Count(files, FilesGenitive(files)) + " тип растра: " + type + ", " +
@@ -56,18 +59,20 @@ std::string ZoomQuestionText(size_t layers, std::string_view minimumText,
   std::string state;
   if (action == ZoomAction::kTurnOn) state = " (включён)";
   if (action == ZoomAction::kTurnOff) state = " (выключен)";
-  return "Установить у " + Count(layers, EndsInOne(layers) ? "слоя" : "слоёв") + " диапазон масштабов от " +
-         std::string(minimumText) + " до " + std::string(maximumText) + state + "?";
+  return "Установить у " + Count(layers, EndsInOne(layers) ? "слоя" : "слоёв") +
+         " диапазон масштабов от " + std::string(minimumText) + " до " + std::string(maximumText) +
+         state + "?";
 }
 
 bool ConfirmRun(Prompter& prompter, const std::string& text) {
-  return prompter.Show(std::string(kRunQuestionTitle), text, Icon::kQuestion, Buttons::kYesNoDefaultNo) ==
-         Answer::kYes;
+  return prompter.Show(std::string(kRunQuestionTitle), text, Icon::kQuestion,
+                       Buttons::kYesNoDefaultNo) == Answer::kYes;
 }
 
 std::optional<std::vector<std::string>> ConfirmedShiftPicker::Pick() {
   std::optional<std::vector<std::string>> paths = inner_.Pick();
-  if (!paths || !ConfirmRun(prompter_, ShiftQuestionText(paths->size(), offsets_))) return std::nullopt;
+  if (!paths || !ConfirmRun(prompter_, ShiftQuestionText(paths->size(), offsets_)))
+    return std::nullopt;
   return paths;
 }
 

@@ -123,14 +123,15 @@ std::string RunDescription(const RunHead& head) {
            (HasOption(head, "--opaque") ? ", непрозрачный" : ", прозрачный");
   }
   if (head.tool == "register") {
-    return "Регистрация растров: масштаб 1:" + Option(head, "--scale") + ", " + Option(head, "--dpi") +
-           " точек на дюйм";
+    return "Регистрация растров: масштаб 1:" + Option(head, "--scale") + ", " +
+           Option(head, "--dpi") + " точек на дюйм";
   }
   if (head.tool == "reregister") return "Перепривязка по каталогу " + Option(head, "--catalog");
   if (head.tool == "export") return "Выгрузка в каталог координат " + Option(head, "-o");
   if (head.tool == "zoom") {
-    return "Пределы показа рабочего набора " + (head.options.empty() ? std::string() : head.options.back()) +
-           ": от " + Option(head, "--min") + " до " + Option(head, "--max") +
+    return "Пределы показа рабочего набора " +
+           (head.options.empty() ? std::string() : head.options.back()) + ": от " +
+           Option(head, "--min") + " до " + Option(head, "--max") +
            (HasOption(head, "--off") ? ", выключены" : ", включены");
   }
   if (head.tool == "clean") return "Удаление оставленных копий";

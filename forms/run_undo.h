@@ -24,7 +24,6 @@
 
 namespace planset {
 
-
 inline constexpr std::string_view kUndoTitle = "Отмена операции";
 
 // The journal of one run of the windows, and the file system the run is
@@ -58,7 +57,9 @@ class WindowJournal final : public FileSystem {
                                                     const ReplaceOptions& options) override {
     return files().BeginReplace(target, options);
   }
-  Status SyncFileSystemOf(const std::string& path) override { return files().SyncFileSystemOf(path); }
+  Status SyncFileSystemOf(const std::string& path) override {
+    return files().SyncFileSystemOf(path);
+  }
   Status SyncDirectory(const std::string& directory) override {
     return files().SyncDirectory(directory);
   }
@@ -76,14 +77,17 @@ class WindowJournal final : public FileSystem {
   }
   // The run reaches its files through the directories it holds, as it does
   // without a journal.
-  std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory, FileId& id) override {
+  std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory,
+                                                       FileId& id) override {
     return files().OpenDirectory(directory, id);
   }
   Result<std::string> MakePrivateDirectory(const std::string& directory,
                                            const std::string& prefix) override {
     return files().MakePrivateDirectory(directory, prefix);
   }
-  Status RemoveEmptyDirectory(const std::string& path) override { return files().RemoveEmptyDirectory(path); }
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    return files().RemoveEmptyDirectory(path);
+  }
 
  private:
   JournalledRun run_;
@@ -96,7 +100,10 @@ class JournalStartingPicker : public RegistrationFilePicker {
  public:
   JournalStartingPicker(RegistrationFilePicker& inner, WindowJournal& journal, Prompter& prompter,
                         std::string tool, std::vector<std::string> options)
-      : inner_(inner), journal_(journal), prompter_(prompter), tool_(std::move(tool)),
+      : inner_(inner),
+        journal_(journal),
+        prompter_(prompter),
+        tool_(std::move(tool)),
         options_(std::move(options)) {}
   std::optional<std::vector<std::string>> Pick() override;
 

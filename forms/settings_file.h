@@ -9,8 +9,8 @@
 
 #include "core/file/file.h"
 #include "core/prompter.h"
-#include "registration/sheet_settings.h"
 #include "core/status.h"
+#include "registration/sheet_settings.h"
 
 namespace planset {
 

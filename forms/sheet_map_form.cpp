@@ -19,7 +19,8 @@ std::vector<size_t> SheetsToList(const archive::ArchiveReport& report, std::opti
                                  std::optional<size_t> problem) {
   std::vector<size_t> out;
   auto add = [&](size_t s) {
-    if (s < report.sheets.size() && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    if (s < report.sheets.size() && std::find(out.begin(), out.end(), s) == out.end())
+      out.push_back(s);
   };
   if (sheet) add(*sheet);
   if (problem && *problem < report.problems.size()) {
@@ -34,7 +35,8 @@ std::string PointerText(double x, double y) {
 }
 
 std::string MapTitle(const std::string& shownDirectory) {
-  return shownDirectory.empty() ? std::string("Карта планшетов") : "Карта планшетов - " + shownDirectory;
+  return shownDirectory.empty() ? std::string("Карта планшетов")
+                                : "Карта планшетов - " + shownDirectory;
 }
 
 std::string CancelledText(const std::string& shownDirectory) {
@@ -104,7 +106,8 @@ std::string LoadSheetMapFolder(FileSystem& fs, const std::string& path) {
 }
 
 Status SaveSheetMapFolder(FileSystem& fs, const std::string& path, const std::string& folder) {
-  if (path.empty()) return Status::NotFound("нет каталога настроек (не заданы ни XDG_CONFIG_HOME, ни HOME)");
+  if (path.empty())
+    return Status::NotFound("нет каталога настроек (не заданы ни XDG_CONFIG_HOME, ни HOME)");
   Result<std::string> bytes = Utf8ToCp1251(folder);
   if (!bytes.ok()) return bytes.status();
   const std::string_view name = FileNamePart(path);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "archive/archive_check.h"
-#include "core/status.h"
 #include "core/file/file.h"
+#include "core/status.h"
 
 namespace planset::forms {
 

@@ -17,8 +17,7 @@ std::string InstructionsText() {
                     "необходимо изменить все координаты. Положительные",
                     "значения   будут   увеличивать  предыдущие   значения,",
                     "отрицательные - уменьшать,значение \"0\" - без изменений.",
-                    "Поля \"Dx=\" и \"Dy=\" роли не играют и могут быть любыми.",
-                    "",
+                    "Поля \"Dx=\" и \"Dy=\" роли не играют и могут быть любыми.", "",
                     "           Для ввода с клавиатуры установите режим",
                     " \"ВВОД ПОЛЬЗОВАТЕЛЕМ\" - кнопка \"Размер 50х50\"."},
                    "\r");
@@ -55,17 +54,19 @@ class MachineFaults : public RunObserver {
 };
 
 std::string ReregisterInformationText() {
-  return JoinLines({
-      "1. Выбираем файлы привязки растров MapInfo.",
-      "2. Выбираем текстовый файл с координатами точек ",
-      "   привязки растров MapInfo в старой и в новой системах.",
-      "Формат текстового файла должен быть следующим:",
-      "В первом поле Название/номер точки без пробелов",
-      "Затем X и Y в старой системе, затем X и Y в новой системе.",
-      "Разделителями полей служат пробел/ы или символ табуляции.",
-      "Задумывалась для того, чтобы перепривязать растры из,",
-      " системы 42 года в местную (или наоборот).",
-  }, "\r");
+  return JoinLines(
+      {
+          "1. Выбираем файлы привязки растров MapInfo.",
+          "2. Выбираем текстовый файл с координатами точек ",
+          "   привязки растров MapInfo в старой и в новой системах.",
+          "Формат текстового файла должен быть следующим:",
+          "В первом поле Название/номер точки без пробелов",
+          "Затем X и Y в старой системе, затем X и Y в новой системе.",
+          "Разделителями полей служат пробел/ы или символ табуляции.",
+          "Задумывалась для того, чтобы перепривязать растры из,",
+          " системы 42 года в местную (или наоборот).",
+      },
+      "\r");
 }
 
 void ShowCatalogFormatError(Prompter& prompter) {
@@ -135,10 +136,9 @@ RunOutcome ShiftFiles(RunContext& context, const std::vector<std::string>& paths
   MachineFaults faults(prompter, context.observer);
   RunContext told(context.files, context.stop, &faults);
   TabRunResult result = RunShift(told, paths, offsets, policy);
-  const bool readOnlyStop =
-      (result.stop == TabRunStop::kByPolicy && !result.out.files.empty() &&
-       result.out.files.back().outcome == FileOutcome::kReplaceFailed) ||
-      result.stop == TabRunStop::kCopyFailed;
+  const bool readOnlyStop = (result.stop == TabRunStop::kByPolicy && !result.out.files.empty() &&
+                             result.out.files.back().outcome == FileOutcome::kReplaceFailed) ||
+                            result.stop == TabRunStop::kCopyFailed;
   if (readOnlyStop) ShowReplaceFailure(prompter);
   RunOutcome& out = result.out;
   // The end-of-run message after the last file, and after a No when files
@@ -260,7 +260,8 @@ RunOutcome ReregisterFromCatalog(RunContext& context, ToolFlags& flags, Prompter
   std::vector<std::string> catalog =
       dialog.Open(std::string(kReregisterCatalogTitle), std::string(kTextFilter), false);
   if (catalog.empty()) return RunOutcome{};
-  if (!ConfirmRun(prompter, ReregisterQuestionText(paths.size(), catalog.front()))) return RunOutcome{};
+  if (!ConfirmRun(prompter, ReregisterQuestionText(paths.size(), catalog.front())))
+    return RunOutcome{};
   if (beforeRun && !beforeRun(catalog.front())) return RunOutcome{};
   return ReregisterFiles(context, paths, catalog.front(), flags, prompter);
 }
@@ -284,14 +285,12 @@ ExportOutcome ExportCatalog(RunContext& context, ToolFlags& flags, Prompter& pro
     // One file is opened before the catalog is asked for.
     auto opened = context.files.OpenForReading(paths[0]);
     if (!opened.ok()) return ExportFailed(paths[0], opened.status());
-    std::string catalogPath =
-        dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
+    std::string catalogPath = dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
     if (catalogPath.empty()) return ExportOutcome{};
     if (beforeRun && !beforeRun(catalogPath)) return ExportOutcome{};
     out = ExportCatalogFiles(context, paths, catalogPath, opened.value().get());
   } else {
-    std::string catalogPath =
-        dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
+    std::string catalogPath = dialog.Save(std::string(kExportSaveTitle), std::string(kTextFilter));
     if (catalogPath.empty()) return ExportOutcome{};
     if (beforeRun && !beforeRun(catalogPath)) return ExportOutcome{};
     out = ExportCatalogFiles(context, paths, catalogPath);

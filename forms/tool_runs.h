@@ -14,13 +14,13 @@
 #include "core/prompter.h"
 #include "core/run_context.h"
 #include "core/run_outcome.h"
+#include "forms/tool_flags.h"
 #include "tools/catalog_export.h"
 #include "tools/file_picker.h"
 #include "tools/raster_type.h"
 #include "tools/reregister.h"
 #include "tools/shift.h"
 #include "tools/tab_run.h"
-#include "forms/tool_flags.h"
 
 namespace planset {
 
@@ -55,8 +55,7 @@ RunOutcome ShiftPickedFiles(RunContext& context, std::string_view xText, std::st
 // false) the instructions message, shiftHintShown becomes true, and nothing
 // else (end kNotStarted); on every later call ShiftPickedFiles.
 RunOutcome ShiftRasters(RunContext& context, ToolFlags& flags, std::string_view xText,
-                        std::string_view yText, Prompter& prompter,
-                        RegistrationFilePicker& picker);
+                        std::string_view yText, Prompter& prompter, RegistrationFilePicker& picker);
 
 // Calls around the run's end-of-run message: frmRash hides itself before it,
 // the main window shows itself after it. Either may be empty.

@@ -28,7 +28,7 @@ size_t FieldCount(std::string_view line) {
 
 void CheckShape(std::string_view line, const CatalogLine& c) {
   size_t fields = FieldCount(line);
-  Shape expected = fields <= 1 ? Shape::kPassedOver
+  Shape expected = fields <= 1   ? Shape::kPassedOver
                    : fields <= 3 ? Shape::kShort
                    : fields == 4 ? Shape::kFourFields
                                  : Shape::kFull;

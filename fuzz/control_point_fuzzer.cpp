@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(split.kind == Kind::kNotControlPoint);
     return 0;
   }
-  bool splittable = line.find(',') != std::string_view::npos && line.find(')') != std::string_view::npos;
+  bool splittable =
+      line.find(',') != std::string_view::npos && line.find(')') != std::string_view::npos;
   FUZZ_CHECK(split.kind == (splittable ? Kind::kSplit : Kind::kUnsplittable));
   if (!splittable) return 0;
 
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(NumberText(again.point.groundY) == NumberText(p.groundY));
   FUZZ_CHECK(again.point.rest == p.rest);
   // Joining what was read from a joined line changes nothing any more.
-  FUZZ_CHECK(JoinControlPoint(again.point.groundX, again.point.groundY, again.point.rest) == joined);
+  FUZZ_CHECK(JoinControlPoint(again.point.groundX, again.point.groundY, again.point.rest) ==
+             joined);
   return 0;
 }

@@ -18,8 +18,8 @@ namespace planset::fuzz {
   std::abort();
 }
 
-#define FUZZ_CHECK(cond)                                     \
-  do {                                                       \
+#define FUZZ_CHECK(cond)                                           \
+  do {                                                             \
     if (!(cond)) ::planset::fuzz::Fail(__FILE__, __LINE__, #cond); \
   } while (0)
 

@@ -31,9 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> in(all.begin() + n, all.end());
   CatalogIndex catalog = CatalogIndex::FromLines(catalogLines);
 
-  auto rewritten = [](const ReregisteredLines& r) { return r.report.outcome == FileOutcome::kRewritten; };
+  auto rewritten = [](const ReregisteredLines& r) {
+    return r.report.outcome == FileOutcome::kRewritten;
+  };
   auto tooShort = [](const ReregisteredLines& r) {
-    return r.report.outcome == FileOutcome::kSkipped && r.report.status.message() == "has fewer than seven lines";
+    return r.report.outcome == FileOutcome::kSkipped &&
+           r.report.status.message() == "has fewer than seven lines";
   };
   auto notRaster = [](const ReregisteredLines& r) {
     return r.report.outcome == FileOutcome::kSkipped && r.report.status.ok();
@@ -42,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return r.report.outcome == FileOutcome::kSkipped &&
            r.report.status.message() == "holds a point line that cannot be taken apart";
   };
-  auto catalogError = [](const ReregisteredLines& r) { return r.report.outcome == FileOutcome::kCatalogError; };
+  auto catalogError = [](const ReregisteredLines& r) {
+    return r.report.outcome == FileOutcome::kCatalogError;
+  };
 
   ReregisteredLines out = ReregisterTabLines(in, catalog);
   if (in.size() < 7) {

@@ -26,9 +26,7 @@ namespace {
 // Each written number has at most 15 significant digits: a written value
 // lies within a few units of its 15th digit of the sum it stands for, and
 // two roundings (there and back) within twice that.
-bool Near(double got, double want, double scale) {
-  return std::abs(got - want) <= 1e-13 * scale;
-}
+bool Near(double got, double want, double scale) { return std::abs(got - want) <= 1e-13 * scale; }
 
 double Largest(std::initializer_list<double> values) {
   double m = 0;
@@ -60,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.kind == Kind::kUnsplittable) unsplittable = true;
     // A coordinate that holds no number, or one too large for a number,
     // refuses the file as well.
-    if (s.kind == Kind::kSplit && (!s.point.numbers ||
-                                   !std::isfinite(s.point.groundX + offsets.dY) ||
-                                   !std::isfinite(s.point.groundY + offsets.dX))) {
+    if (s.kind == Kind::kSplit &&
+        (!s.point.numbers || !std::isfinite(s.point.groundX + offsets.dY) ||
+         !std::isfinite(s.point.groundY + offsets.dX))) {
       beyondRange = true;
     }
   }

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(out->count == zoomLines);
   size_t terminators = 0;
-  for (size_t at = out->text.find("\r\n"); at != std::string::npos; at = out->text.find("\r\n", at + 2)) {
+  for (size_t at = out->text.find("\r\n"); at != std::string::npos;
+       at = out->text.find("\r\n", at + 2)) {
     ++terminators;
   }
   FUZZ_CHECK(terminators == in.size());

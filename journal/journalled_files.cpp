@@ -146,7 +146,7 @@ Status JournalledFiles::Remove(const std::string& path) {
 }
 
 Status JournalledRun::Start(const std::string& directory, const std::string& tool,
-                           std::vector<std::string> options, int undoes) {
+                            std::vector<std::string> options, int undoes) {
   RunHead head;
   head.tool = tool;
   head.options = std::move(options);

@@ -54,14 +54,17 @@ class JournalledFiles final : public FileSystem {
   }
   // The run reaches its files through the directories it holds, as it does
   // without a journal.
-  std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory, FileId& id) override {
+  std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& directory,
+                                                       FileId& id) override {
     return real_.OpenDirectory(directory, id);
   }
   Result<std::string> MakePrivateDirectory(const std::string& directory,
                                            const std::string& prefix) override {
     return real_.MakePrivateDirectory(directory, prefix);
   }
-  Status RemoveEmptyDirectory(const std::string& path) override { return real_.RemoveEmptyDirectory(path); }
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    return real_.RemoveEmptyDirectory(path);
+  }
 
  private:
   FileSystem& real_;

@@ -194,7 +194,8 @@ Result<std::vector<Listed>> ListRuns(FileSystem& files, const std::string& direc
     const int n = NumberOf(e.name);
     if (n > 0) out.push_back({n, JoinPath(directory, e.name)});
   }
-  std::sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) { return a.number < b.number; });
+  std::sort(out.begin(), out.end(),
+            [](const Listed& a, const Listed& b) { return a.number < b.number; });
   return out;
 }
 
@@ -244,10 +245,12 @@ void ContentHash::Add(std::string_view bytes) {
   h_ = h;
 }
 
-Result<std::unique_ptr<RunJournal>> RunJournal::Start(FileSystem& files, const std::string& directory,
+Result<std::unique_ptr<RunJournal>> RunJournal::Start(FileSystem& files,
+                                                      const std::string& directory,
                                                       const RunHead& head, JournalBound bound) {
   if (directory.empty()) {
-    return Status::NotFound("нет каталога для журналов операций (не заданы ни XDG_STATE_HOME, ни HOME)");
+    return Status::NotFound(
+        "нет каталога для журналов операций (не заданы ни XDG_STATE_HOME, ни HOME)");
   }
   Status made = MakePrivateDirectories(directory);
   if (!made.ok()) return made;

@@ -60,9 +60,9 @@ enum class EntryKind : uint8_t {
 
 struct JournalEntry {
   EntryKind kind = EntryKind::kReplaced;
-  std::string path;  // absolute, UTF-8
-  FileId id;         // the file's identity before the run (0 for a new file)
-  std::string held;  // the bytes it held (kReplaced, kRemoved)
+  std::string path;          // absolute, UTF-8
+  FileId id;                 // the file's identity before the run (0 for a new file)
+  std::string held;          // the bytes it held (kReplaced, kRemoved)
   uint64_t writtenSize = 0;  // the bytes written (kReplaced, kCreated)
   uint64_t writtenHash = 0;
 };
@@ -125,13 +125,13 @@ class RunJournal {
 // One journal as read back.
 struct RunRecord {
   int number = 0;
-  std::string path;     // the journal file
-  uint64_t bytes = 0;   // its size
+  std::string path;    // the journal file
+  uint64_t bytes = 0;  // its size
   RunHead head;
-  size_t files = 0;     // entries (files the run may have replaced, created or removed)
+  size_t files = 0;  // entries (files the run may have replaced, created or removed)
   std::vector<JournalEntry> entries;  // when read with entries
-  bool torn = false;    // its last record was cut short (a killed run)
-  bool undone = false;  // taken back by a later undo that is not itself undone
+  bool torn = false;                  // its last record was cut short (a killed run)
+  bool undone = false;                // taken back by a later undo that is not itself undone
 };
 
 // The journals in `directory`, oldest first; the entries only when asked

@@ -27,7 +27,8 @@ Status ChangedSince(const std::string& path, const char* how) {
 
 class Undoer {
  public:
-  Undoer(RunContext& context, UndoOutcome& out) : context_(context), out_(out), batch_(context.files) {}
+  Undoer(RunContext& context, UndoOutcome& out)
+      : context_(context), out_(out), batch_(context.files) {}
 
   void Take(const FileHistory& h) {
     const std::string& path = h.first->path;
@@ -164,7 +165,8 @@ size_t UndoOutcome::restored() const {
 
 size_t UndoOutcome::left() const {
   size_t n = 0;
-  for (const auto& f : files) n += f.result == UndoResult::kChangedSince || f.result == UndoResult::kFailed;
+  for (const auto& f : files)
+    n += f.result == UndoResult::kChangedSince || f.result == UndoResult::kFailed;
   return n;
 }
 

@@ -144,7 +144,8 @@ Result<RasterInfo> ReadWithGdal(const std::string& path) {
   // One open, by whichever of the drivers takes the file; only the GeoTIFF
   // driver knows the option (the others' warning about it is not shown).
   const char* const tiffOptions[] = {"GEOREF_SOURCES=INTERNAL", nullptr};
-  GDALDatasetH ds = g->OpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kDrivers, tiffOptions, nullptr);
+  GDALDatasetH ds =
+      g->OpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kDrivers, tiffOptions, nullptr);
   if (ds == nullptr) {
     const std::string reason = errors.Last();
     if (reason.empty() || reason.find("not recognized as") != std::string::npos) {

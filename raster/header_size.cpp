@@ -107,7 +107,8 @@ std::optional<HeaderSize> Tiff(Bytes& bytes) {
   const uint64_t entries = uint(count, 0, countSize);
   if (entries == 0 || entries > 4096) return std::nullopt;
   std::string dir;
-  if (!bytes.Get(ifd + static_cast<uint64_t>(countSize), static_cast<size_t>(entries) * entrySize, dir)) {
+  if (!bytes.Get(ifd + static_cast<uint64_t>(countSize), static_cast<size_t>(entries) * entrySize,
+                 dir)) {
     return std::nullopt;
   }
   uint64_t width = 0, height = 0;
@@ -149,16 +150,25 @@ std::optional<HeaderSize> Tiff(Bytes& bytes) {
         if (!v || *v == 0) return std::nullopt;
         break;
       }
-      case 273: strips = n > 0; break;
-      case 322: tileWidth = true; break;
-      case 323: tileLength = true; break;
-      case 324: tiles = n > 0; break;
+      case 273:
+        strips = n > 0;
+        break;
+      case 322:
+        tileWidth = true;
+        break;
+      case 323:
+        tileLength = true;
+        break;
+      case 324:
+        tiles = n > 0;
+        break;
       case 33550:  // ModelPixelScale
       case 33922:  // ModelTiepoint
       case 34264:  // ModelTransformation
         geo = true;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   if (!strips && !(tiles && tileWidth && tileLength)) return std::nullopt;
@@ -244,7 +254,8 @@ std::optional<HeaderSize> Bmp(Bytes& bytes) {
   const uint32_t width = Le32(b, 18), height = Le32(b, 22);
   const uint32_t bits = Le16(b, 28), compression = Le32(b, 30);
   if (width >= 0x80000000u || height >= 0x80000000u) return std::nullopt;  // top down: GDAL
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return std::nullopt;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return std::nullopt;
   if (compression > 3) return std::nullopt;
   return Sized(width, height, "BMP");
 }
@@ -253,7 +264,8 @@ bool IsTgaName(std::string_view path) {
   std::string_view name = FileNamePart(path);
   if (name.size() < 4) return false;
   std::string_view ext = name.substr(name.size() - 4);
-  return ext[0] == '.' && (ext[1] | 0x20) == 't' && (ext[2] | 0x20) == 'g' && (ext[3] | 0x20) == 'a';
+  return ext[0] == '.' && (ext[1] | 0x20) == 't' && (ext[2] | 0x20) == 'g' &&
+         (ext[3] | 0x20) == 'a';
 }
 
 // TGA: an 18-byte header without a mark; its fields must make sense.

@@ -17,7 +17,8 @@ bool IsPcxName(std::string_view path) {
   std::string_view name = FileNamePart(path);
   if (name.size() < 4) return false;
   std::string_view ext = name.substr(name.size() - 4);
-  return ext[0] == '.' && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'c' && (ext[3] | 0x20) == 'x';
+  return ext[0] == '.' && (ext[1] | 0x20) == 'p' && (ext[2] | 0x20) == 'c' &&
+         (ext[3] | 0x20) == 'x';
 }
 
 Result<RasterSize> ParsePcxHeader(std::string_view b) {
@@ -36,7 +37,8 @@ Result<RasterSize> ParsePcxHeader(std::string_view b) {
     return Status::Format("неизвестная глубина цвета PCX " + std::to_string(bits));
   }
   const unsigned planes = Byte(b, 65);
-  if (planes < 1 || planes > 4) return Status::Format("неизвестное число плоскостей PCX " + std::to_string(planes));
+  if (planes < 1 || planes > 4)
+    return Status::Format("неизвестное число плоскостей PCX " + std::to_string(planes));
   const unsigned xMin = Word(b, 4), yMin = Word(b, 6), xMax = Word(b, 8), yMax = Word(b, 10);
   if (xMax < xMin || yMax < yMin) {
     return Status::Format("окно изображения PCX кончается раньше, чем начинается");

@@ -36,7 +36,8 @@ bool FileIsEmpty(ReadableFile& file) {
 Result<RasterInfo> Read(FileSystem& fs, const std::string& path, bool withGeo) {
   Result<std::unique_ptr<ReadableFile>> opened = fs.OpenForReading(path);
   if (!opened.ok()) {
-    if (opened.status().code() == Status::Code::kNotFound) return Status::NotFound("нет такого файла: " + path);
+    if (opened.status().code() == Status::Code::kNotFound)
+      return Status::NotFound("нет такого файла: " + path);
     if (IsDirectory(fs, path)) return Status::IoError("\"" + path + "\" - каталог, а не растр");
     return opened.status();
   }

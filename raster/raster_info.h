@@ -47,8 +47,8 @@ struct GeoReference {
 
 struct RasterInfo {
   RasterSize size;
-  std::string format;                  // "GTiff", "JPEG", "GIF", "TGA", "BMP", "PCX"
-  std::optional<GeoReference> geo;     // none when the raster carries none
+  std::string format;               // "GTiff", "JPEG", "GIF", "TGA", "BMP", "PCX"
+  std::optional<GeoReference> geo;  // none when the raster carries none
 };
 
 // The text of the failure of a raster that this build cannot read.

@@ -10,8 +10,9 @@ namespace planset::raster {
 namespace {
 
 std::string Cased(std::string s, bool upper) {
-  for (char& c : s) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
-                                                : std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s)
+    c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                : std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -21,11 +22,15 @@ std::vector<std::string> WorldFileCandidates(const std::string& rasterPath) {
   const std::string_view name = FileNamePart(rasterPath);
   const size_t dot = name.rfind('.');
   const size_t nameAt = rasterPath.size() - name.size();
-  const std::string stem = dot == std::string_view::npos ? rasterPath : rasterPath.substr(0, nameAt + dot);
+  const std::string stem =
+      dot == std::string_view::npos ? rasterPath : rasterPath.substr(0, nameAt + dot);
   const std::string ext = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
   std::vector<std::string> exts;
-  if (ext.size() >= 2) exts.push_back(std::string{ext.front(), ext.back()} + (std::isupper(static_cast<unsigned char>(ext.back())) ? "W" : "w"));
-  if (!ext.empty()) exts.push_back(ext + (std::isupper(static_cast<unsigned char>(ext.back())) ? "W" : "w"));
+  if (ext.size() >= 2)
+    exts.push_back(std::string{ext.front(), ext.back()} +
+                   (std::isupper(static_cast<unsigned char>(ext.back())) ? "W" : "w"));
+  if (!ext.empty())
+    exts.push_back(ext + (std::isupper(static_cast<unsigned char>(ext.back())) ? "W" : "w"));
   exts.push_back("wld");
   std::vector<std::string> out;
   auto add = [&](const std::string& e) {

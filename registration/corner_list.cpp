@@ -72,7 +72,11 @@ bool IsAbsolute(std::string_view path) {
 bool IsUtf8(std::string_view b) {
   for (size_t i = 0; i < b.size();) {
     const unsigned char c = static_cast<unsigned char>(b[i]);
-    const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    const size_t len = c < 0x80           ? 1
+                       : (c >> 5) == 0x6  ? 2
+                       : (c >> 4) == 0xE  ? 3
+                       : (c >> 3) == 0x1E ? 4
+                                          : 0;
     if (len == 0 || i + len > b.size()) return false;
     for (size_t k = 1; k < len; ++k) {
       if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) return false;
@@ -108,7 +112,9 @@ CornerList ParseCornerList(const std::vector<std::string>& lines, std::string_vi
     const bool isFirst = first;
     first = false;
     if (isFirst && f.size() >= 3 && !Number(f[1]) && !Number(f[2])) continue;  // the header
-    auto problem = [&](std::string reason) { list.problems.push_back({lineNo, std::move(reason)}); };
+    auto problem = [&](std::string reason) {
+      list.problems.push_back({lineNo, std::move(reason)});
+    };
     if (f.size() != 3 && f.size() != 5) {
       problem("полей: " + std::to_string(f.size()) +
               "; в строке растр, X, Y и, если нужно, Dx, Dy");

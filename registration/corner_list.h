@@ -21,9 +21,9 @@
 namespace planset::raster {
 
 struct CornerListEntry {
-  int line = 0;        // counted from 1
-  std::string raster;  // UTF-8 path
-  std::string x, y;    // the corner, as plain numbers with "."
+  int line = 0;                       // counted from 1
+  std::string raster;                 // UTF-8 path
+  std::string x, y;                   // the corner, as plain numbers with "."
   std::optional<std::string> dx, dy;  // the extents, both or neither
 };
 

@@ -18,7 +18,8 @@ SheetFrame FrameOf(const SheetSettings& settings, std::optional<RasterSize> fitt
   return f;
 }
 
-GeoCheck CheckGeoreference(const GeoReference& geo, const RasterSize& size, const SheetFrame& frame) {
+GeoCheck CheckGeoreference(const GeoReference& geo, const RasterSize& size,
+                           const SheetFrame& frame) {
   GeoCheck c;
   c.source = geo.source;
   const double w = static_cast<double>(size.width), h = static_cast<double>(size.height);
@@ -26,11 +27,16 @@ GeoCheck CheckGeoreference(const GeoReference& geo, const RasterSize& size, cons
   c.lowerLeftY = geo.Easting(0, h);
   c.upperRightX = geo.Northing(w, 0);
   c.upperRightY = geo.Easting(w, 0);
-  const double alongX = frame.pixels.height > 0 ? frame.Dx / static_cast<double>(frame.pixels.height) : 0;
-  const double alongY = frame.pixels.width > 0 ? frame.Dy / static_cast<double>(frame.pixels.width) : 0;
-  auto near = [](double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance + 1e-9; };
+  const double alongX =
+      frame.pixels.height > 0 ? frame.Dx / static_cast<double>(frame.pixels.height) : 0;
+  const double alongY =
+      frame.pixels.width > 0 ? frame.Dy / static_cast<double>(frame.pixels.width) : 0;
+  auto near = [](double a, double b, double tolerance) {
+    return std::fabs(a - b) <= tolerance + 1e-9;
+  };
   c.agrees = near(c.lowerLeftX, frame.X, alongX) && near(c.lowerLeftY, frame.Y, alongY) &&
-             near(c.upperRightX, frame.X + frame.Dx, alongX) && near(c.upperRightY, frame.Y + frame.Dy, alongY);
+             near(c.upperRightX, frame.X + frame.Dx, alongX) &&
+             near(c.upperRightY, frame.Y + frame.Dy, alongY);
   return c;
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "registration/sheet_settings.h"
 #include "raster/raster_info.h"
+#include "registration/sheet_settings.h"
 
 namespace planset::raster {
 
@@ -38,7 +38,8 @@ struct GeoCheck {
 // georeferencing and compares them with the frame's lower-left (X, Y) and
 // upper-right (X + Dx, Y + Dy) corners. They agree when every coordinate lies
 // within one pixel of the frame (Dx / rows along X, Dy / columns along Y).
-GeoCheck CheckGeoreference(const GeoReference& geo, const RasterSize& size, const SheetFrame& frame);
+GeoCheck CheckGeoreference(const GeoReference& geo, const RasterSize& size,
+                           const SheetFrame& frame);
 
 // The main window's line: "Привязка растра (GeoTIFF) совпадает с углом." or
 // "Привязка растра (world file) не совпадает с углом: её левый нижний угол

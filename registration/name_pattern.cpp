@@ -53,7 +53,8 @@ Result<NamePattern> NamePattern::Parse(std::string_view pattern) {
       break;
     }
     re += Escaped(pattern.substr(at, open - at));
-    if (pattern[open] == '}') return Status::InvalidInput("в шаблоне " + p.text_ + " «}» без своей «{»");
+    if (pattern[open] == '}')
+      return Status::InvalidInput("в шаблоне " + p.text_ + " «}» без своей «{»");
     const size_t close = pattern.find('}', open);
     if (close == std::string_view::npos) {
       return Status::InvalidInput("в шаблоне " + p.text_ + " «{» без своей «}»");
@@ -101,7 +102,8 @@ void SetCornerAsTyped(SheetSettings& settings, const NamePattern::Corner& corner
 }
 
 std::string NameMismatchText(std::string_view rasterPath, const NamePattern& pattern) {
-  return Joined({"Имя растра ", Stem(rasterPath), " не подходит к шаблону ", pattern.text(), ": угол не изменён"});
+  return Joined({"Имя растра ", Stem(rasterPath), " не подходит к шаблону ", pattern.text(),
+                 ": угол не изменён"});
 }
 
 }  // namespace planset::raster

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "registration/sheet_settings.h"
 #include "core/status.h"
+#include "registration/sheet_settings.h"
 
 namespace planset::raster {
 

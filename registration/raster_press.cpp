@@ -1,6 +1,5 @@
 #include "registration/raster_press.h"
 
-
 namespace planset::raster {
 
 RasterPressPlan PlanRasterPress(const std::string& /*raster*/, const Result<RasterInfo>& info,
@@ -16,12 +15,13 @@ RasterPressPlan PlanRasterPress(const std::string& /*raster*/, const Result<Rast
     plan.refused = true;
     return plan;
   }
-  if (options.fitRaster) plan.pixels = RasterPixels{info.value().size.width, info.value().size.height};
+  if (options.fitRaster)
+    plan.pixels = RasterPixels{info.value().size.width, info.value().size.height};
   return plan;
 }
 
-RasterPressPlan PlanRasterPress(FileSystem& fs, const std::string& raster, const SheetSettings& settings,
-                                const RasterCheckOptions& options) {
+RasterPressPlan PlanRasterPress(FileSystem& fs, const std::string& raster,
+                                const SheetSettings& settings, const RasterCheckOptions& options) {
   return PlanRasterPress(raster, ReadRasterInfo(fs, raster), settings, options);
 }
 

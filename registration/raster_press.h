@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "raster/raster_info.h"
 #include "registration/registration_session.h"
 #include "registration/sheet_settings.h"
-#include "raster/raster_info.h"
 #include "registration/size_check.h"
 
 namespace planset::raster {
@@ -45,7 +45,7 @@ RasterPressPlan PlanRasterPress(const std::string& raster, const Result<RasterIn
                                 const SheetSettings& settings, const RasterCheckOptions& options);
 
 // The same, reading the raster on `fs` first.
-RasterPressPlan PlanRasterPress(FileSystem& fs, const std::string& raster, const SheetSettings& settings,
-                                const RasterCheckOptions& options);
+RasterPressPlan PlanRasterPress(FileSystem& fs, const std::string& raster,
+                                const SheetSettings& settings, const RasterCheckOptions& options);
 
 }  // namespace planset::raster

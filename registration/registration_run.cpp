@@ -14,7 +14,8 @@ std::string OwnPattern(const std::string& raster) {
   std::string_view name = FileNamePart(raster);
   size_t dot = name.rfind('.');
   std::string ext = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return "*." + ext;
 }
 
@@ -30,7 +31,8 @@ void Configure(SheetSettings& settings, const RegisterRunOptions& o, std::option
   }
 }
 
-std::optional<double> Extent(const std::optional<std::string>& listed, std::optional<double> given) {
+std::optional<double> Extent(const std::optional<std::string>& listed,
+                             std::optional<double> given) {
   return listed ? std::optional<double>(ReadNumber(*listed)) : given;
 }
 
@@ -48,7 +50,8 @@ FileOutcome OutcomeOf(const PressResult& press) {
 }  // namespace
 
 RegisterRunResult RegisterRasters(RunContext& context, const std::vector<RasterToRegister>& rasters,
-                                  const RegisterRunOptions& options, const RegisterRunPolicy& policy) {
+                                  const RegisterRunOptions& options,
+                                  const RegisterRunPolicy& policy) {
   RegisterRunResult result;
   RunOutcome& out = result.out;
   auto report = [&](FileReport r, RasterNotes notes) {
@@ -94,7 +97,8 @@ RegisterRunResult RegisterRasters(RunContext& context, const std::vector<RasterT
         SetCornerAsTyped(settings, *corner);
       } else if (!cornerX) {
         notes.why = NotRegistered::kNoCorner;
-        report({raster, FileOutcome::kRefused, Status::InvalidInput("нет угла"), {}}, std::move(notes));
+        report({raster, FileOutcome::kRefused, Status::InvalidInput("нет угла"), {}},
+               std::move(notes));
         if (policy.notDone == FileDecision::kStopRun) {
           stopAfter(at);
           break;
@@ -119,8 +123,9 @@ RegisterRunResult RegisterRasters(RunContext& context, const std::vector<RasterT
     PressResult pressed{PressOutcome::kNoRaster, {}, {}};
     if (plan.refused) {
       notes.why = NotRegistered::kSizeDeparts;
-      report({raster, FileOutcome::kRefused, Status::InvalidInput("отказано проверкой размера"), {}},
-             std::move(notes));
+      report(
+          {raster, FileOutcome::kRefused, Status::InvalidInput("отказано проверкой размера"), {}},
+          std::move(notes));
     } else {
       pressed = session.RegisterNext(
           context.files, settings, options.transparent,
@@ -147,8 +152,10 @@ RegisterRunResult RegisterRasters(RunContext& context, const std::vector<RasterT
       break;
     }
     if (notDone && !session.PassOverCurrent()) break;
-    if (options.step == CornerStepAxis::kX) cornerX = ReadNumber(CornerStepUp(settings.X(), ReadNumber(settings.Dx())));
-    if (options.step == CornerStepAxis::kY) cornerY = ReadNumber(CornerStepUp(settings.Y(), ReadNumber(settings.Dy())));
+    if (options.step == CornerStepAxis::kX)
+      cornerX = ReadNumber(CornerStepUp(settings.X(), ReadNumber(settings.Dx())));
+    if (options.step == CornerStepAxis::kY)
+      cornerY = ReadNumber(CornerStepUp(settings.Y(), ReadNumber(settings.Dy())));
   }
   out.rewritten = RewrittenCount(out);
   result.registered = session.registeredCount();

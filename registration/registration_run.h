@@ -62,11 +62,11 @@ struct RasterToRegister {
 
 // Why a raster was not registered, beside its report.
 enum class NotRegistered : uint8_t {
-  kNone,          // registered
-  kNoCorner,      // no list line, its name does not match, no corner given
-  kSizeDeparts,   // --strict-size: refused by the raster check
-  kRepeat,        // a repeat passed over by the policy (see repeat)
-  kWriteFailed,   // the file could not be written (the report's status)
+  kNone,         // registered
+  kNoCorner,     // no list line, its name does not match, no corner given
+  kSizeDeparts,  // --strict-size: refused by the raster check
+  kRepeat,       // a repeat passed over by the policy (see repeat)
+  kWriteFailed,  // the file could not be written (the report's status)
 };
 
 // What the run found about one raster besides its report.

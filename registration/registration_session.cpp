@@ -85,7 +85,8 @@ PressResult RegistrationSession::RegisterNext(FileSystem& files, const SheetSett
     CornerRepeat repeat{kind, lblFileName_, std::move(other)};
     RepeatDecision d = decide ? decide(repeat) : RepeatDecision::kSkip;
     // The same raster on its recorded corner has no third way.
-    if (kind == CornerRepeat::Kind::kSameCorner && d == RepeatDecision::kKeepCurrent) d = RepeatDecision::kSkip;
+    if (kind == CornerRepeat::Kind::kSameCorner && d == RepeatDecision::kKeepCurrent)
+      d = RepeatDecision::kSkip;
     return d;
   };
   std::optional<RepeatDecision> step;
@@ -94,7 +95,8 @@ PressResult RegistrationSession::RegisterNext(FileSystem& files, const SheetSett
     if (e.tabPath == Filreg_) {
       step = decision(CornerRepeat::Kind::kSameCorner, {});
     } else {
-      step = decision(CornerRepeat::Kind::kCornerOfAnother, e.rasterPath.empty() ? e.tabPath : e.rasterPath);
+      step = decision(CornerRepeat::Kind::kCornerOfAnother,
+                      e.rasterPath.empty() ? e.tabPath : e.rasterPath);
     }
     break;
   }

@@ -17,17 +17,17 @@
 #include <utility>
 #include <vector>
 
-#include "core/file_selection.h"
 #include "core/file/file.h"
+#include "core/file_selection.h"
 #include "core/status.h"
 #include "registration/sheet_settings.h"
 
 namespace planset {
 
 struct ProcessedRaster {
-  std::string tabPath;  // the registration file's full path
-  std::string cornerY;  // CoordText of the corner's Y it was registered with
-  std::string cornerX;  // CoordText of the corner's X
+  std::string tabPath;     // the registration file's full path
+  std::string cornerY;     // CoordText of the corner's Y it was registered with
+  std::string cornerX;     // CoordText of the corner's X
   std::string rasterPath;  // the raster's full path, for the questions that name it
 };
 
@@ -49,8 +49,8 @@ enum class PressOutcome {
 
 struct PressResult {
   PressOutcome outcome = PressOutcome::kNoRaster;
-  Status status;  // kWriteFailed: why (kInvalidInput: the raster's name is
-                  // not in Windows-1251; otherwise the file layer's failure)
+  Status status;                      // kWriteFailed: why (kInvalidInput: the raster's name is
+                                      // not in Windows-1251; otherwise the file layer's failure)
   std::vector<std::string> warnings;  // kWritten: see Replacement::warnings()
   // kWritten: ok, or why the file's directory could not be forced to the
   // disk after the rename (the file holds its new content all the same).

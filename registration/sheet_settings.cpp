@@ -23,7 +23,8 @@ const ScaleRow* FindScale(int denominator) {
 bool RoundToInt32(double v, int64_t& out) {
   if (!std::isfinite(v)) return false;
   double r = std::nearbyint(v);  // the default rounding mode is to nearest even
-  if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) return false;
+  if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
+    return false;
   out = static_cast<int64_t>(r);
   return true;
 }

@@ -19,10 +19,17 @@
 namespace planset {
 
 enum class SheetField {
-  kX, kY, kDx, kDy, kXDpi, kYDpi,
-  kSizeCaption, kSizeTooltip,
-  kScaleChoice, kResolutionChoice,  // the option buttons M1..M4, Dpi200..Dpi800
-  kArbitrarySize,                   // editability of the boxes, VS3/VS4
+  kX,
+  kY,
+  kDx,
+  kDy,
+  kXDpi,
+  kYDpi,
+  kSizeCaption,
+  kSizeTooltip,
+  kScaleChoice,
+  kResolutionChoice,  // the option buttons M1..M4, Dpi200..Dpi800
+  kArbitrarySize,     // editability of the boxes, VS3/VS4
 };
 
 class SheetSettings {

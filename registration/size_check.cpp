@@ -12,7 +12,8 @@ namespace {
 int64_t Count(const std::string& text) { return static_cast<int64_t>(ReadNumber(text)); }
 
 double Percent(int64_t difference, int64_t expected) {
-  return expected == 0 ? 0.0 : 100.0 * static_cast<double>(difference) / static_cast<double>(expected);
+  return expected == 0 ? 0.0
+                       : 100.0 * static_cast<double>(difference) / static_cast<double>(expected);
 }
 
 // A signed figure: "+19", "-111", "0".
@@ -39,15 +40,17 @@ RasterSize SheetPixelCounts(const SheetSettings& settings) {
 RasterSize SheetPixelCountsAt(const SheetSettings& settings, int dpi) {
   if (settings.sheetMetres() == 0 || settings.sizeDivisor() == 0) return {};
   auto count = [&](const std::string& extent) {
-    double q = static_cast<double>(SheetPixelsFor(dpi)) / static_cast<double>(settings.sheetMetres()) *
-               ReadNumber(extent) / static_cast<double>(settings.sizeDivisor());
+    double q = static_cast<double>(SheetPixelsFor(dpi)) /
+               static_cast<double>(settings.sheetMetres()) * ReadNumber(extent) /
+               static_cast<double>(settings.sizeDivisor());
     return static_cast<int64_t>(std::floor(q));
   };
   return {count(settings.Dy()), count(settings.Dx())};
 }
 
 bool WithinTolerance(int64_t actual, int64_t expected) {
-  return static_cast<double>(std::llabs(actual - expected)) <= kSizeTolerance * static_cast<double>(expected);
+  return static_cast<double>(std::llabs(actual - expected)) <=
+         kSizeTolerance * static_cast<double>(expected);
 }
 
 SizeCheck CheckRasterSize(const RasterSize& raster, const SheetSettings& settings) {
@@ -58,13 +61,15 @@ SizeCheck CheckRasterSize(const RasterSize& raster, const SheetSettings& setting
   c.heightDifference = raster.height - c.sheet.height;
   c.widthPercent = Percent(c.widthDifference, c.sheet.width);
   c.heightPercent = Percent(c.heightDifference, c.sheet.height);
-  c.departs = !WithinTolerance(raster.width, c.sheet.width) || !WithinTolerance(raster.height, c.sheet.height);
+  c.departs = !WithinTolerance(raster.width, c.sheet.width) ||
+              !WithinTolerance(raster.height, c.sheet.height);
   if (c.departs) {
     for (const SheetResolution& r : kSheetResolutions) {
       const int dpi = r.dpi;
       if (dpi == settings.chosenResolution()) continue;
       RasterSize at = SheetPixelCountsAt(settings, dpi);
-      if (at.width > 0 && WithinTolerance(raster.width, at.width) && WithinTolerance(raster.height, at.height)) {
+      if (at.width > 0 && WithinTolerance(raster.width, at.width) &&
+          WithinTolerance(raster.height, at.height)) {
         c.likeDpi = dpi;
         break;
       }
@@ -76,22 +81,26 @@ SizeCheck CheckRasterSize(const RasterSize& raster, const SheetSettings& setting
 std::string SizeLineText(const SizeCheck& c) {
   std::string text = "Растр " + IntText(c.raster.width) + " × " + IntText(c.raster.height);
   if (!c.departs) return text;
-  text += ", отличие " + Signed(c.widthDifference) + " × " + Signed(c.heightDifference) + " пикс. (" +
-          SignedPercent(c.widthPercent) + " % × " + SignedPercent(c.heightPercent) + " %)";
+  text += ", отличие " + Signed(c.widthDifference) + " × " + Signed(c.heightDifference) +
+          " пикс. (" + SignedPercent(c.widthPercent) + " % × " + SignedPercent(c.heightPercent) +
+          " %)";
   if (c.likeDpi) text += ", похоже на " + IntText(*c.likeDpi) + " Dpi";
   return text;
 }
 
 std::string ReadFailureLineText(const Status& status) {
-  if (status.message() == kRasterCheckUnavailable) return "Проверка растра недоступна в этой сборке";
+  if (status.message() == kRasterCheckUnavailable)
+    return "Проверка растра недоступна в этой сборке";
   if (status.code() == Status::Code::kNotFound) return "Растр не найден";
   // The reasons in the window's words; the reader's detail is the command
   // line's.
   const std::string& m = status.message();
-  if (m.rfind("GDAL для проверки растра не загружается", 0) == 0 || m.rfind("GDAL не загружается", 0) == 0) {
+  if (m.rfind("GDAL для проверки растра не загружается", 0) == 0 ||
+      m.rfind("GDAL не загружается", 0) == 0) {
     return "Проверка растра недоступна: не загружена библиотека GDAL";
   }
-  if (m.find(" - каталог, а не") != std::string::npos) return "Растр не прочитан: это папка, а не файл";
+  if (m.find(" - каталог, а не") != std::string::npos)
+    return "Растр не прочитан: это папка, а не файл";
   if (status.code() == Status::Code::kFormat) {
     return "Растр не прочитан: это не растр TIFF, JPEG, GIF, TGA, BMP или PCX, или файл повреждён";
   }

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "registration/sheet_settings.h"
 #include "raster/raster_info.h"
+#include "registration/sheet_settings.h"
 
 namespace planset::raster {
 
@@ -31,12 +31,12 @@ bool WithinTolerance(int64_t actual, int64_t expected);
 struct SizeCheck {
   RasterSize raster;
   RasterSize sheet;
-  int64_t widthDifference = 0;   // raster minus sheet, pixels
+  int64_t widthDifference = 0;  // raster minus sheet, pixels
   int64_t heightDifference = 0;
-  double widthPercent = 0;       // the difference in per cent of the sheet's count
+  double widthPercent = 0;  // the difference in per cent of the sheet's count
   double heightPercent = 0;
-  bool departs = false;          // more than 0.5 % in width or height
-  std::optional<int> likeDpi;    // departs, but matches the sheet at this resolution
+  bool departs = false;        // more than 0.5 % in width or height
+  std::optional<int> likeDpi;  // departs, but matches the sheet at this resolution
 };
 
 SizeCheck CheckRasterSize(const RasterSize& raster, const SheetSettings& settings);

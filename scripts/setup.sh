@@ -37,6 +37,7 @@ if wants tests; then
     libgtest-dev libgmock-dev      # logic tests
     gdal-bin                       # a second reader of registration files and indexes in the tests
     acl                            # setfacl: the tests check that a replace keeps an ACL
+    clang-format                   # the sources' layout (the CodeFormat test, scripts/format.sh)
     xvfb xauth fonts-dejavu-core   # windows without a desktop; Cyrillic glyphs
   )
 fi

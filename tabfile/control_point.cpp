@@ -27,7 +27,8 @@ ControlPointSplit SplitControlPoint(std::string_view line) {
   // A NUL byte ends the number where a reader of C strings stops ("10\0 00"
   // would read as 10): a coordinate holding one is not a number.
   out.point.numbers = HoldsNumber(xText) && HoldsNumber(yText) &&
-                      xText.find('\0') == std::string_view::npos && yText.find('\0') == std::string_view::npos;
+                      xText.find('\0') == std::string_view::npos &&
+                      yText.find('\0') == std::string_view::npos;
   out.point.rest = std::string(line.substr(close + 1));
   return out;
 }

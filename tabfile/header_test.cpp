@@ -10,7 +10,9 @@ size_t HeaderLineCount(HeaderForm form) { return form == HeaderForm::kSevenLines
 
 unsigned RasterHeaderFailures(std::span<const std::string> header, HeaderForm form) {
   const size_t count = HeaderLineCount(form);
-  auto line = [&](size_t i) { return i < header.size() ? std::string_view(header[i]) : std::string_view(); };
+  auto line = [&](size_t i) {
+    return i < header.size() ? std::string_view(header[i]) : std::string_view();
+  };
   auto missing = [&](size_t i) { return i >= header.size(); };
   const bool passes[] = {
       !missing(0) && UpperEquals(Trim(line(0)), "!TABLE"),

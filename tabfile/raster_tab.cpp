@@ -166,8 +166,10 @@ void RasterTabReader::Line(std::string_view line) {
     return;
   }
   if (Is(w[0], "TYPE")) {
-    if (w.size() >= 2 && Is(w[1], "RASTER")) raster_ = true;
-    else if (typeLine_ == 0) typeLine_ = lineNo_, typeText_ = std::string(trimmed);
+    if (w.size() >= 2 && Is(w[1], "RASTER"))
+      raster_ = true;
+    else if (typeLine_ == 0)
+      typeLine_ = lineNo_, typeText_ = std::string(trimmed);
     return;
   }
   if (Is(w[0], "UNITS")) {
@@ -186,8 +188,10 @@ void RasterTabReader::Line(std::string_view line) {
       }
     }
     if (all.size() >= 4 && Is(all[1], "EARTH") && Is(all[2], "PROJECTION")) {
-      if (all[3] == "1") coordSysUnits_ = "degree";
-      else if (all.size() >= 6) coordSysUnits_ = std::string(all[5]);
+      if (all[3] == "1")
+        coordSysUnits_ = "degree";
+      else if (all.size() >= 6)
+        coordSysUnits_ = std::string(all[5]);
     }
     return;
   }
@@ -195,7 +199,8 @@ void RasterTabReader::Line(std::string_view line) {
   SplitMore(line, w.w.size(), w);
   if (w.size() >= 5 && Is(w[4], "LABEL")) {
     RasterTabPoint p;
-    const bool numbers = Number(w[0], p.x) && Number(w[1], p.y) && Number(w[2], p.column) && Number(w[3], p.row);
+    const bool numbers =
+        Number(w[0], p.x) && Number(w[1], p.y) && Number(w[2], p.column) && Number(w[3], p.row);
     if (!numbers) {
       if (firstOddLine_ == 0) {
         firstOddLine_ = lineNo_;
@@ -226,15 +231,18 @@ RasterTab RasterTabReader::Finish() {
   // The files of an archive mostly name one or two character sets: the
   // last one's code page is kept.
   if (!pageKnown_ || tab.charset != pageCharset_) {
-    std::optional<int> page = tab.charset.empty() ? std::optional<int>(kCodePageNeutral)
-                                                  : MapInfoCodePage(tab.charset);
+    std::optional<int> page =
+        tab.charset.empty() ? std::optional<int>(kCodePageNeutral) : MapInfoCodePage(tab.charset);
     pageCharset_ = tab.charset;
     page_ = page ? *page : kCodePageNeutral;
     pageKnown_ = true;
   }
   const int codePage = page_;
-  tab.toolsRefusal = ToolsRefusal(std::span<const std::string>(header_.data(), headerLines_), codePage);
-  tab.units = !explicitUnits_.empty() ? explicitUnits_ : !coordSysUnits_.empty() ? coordSysUnits_ : "m";
+  tab.toolsRefusal =
+      ToolsRefusal(std::span<const std::string>(header_.data(), headerLines_), codePage);
+  tab.units = !explicitUnits_.empty()   ? explicitUnits_
+              : !coordSysUnits_.empty() ? coordSysUnits_
+                                        : "m";
   tab.metres = Is(tab.units, "M");
   auto fail = [&](size_t line, std::string why) {
     tab.faultLine = line;

@@ -32,10 +32,10 @@
 namespace planset {
 
 struct RasterTabPoint {
-  double x = 0, y = 0;            // ground: MapInfo's (x, y), easting and northing for metres
-  double column = 0, row = 0;     // pixel position from the upper-left corner, fractional allowed
-  size_t line = 0;                // 1-based
-  std::string label;              // UTF-8
+  double x = 0, y = 0;         // ground: MapInfo's (x, y), easting and northing for metres
+  double column = 0, row = 0;  // pixel position from the upper-left corner, fractional allowed
+  size_t line = 0;             // 1-based
+  std::string label;           // UTF-8
 };
 
 struct RasterTab {
@@ -51,8 +51,8 @@ struct RasterTab {
   std::string charset;     // as the !charset line names it; empty without one
   std::string rasterName;  // UTF-8
   std::vector<RasterTabPoint> points;
-  std::string units;       // as the file names it ("m", "degree", ...); "m" when it names none
-  bool metres = true;      // the unit is the metre
+  std::string units;   // as the file names it ("m", "degree", ...); "m" when it names none
+  bool metres = true;  // the unit is the metre
 
   // Empty when the bulk tools take the file; else the lines their header
   // test fails on: "строка 3 «!charset WindowsLatin1»; ..." (or "в файле
@@ -79,9 +79,9 @@ class RasterTabReader {
   bool raster_ = false;
   bool inMetadata_ = false;
   std::string explicitUnits_, coordSysUnits_;
-  size_t firstOddLine_ = 0;     // a "(" line that is no control point
+  size_t firstOddLine_ = 0;  // a "(" line that is no control point
   std::string oddReason_;
-  size_t typeLine_ = 0;         // a Type line other than RASTER
+  size_t typeLine_ = 0;  // a Type line other than RASTER
   std::string typeText_;
   // The code page of the last file's !charset, kept from file to file.
   bool pageKnown_ = false;

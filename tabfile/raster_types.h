@@ -20,7 +20,7 @@ struct RasterKind {
 // than GIF: the GIF driver decodes the whole image when it opens it, BIGGIF
 // only when pixels are asked for.
 inline constexpr RasterKind kRasterKinds[] = {
-    {1, "tif", "GTiff", 0}, {2, "pcx", "", 1},     {3, "bmp", "BMP", 5},
+    {1, "tif", "GTiff", 0},  {2, "pcx", "", 1},     {3, "bmp", "BMP", 5},
     {4, "gif", "BIGGIF", 3}, {5, "jpg", "JPEG", 2}, {6, "tga", "TGA", 4},
 };
 inline constexpr size_t kRasterKindCount = std::size(kRasterKinds);

@@ -162,9 +162,10 @@ ExportOutcome ExportPoints(RunContext& context, const std::vector<std::string>& 
       case FilePointsKind::kError:
         break;
     }
-    return stopped(path, !reader.status().ok()
-                             ? reader.status()
-                             : Status::Format("\"" + path + "\" не прочитать как файл регистрации"));
+    return stopped(path,
+                   !reader.status().ok()
+                       ? reader.status()
+                       : Status::Format("\"" + path + "\" не прочитать как файл регистрации"));
   }
   out.end = RunEnd::kCompleted;
   return out;
@@ -188,7 +189,8 @@ ExportOutcome ExportCatalogFiles(RunContext& context,
     // one of that name, for nothing.
     out.end = RunEnd::kStopped;
     out.nothingExported = true;
-    out.status = Status::Format("среди файлов нет ни одного файла регистрации растра, выгружать нечего");
+    out.status =
+        Status::Format("среди файлов нет ни одного файла регистрации растра, выгружать нечего");
     return out;
   }
   st = writer.Commit();

@@ -113,8 +113,8 @@ struct ExportOutcome {
   std::string failedPath;  // the registration file at fault (kStopped), or
                            // the first not taken up (kInterrupted)
   std::string catalogPath;
-  int rasterFiles = 0;     // files whose points were exported
-  int otherFiles = 0;      // files passed over: no raster table
+  int rasterFiles = 0;  // files whose points were exported
+  int otherFiles = 0;   // files passed over: no raster table
   int catalogLines = 0;
   // kStopped because no file was a raster's registration file: a catalog
   // of the chosen name was left as it was (no empty one took its place).

@@ -110,8 +110,8 @@ size_t CatalogIndex::KeyHash::operator()(double v) const {
 }
 
 size_t CatalogIndex::KeyHash::operator()(const std::pair<double, double>& k) const {
-  return static_cast<size_t>(
-      Mix(std::bit_cast<uint64_t>(k.first) ^ Mix(std::bit_cast<uint64_t>(k.second) + 0x9e3779b97f4a7c15ULL)));
+  return static_cast<size_t>(Mix(std::bit_cast<uint64_t>(k.first) ^
+                                 Mix(std::bit_cast<uint64_t>(k.second) + 0x9e3779b97f4a7c15ULL)));
 }
 
 void CatalogIndex::Add(std::string_view line) {

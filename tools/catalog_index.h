@@ -76,7 +76,7 @@ class CatalogIndex {
 
  private:
   struct Applying {
-    size_t order = 0;        // line number in catalog order
+    size_t order = 0;          // line number in catalog order
     bool formatError = false;  // a line of four fields
     std::string newX;
     std::string newY;

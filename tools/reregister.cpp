@@ -83,9 +83,7 @@ ReregisteredLine ReregisterLine(std::string_view line, const CatalogIndex& catal
 
 FileReport ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& catalog) {
   const FileReport rewritten = Report("", FileOutcome::kRewritten, Status::Ok());
-  auto readFault = [&] {
-    return Report("", FileOutcome::kSkipped, in.status());
-  };
+  auto readFault = [&] { return Report("", FileOutcome::kSkipped, in.status()); };
   std::vector<std::string> head(7);
   for (auto& line : head) {
     if (!in.Next(line)) {
@@ -109,8 +107,7 @@ FileReport ReregisterStream(LineSource& in, LineSink& out, const CatalogIndex& c
       case FileOutcome::kCatalogError:
         return Report("", FileOutcome::kCatalogError, Status::Format("ошибка формата каталога"));
       default:
-        return Report("", FileOutcome::kSkipped,
-                      Status::Format("строку точки не разобрать"));
+        return Report("", FileOutcome::kSkipped, Status::Format("строку точки не разобрать"));
     }
   }
   return in.status().ok() ? rewritten : readFault();
@@ -143,7 +140,8 @@ PreparedFile PrepareReregister(FileSystem& files, const std::string& path,
   if (!begun.ok()) return done(FileOutcome::kSkipped, begun.status());
   Replacement& replacement = *begun.value();
   if (replacement.original() == nullptr) {
-    return done(FileOutcome::kSkipped, Status::NotFound("\"" + path + "\" не открыть: нет такого файла"));
+    return done(FileOutcome::kSkipped,
+                Status::NotFound("\"" + path + "\" не открыть: нет такого файла"));
   }
   Status st = replacement.CreateTemporary();
   if (!st.ok()) return done(FileOutcome::kFailed, st);
@@ -159,8 +157,10 @@ PreparedFile PrepareReregister(FileSystem& files, const std::string& path,
   FileReport streamed = ReregisterStream(source, sink, catalog);
   if (streamed.outcome != FileOutcome::kRewritten) {
     // The file's own faults name it.
-    if (streamed.outcome == FileOutcome::kSkipped && streamed.status.code() == Status::Code::kFormat) {
-      return done(FileOutcome::kSkipped, Status::Format("\"" + path + "\" " + streamed.status.message()));
+    if (streamed.outcome == FileOutcome::kSkipped &&
+        streamed.status.code() == Status::Code::kFormat) {
+      return done(FileOutcome::kSkipped,
+                  Status::Format("\"" + path + "\" " + streamed.status.message()));
     }
     return done(streamed.outcome, streamed.status);
   }
@@ -190,7 +190,8 @@ FileReport ReregisterFile(FileSystem& files, const std::string& path, const std:
   return r;
 }
 
-ReregisterResult RunReregister(RunContext& context, const std::vector<std::string>& registrationPaths,
+ReregisterResult RunReregister(RunContext& context,
+                               const std::vector<std::string>& registrationPaths,
                                const std::string& catalogPath, const ReregisterPolicy& policy) {
   ReregisterResult result;
   RunOutcome& out = result.run.out;

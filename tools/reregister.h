@@ -124,7 +124,8 @@ struct ReregisterResult {
 // - each file in order through PrepareReregister, its copy installed in
 //   batches (RunBatched); the policy decides what a file not done does to
 //   the run. Asks no one and shows nothing.
-ReregisterResult RunReregister(RunContext& context, const std::vector<std::string>& registrationPaths,
+ReregisterResult RunReregister(RunContext& context,
+                               const std::vector<std::string>& registrationPaths,
                                const std::string& catalogPath, const ReregisterPolicy& policy = {});
 
 }  // namespace planset

@@ -17,7 +17,8 @@ bool RunBatch::Add(const std::string& path, std::unique_ptr<Replacement> pending
 bool RunBatch::Commit() {
   while (!batch_.empty()) {
     ReplaceBatch::Committed c = batch_.Commit();
-    for (size_t i = 0; i < c.installed; ++i) out_.files[reports_[i]].warnings = std::move(c.warnings[i]);
+    for (size_t i = 0; i < c.installed; ++i)
+      out_.files[reports_[i]].warnings = std::move(c.warnings[i]);
     if (c.syncFailed) {
       // Nothing was installed: every file of the batch is as it was.
       for (size_t at : reports_) {
@@ -72,8 +73,8 @@ TabRunResult RunBatched(RunContext& context, const std::vector<std::string>& pat
   TabRunResult result;
   RunOutcome& out = result.out;
   std::vector<ReplaceOptions::Start> starts;
-  const std::vector<std::string> files = TakeDistinct(context.files, paths, out, starts,
-                                                      [&context] { return context.stop.requested(); });
+  const std::vector<std::string> files = TakeDistinct(
+      context.files, paths, out, starts, [&context] { return context.stop.requested(); });
   if (out.end == RunEnd::kInterrupted) return result;
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
@@ -179,8 +180,8 @@ TabRunResult RunBatched(RunContext& context, const std::vector<std::string>& pat
     const FileReport& last = out.files.back();
     if (steps.decide(last) == FileDecision::kSkip) continue;
     // The files before it take their places; it and the rest do not.
-    const TabRunStop why = IsMachineFault(last.status) ? TabRunStop::kMachineFault
-                                                       : TabRunStop::kByPolicy;
+    const TabRunStop why =
+        IsMachineFault(last.status) ? TabRunStop::kMachineFault : TabRunStop::kByPolicy;
     std::string stoppedAt = last.path;
     if (!batch.Commit()) return commitFailed(i + 1);
     return end(RunEnd::kStopped, i + 1, why, std::move(stoppedAt));

@@ -84,14 +84,14 @@ class RunBatch {
 
 // Why a batched run ended kStopped.
 enum class TabRunStop : uint8_t {
-  kNone,           // it did not stop (completed or interrupted)
-  kByPolicy,       // the policy said kStopRun for the last file reported
-  kCopyFailed,     // a copy could not take its file's place at a commit
-  kBatchFailed,    // a batch as a whole failed (not made durable: see RunBatch)
-  kMachineFault,   // the machine, not the file: a read-only file system, no
-                   // descriptor or memory left even for one file
-  kNoCatalog,      // re-registration: its catalog could not be read; no file
-                   // was taken up
+  kNone,          // it did not stop (completed or interrupted)
+  kByPolicy,      // the policy said kStopRun for the last file reported
+  kCopyFailed,    // a copy could not take its file's place at a commit
+  kBatchFailed,   // a batch as a whole failed (not made durable: see RunBatch)
+  kMachineFault,  // the machine, not the file: a read-only file system, no
+                  // descriptor or memory left even for one file
+  kNoCatalog,     // re-registration: its catalog could not be read; no file
+                  // was taken up
 };
 
 struct TabRunResult {

@@ -16,7 +16,8 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 bool IsCounterOrRandom(const std::string& token) {
   if (token.empty()) return false;
-  const bool digits = std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digits =
+      std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
   const bool random = token.size() == 6 && std::all_of(token.begin(), token.end(), [](char c) {
                         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
                       });
@@ -68,7 +69,8 @@ Result<std::vector<StrayCopy>> FindStrayCopies(FileSystem& files, const std::str
         }
       }
     }
-    if (!target.empty() && target != name) out.push_back({Join(directory, name), Join(directory, target)});
+    if (!target.empty() && target != name)
+      out.push_back({Join(directory, name), Join(directory, target)});
   }
   return out;
 }

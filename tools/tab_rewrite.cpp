@@ -9,8 +9,8 @@ namespace {
 enum class HeaderRead { kOk, kShort, kReadError, kRefused };
 
 // `read`: the lines read (all of the file's on kShort).
-HeaderRead ReadHeader(LineSource& source, TabTransform& transform,
-                      std::vector<std::string>& header, size_t& read) {
+HeaderRead ReadHeader(LineSource& source, TabTransform& transform, std::vector<std::string>& header,
+                      size_t& read) {
   size_t count = transform.HeaderLines();
   header.assign(count, std::string());
   for (read = 0; read < count; ++read) {
@@ -27,7 +27,8 @@ std::string ShortFileText(const std::vector<std::string>& header, size_t read) {
   size_t bytes = 0;
   for (size_t i = 0; i < read; ++i) bytes += header[i].size();
   return "строк в файле: " + std::to_string(read) + " (" + std::to_string(bytes) +
-         " байт без концов строк), а в заголовке файла регистрации их " + std::to_string(header.size());
+         " байт без концов строк), а в заголовке файла регистрации их " +
+         std::to_string(header.size());
 }
 
 // Writes the accepted header, the further lines and the tail. False when a
@@ -121,7 +122,8 @@ PreparedRewrite PrepareTabRewrite(FileSystem& files, const std::string& path,
       break;
     case HeaderRead::kRefused:
       out.result = FileOutcome::kRefused;
-      if (std::string why = transform.RefusalReason(); !why.empty()) out.status = Status::Format(why);
+      if (std::string why = transform.RefusalReason(); !why.empty())
+        out.status = Status::Format(why);
       return prepared;
     case HeaderRead::kShort:
       out.status = Status::Format(ShortFileText(header, read));

@@ -27,10 +27,10 @@
 namespace planset {
 
 enum class BodyStep {
-  kWriteUnchanged, // write the line as it was read, go on
-  kWrite,          // write the line put in `out`, go on
-  kWriteAndStop,   // write it and read no further
-  kFail,           // the line cannot be taken: the file fails
+  kWriteUnchanged,  // write the line as it was read, go on
+  kWrite,           // write the line put in `out`, go on
+  kWriteAndStop,    // write it and read no further
+  kFail,            // the line cannot be taken: the file fails
 };
 
 class TabTransform {
@@ -64,9 +64,9 @@ class TabTransform {
 //   copy stays at the temporary path.
 struct RewriteOutcome {
   FileOutcome result = FileOutcome::kFailed;
-  Status status;  // why, for kFailed and kReplaceFailed (English, for logs);
-                  // kRefused: the transform's RefusalReason as kFormat
-  std::string tempPath;  // kReplaceFailed: where the complete copy stays
+  Status status;                      // why, for kFailed and kReplaceFailed (English, for logs);
+                                      // kRefused: the transform's RefusalReason as kFormat
+  std::string tempPath;               // kReplaceFailed: where the complete copy stays
   std::vector<std::string> warnings;  // kRewritten: see Replacement::warnings()
 };
 
@@ -105,8 +105,8 @@ RewriteOutcome TabRewrite(FileSystem& files, const std::string& path, TabTransfo
 // `pending` holds it, the file still locked and unchanged until the copy is
 // installed. Every other result is final, as TabRewrite gives it.
 struct PrepareOptions {
-  bool durable = true;     // force the copy to the disk now (false: the batch will)
-  int lockWaitMs = 5000;   // how long to wait for another run that holds the file
+  bool durable = true;               // force the copy to the disk now (false: the batch will)
+  int lockWaitMs = 5000;             // how long to wait for another run that holds the file
   ReplaceOptions::Start start = {};  // what the run found for the name at its start
 };
 struct PreparedRewrite {

@@ -36,8 +36,8 @@ TabRunResult RunTabRewrites(RunContext& context, const std::vector<std::string>&
     const Status& st = r.outcome.status;
     const bool notTheFiles = st.code() == Status::Code::kChanged ||
                              st.code() == Status::Code::kBusy || IsMachineFault(st);
-    FileOutcome outcome = notTheFiles && !prepared.pending ? FileOutcome::kFailed
-                                                           : r.outcome.result;
+    FileOutcome outcome =
+        notTheFiles && !prepared.pending ? FileOutcome::kFailed : r.outcome.result;
     prepared.report = {path, outcome, r.outcome.status, {}};
     return prepared;
   };

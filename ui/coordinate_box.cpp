@@ -17,7 +17,8 @@ namespace {
 // same): they do what the entries do. Paste follows the paste rule; the
 // others are the line edit's own and never bring in text that was not typed.
 constexpr QKeySequence::StandardKey kOwnShortcuts[] = {
-    QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
+    QKeySequence::Cut,  QKeySequence::Copy,      QKeySequence::Undo,
+    QKeySequence::Redo, QKeySequence::SelectAll,
 };
 
 // The paste entry of a line edit's standard context menu.
@@ -44,10 +45,10 @@ void CoordinateBox::SetEditable(bool editable) {
   setReadOnly(!editable);
   QPalette p = palette();
   const QPalette standard = QApplication::palette(this);
-  p.setColor(QPalette::Base, editable ? standard.color(QPalette::Base) : standard.color(QPalette::Window));
+  p.setColor(QPalette::Base,
+             editable ? standard.color(QPalette::Base) : standard.color(QPalette::Window));
   setPalette(p);
 }
-
 
 bool CoordinateBox::Paste(const QString& text) {
   if (isReadOnly()) return false;
@@ -67,11 +68,20 @@ void CoordinateBox::keyPressEvent(QKeyEvent* event) {
     }
     std::optional<StepKey> key;
     switch (event->key()) {
-      case Qt::Key_Up: key = StepKey::kUp; break;
-      case Qt::Key_Down: key = StepKey::kDown; break;
-      case Qt::Key_PageUp: key = StepKey::kPageUp; break;
-      case Qt::Key_PageDown: key = StepKey::kPageDown; break;
-      default: break;
+      case Qt::Key_Up:
+        key = StepKey::kUp;
+        break;
+      case Qt::Key_Down:
+        key = StepKey::kDown;
+        break;
+      case Qt::Key_PageUp:
+        key = StepKey::kPageUp;
+        break;
+      case Qt::Key_PageDown:
+        key = StepKey::kPageDown;
+        break;
+      default:
+        break;
     }
     if (key) {
       event->accept();
@@ -106,8 +116,8 @@ void CoordinateBox::keyPressEvent(QKeyEvent* event) {
     }
     if (changed) {
       // A comma typed is the decimal point: the box gets the key of ".".
-      QKeyEvent point(event->type(), Qt::Key_Period, event->modifiers(), taken, event->isAutoRepeat(),
-                      static_cast<quint16>(event->count()));
+      QKeyEvent point(event->type(), Qt::Key_Period, event->modifiers(), taken,
+                      event->isAutoRepeat(), static_cast<quint16>(event->count()));
       QLineEdit::keyPressEvent(&point);
       event->setAccepted(point.isAccepted());
       return;
@@ -147,8 +157,9 @@ void CoordinateBox::contextMenuEvent(QContextMenuEvent* event) {
 void CoordinateBox::inputMethodEvent(QInputMethodEvent* event) {
   // An input method's text is taken as typed; its unfinished text is not shown.
   QInputMethodEvent filtered;
-  filtered.setCommitString(QString::fromStdString(AcceptedPart(box_, event->commitString().toStdString())),
-                           event->replacementStart(), event->replacementLength());
+  filtered.setCommitString(
+      QString::fromStdString(AcceptedPart(box_, event->commitString().toStdString())),
+      event->replacementStart(), event->replacementLength());
   QLineEdit::inputMethodEvent(&filtered);
   event->accept();
 }

@@ -100,7 +100,9 @@ QString DirectoryTreeModel::PathOfNode(const Node* node) const {
   return up + node->text;
 }
 
-QString DirectoryTreeModel::PathOf(const QModelIndex& index) const { return PathOfNode(NodeOf(index)); }
+QString DirectoryTreeModel::PathOf(const QModelIndex& index) const {
+  return PathOfNode(NodeOf(index));
+}
 
 DirectoryTreeModel::Node* DirectoryTreeModel::FindNode(const QString& path) const {
   if (!top_) return nullptr;
@@ -151,10 +153,12 @@ QModelIndex DirectoryTreeModel::IndexOf(const QString& path) {
 }
 
 void DirectoryTreeModel::Renumber(Node* node, size_t from) {
-  for (size_t i = from; i < node->children.size(); ++i) node->children[i]->row = static_cast<int>(i);
+  for (size_t i = from; i < node->children.size(); ++i)
+    node->children[i]->row = static_cast<int>(i);
 }
 
-void DirectoryTreeModel::SetListing(const QString& path, const std::vector<std::string>& directories) {
+void DirectoryTreeModel::SetListing(const QString& path,
+                                    const std::vector<std::string>& directories) {
   const QModelIndex index = IndexOf(path);
   if (!index.isValid()) return;
   Node* node = NodeOf(index);
@@ -171,7 +175,9 @@ void DirectoryTreeModel::Merge(Node* node, const std::vector<std::string>& direc
 
   // The entries gone from the disk, each run of them at once. Hidden ones
   // (never listed, made only when asked for by path) stay.
-  auto gone = [&](const Node& n) { return !n.name.empty() && n.name.front() != '.' && !listed.count(NameKey(n.name)); };
+  auto gone = [&](const Node& n) {
+    return !n.name.empty() && n.name.front() != '.' && !listed.count(NameKey(n.name));
+  };
   for (size_t end = kids.size(); end > 0;) {
     if (!gone(*kids[end - 1])) {
       --end;
@@ -180,7 +186,8 @@ void DirectoryTreeModel::Merge(Node* node, const std::vector<std::string>& direc
     size_t begin = end - 1;
     while (begin > 0 && gone(*kids[begin - 1])) --begin;
     beginRemoveRows(parent, static_cast<int>(begin), static_cast<int>(end - 1));
-    kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(begin), kids.begin() + static_cast<std::ptrdiff_t>(end));
+    kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(begin),
+               kids.begin() + static_cast<std::ptrdiff_t>(end));
     Renumber(node, begin);
     endRemoveRows();
     end = begin;
@@ -194,11 +201,15 @@ void DirectoryTreeModel::Merge(Node* node, const std::vector<std::string>& direc
   for (const std::string& d : directories) {
     if (!present.count(NameKey(d))) added.push_back(&d);
   }
-  auto before = [](const std::unique_ptr<Node>& c, const std::string& n) { return FileListBefore(c->name, n); };
+  auto before = [](const std::unique_ptr<Node>& c, const std::string& n) {
+    return FileListBefore(c->name, n);
+  };
   for (size_t k = 0; k < added.size();) {
-    const size_t at = static_cast<size_t>(std::lower_bound(kids.begin(), kids.end(), *added[k], before) - kids.begin());
+    const size_t at = static_cast<size_t>(
+        std::lower_bound(kids.begin(), kids.end(), *added[k], before) - kids.begin());
     size_t e = k + 1;
-    while (e < added.size() && (at == kids.size() || FileListBefore(*added[e], kids[at]->name))) ++e;
+    while (e < added.size() && (at == kids.size() || FileListBefore(*added[e], kids[at]->name)))
+      ++e;
     beginInsertRows(parent, static_cast<int>(at), static_cast<int>(at + (e - k) - 1));
     std::vector<std::unique_ptr<Node>> run;
     run.reserve(e - k);
@@ -209,8 +220,8 @@ void DirectoryTreeModel::Merge(Node* node, const std::vector<std::string>& direc
       child->parent = node;
       run.push_back(std::move(child));
     }
-    kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(run.begin()),
-                std::make_move_iterator(run.end()));
+    kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at),
+                std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
     Renumber(node, at);
     endInsertRows();
     k = e;

@@ -80,7 +80,7 @@ void FrmEdit::Step(ZoomBox box, QScrollBar* bar, int value) {
 void FrmEdit::BoxChanged(ZoomBox box, const QString& text) {
   QLineEdit* edit = box == ZoomBox::kMinimum ? ui_->Text1 : ui_->Text2;
   box == ZoomBox::kMinimum ? state_.MinimumTextChanged(text.toStdString())
-                          : state_.MaximumTextChanged(text.toStdString());
+                           : state_.MaximumTextChanged(text.toStdString());
   const QString held = FromUtf8(box == ZoomBox::kMinimum ? state_.text1 : state_.text2);
   if (held == text) return;
   // The same length, one character changed: the cursor stays where it was.

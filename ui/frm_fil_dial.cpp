@@ -207,8 +207,7 @@ void FrmFilDial::Private::Load() {
   // the mouse; the list's own refills run with its signals blocked.
   QObject::connect(ui->filfile, &QListWidget::itemSelectionChanged, q,
                    [this] { selection.FileYes = true; });
-  QObject::connect(ui->filfile, &QListWidget::currentItemChanged, q,
-                   [this] { UpdatePathLabel(); });
+  QObject::connect(ui->filfile, &QListWidget::currentItemChanged, q, [this] { UpdatePathLabel(); });
   QObject::connect(ui->filfile, &QListWidget::itemDoubleClicked, q, [this] {
     FileClicked();
     ConfirmOk();
@@ -301,7 +300,8 @@ void FrmFilDial::Private::GoTo(const QString& path) {
     // Another volume, as if chosen in the drive selector.
     {
       QSignalBlocker block(ui->drvDrive);
-      if (ui->drvDrive->findData(root) < 0) ui->drvDrive->addItem(QDir::toNativeSeparators(root), root);
+      if (ui->drvDrive->findData(root) < 0)
+        ui->drvDrive->addItem(QDir::toNativeSeparators(root), root);
       ui->drvDrive->setCurrentIndex(ui->drvDrive->findData(root));
     }
     lastGoodDrive = root;
@@ -539,8 +539,8 @@ std::string FrmFilDial::Private::FocusedName() const {
 }
 
 void FrmFilDial::Private::UpdatePathLabel() {
-  std::string label = PathLabelText(NativeText(directory), FocusedName(),
-                                    QDir::separator().toLatin1());
+  std::string label =
+      PathLabelText(NativeText(directory), FocusedName(), QDir::separator().toLatin1());
   pathText = FromUtf8(label);
   // A path longer than the label's two lines shows its end, where the file
   // name is, after an ellipsis; the whole of it is in the tooltip.
@@ -555,7 +555,10 @@ void FrmFilDial::Private::UpdatePathLabel() {
     qsizetype lo = 1, hi = pathText.size();  // the fewest characters dropped from the start
     while (lo < hi) {
       const qsizetype mid = (lo + hi) / 2;
-      if (fits(QChar(0x2026) + pathText.mid(mid))) hi = mid; else lo = mid + 1;
+      if (fits(QChar(0x2026) + pathText.mid(mid)))
+        hi = mid;
+      else
+        lo = mid + 1;
     }
     shown = QChar(0x2026) + pathText.mid(lo);
   }
@@ -631,8 +634,8 @@ void FrmFilDial::Private::Activate(DialogMode newMode) {
   }
   if (!placed) {
     placed = true;
-    QScreen* screen = q->parentWidget() ? q->parentWidget()->screen()
-                                        : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        q->parentWidget() ? q->parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen) q->move(screen->availableGeometry().center() - q->rect().center());
     ui->drvDrive->setFocus();
   }
@@ -640,7 +643,8 @@ void FrmFilDial::Private::Activate(DialogMode newMode) {
 
 FrmFilDial::FrmFilDial(FileSelection& selection, Prompter& prompter, FileSystem& files,
                        QWidget* parent)
-    : FrmFilDial(selection, prompter, files, [&files] { return MountedVolumes(files); }, parent) {}
+    : FrmFilDial(
+          selection, prompter, files, [&files] { return MountedVolumes(files); }, parent) {}
 
 FrmFilDial::FrmFilDial(FileSelection& selection, Prompter& prompter, FileSystem& files,
                        VolumeLister volumes, QWidget* parent)
@@ -673,16 +677,24 @@ std::vector<VolumeInfo> FrmFilDial::MountedVolumes(FileSystem& /*files*/) {
     // map to a Unix directory give none).
     const bool ready = GetFileAttributesW(root) != INVALID_FILE_ATTRIBUTES;
     wchar_t label[MAX_PATH + 1] = {};
-    if (!ready || GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) == 0) {
+    if (!ready || GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr,
+                                        nullptr, 0) == 0) {
       label[0] = L'\0';
     }
     QString name = QString::fromWCharArray(label);
     if (name.isEmpty()) {
       switch (type) {
-        case DRIVE_CDROM: name = QStringLiteral("CD"); break;
-        case DRIVE_REMOVABLE: name = QStringLiteral("съёмный диск"); break;
-        case DRIVE_REMOTE: name = QStringLiteral("сетевой диск"); break;
-        default: break;
+        case DRIVE_CDROM:
+          name = QStringLiteral("CD");
+          break;
+        case DRIVE_REMOVABLE:
+          name = QStringLiteral("съёмный диск");
+          break;
+        case DRIVE_REMOTE:
+          name = QStringLiteral("сетевой диск");
+          break;
+        default:
+          break;
       }
     }
     out.push_back({QString::fromWCharArray(root).toStdString(), name.toStdString(), ready});
@@ -728,8 +740,9 @@ std::string FrmFilDial::DefaultRememberedDirectoriesFile() { return RememberedDi
 
 void FrmFilDial::SetRememberedDirectoriesFile(std::string path) {
   d_->rememberedFile = std::move(path);
-  d_->remembered = d_->rememberedFile.empty() ? RememberedDirectories{}
-                                              : LoadRememberedDirectories(*d_->fs, d_->rememberedFile);
+  d_->remembered = d_->rememberedFile.empty()
+                       ? RememberedDirectories{}
+                       : LoadRememberedDirectories(*d_->fs, d_->rememberedFile);
   d_->modesUsed.clear();
   d_->FillRecent();
 }

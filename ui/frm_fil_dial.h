@@ -33,8 +33,8 @@ namespace planset::ui {
 // One entry of the drive selector: a mounted volume (a drive on systems with
 // drive letters).
 struct VolumeInfo {
-  std::string root;  // its root directory with native separators: "/", "C:\"
-  std::string name;  // the volume name, may be empty
+  std::string root;   // its root directory with native separators: "/", "C:\"
+  std::string name;   // the volume name, may be empty
   bool ready = true;  // false for a volume that cannot be read (no medium)
 };
 

@@ -9,11 +9,11 @@
 #include <QShortcut>
 #include <QThread>
 
+#include "core/fs.h"
+#include "core/version.h"
 #include "forms/about.h"
 #include "forms/coordinate_entry.h"
-#include "core/fs.h"
 #include "forms/help_file.h"
-#include "core/version.h"
 #include "forms/press_questions.h"
 #include "registration/registration_run.h"
 #include "ui/coordinate_box.h"
@@ -22,8 +22,8 @@
 #include "ui/path_label.h"
 #include "ui/qt_file_dialog.h"
 #include "ui/sheet_picture.h"
-#include "ui/utf8_text.h"
 #include "ui/ui_frm_main.h"
+#include "ui/utf8_text.h"
 
 namespace planset::ui {
 namespace {
@@ -34,7 +34,6 @@ void ShowText(QLineEdit* box, const std::string& text) {
   const QString q = FromUtf8(text);
   if (box->text() != q) box->setText(q);
 }
-
 
 }  // namespace
 
@@ -55,7 +54,8 @@ FrmMain::FrmMain(Prompter& prompter, FileSystem& files, std::string dirProg, QWi
   ui_->Dx->SetBox(EntryBox::kDx);
   ui_->Dy->SetBox(EntryBox::kDy);
   ui_->Dx->SetKeepsSelection(true);
-  for (CoordinateBox* box : {ui_->X, ui_->Y, ui_->Dx, ui_->Dy}) box->SetEditable(!box->isReadOnly());
+  for (CoordinateBox* box : {ui_->X, ui_->Y, ui_->Dx, ui_->Dy})
+    box->SetEditable(!box->isReadOnly());
   // The pressed size button (arbitrary size) cannot be taken for the
   // released one.
   ui_->Kontrol->setStyleSheet(QStringLiteral(
@@ -70,11 +70,13 @@ FrmMain::FrmMain(Prompter& prompter, FileSystem& files, std::string dirProg, QWi
   for (QLabel* line : {ui_->lblRasterSize, ui_->lblRasterNote}) {
     line->setFixedHeight(2 * line->fontMetrics().lineSpacing() + 2 * line->frameWidth());
   }
-  baseTips_ = {ui_->lblFileName->toolTip(), ui_->lblFilRegName->toolTip(), ui_->lblRasterNote->toolTip()};
+  baseTips_ = {ui_->lblFileName->toolTip(), ui_->lblFilRegName->toolTip(),
+               ui_->lblRasterNote->toolTip()};
 
   const QString programDir = QCoreApplication::applicationDirPath();
-  helpDirectories_ = {programDir.toStdString(), files_.CurrentDirectory(),
-                      QDir::cleanPath(programDir + QStringLiteral("/../share/planset")).toStdString()};
+  helpDirectories_ = {
+      programDir.toStdString(), files_.CurrentDirectory(),
+      QDir::cleanPath(programDir + QStringLiteral("/../share/planset")).toStdString()};
 
   settings_.SetObserver([this](SheetField field) { OnSettingsChanged(field); });
   ConnectControls();
@@ -103,10 +105,14 @@ void FrmMain::ConnectControls() {
 
   // The boxes hand every edit to the model; the model's observer shows its
   // consequences (Dx emptied becomes the grid step at once).
-  connect(u.X, &QLineEdit::textChanged, this, [this](const QString& t) { settings_.SetX(t.toStdString()); });
-  connect(u.Y, &QLineEdit::textChanged, this, [this](const QString& t) { settings_.SetY(t.toStdString()); });
-  connect(u.Dx, &QLineEdit::textChanged, this, [this](const QString& t) { settings_.SetDx(t.toStdString()); });
-  connect(u.Dy, &QLineEdit::textChanged, this, [this](const QString& t) { settings_.SetDy(t.toStdString()); });
+  connect(u.X, &QLineEdit::textChanged, this,
+          [this](const QString& t) { settings_.SetX(t.toStdString()); });
+  connect(u.Y, &QLineEdit::textChanged, this,
+          [this](const QString& t) { settings_.SetY(t.toStdString()); });
+  connect(u.Dx, &QLineEdit::textChanged, this,
+          [this](const QString& t) { settings_.SetDx(t.toStdString()); });
+  connect(u.Dy, &QLineEdit::textChanged, this,
+          [this](const QString& t) { settings_.SetDy(t.toStdString()); });
 
   connect(u.VS1, &QScrollBar::valueChanged, this, [this] { StepCorner(ui_->VS1, true); });
   connect(u.VS2, &QScrollBar::valueChanged, this, [this] { StepCorner(ui_->VS2, false); });
@@ -129,22 +135,27 @@ void FrmMain::ConnectControls() {
   auto pressIfEnabled = [this] {
     if (ui_->CmdOk->isEnabled()) ui_->CmdOk->click();
   };
-  for (CoordinateBox* box : {u.X, u.Y, u.Dx, u.Dy}) connect(box, &CoordinateBox::enterPressed, this, pressIfEnabled);
+  for (CoordinateBox* box : {u.X, u.Y, u.Dx, u.Dy})
+    connect(box, &CoordinateBox::enterPressed, this, pressIfEnabled);
   auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
   f5->setObjectName(QStringLiteral("scRegister"));
   f5->setContext(Qt::WindowShortcut);
   connect(f5, &QShortcut::activated, this, pressIfEnabled);
 
-  connect(u.Kontrol, &QPushButton::clicked, this, [this](bool on) { settings_.SetArbitrarySize(on); });
+  connect(u.Kontrol, &QPushButton::clicked, this,
+          [this](bool on) { settings_.SetArbitrarySize(on); });
 
-  const std::pair<QRadioButton*, int> scales[] = {{u.M1, 500}, {u.M2, 1000}, {u.M3, 2000}, {u.M4, 5000}};
+  const std::pair<QRadioButton*, int> scales[] = {
+      {u.M1, 500}, {u.M2, 1000}, {u.M3, 2000}, {u.M4, 5000}};
   for (const auto& [option, denominator] : scales) {
-    connect(option, &QRadioButton::clicked, this, [this, d = denominator] { settings_.ClickScale(d); });
+    connect(option, &QRadioButton::clicked, this,
+            [this, d = denominator] { settings_.ClickScale(d); });
   }
   const std::pair<QRadioButton*, int> resolutions[] = {
       {u.Dpi200, 200}, {u.Dpi300, 300}, {u.Dpi600, 600}, {u.Dpi800, 800}};
   for (const auto& [option, dpi] : resolutions) {
-    connect(option, &QRadioButton::clicked, this, [this, d = dpi] { settings_.ClickResolution(d); });
+    connect(option, &QRadioButton::clicked, this,
+            [this, d = dpi] { settings_.ClickResolution(d); });
   }
 
   for (QRadioButton* option : {u.Dpi200, u.Dpi300, u.Dpi600, u.Dpi800}) {
@@ -173,7 +184,8 @@ void FrmMain::ConnectControls() {
 }
 
 LoadOutcome FrmMain::LoadSettings(const std::string& formatted375) {
-  const LoadOutcome outcome = planset::LoadSettings(files_, settings_, dirProg_, formatted375, prompter_);
+  const LoadOutcome outcome =
+      planset::LoadSettings(files_, settings_, dirProg_, formatted375, prompter_);
   RefreshFromSession();
   return outcome;
 }
@@ -183,7 +195,8 @@ void FrmMain::OnSettingsChanged(SheetField field) {
   switch (field) {
     case SheetField::kX:
     case SheetField::kY:
-      ShowText(field == SheetField::kX ? u.X : u.Y, field == SheetField::kX ? settings_.X() : settings_.Y());
+      ShowText(field == SheetField::kX ? u.X : u.Y,
+               field == SheetField::kX ? settings_.X() : settings_.Y());
       session_.CornerChanged(selection_.FileYes);
       RefreshFromSession();
       break;
@@ -203,8 +216,12 @@ void FrmMain::OnSettingsChanged(SheetField field) {
       u.YDpi->setText(FromUtf8(settings_.YDpi()));
       ShowRasterLines();
       break;
-    case SheetField::kSizeCaption: u.Kontrol->setText(FromUtf8(settings_.sizeCaption())); break;
-    case SheetField::kSizeTooltip: u.Kontrol->setToolTip(FromUtf8(settings_.sizeTooltip())); break;
+    case SheetField::kSizeCaption:
+      u.Kontrol->setText(FromUtf8(settings_.sizeCaption()));
+      break;
+    case SheetField::kSizeTooltip:
+      u.Kontrol->setToolTip(FromUtf8(settings_.sizeTooltip()));
+      break;
     case SheetField::kScaleChoice: {
       const int s = settings_.chosenScale();
       (s == 500 ? u.M1 : s == 1000 ? u.M2 : s == 5000 ? u.M4 : u.M3)->setChecked(true);
@@ -212,7 +229,11 @@ void FrmMain::OnSettingsChanged(SheetField field) {
     }
     case SheetField::kResolutionChoice: {
       const int r = settings_.chosenResolution();
-      (r == 200 ? u.Dpi200 : r == 300 ? u.Dpi300 : r == 800 ? u.Dpi800 : u.Dpi600)->setChecked(true);
+      (r == 200   ? u.Dpi200
+       : r == 300 ? u.Dpi300
+       : r == 800 ? u.Dpi800
+                  : u.Dpi600)
+          ->setChecked(true);
       break;
     }
     case SheetField::kArbitrarySize: {
@@ -247,8 +268,8 @@ void FrmMain::PlacePixelCounts() {
 }
 
 void FrmMain::StepCorner(QScrollBar* bar, bool alongX) {
-  const double step = CornerStep(settings_.arbitrarySize(), alongX ? settings_.Dx() : settings_.Dy(),
-                                 settings_.gridStep());
+  const double step = CornerStep(settings_.arbitrarySize(),
+                                 alongX ? settings_.Dx() : settings_.Dy(), settings_.gridStep());
   if (auto text = SteppedCorner(bar->value(), alongX ? settings_.X() : settings_.Y(), step)) {
     alongX ? settings_.SetX(*text) : settings_.SetY(*text);
   }
@@ -258,7 +279,8 @@ void FrmMain::StepCorner(QScrollBar* bar, bool alongX) {
 }
 
 void FrmMain::StepExtent(QScrollBar* bar, bool alongX) {
-  if (auto text = SteppedExtent(bar->value(), alongX ? settings_.Dx() : settings_.Dy(), settings_.gridStep())) {
+  if (auto text = SteppedExtent(bar->value(), alongX ? settings_.Dx() : settings_.Dy(),
+                                settings_.gridStep())) {
     alongX ? settings_.SetDx(*text) : settings_.SetDy(*text);
   }
   bar->setValue(kStepperRest);
@@ -269,9 +291,10 @@ void FrmMain::RefreshFromSession() {
   ui_->lblFilRegName->setText(FromUtf8(session_.lblFilRegName()));
   // The whole path stands in the tooltip under the label's own words.
   const bool current = session_.currentIndex().has_value();
-  ui_->lblFileName->setToolTip(baseTips_[0] + (current ? QLatin1Char('\n') + ui_->lblFileName->text() : QString()));
-  ui_->lblFilRegName->setToolTip(baseTips_[1] +
-                                 (current ? QLatin1Char('\n') + ui_->lblFilRegName->text() : QString()));
+  ui_->lblFileName->setToolTip(
+      baseTips_[0] + (current ? QLatin1Char('\n') + ui_->lblFileName->text() : QString()));
+  ui_->lblFilRegName->setToolTip(
+      baseTips_[1] + (current ? QLatin1Char('\n') + ui_->lblFilRegName->text() : QString()));
   ui_->CmdOk->setEnabled(session_.cmdOkEnabled());
   ui_->Command3->setEnabled(session_.command3Enabled());
   CheckCurrentRaster();
@@ -342,13 +365,16 @@ void FrmMain::RegisterNext() {
       !registrationFiles_.Start(prompter, "register", RegisterJournalOptions(settings_))) {
     return;
   }
-  const PressResult pressed = registration_.RegisterNext(settings_, Transparent(), prompter, CurrentPressPlan());
+  const PressResult pressed =
+      registration_.RegisterNext(settings_, Transparent(), prompter, CurrentPressPlan());
   if (!session_.currentIndex()) registrationFiles_.EndForgettingIfNothingNoted();
   // The corner moves on before the next raster is shown, so that a corner
   // taken from that raster's name has the last word.
-  if (ui_->chkNextSheet->isChecked() && raster::StepsToTheNextSheet(pressed.outcome, session_.currentIndex().has_value())) {
-    raster::StepToTheNextSheet(settings_, ui_->cboNextSheetAxis->currentIndex() == 1 ? raster::NextSheetAxis::kX
-                                                                                   : raster::NextSheetAxis::kY);
+  if (ui_->chkNextSheet->isChecked() &&
+      raster::StepsToTheNextSheet(pressed.outcome, session_.currentIndex().has_value())) {
+    raster::StepToTheNextSheet(settings_, ui_->cboNextSheetAxis->currentIndex() == 1
+                                              ? raster::NextSheetAxis::kX
+                                              : raster::NextSheetAxis::kY);
   }
   RefreshFromSession();
 }
@@ -387,8 +413,9 @@ void FrmMain::ShowHelp() {
     for (const auto& dir : helpDirectories_) {
       if (!dir.empty()) searched += "\r\n" + dir;
     }
-    prompter_.Show("Помощь", std::string("Не найден файл справки ") + kHelpFileName +
-                                 ". Он искался в папках:" + searched,
+    prompter_.Show("Помощь",
+                   std::string("Не найден файл справки ") + kHelpFileName +
+                       ". Он искался в папках:" + searched,
                    Icon::kExclamation, Buttons::kOk);
     return;
   }

@@ -19,18 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "core/file/file.h"
 #include "core/file_selection.h"
 #include "core/prompter.h"
-#include "core/file/file.h"
+#include "forms/raster_options.h"
 #include "forms/registration_form.h"
 #include "forms/run_undo.h"
-#include "registration/registration_session.h"
 #include "forms/settings_file.h"
-#include "registration/sheet_settings.h"
-#include "raster/raster_info.h"
-#include "forms/raster_options.h"
-#include "registration/raster_press.h"
 #include "forms/tool_flags.h"
+#include "raster/raster_info.h"
+#include "registration/raster_press.h"
+#include "registration/registration_session.h"
+#include "registration/sheet_settings.h"
 
 class QDialog;
 class QScrollBar;
@@ -130,14 +130,14 @@ class FrmMain : public QMainWindow {
 
   // --- The window's own actions (each as the control or menu entry does) --
 
-  void SelectRasters();          // cmdShowFilDial, Open_File_For_Reg
-  void RegisterNext();           // CmdOk
-  void ResetProcessedList();     // Command3
-  void ShowRasterRequirements(); // left button over Picture1
-  void ShowAbout();              // About
-  void ShowHelp();               // Sod
-  void ExitProgram();            // Exit: writes the settings, then ends
-  void QuitProgram();            // Quit: ends without writing
+  void SelectRasters();           // cmdShowFilDial, Open_File_For_Reg
+  void RegisterNext();            // CmdOk
+  void ResetProcessedList();      // Command3
+  void ShowRasterRequirements();  // left button over Picture1
+  void ShowAbout();               // About
+  void ShowHelp();                // Sod
+  void ExitProgram();             // Exit: writes the settings, then ends
+  void QuitProgram();             // Quit: ends without writing
 
   // --- Test and platform seams ---------------------------------------------
 
@@ -226,8 +226,8 @@ class FrmMain : public QMainWindow {
   std::string rememberedDirectoriesFile_;
   HelpWindow* helpWindow_ = nullptr;  // child of this window
   HelpOpener helpOpener_;
-  FrmEdit* frmEdit_ = nullptr;        // child of this window, created at its first show
-  FrmRash* frmRash_ = nullptr;        // child of this window, created at its first show
+  FrmEdit* frmEdit_ = nullptr;          // child of this window, created at its first show
+  FrmRash* frmRash_ = nullptr;          // child of this window, created at its first show
   FrmSheetMap* frmSheetMap_ = nullptr;  // child of this window, created at its first show
   bool ending_ = false;
 

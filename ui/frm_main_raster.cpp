@@ -57,7 +57,8 @@ void FrmMain::SetUpRasterCheck() {
   for (QCheckBox* box : {u.chkSizeCheck, u.chkAskExisting, u.chkNextSheet}) {
     connect(box, &QCheckBox::toggled, this, [this] { RasterOptionsChanged(); });
   }
-  connect(u.cboNextSheetAxis, &QComboBox::currentIndexChanged, this, [this] { RasterOptionsChanged(); });
+  connect(u.cboNextSheetAxis, &QComboBox::currentIndexChanged, this,
+          [this] { RasterOptionsChanged(); });
 }
 
 bool FrmMain::AskBeforePress(Prompter& prompter) {
@@ -67,7 +68,8 @@ bool FrmMain::AskBeforePress(Prompter& prompter) {
   in.info = rasterInfo_ ? &*rasterInfo_ : nullptr;
   in.sizeCheck = ui_->chkSizeCheck->isChecked();
   in.askEarlier = ui_->chkAskExisting->isChecked();
-  if (in.askEarlier) in.earlier = raster::FindEarlierRegistration(files_, session_, session_.Filreg());
+  if (in.askEarlier)
+    in.earlier = raster::FindEarlierRegistration(files_, session_, session_.Filreg());
   return raster::AnsweredYes(raster::QuestionsBeforePress(in, settings_), prompter);
 }
 
@@ -145,10 +147,12 @@ void FrmMain::ShowRasterLines() {
       std::optional<raster::RasterSize> fitted;
       if (ui_->chkFitRaster->isChecked()) fitted = info.size;
       const raster::SheetFrame frame = raster::FrameOf(settings_, fitted);
-      note = QString::fromStdString(raster::GeoLineText(raster::CheckGeoreference(*info.geo, info.size, frame)));
+      note = QString::fromStdString(
+          raster::GeoLineText(raster::CheckGeoreference(*info.geo, info.size, frame)));
     }
   }
-  if (!nameNote_.empty()) note = QString::fromStdString(nameNote_) + (note.isEmpty() ? "" : "\n" + note);
+  if (!nameNote_.empty())
+    note = QString::fromStdString(nameNote_) + (note.isEmpty() ? "" : "\n" + note);
   // A line wider than the window goes on under itself after its first
   // comma (the size, then how it departs), so that it is read whole.
   QLabel* label = ui_->lblRasterSize;
@@ -161,7 +165,8 @@ void FrmMain::ShowRasterLines() {
   ui_->lblRasterSize->setStyleSheet(departs ? QStringLiteral("color: rgb(192, 0, 0);") : QString());
   ui_->lblRasterNote->setText(note);
   // Two lines are kept for the note; a longer one is read whole in its tooltip.
-  ui_->lblRasterNote->setToolTip(baseTips_[2] + (note.isEmpty() ? QString() : QLatin1Char('\n') + note));
+  ui_->lblRasterNote->setToolTip(baseTips_[2] +
+                                 (note.isEmpty() ? QString() : QLatin1Char('\n') + note));
 }
 
 }  // namespace planset::ui

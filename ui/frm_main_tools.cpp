@@ -43,7 +43,9 @@ void FrmMain::StartRasterTypeChange() {
     show();
     return;
   }
-  if (frmRash_ == nullptr) frmRash_ = new FrmRash(prompter_, files_, [this] { show(); }, this);
+  if (frmRash_ == nullptr)
+    frmRash_ = new FrmRash(
+        prompter_, files_, [this] { show(); }, this);
   frmRash_->SetHelpDirectories(helpDirectories_);
   frmRash_->ShowFor(std::move(*paths));
 }
@@ -103,7 +105,8 @@ void FrmMain::UndoLastOperation() {
   undoProgress_->setWindowModality(Qt::WindowModal);
   undoProgress_->setMinimumWidth(360);
   auto* layout = new QVBoxLayout(undoProgress_);
-  auto* label = new QLabel(FromUtf8("Отмена операции " + std::to_string(undo_->runNumber()) + "..."), undoProgress_);
+  auto* label = new QLabel(
+      FromUtf8("Отмена операции " + std::to_string(undo_->runNumber()) + "..."), undoProgress_);
   label->setObjectName(QStringLiteral("lblUndo"));
   auto* bar = new QProgressBar(undoProgress_);
   bar->setObjectName(QStringLiteral("prgUndo"));
@@ -126,10 +129,12 @@ void FrmMain::UndoLastOperation() {
   WindowUndo* running = undo_.get();
   undoThread_ = QThread::create([this, running] {
     UndoProgressObserver observer([this](size_t done) {
-      QMetaObject::invokeMethod(this, [this, done] { ShowUndoProgress(done); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, done] { ShowUndoProgress(done); }, Qt::QueuedConnection);
     });
     UndoOutcome out = running->Run(StopToken([this] { return undoStop_.load(); }), &observer);
-    QMetaObject::invokeMethod(this, [this, out] { FinishUndo(out); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, out] { FinishUndo(out); }, Qt::QueuedConnection);
   });
   undoThread_->start();
 }
@@ -170,9 +175,10 @@ void FrmMain::FinishUndo(UndoOutcome out) {
 void FrmMain::ExportCatalog() {
   WindowJournal journal(files_);
   RunContext context(journal);
-  planset::ExportCatalog(context, toolFlags_, prompter_, CommonDialog1(), [&](const std::string& catalog) {
-    return journal.Start(prompter_, "export", {"-o", catalog});
-  });
+  planset::ExportCatalog(context, toolFlags_, prompter_, CommonDialog1(),
+                         [&](const std::string& catalog) {
+                           return journal.Start(prompter_, "export", {"-o", catalog});
+                         });
 }
 
 // Iz_Text: the re-registration of chosen registration files from a catalog
@@ -181,10 +187,10 @@ void FrmMain::ExportCatalog() {
 void FrmMain::ReregisterFromCatalog() {
   WindowJournal journal(files_);
   RunContext context(journal);
-  planset::ReregisterFromCatalog(context, toolFlags_, prompter_, CommonDialog1(),
-                                 [&](const std::string& catalog) {
-                                   return journal.Start(prompter_, "reregister", {"--catalog", catalog});
-                                 });
+  planset::ReregisterFromCatalog(
+      context, toolFlags_, prompter_, CommonDialog1(), [&](const std::string& catalog) {
+        return journal.Start(prompter_, "reregister", {"--catalog", catalog});
+      });
 }
 
 }  // namespace planset::ui

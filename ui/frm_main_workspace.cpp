@@ -4,10 +4,10 @@
 // Cancel brings this window back (FilDial).
 #include <QApplication>
 
+#include "forms/editor_state.h"
 #include "ui/frm_edit.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
-#include "forms/editor_state.h"
 
 namespace planset::ui {
 

@@ -1,7 +1,7 @@
 #include "ui/frm_rash.h"
 
-#include "forms/run_undo.h"
 #include "forms/help_file.h"
+#include "forms/run_undo.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -42,7 +42,8 @@ FrmRash::FrmRash(Prompter& prompter, FileSystem& files, std::function<void()> sh
   ui_->Frame1->setPalette(framePalette);
 
   for (const RasterType& t : kRasterTypes) {
-    auto* option = findChild<QRadioButton*>(QLatin1String(t.optionName.data(), static_cast<qsizetype>(t.optionName.size())));
+    auto* option = findChild<QRadioButton*>(
+        QLatin1String(t.optionName.data(), static_cast<qsizetype>(t.optionName.size())));
     Q_ASSERT(option != nullptr);
     options_.emplace_back(option, t.code);
   }

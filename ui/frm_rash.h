@@ -22,8 +22,8 @@
 
 #include "core/file/file.h"
 #include "core/prompter.h"
-#include "tools/raster_type.h"
 #include "core/run_outcome.h"
+#include "tools/raster_type.h"
 
 class QRadioButton;
 
@@ -49,7 +49,9 @@ class FrmRash : public QDialog {
 
   // The directories the About box looks in for the help file (the main
   // window's); none by default.
-  void SetHelpDirectories(std::vector<std::string> directories) { helpDirectories_ = std::move(directories); }
+  void SetHelpDirectories(std::vector<std::string> directories) {
+    helpDirectories_ = std::move(directories);
+  }
 
   // Shows the window modally (over all other windows, without waiting) with
   // `paths` (UTF-8, in order) as the files of the next runs. The choice is

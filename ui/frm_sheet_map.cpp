@@ -22,7 +22,8 @@ constexpr char kPictureFilter[] = "Рисунок PNG (*.png) |*.png|Рисун�
 bool EndsWithFolded(const std::string& s, const std::string& ext) {
   if (s.size() < ext.size()) return false;
   for (size_t i = 0; i < ext.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - ext.size() + i])) != ext[i]) return false;
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - ext.size() + i])) != ext[i])
+      return false;
   }
   return true;
 }
@@ -70,18 +71,19 @@ FrmSheetMap::FrmSheetMap(Prompter& prompter, FileSystem& files, FileDialog& file
   connect(ui_->cmdBrowse, &QPushButton::clicked, this, &FrmSheetMap::OnBrowse);
   connect(ui_->cmdSave, &QPushButton::clicked, this, &FrmSheetMap::OnSave);
   connect(ui_->cmdClose, &QPushButton::clicked, this, &QWidget::hide);
-  connect(ui_->lstProblems, &QListWidget::itemSelectionChanged, this, &FrmSheetMap::OnProblemSelected);
+  connect(ui_->lstProblems, &QListWidget::itemSelectionChanged, this,
+          &FrmSheetMap::OnProblemSelected);
   connect(ui_->mapView, &SheetMapView::sheetClicked, this, &FrmSheetMap::OnMapSheetClicked);
   connect(ui_->mapView, &SheetMapView::gapClicked, this, &FrmSheetMap::OnMapGapClicked);
 
   // The ground point under the pointer, at the bottom beside the summary.
   auto* pointer = new QLabel(this);
   pointer->setObjectName(QStringLiteral("lblPointer"));
-  pointer->setMinimumWidth(pointer->fontMetrics().horizontalAdvance(QStringLiteral("X=0000000.0 Y=0000000.0")));
+  pointer->setMinimumWidth(
+      pointer->fontMetrics().horizontalAdvance(QStringLiteral("X=0000000.0 Y=0000000.0")));
   ui_->layBottom->insertWidget(1, pointer);
-  connect(ui_->mapView, &SheetMapView::pointerMoved, this, [pointer](double x, double y) {
-    pointer->setText(Q(forms::PointerText(x, y)));
-  });
+  connect(ui_->mapView, &SheetMapView::pointerMoved, this,
+          [pointer](double x, double y) { pointer->setText(Q(forms::PointerText(x, y))); });
 
   // The folder of the last archive shown, across starts.
   folderFile_ = forms::SheetMapFolderPath();
@@ -118,7 +120,8 @@ void FrmSheetMap::SetLoadingState(bool on) {
 void FrmSheetMap::Load(const std::string& directory) {
   if (thread_) return;
   if (directory.empty()) {
-    prompter_.Show("Сообщение об ошибке!", "Укажите каталог архива.", Icon::kExclamation, Buttons::kOk);
+    prompter_.Show("Сообщение об ошибке!", "Укажите каталог архива.", Icon::kExclamation,
+                   Buttons::kOk);
     return;
   }
   ui_->txtPath->setText(Q(directory));
@@ -157,7 +160,8 @@ void FrmSheetMap::Load(const std::string& directory) {
         makers.emplace_back([&report, &parts, t, count] {
           const size_t from = count * t / kTextThreads, to = count * (t + 1) / kTextThreads;
           parts[t].reserve(static_cast<qsizetype>(to - from));
-          for (size_t k = from; k < to; ++k) parts[t] << Q(archive::ProblemText(report, report.problems[k]));
+          for (size_t k = from; k < to; ++k)
+            parts[t] << Q(archive::ProblemText(report, report.problems[k]));
         });
       }
       loaded->picture = MakeSheetMapPicture(report);
@@ -165,7 +169,8 @@ void FrmSheetMap::Load(const std::string& directory) {
       loaded->problemTexts.reserve(static_cast<qsizetype>(count));
       for (const QStringList& part : parts) loaded->problemTexts << part;
     }
-    QMetaObject::invokeMethod(this, [this, loaded] { OnFinished(loaded); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, loaded] { OnFinished(loaded); }, Qt::QueuedConnection);
   });
   thread_->start();
 }
@@ -185,9 +190,11 @@ void FrmSheetMap::OnFinished(std::shared_ptr<Loaded> loaded) {
   if (!result->ok()) {
     SetLoadingState(false);
     // The map still shows what it showed, and says which archive that is.
-    ui_->lblSummary->setText(shownDirectory_.empty() ? QString() : Q(forms::CancelledText(shownDirectory_)));
-    prompter_.Show("Сообщение об ошибке!", "Нет такого каталога: " + ui_->txtPath->text().toStdString(),
-                   Icon::kExclamation, Buttons::kOk);
+    ui_->lblSummary->setText(shownDirectory_.empty() ? QString()
+                                                     : Q(forms::CancelledText(shownDirectory_)));
+    prompter_.Show("Сообщение об ошибке!",
+                   "Нет такого каталога: " + ui_->txtPath->text().toStdString(), Icon::kExclamation,
+                   Buttons::kOk);
   } else if (result->value().cancelled) {
     SetLoadingState(false);
     ui_->lblSummary->setText(Q(forms::CancelledText(shownDirectory_)));
@@ -224,8 +231,9 @@ void FrmSheetMap::OnProblemSelected() {
   if (items.isEmpty()) return;
   const size_t k = static_cast<size_t>(ui_->lstProblems->row(items.front()));
   const archive::Problem& p = report_->problems[k];
-  ui_->mapView->Select(p.sheets, p.kind == archive::ProblemKind::kGap ? std::optional<size_t>(k) : std::nullopt,
-                       !fromMap_);
+  ui_->mapView->Select(
+      p.sheets, p.kind == archive::ProblemKind::kGap ? std::optional<size_t>(k) : std::nullopt,
+      !fromMap_);
   currentSheet_ = p.sheets.empty() ? std::nullopt : std::optional<size_t>(p.sheets.front());
   ShowFiles(currentSheet_, k);
 }
@@ -248,9 +256,11 @@ void FrmSheetMap::OnMapGapClicked(size_t problem) {
 void FrmSheetMap::SelectSheetAt(std::optional<size_t> sheet, bool bringIntoView) {
   if (!report_ || (sheet && *sheet >= report_->sheets.size())) return;
   currentSheet_ = sheet;
-  ui_->mapView->Select(sheet ? std::vector<size_t>{*sheet} : std::vector<size_t>{}, std::nullopt, bringIntoView);
+  ui_->mapView->Select(sheet ? std::vector<size_t>{*sheet} : std::vector<size_t>{}, std::nullopt,
+                       bringIntoView);
   std::optional<size_t> problem;
-  if (sheet && !report_->problemsOfSheet[*sheet].empty()) problem = report_->problemsOfSheet[*sheet].front();
+  if (sheet && !report_->problemsOfSheet[*sheet].empty())
+    problem = report_->problemsOfSheet[*sheet].front();
   syncing_ = true;
   ui_->lstProblems->clearSelection();
   if (problem) {
@@ -270,8 +280,8 @@ void FrmSheetMap::ShowFiles(std::optional<size_t> sheet, std::optional<size_t> p
     const archive::SheetFile& s = report_->sheets[listed];
     lines << "Файл регистрации: " + Q(s.tabPath) << "Растр: " + Q(s.rasterPath);
     // Metres per pixel to four digits: 0.0635, not the fit's 0.063500127000254.
-    lines << Q("Угол X=" + NumberText(s.cornerX) + " Y=" + NumberText(s.cornerY) + ", Dx=" +
-               NumberText(s.dx) + " Dy=" + NumberText(s.dy) + ", ") +
+    lines << Q("Угол X=" + NumberText(s.cornerX) + " Y=" + NumberText(s.cornerY) +
+               ", Dx=" + NumberText(s.dx) + " Dy=" + NumberText(s.dy) + ", ") +
                  QString::number(s.metresPerPixel, 'g', 4) + Q(" м на пиксел");
   }
   if (sheet) {
@@ -285,14 +295,16 @@ void FrmSheetMap::ShowFiles(std::optional<size_t> sheet, std::optional<size_t> p
 }
 
 Status FrmSheetMap::SavePicture(const std::string& path) {
-  const QByteArray bytes = EndsWithFolded(path, ".svg") ? ui_->mapView->RenderSvg() : ui_->mapView->RenderPng();
+  const QByteArray bytes =
+      EndsWithFolded(path, ".svg") ? ui_->mapView->RenderSvg() : ui_->mapView->RenderPng();
   // An output like the others: never over a file the tools would take for
   // a registration file or a workspace (asked of the locked file before
   // anything is written), never through another user's planted link (the
   // file layer's replace refuses one).
   ReplaceOptions options;
   options.existing = NotOverAToolFile;
-  return WriteFileAtomically(files_, path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+  return WriteFileAtomically(files_, path,
+                             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
                              options);
 }
 
@@ -307,10 +319,11 @@ void FrmSheetMap::OnSave() {
   Status st = SavePicture(path);
   if (st.code() == Status::Code::kInvalidInput) {
     // A registration file or a workspace under that name: left as it is.
-    prompter_.Show("Сообщение об ошибке!", "Рисунок не сохранён: " + st.message(), Icon::kExclamation,
-                   Buttons::kOk);
+    prompter_.Show("Сообщение об ошибке!", "Рисунок не сохранён: " + st.message(),
+                   Icon::kExclamation, Buttons::kOk);
   } else if (!st.ok()) {
-    prompter_.Show("Ошибка записи на диск!", "Рисунок не сохранён: " + path, Icon::kError, Buttons::kOk);
+    prompter_.Show("Ошибка записи на диск!", "Рисунок не сохранён: " + path, Icon::kError,
+                   Buttons::kOk);
   }
 }
 

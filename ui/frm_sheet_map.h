@@ -37,15 +37,15 @@ class FrmSheetMap : public QWidget {
 
  public:
   // The check itself; tests put a slower one in its place.
-  using Loader =
-      std::function<Result<archive::ArchiveReport>(const archive::CheckRequest&, const archive::CheckControl&)>;
+  using Loader = std::function<Result<archive::ArchiveReport>(const archive::CheckRequest&,
+                                                              const archive::CheckControl&)>;
   // Opens a directory chooser; none when the operator cancelled.
   using DirectoryChooser = std::function<std::optional<std::string>()>;
 
   // `prompter` and `fileDialog` (the save dialog) must outlive the window.
   // `files`: what the check reads through; it must outlive the window.
-  FrmSheetMap(Prompter& prompter, FileSystem& files, FileDialog& fileDialog, DirectoryChooser chooseDirectory,
-              QWidget* parent = nullptr);
+  FrmSheetMap(Prompter& prompter, FileSystem& files, FileDialog& fileDialog,
+              DirectoryChooser chooseDirectory, QWidget* parent = nullptr);
   ~FrmSheetMap() override;  // stops and waits for a running check
 
   // Starts the check of `directory` (as "Показать" does with the path box).

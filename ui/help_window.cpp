@@ -9,7 +9,8 @@
 
 namespace planset::ui {
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
+HelpWindow::HelpWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("HelpWindow"));
   setWindowTitle(QStringLiteral("Помощь - Регистрация растров в MapInfo"));
   browser_->setObjectName(QStringLiteral("helpText"));

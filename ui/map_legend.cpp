@@ -9,11 +9,16 @@ namespace planset::ui {
 
 QColor RankColour(int rank) {
   switch (rank) {
-    case 1: return {255, 230, 120, 200};  // off the grid, another extent: yellow
-    case 2: return {255, 170, 80, 200};   // the raster: orange
-    case 3: return {240, 110, 110, 200};  // two sheets in one place: red
-    case 4: return {255, 0, 0, 40};       // a gap: a pale red cell, dashed
-    default: return {225, 235, 225, 200};
+    case 1:
+      return {255, 230, 120, 200};  // off the grid, another extent: yellow
+    case 2:
+      return {255, 170, 80, 200};  // the raster: orange
+    case 3:
+      return {240, 110, 110, 200};  // two sheets in one place: red
+    case 4:
+      return {255, 0, 0, 40};  // a gap: a pale red cell, dashed
+    default:
+      return {225, 235, 225, 200};
   }
 }
 
@@ -27,7 +32,8 @@ void DrawMapLegend(QPainter& painter, const QRectF& strip, double metresPerPixel
   painter.setFont(font);
   const double swatch = row * 1.6;
   for (size_t i = 0; i < legend.size(); ++i) {
-    const QRectF box(strip.left() + row / 2, strip.top() + row / 2 + static_cast<double>(i) * row, swatch, row * 0.75);
+    const QRectF box(strip.left() + row / 2, strip.top() + row / 2 + static_cast<double>(i) * row,
+                     swatch, row * 0.75);
     QPen pen(legend[i].rank == 4 ? QColor(220, 0, 0) : QColor(Qt::black), std::max(1.0, row / 20),
              legend[i].rank == 4 ? Qt::DashLine : Qt::SolidLine);
     painter.setPen(pen);

@@ -36,14 +36,18 @@ void PathLabel::SetTwoLines(bool on) {
   update();
 }
 
-int PathLabel::TextWidth() const { return std::max(0, contentsRect().width() - 2 * std::max(0, margin()) - 4); }
+int PathLabel::TextWidth() const {
+  return std::max(0, contentsRect().width() - 2 * std::max(0, margin()) - 4);
+}
 
 QString PathLabel::shownText() const {
   const int width = TextWidth();
   const QString whole = text();
   const QFontMetrics fm = fontMetrics();
-  if (!twoLines_ || fm.horizontalAdvance(whole) <= width) return fm.elidedText(whole, Qt::ElideMiddle, width);
-  const qsizetype cut = std::max(whole.lastIndexOf(QLatin1Char('/')), whole.lastIndexOf(QLatin1Char('\\')));
+  if (!twoLines_ || fm.horizontalAdvance(whole) <= width)
+    return fm.elidedText(whole, Qt::ElideMiddle, width);
+  const qsizetype cut =
+      std::max(whole.lastIndexOf(QLatin1Char('/')), whole.lastIndexOf(QLatin1Char('\\')));
   if (cut < 0) return fm.elidedText(whole, Qt::ElideLeft, width);
   const QString directory = whole.left(cut + 1);
   const QString name = whole.mid(cut + 1);
@@ -58,7 +62,8 @@ QString PathLabel::shownText() const {
   qsizetype split = fit;
   const qsizetype blank = name.lastIndexOf(QLatin1Char(' '), fit);
   if (blank > 0 && blank > fit / 2) split = blank + 1;
-  return name.left(split).trimmed() + QLatin1Char('\n') + fm.elidedText(name.mid(split), Qt::ElideLeft, width);
+  return name.left(split).trimmed() + QLatin1Char('\n') +
+         fm.elidedText(name.mid(split), Qt::ElideLeft, width);
 }
 
 void PathLabel::paintEvent(QPaintEvent*) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/fs.h"
-#include "forms/settings_file.h"
 #include "core/stop_request.h"
+#include "forms/settings_file.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
 #include "ui/program_start.h"

@@ -5,8 +5,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "forms/data_file.h"
 #include "core/number_format.h"
+#include "forms/data_file.h"
 
 namespace planset::ui {
 
@@ -20,8 +20,7 @@ std::vector<std::string> TranslationDirectories(const std::string& installedData
   return {programDir.toStdString(),
           QDir::cleanPath(programDir + QStringLiteral("/translations")).toStdString(),
           QDir::cleanPath(programDir + QStringLiteral("/../share/planset")).toStdString(),
-          installedDataDir,
-          QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString()};
+          installedDataDir, QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString()};
 }
 
 std::string InstallQtTranslation(FileSystem& fs, const std::vector<std::string>& directories) {

@@ -13,8 +13,8 @@ QString QtFileDialog::NameFilters(const std::string& filter) {
   for (const FilterPair& pair : SplitFilterText(filter)) {
     QString patterns = QString::fromStdString(pair.pattern).trimmed();
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << QString::fromStdString(pair.description).trimmed() + QStringLiteral(" (") + patterns +
-                   QLatin1Char(')');
+    filters << QString::fromStdString(pair.description).trimmed() + QStringLiteral(" (") +
+                   patterns + QLatin1Char(')');
   }
   return filters.join(QStringLiteral(";;"));
 }
@@ -31,7 +31,8 @@ std::vector<std::string> QtFileDialog::Open(const std::string& title, const std:
   std::vector<std::string> paths;
   if (dialog.exec() != QDialog::Accepted) return paths;
   // Handed on with the system's separators ("\\" on Windows), as typed there.
-  for (const QString& path : dialog.selectedFiles()) paths.push_back(QDir::toNativeSeparators(path).toStdString());
+  for (const QString& path : dialog.selectedFiles())
+    paths.push_back(QDir::toNativeSeparators(path).toStdString());
   if (!multiSelect && paths.size() > 1) paths.resize(1);
   return paths;
 }
@@ -49,8 +50,9 @@ std::string QtFileDialog::Save(const std::string& title, const std::string& filt
   // A name typed without an extension gets the chosen filter's; the path
   // is handed on with the system's separators.
   const qsizetype chosen = filters.split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter());
-  return WithDefaultExtension(QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString(),
-                              FilterExtension(filter, chosen < 0 ? 0 : static_cast<size_t>(chosen)));
+  return WithDefaultExtension(
+      QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString(),
+      FilterExtension(filter, chosen < 0 ? 0 : static_cast<size_t>(chosen)));
 }
 
 }  // namespace planset::ui

@@ -18,11 +18,16 @@ namespace {
 
 QMessageBox::Icon BoxIcon(Icon icon) {
   switch (icon) {
-    case Icon::kInformation: return QMessageBox::Information;
-    case Icon::kQuestion: return QMessageBox::Question;
-    case Icon::kExclamation: return QMessageBox::Warning;
-    case Icon::kError: return QMessageBox::Critical;
-    case Icon::kNone: break;
+    case Icon::kInformation:
+      return QMessageBox::Information;
+    case Icon::kQuestion:
+      return QMessageBox::Question;
+    case Icon::kExclamation:
+      return QMessageBox::Warning;
+    case Icon::kError:
+      return QMessageBox::Critical;
+    case Icon::kNone:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -37,12 +42,14 @@ std::vector<ButtonSpec> ButtonsOf(Buttons buttons) {
   switch (buttons) {
     case Buttons::kYesNo:
     case Buttons::kYesNoDefaultNo:
-      return {{"Да", QMessageBox::YesRole, Answer::kYes}, {"Нет", QMessageBox::NoRole, Answer::kNo}};
+      return {{"Да", QMessageBox::YesRole, Answer::kYes},
+              {"Нет", QMessageBox::NoRole, Answer::kNo}};
     case Buttons::kYesNoCancel:
       return {{"Да", QMessageBox::YesRole, Answer::kYes},
               {"Нет", QMessageBox::NoRole, Answer::kNo},
               {"Отмена", QMessageBox::RejectRole, Answer::kCancel}};
-    case Buttons::kOk: break;
+    case Buttons::kOk:
+      break;
   }
   return {{"OK", QMessageBox::AcceptRole, Answer::kOk}};
 }
@@ -91,7 +98,8 @@ class FittedMessageBox : public QMessageBox {
     }
     QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
     titleFont.setBold(true);
-    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarExtras;
+    const int titleWidth =
+        QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarExtras;
     width = std::min(std::max(width, titleWidth), screenWidth);
     layout()->activate();
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)

@@ -8,7 +8,8 @@
 namespace planset::ui {
 
 void FitIntoScreen(QWidget* window) {
-  QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  QScreen* screen =
+      window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
   // The frame around the contents; before the first framing a title bar's
@@ -23,12 +24,15 @@ void FitIntoScreen(QWidget* window) {
   const int width = std::min(inner.width(), area.width() - extraW);
   const int height = std::min(inner.height(), area.height() - extraH);
   if (width < inner.width() || height < inner.height()) {
-    window->setMinimumSize(std::min(window->minimumWidth(), width), std::min(window->minimumHeight(), height));
+    window->setMinimumSize(std::min(window->minimumWidth(), width),
+                           std::min(window->minimumHeight(), height));
     window->resize(width, height);
   }
   QPoint at = window->pos();
-  at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width - extraW)));
-  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height - extraH)));
+  at.setX(
+      std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width - extraW)));
+  at.setY(
+      std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height - extraH)));
   if (at != window->pos()) window->move(at);
 }
 

@@ -2,8 +2,8 @@
 
 #include <QBuffer>
 #include <QGraphicsRectItem>
-#include <QHelpEvent>
 #include <QGraphicsScene>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -212,7 +212,8 @@ SheetMapPicture MakeSheetMapPicture(const archive::ArchiveReport& report) {
     part(0, n);
   } else {
     std::vector<std::thread> helpers;
-    for (size_t t = 1; t < kThreads; ++t) helpers.emplace_back(part, n * t / kThreads, n * (t + 1) / kThreads);
+    for (size_t t = 1; t < kThreads; ++t)
+      helpers.emplace_back(part, n * t / kThreads, n * (t + 1) / kThreads);
     part(0, n / kThreads);
     for (std::thread& h : helpers) h.join();
   }
@@ -223,7 +224,8 @@ SheetMapPicture MakeSheetMapPicture(const archive::ArchiveReport& report) {
   for (size_t i = 0; i < n; ++i) {
     auto [at, isFirst] = byFootprint.try_emplace(keys[i], i);
     if (!isFirst) {
-      pic.names[i] = std::exchange(pic.names[at->second], QString()) + QLatin1Char('\n') + pic.names[i];
+      pic.names[i] =
+          std::exchange(pic.names[at->second], QString()) + QLatin1Char('\n') + pic.names[i];
       at->second = i;
     }
     pic.all = pic.all.isNull() ? pic.bounds[i] : pic.all.united(pic.bounds[i]);
@@ -256,7 +258,9 @@ void SheetMapView::Clear() {
   report_ = nullptr;
 }
 
-void SheetMapView::Show(const archive::ArchiveReport& report) { Show(report, MakeSheetMapPicture(report)); }
+void SheetMapView::Show(const archive::ArchiveReport& report) {
+  Show(report, MakeSheetMapPicture(report));
+}
 
 void SheetMapView::Show(const archive::ArchiveReport& report, SheetMapPicture picture) {
   Clear();
@@ -308,8 +312,9 @@ void SheetMapView::Select(const std::vector<size_t>& sheets, std::optional<size_
     QRectF seen = mapToScene(viewport()->rect()).boundingRect();
     // Far out: zoom in to some sheets across.
     if (box.width() * 40 < seen.width()) {
-      fitInView(box.adjusted(-box.width() * 3, -box.height() * 3, box.width() * 3, box.height() * 3),
-                Qt::KeepAspectRatio);
+      fitInView(
+          box.adjusted(-box.width() * 3, -box.height() * 3, box.width() * 3, box.height() * 3),
+          Qt::KeepAspectRatio);
     }
     centerOn(box.center());
   }
@@ -321,7 +326,8 @@ QPoint SheetMapView::SheetCentre(size_t sheet) const {
 
 std::optional<size_t> SheetMapView::SheetAt(const QPoint& viewportPoint) const {
   if (!sheets_) return std::nullopt;
-  return sheets_->At(viewportTransform().inverted().map(QPointF(viewportPoint) + QPointF(0.5, 0.5)));
+  return sheets_->At(
+      viewportTransform().inverted().map(QPointF(viewportPoint) + QPointF(0.5, 0.5)));
 }
 
 bool SheetMapView::viewportEvent(QEvent* event) {

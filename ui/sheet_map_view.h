@@ -22,16 +22,16 @@ namespace planset::ui {
 // widget and can be made in any thread (the loading thread makes it, so
 // that the window does not wait for it).
 struct SheetMapPicture {
-  archive::GroundPoint origin;       // the lower-left corner of all footprints
-  std::vector<QPolygonF> outlines;   // per sheet, scene coordinates
-  std::vector<QRectF> bounds;        // per sheet, the outline's bounds
-  std::vector<bool> upright;         // the outline is its bounds
-  std::vector<int> fills;            // per sheet, its colour rank (map_legend.h)
+  archive::GroundPoint origin;      // the lower-left corner of all footprints
+  std::vector<QPolygonF> outlines;  // per sheet, scene coordinates
+  std::vector<QRectF> bounds;       // per sheet, the outline's bounds
+  std::vector<bool> upright;        // the outline is its bounds
+  std::vector<int> fills;           // per sheet, its colour rank (map_legend.h)
   // Per sheet the name drawn on it: sheets on one footprint show their
   // names one under another on the last of them, the others none.
   std::vector<QString> names;
-  std::vector<QString> tooltips;     // per sheet, its registration file
-  QRectF all;                        // the bounds of every outline
+  std::vector<QString> tooltips;  // per sheet, its registration file
+  QRectF all;                     // the bounds of every outline
 };
 SheetMapPicture MakeSheetMapPicture(const archive::ArchiveReport& report);
 

@@ -2,11 +2,11 @@
 
 #include <QIconEngine>
 #include <QMouseEvent>
-#include <algorithm>
-#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
+#include <cmath>
 
 namespace planset::ui {
 namespace {
@@ -25,7 +25,10 @@ QPainterPath Contour(const QRectF& r, double y, double amplitude, double phase) 
     const double t = static_cast<double>(i) / steps;
     const double yy = y + amplitude * std::sin((t * 2.2 + phase) * 3.14159);
     QPointF p(r.left() + t * r.width(), r.top() + yy * r.height());
-    if (i == 0) path.moveTo(p); else path.lineTo(p);
+    if (i == 0)
+      path.moveTo(p);
+    else
+      path.lineTo(p);
   }
   return path;
 }
@@ -114,7 +117,8 @@ void PaintSurveySheet(QPainter& painter, const QRectF& area) {
     painter.setPen(kInk);
     const QRectF top(paper.left(), paper.top(), paper.width(), frame.top() - paper.top());
     painter.drawText(top, Qt::AlignCenter, QStringLiteral("6123-1456"));
-    const QRectF bottom(frame.left(), frame.bottom(), frame.width(), paper.bottom() - frame.bottom());
+    const QRectF bottom(frame.left(), frame.bottom(), frame.width(),
+                        paper.bottom() - frame.bottom());
     // The lower-left corner of the sheet named by its title, in metres.
     painter.drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("6123000  1456000"));
   }

@@ -28,8 +28,9 @@ QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
 class SvgPaintEngine : public QPaintEngine {
  public:
   SvgPaintEngine()
-      : QPaintEngine(PaintEngineFeatures(AllFeatures) & ~(PatternBrush | PerspectiveTransform | ConicalGradientFill |
-                                                           PorterDuff | BlendModes | RasterOpModes)) {}
+      : QPaintEngine(PaintEngineFeatures(AllFeatures) &
+                     ~(PatternBrush | PerspectiveTransform | ConicalGradientFill | PorterDuff |
+                       BlendModes | RasterOpModes)) {}
 
   bool begin(QPaintDevice*) override {
     body_.clear();
@@ -90,13 +91,15 @@ class SvgPaintEngine : public QPaintEngine {
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
     const QFont font = item.font();
     const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * kDpi / 72.0;
-    QString a = "x=\"" + Num(p.x()) + "\" y=\"" + Num(p.y()) + "\" font-family=\"" + Escaped(font.family()) +
-                "\" font-size=\"" + Num(px) + "\" fill=\"" + Colour(pen_.color()) + '"';
+    QString a = "x=\"" + Num(p.x()) + "\" y=\"" + Num(p.y()) + "\" font-family=\"" +
+                Escaped(font.family()) + "\" font-size=\"" + Num(px) + "\" fill=\"" +
+                Colour(pen_.color()) + '"';
     const double alpha = pen_.color().alphaF() * opacity_;
     if (alpha < 1) a += " fill-opacity=\"" + Num(alpha) + '"';
     if (font.bold()) a += " font-weight=\"bold\"";
     if (font.italic()) a += " font-style=\"italic\"";
-    body_ += "<text " + a + Transform() + " xml:space=\"preserve\">" + Escaped(item.text()) + "</text>\n";
+    body_ += "<text " + a + Transform() + " xml:space=\"preserve\">" + Escaped(item.text()) +
+             "</text>\n";
   }
 
   // Pictures are not part of what this program draws.
@@ -108,8 +111,8 @@ class SvgPaintEngine : public QPaintEngine {
   QString Transform() const {
     if (transform_.isIdentity()) return {};
     const QTransform& t = transform_;
-    return " transform=\"matrix(" + Num(t.m11()) + ' ' + Num(t.m12()) + ' ' + Num(t.m21()) + ' ' + Num(t.m22()) +
-           ' ' + Num(t.dx()) + ' ' + Num(t.dy()) + ")\"";
+    return " transform=\"matrix(" + Num(t.m11()) + ' ' + Num(t.m12()) + ' ' + Num(t.m21()) + ' ' +
+           Num(t.m22()) + ' ' + Num(t.dx()) + ' ' + Num(t.dy()) + ")\"";
   }
 
   QString Stroke() const {
@@ -126,14 +129,25 @@ class SvgPaintEngine : public QPaintEngine {
       if (!dashes.isEmpty()) s += " stroke-dasharray=\"" + dashes.trimmed() + '"';
     }
     switch (pen_.capStyle()) {
-      case Qt::FlatCap: break;
-      case Qt::RoundCap: s += " stroke-linecap=\"round\""; break;
-      default: s += " stroke-linecap=\"square\""; break;
+      case Qt::FlatCap:
+        break;
+      case Qt::RoundCap:
+        s += " stroke-linecap=\"round\"";
+        break;
+      default:
+        s += " stroke-linecap=\"square\"";
+        break;
     }
     switch (pen_.joinStyle()) {
-      case Qt::RoundJoin: s += " stroke-linejoin=\"round\""; break;
-      case Qt::BevelJoin: s += " stroke-linejoin=\"bevel\""; break;
-      default: s += " stroke-linejoin=\"miter\""; break;
+      case Qt::RoundJoin:
+        s += " stroke-linejoin=\"round\"";
+        break;
+      case Qt::BevelJoin:
+        s += " stroke-linejoin=\"bevel\"";
+        break;
+      default:
+        s += " stroke-linejoin=\"miter\"";
+        break;
     }
     return s;
   }
@@ -141,7 +155,8 @@ class SvgPaintEngine : public QPaintEngine {
   QString Fill(Qt::FillRule rule) const {
     if (brush_.style() == Qt::NoBrush) return " fill=\"none\"";
     QColor c = brush_.color();
-    if (brush_.gradient() && !brush_.gradient()->stops().isEmpty()) c = brush_.gradient()->stops().first().second;
+    if (brush_.gradient() && !brush_.gradient()->stops().isEmpty())
+      c = brush_.gradient()->stops().first().second;
     QString s = " fill=\"" + Colour(c) + '"';
     const double alpha = c.alphaF() * opacity_;
     if (alpha < 1) s += " fill-opacity=\"" + Num(alpha) + '"';
@@ -150,8 +165,8 @@ class SvgPaintEngine : public QPaintEngine {
   }
 
   void Element(const char* name, const QString& geometry, bool filled, Qt::FillRule rule) {
-    body_ += QString("<") + name + ' ' + geometry + (filled ? Fill(rule) : QString(" fill=\"none\"")) + Stroke() +
-             Transform() + "/>\n";
+    body_ += QString("<") + name + ' ' + geometry +
+             (filled ? Fill(rule) : QString(" fill=\"none\"")) + Stroke() + Transform() + "/>\n";
   }
 
   QPen pen_;
@@ -170,18 +185,27 @@ QPaintEngine* SvgPicture::paintEngine() const { return engine_.get(); }
 
 int SvgPicture::metric(PaintDeviceMetric metric) const {
   switch (metric) {
-    case PdmWidth: return size_.width();
-    case PdmHeight: return size_.height();
-    case PdmWidthMM: return static_cast<int>(std::lround(size_.width() * 25.4 / kDpi));
-    case PdmHeightMM: return static_cast<int>(std::lround(size_.height() * 25.4 / kDpi));
-    case PdmNumColors: return 0xffffff;
-    case PdmDepth: return 32;
+    case PdmWidth:
+      return size_.width();
+    case PdmHeight:
+      return size_.height();
+    case PdmWidthMM:
+      return static_cast<int>(std::lround(size_.width() * 25.4 / kDpi));
+    case PdmHeightMM:
+      return static_cast<int>(std::lround(size_.height() * 25.4 / kDpi));
+    case PdmNumColors:
+      return 0xffffff;
+    case PdmDepth:
+      return 32;
     case PdmDpiX:
     case PdmDpiY:
     case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return kDpi;
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+    case PdmPhysicalDpiY:
+      return kDpi;
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
   }
   return 0;
 }
@@ -189,10 +213,11 @@ int SvgPicture::metric(PaintDeviceMetric metric) const {
 QByteArray SvgPicture::Bytes() const {
   const QString w = QString::number(size_.width());
   const QString h = QString::number(size_.height());
-  QString doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w + "\" height=\"" + h +
-                "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n<title>" + Escaped(title_) + "</title>\n" +
-                engine_->body_ + "</svg>\n";
+  QString doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n<title>" +
+      Escaped(title_) + "</title>\n" + engine_->body_ + "</svg>\n";
   return doc.toUtf8();
 }
 

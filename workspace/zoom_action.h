@@ -7,8 +7,8 @@ namespace planset {
 // returns the action for the next one. The numbers are the ones the editor
 // has always used.
 enum class ZoomAction {
-  kNone = 0,    // no zoom line has been read yet
-  kTurnOn = 1,  // zoom lines are written without " Off": the range is in force
+  kNone = 0,     // no zoom line has been read yet
+  kTurnOn = 1,   // zoom lines are written without " Off": the range is in force
   kTurnOff = 2,  // zoom lines are written with " Off": the range is switched off
 };
 

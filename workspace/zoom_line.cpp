@@ -24,7 +24,8 @@ std::optional<ZoomRange> ReadZoomLine(std::string_view line, std::string* fault)
   std::string_view inner = line.substr(open + 1);
   size_t comma = inner.find(',');
   if (comma == std::string_view::npos) return malformed(kUnsplittable);
-  std::string_view afterComma = comma + 2 <= inner.size() ? inner.substr(comma + 2) : std::string_view();
+  std::string_view afterComma =
+      comma + 2 <= inner.size() ? inner.substr(comma + 2) : std::string_view();
   size_t close = afterComma.find(')');
   if (close == std::string_view::npos) return malformed(kUnsplittable);
 

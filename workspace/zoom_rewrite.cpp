@@ -59,9 +59,9 @@ ZoomRewriteResult RewriteWorkspaceZoom(RunContext& context, const ZoomRewriteReq
   // free and beside the workspace, a unique name beside it otherwise.
   auto begun = context.files.BeginReplace(workspacePath, {request.tempPath});
   if (!begun.ok()) {
-    return end(begun.status().code() == Status::Code::kBusy ? FileOutcome::kFailed
-                                                            : FileOutcome::kRefused,
-               begun.status());
+    return end(
+        begun.status().code() == Status::Code::kBusy ? FileOutcome::kFailed : FileOutcome::kRefused,
+        begun.status());
   }
   Replacement& replacement = *begun.value();
   if (replacement.original() == nullptr) {
@@ -88,8 +88,9 @@ ZoomRewriteResult RewriteWorkspaceZoom(RunContext& context, const ZoomRewriteReq
   // line ends: a damaged or mistaken file is left alone (its copy goes).
   if (st.ok() && !looks.IsText()) {
     result.count = 0;
-    return end(FileOutcome::kRefused,
-               Status::Format("не текстовый файл: управляющих символов больше, чем бывает в тексте"));
+    return end(
+        FileOutcome::kRefused,
+        Status::Format("не текстовый файл: управляющих символов больше, чем бывает в тексте"));
   }
   if (st.ok()) st = writer.Flush();
   // The copy is forced to the disk before it may take the workspace's place.

@@ -12,8 +12,8 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "core/run_context.h"
 #include "core/run_outcome.h"
@@ -87,8 +87,8 @@ struct ZoomRewriteResult {
   //   directory could not be forced to the disk (a crash may still give
   //   back the old); the action is toggled as for kRewritten.
   FileOutcome outcome = FileOutcome::kRefused;
-  Status status;         // why, for anything but kRewritten (English, for logs)
-  std::string tempPath;  // kReplaceFailed: the temporary file that holds the new text
+  Status status;                      // why, for anything but kRewritten (English, for logs)
+  std::string tempPath;               // kReplaceFailed: the temporary file that holds the new text
   std::vector<std::string> warnings;  // kRewritten, kNotDurable: see Replacement::warnings()
 };
 

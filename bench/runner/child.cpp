@@ -30,7 +30,8 @@ std::string ReadBack(int fd, size_t limit) {
   ::lseek(fd, 0, SEEK_SET);  // a pipe ignores it
   char buf[8192];
   ssize_t n;
-  while (s.size() < limit && (n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+  while (s.size() < limit && (n = ::read(fd, buf, sizeof buf)) > 0)
+    s.append(buf, static_cast<size_t>(n));
   if (s.size() > limit) s.resize(limit);
   return s;
 }
@@ -104,7 +105,8 @@ ChildRun RunChildOrDie(const ChildSpec& child) {
   ChildRun r = RunChild(child);
   if (r.status != 0) {
     std::fprintf(stderr, "planset_bench: %s", child.argv[0].c_str());
-    for (size_t i = 1; i < child.argv.size() && i < 6; ++i) std::fprintf(stderr, " %s", child.argv[i].c_str());
+    for (size_t i = 1; i < child.argv.size() && i < 6; ++i)
+      std::fprintf(stderr, " %s", child.argv[i].c_str());
     if (child.argv.size() > 6) std::fprintf(stderr, " ... (%zu arguments)", child.argv.size() - 1);
     std::fprintf(stderr, "\n  in %s\n  ended with status %d:\n%s\n",
                  child.cwd.empty() ? "." : child.cwd.c_str(), r.status, r.err.c_str());

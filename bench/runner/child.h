@@ -20,10 +20,10 @@ struct ChildSpec {
 struct ChildRun {
   double seconds = 0;
   long peakKiB = 0;
-  int status = -1;     // exit status; -1 when it did not exit normally
+  int status = -1;        // exit status; -1 when it did not exit normally
   long long startNs = 0;  // the fork, on CLOCK_MONOTONIC
-  std::string out;     // standard output, when kept
-  std::string err;     // standard error (the first 4 KiB), for reports of failures
+  std::string out;        // standard output, when kept
+  std::string err;        // standard error (the first 4 KiB), for reports of failures
 };
 
 ChildRun RunChild(const ChildSpec& spec);

@@ -27,7 +27,9 @@ std::string Num(double v) {
 
 std::string Pad(int v, int width) {
   std::string s = std::to_string(v);
-  return std::string(width > static_cast<int>(s.size()) ? static_cast<size_t>(width) - s.size() : 0, '0') + s;
+  return std::string(width > static_cast<int>(s.size()) ? static_cast<size_t>(width) - s.size() : 0,
+                     '0') +
+         s;
 }
 
 // "Планшет" in Windows-1251.
@@ -57,9 +59,11 @@ std::vector<std::string> MakeRegistrationFiles(const std::string& cli, const std
   std::vector<std::string> tabs;
   for (int row = 0; row * kRow < count; ++row) {
     // Fixtures, not runs to take back: no journal.
-    std::vector<std::string> argv = {cli,    "register", "--no-journal", "--scale", "500",
-                                      "--dpi", "300",      "--x",          Num(6000000 + 250.0 * row),
-                                      "--y",   "1400000",  "--step",       "y"};
+    std::vector<std::string> argv = {cli,       "register", "--no-journal",
+                                     "--scale", "500",      "--dpi",
+                                     "300",     "--x",      Num(6000000 + 250.0 * row),
+                                     "--y",     "1400000",  "--step",
+                                     "y"};
     std::vector<std::string> rasters;
     for (int col = 0; col < kRow && row * kRow + col < count; ++col) {
       std::string name = "n" + Pad(row, 3) + "_" + Pad(col, 3);
@@ -153,7 +157,8 @@ void CopyFiles(const std::string& from, const std::string& to) {
   fs::create_directories(to);
   for (const auto& e : fs::directory_iterator(from)) {
     if (!e.is_regular_file()) continue;
-    fs::copy_file(e.path(), fs::path(to) / e.path().filename(), fs::copy_options::overwrite_existing);
+    fs::copy_file(e.path(), fs::path(to) / e.path().filename(),
+                  fs::copy_options::overwrite_existing);
   }
   ::sync();
 }

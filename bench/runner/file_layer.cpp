@@ -41,7 +41,8 @@ std::string OnPath(const std::string& name) {
   return {};
 }
 
-std::vector<std::string> With(std::vector<std::string> argv, const std::vector<std::string>& files) {
+std::vector<std::string> With(std::vector<std::string> argv,
+                              const std::vector<std::string>& files) {
   argv.insert(argv.end(), files.begin(), files.end());
   return argv;
 }
@@ -69,7 +70,7 @@ struct Counted {
 };
 
 double Now() {
-  timespec t {};
+  timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
@@ -168,7 +169,8 @@ bool Replaced(const std::string& path, ino_t ino) {
 
 }  // namespace
 
-void CallsGroup(const std::string& cli, const std::string& baseline, const std::string& root, int n) {
+void CallsGroup(const std::string& cli, const std::string& baseline, const std::string& root,
+                int n) {
   const std::string strace = OnPath("strace");
   if (strace.empty()) {
     std::printf("\n(strace is not installed: no figures of system calls a file)\n");
@@ -203,8 +205,10 @@ void CallsGroup(const std::string& cli, const std::string& baseline, const std::
       count("planset-cli reregister (" + std::to_string(lines) + "-line catalog)",
             With({cli, "reregister", "--catalog", "kat.txt"}, files)),
   };
-  std::printf("\nSystem calls a file, %d files on tmpfs (strace -f -c, one run each, every file "
-              "replaced)\n\n", n);
+  std::printf(
+      "\nSystem calls a file, %d files on tmpfs (strace -f -c, one run each, every file "
+      "replaced)\n\n",
+      n);
   std::printf("  %-44s %10s %8s  %s\n", "command", "calls", "a file", "target");
   for (const Counted& c : counted) {
     const long total = c.calls.count("total") ? c.calls.at("total") : 0;
@@ -227,7 +231,8 @@ void CallsGroup(const std::string& cli, const std::string& baseline, const std::
   }
   long others = counted[1].calls.count("total") ? counted[1].calls.at("total") : 0;
   for (const auto& [calls, name] : byCount) others -= calls;
-  std::printf("; the rest (the process's start, batches, journal) %.3f\n", static_cast<double>(others) / n);
+  std::printf("; the rest (the process's start, batches, journal) %.3f\n",
+              static_cast<double>(others) / n);
   fs::remove_all(dir);
   fs::remove_all(orig);
   fs::remove_all(state);
@@ -255,7 +260,8 @@ void StopGroup(const std::string& cli, const std::string& wineCli, const std::st
       {"shift, as soon as it has taken the signals (gathering and looking at its names)",
        With(With({cli}, shift), files), signalsTaken},
       {"shift, once its first file is replaced", With(With({cli}, shift), files), firstReplaced},
-      {"check --no-raster-sizes ., as soon as it has taken the signals", {cli, "check", "--no-raster-sizes", "."},
+      {"check --no-raster-sizes ., as soon as it has taken the signals",
+       {cli, "check", "--no-raster-sizes", "."},
        signalsTaken},
   };
   const std::string wine = OnPath("wine");
@@ -265,15 +271,19 @@ void StopGroup(const std::string& cli, const std::string& wineCli, const std::st
     // start (wine has started the program, which gathers and looks at its
     // names), the other the first file replaced. The names go as one
     // wildcard, which the program expands itself.
-    const std::vector<std::string> wineShift = {wine, wineCli, "shift", "--x", "1", "--y", "1", "*.TAB"};
-    cases.push_back({"wine: shift *.TAB, 1 s after the start (expanding and looking at its names)", wineShift,
-                     [](pid_t, ino_t, double since) { return since >= 1.0; }});
-    cases.push_back({"wine: shift *.TAB, once its first file is replaced", wineShift, firstReplaced});
+    const std::vector<std::string> wineShift = {wine, wineCli, "shift", "--x",
+                                                "1",  "--y",   "1",     "*.TAB"};
+    cases.push_back({"wine: shift *.TAB, 1 s after the start (expanding and looking at its names)",
+                     wineShift, [](pid_t, ino_t, double since) { return since >= 1.0; }});
+    cases.push_back(
+        {"wine: shift *.TAB, once its first file is replaced", wineShift, firstReplaced});
   } else {
     std::printf("  (no Windows build of planset-cli given, or no wine: no figure under wine)\n");
   }
-  std::printf("\nCtrl+C (SIGINT) during a run of %d files on tmpfs: the time from the signal to the "
-              "process's end, %d runs each\n\n", n, runs);
+  std::printf(
+      "\nCtrl+C (SIGINT) during a run of %d files on tmpfs: the time from the signal to the "
+      "process's end, %d runs each\n\n",
+      n, runs);
   std::printf("  %-84s %9s %9s  %-9s %s\n", "when", "median s", "worst s", "status", "target");
   for (Case& c : cases) {
     std::vector<double> delays;
@@ -290,18 +300,21 @@ void StopGroup(const std::string& cli, const std::string& wineCli, const std::st
     }
     std::string status;
     for (const auto& [code, times] : statuses) {
-      status += (status.empty() ? "" : ",") + std::to_string(code) + (times > 1 ? "x" + std::to_string(times) : "");
+      status += (status.empty() ? "" : ",") + std::to_string(code) +
+                (times > 1 ? "x" + std::to_string(times) : "");
     }
     if (delays.empty()) {
-      std::printf("  %-84s %9s %9s  %-9s ended before the signal in every run\n", c.what.c_str(), "-", "-", "-");
+      std::printf("  %-84s %9s %9s  %-9s ended before the signal in every run\n", c.what.c_str(),
+                  "-", "-", "-");
       continue;
     }
     std::sort(delays.begin(), delays.end());
     const double median = delays[delays.size() / 2];
     const double worst = delays.back();
-    std::printf("  %-84s %9.3f %9.3f  %-9s <= 0.5 s, %s%s\n", c.what.c_str(), median, worst, status.c_str(),
-                worst <= 0.5 ? "met" : "missed",
-                early > 0 ? (" (" + std::to_string(early) + " ended before the signal)").c_str() : "");
+    std::printf(
+        "  %-84s %9.3f %9.3f  %-9s <= 0.5 s, %s%s\n", c.what.c_str(), median, worst, status.c_str(),
+        worst <= 0.5 ? "met" : "missed",
+        early > 0 ? (" (" + std::to_string(early) + " ended before the signal)").c_str() : "");
   }
   fs::remove_all(dir);
   fs::remove_all(state);

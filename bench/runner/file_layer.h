@@ -8,7 +8,8 @@
 namespace planset::bench {
 
 // `n` registration files in `root`/calls, each command once under strace.
-void CallsGroup(const std::string& cli, const std::string& baseline, const std::string& root, int n);
+void CallsGroup(const std::string& cli, const std::string& baseline, const std::string& root,
+                int n);
 
 // `n` registration files in `root`/stop; each case `runs` times. `wineCli`:
 // a Windows build of planset-cli (planset-cli.exe) to run under wine, or

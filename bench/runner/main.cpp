@@ -12,8 +12,8 @@
 // GROUPS is a comma-separated choice of tools, reregister, workspace,
 // longline, archive, startup, dialog, map, raster, journal, calls, stop
 // (default: all). --wine-cli names a Windows build of planset-cli for the
-// stop's figure under wine (default: $PLANSET_BENCH_WINE_CLI). --quick makes the data ten times smaller,
-// to try the runner out; its figures are not the benchmark's.
+// stop's figure under wine (default: $PLANSET_BENCH_WINE_CLI). --quick makes the data ten times
+// smaller, to try the runner out; its figures are not the benchmark's.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -53,15 +53,16 @@ struct Options {
   int runs = 11;
   int diskRuns = 3;
   int startRuns = 21;
-  std::set<std::string> groups = {"tools",   "reregister", "workspace", "longline", "archive",
-                                  "startup", "dialog",     "map",       "raster",  "journal",
-                                  "calls",   "stop"};
+  std::set<std::string> groups = {"tools",   "reregister", "workspace", "longline",
+                                  "archive", "startup",    "dialog",    "map",
+                                  "raster",  "journal",    "calls",     "stop"};
   std::string tmpfs = "/dev/shm";
   std::string disk = "/var/tmp";
   bool noDisk = false;
   bool quick = false;
   bool keep = false;
-  std::string wineCli = std::getenv("PLANSET_BENCH_WINE_CLI") ? std::getenv("PLANSET_BENCH_WINE_CLI") : "";
+  std::string wineCli =
+      std::getenv("PLANSET_BENCH_WINE_CLI") ? std::getenv("PLANSET_BENCH_WINE_CLI") : "";
 };
 
 struct Programs {
@@ -77,10 +78,13 @@ struct Programs {
 };
 
 [[noreturn]] void Usage() {
-  std::fprintf(stderr,
-               "usage: planset_bench [--runs N] [--disk-runs N] [--start-runs N]\n"
-               "                     [--only tools,reregister,workspace,longline,archive,startup,dialog,map,raster,journal,calls,stop]\n"
-               "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep] [--wine-cli PATH]\n");
+  std::fprintf(
+      stderr,
+      "usage: planset_bench [--runs N] [--disk-runs N] [--start-runs N]\n"
+      "                     [--only "
+      "tools,reregister,workspace,longline,archive,startup,dialog,map,raster,journal,calls,stop]\n"
+      "                     [--tmpfs DIR] [--disk DIR] [--no-disk] [--quick] [--keep] [--wine-cli "
+      "PATH]\n");
   std::exit(2);
 }
 
@@ -191,8 +195,8 @@ Row FileRow(const Job& job, int files, const Job* baseline) {
   return r;
 }
 
-ChildSpec Spec(std::vector<std::string> argv, std::string cwd,
-               std::vector<std::string> env = {}, bool keepOutput = false) {
+ChildSpec Spec(std::vector<std::string> argv, std::string cwd, std::vector<std::string> env = {},
+               bool keepOutput = false) {
   ChildSpec s;
   s.argv = std::move(argv);
   s.cwd = std::move(cwd);
@@ -201,7 +205,8 @@ ChildSpec Spec(std::vector<std::string> argv, std::string cwd,
   return s;
 }
 
-std::vector<std::string> With(std::vector<std::string> argv, const std::vector<std::string>& files) {
+std::vector<std::string> With(std::vector<std::string> argv,
+                              const std::vector<std::string>& files) {
   argv.insert(argv.end(), files.begin(), files.end());
   return argv;
 }
@@ -227,20 +232,25 @@ struct Peaks {
 
 void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& sizes) {
   std::vector<Row> rows;
-  std::vector<Peaks> peaks = {{"shift", {}}, {"retype", {}}, {"export", {}}, {"baseline rewrite", {}}};
+  std::vector<Peaks> peaks = {
+      {"shift", {}}, {"retype", {}}, {"export", {}}, {"baseline rewrite", {}}};
   for (int n : sizes) {
     std::string dir = place.root + "/tab" + std::to_string(n);
-    std::printf("  [%s] %d registration files by planset-cli register ...\n", place.label.c_str(), n);
+    std::printf("  [%s] %d registration files by planset-cli register ...\n", place.label.c_str(),
+                n);
     std::fflush(stdout);
     std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n);
     Job rewrite{"baseline rewrite", Spec(With({p.baseline, "rewrite"}, files), dir)};
-    Job checked{"baseline rewrite + the tools' checks", Spec(With({p.baseline, "checked"}, files), dir)};
-    Job shift{"planset-cli shift", Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir)};
+    Job checked{"baseline rewrite + the tools' checks",
+                Spec(With({p.baseline, "checked"}, files), dir)};
+    Job shift{"planset-cli shift",
+              Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir)};
     Job retype{"planset-cli retype", Spec(With({p.cli, "retype", "--type", "jpg"}, files), dir)};
     // Its own output: the concatenation of registration files is one to
     // the export, which refuses to write over it.
     Job concat{"baseline concat", Spec(With({p.baseline, "concat", "concat.txt"}, files), dir)};
-    Job exportJob{"planset-cli export -o", Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir)};
+    Job exportJob{"planset-cli export -o",
+                  Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir)};
     Measure({&rewrite, &checked, &shift, &retype, &concat, &exportJob}, place.runs);
     rows.push_back(FileRow(rewrite, n, nullptr));
     rows.push_back(FileRow(checked, n, &rewrite));
@@ -270,9 +280,12 @@ void ToolsGroup(const Programs& p, const Place& place, const std::vector<int>& s
     std::printf("\nPeak memory by number of files (%s):\n", place.label.c_str());
     for (const auto& pk : peaks) {
       std::string line = "  " + pk.what + ":";
-      for (auto [n, kib] : pk.byFiles) line += "  " + std::to_string(n) + " files " + Fixed(static_cast<double>(kib) / 1024.0, 1) + " MiB";
+      for (auto [n, kib] : pk.byFiles)
+        line += "  " + std::to_string(n) + " files " + Fixed(static_cast<double>(kib) / 1024.0, 1) +
+                " MiB";
       long lo = pk.byFiles.front().second, hi = pk.byFiles.back().second;
-      line += std::string("  (") + (hi >= lo ? "+" : "") + Fixed(static_cast<double>(hi - lo) / 1024.0, 1) + " MiB)";
+      line += std::string("  (") + (hi >= lo ? "+" : "") +
+              Fixed(static_cast<double>(hi - lo) / 1024.0, 1) + " MiB)";
       std::printf("%s\n", line.c_str());
     }
   }
@@ -303,36 +316,40 @@ void JournalGroup(const Programs& p, const Place& place, int n) {
   std::fflush(stdout);
   std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n, /*keepRasters=*/true);
   const std::vector<std::string> env = {"XDG_STATE_HOME=" + state};
-  Job without{"planset-cli shift --no-journal",
-              Spec(With({p.cli, "shift", "--no-journal", "--x", "5", "--y", "7"}, files), dir, env)};
-  Job with{"planset-cli shift (journal)", Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir, env)};
+  Job without{
+      "planset-cli shift --no-journal",
+      Spec(With({p.cli, "shift", "--no-journal", "--x", "5", "--y", "7"}, files), dir, env)};
+  Job with{"planset-cli shift (journal)",
+           Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir, env)};
   Measure({&without, &with}, place.runs);
   std::vector<Row> rows;
   rows.push_back(FileRow(without, n, nullptr));
   Row r = FileRow(with, n, &without);
   r.target = Target(r.ratio, place.label == "disk" ? 1.15 : 1.3);
   rows.push_back(r);
-  PrintTable("Shift with its run journal beside the same shift without, " + place.label + ", median of " +
-                 std::to_string(place.runs) + " runs",
+  PrintTable("Shift with its run journal beside the same shift without, " + place.label +
+                 ", median of " + std::to_string(place.runs) + " runs",
              rows);
 
   std::vector<std::string> rasters;
   for (const auto& f : files) rasters.push_back(f.substr(0, f.size() - 4) + ".tif");
-  const std::vector<std::string> reg = {p.cli, "register", "--scale", "500", "--dpi", "300", "--x", "6000000",
-                                        "--y", "1400000", "--step", "y"};
+  const std::vector<std::string> reg = {p.cli, "register", "--scale", "500",     "--dpi",  "300",
+                                        "--x", "6000000",  "--y",     "1400000", "--step", "y"};
   std::vector<std::string> regWithout = reg;
   regWithout.insert(regWithout.begin() + 2, "--no-journal");
-  Job registerWithout{"planset-cli register --no-journal", Spec(With(regWithout, rasters), dir, env)};
+  Job registerWithout{"planset-cli register --no-journal",
+                      Spec(With(regWithout, rasters), dir, env)};
   Job registerWith{"planset-cli register (journal)", Spec(With(reg, rasters), dir, env)};
-  Job exportWithout{"planset-cli export --no-journal -o",
-                    Spec(With({p.cli, "export", "--no-journal", "-o", "catalog.txt"}, files), dir, env)};
+  Job exportWithout{
+      "planset-cli export --no-journal -o",
+      Spec(With({p.cli, "export", "--no-journal", "-o", "catalog.txt"}, files), dir, env)};
   Job exportWith{"planset-cli export -o (journal)",
                  Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir, env)};
   Measure({&registerWithout, &registerWith, &exportWithout, &exportWith}, place.runs);
   rows = {FileRow(registerWithout, n, nullptr), FileRow(registerWith, n, &registerWithout),
           FileRow(exportWithout, n, nullptr), FileRow(exportWith, n, &exportWithout)};
-  PrintTable("Registration and catalog export with their run journals beside the same without, " + place.label +
-                 ", median of " + std::to_string(place.runs) + " runs",
+  PrintTable("Registration and catalog export with their run journals beside the same without, " +
+                 place.label + ", median of " + std::to_string(place.runs) + " runs",
              rows);
   Discard(dir);
   fs::remove_all(state);
@@ -346,12 +363,14 @@ void JournalSizeGroup(const Programs& p, const Place& place, int n) {
   std::fflush(stdout);
   std::vector<std::string> files = MakeRegistrationFiles(p.cli, dir, n);
   const long long filesBytes = BytesOf(dir, ".TAB");
-  RunChildOrDie(Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir, {"XDG_STATE_HOME=" + state}));
+  RunChildOrDie(Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir,
+                     {"XDG_STATE_HOME=" + state}));
   const long long journalBytes = BytesOf(state + "/planset/runs", ".run");
   const double ratio = static_cast<double>(journalBytes) / static_cast<double>(filesBytes);
-  std::printf("\nJournal of a %d-file shift (%s): %.1f MB beside the files' %.1f MB: %.3fx (<= 1.2x, %s)\n",
-              n, place.label.c_str(), static_cast<double>(journalBytes) / 1e6,
-              static_cast<double>(filesBytes) / 1e6, ratio, ratio <= 1.2 ? "met" : "missed");
+  std::printf(
+      "\nJournal of a %d-file shift (%s): %.1f MB beside the files' %.1f MB: %.3fx (<= 1.2x, %s)\n",
+      n, place.label.c_str(), static_cast<double>(journalBytes) / 1e6,
+      static_cast<double>(filesBytes) / 1e6, ratio, ratio <= 1.2 ? "met" : "missed");
   Discard(dir);
   fs::remove_all(state);
 }
@@ -368,9 +387,10 @@ void ReregisterGroup(const Programs& p, const Place& place, int n) {
   auto restore = [&] { CopyFiles(orig, dir); };
   restore();
   Job rewrite{"baseline rewrite", Spec(With({p.baseline, "rewrite"}, files), dir), restore};
-  Job shift{"planset-cli shift", Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir), restore};
-  Job rereg{"planset-cli reregister", Spec(With({p.cli, "reregister", "--catalog", "kat.txt"}, files), dir),
+  Job shift{"planset-cli shift", Spec(With({p.cli, "shift", "--x", "5", "--y", "7"}, files), dir),
             restore};
+  Job rereg{"planset-cli reregister",
+            Spec(With({p.cli, "reregister", "--catalog", "kat.txt"}, files), dir), restore};
   Measure({&rewrite, &shift, &rereg}, place.runs);
   // The last run was the re-registration: its lookups found the points (the
   // first sheet's first point, (1400000, 6000250), moved by -500 and +1000).
@@ -419,7 +439,8 @@ void WorkspaceGroup(const Programs& p, const Place& place, int layers) {
     }
     return r;
   };
-  std::vector<Row> rows = {row(read, nullptr), row(scan, &read), row(copy, nullptr), row(rewrite, &copy)};
+  std::vector<Row> rows = {row(read, nullptr), row(scan, &read), row(copy, nullptr),
+                           row(rewrite, &copy)};
   rows.back().target = Target(rows.back().ratio, place.label == "disk" ? 1.5 : 2.0);
   PrintTable("Workspace of " + std::to_string(layers) + " layers, " + place.label + ", median of " +
                  std::to_string(place.runs) + " runs",
@@ -440,25 +461,33 @@ void ArchiveGroup(const Programs& p, const Place& place, int n) {
   // bytes), so that `check` reads real headers; where gdal_create is missing
   // the rasters stay empty and the row says so.
   std::string rasterKind = "empty rasters";
-  ChildRun made = RunChild({{"/usr/bin/gdal_create", "-q", "-of", "GTiff", "-outsize", "5906", "5906", "-bands", "1",
-                             "-ot", "Byte", "-co", "COMPRESS=DEFLATE", "-co", "SPARSE_OK=TRUE", "-co",
-                             "BLOCKYSIZE=5906", place.root + "/sheet.tif"},
-                            "", {}, false});
+  ChildRun made = RunChild({{"/usr/bin/gdal_create", "-q", "-of", "GTiff", "-outsize", "5906",
+                             "5906", "-bands", "1", "-ot", "Byte", "-co", "COMPRESS=DEFLATE", "-co",
+                             "SPARSE_OK=TRUE", "-co", "BLOCKYSIZE=5906", place.root + "/sheet.tif"},
+                            "",
+                            {},
+                            false});
   if (made.status == 0) {
     const std::string tiff = ReadFile(place.root + "/sheet.tif");
     fs::remove(place.root + "/sheet.tif");
-    for (const std::string& tab : files) WriteFile(dir + "/" + tab.substr(0, tab.size() - 4) + ".tif", tiff);
+    for (const std::string& tab : files)
+      WriteFile(dir + "/" + tab.substr(0, tab.size() - 4) + ".tif", tiff);
     rasterKind = "real TIFF headers";
   }
-  Job exportJob{"planset-cli export -o", Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir)};
-  Job checkDir{"planset-cli check . (raster sizes: " + rasterKind + ")", Spec({p.cli, "check", "."}, dir)};
-  Job checkPlain{"planset-cli check --no-raster-sizes .", Spec({p.cli, "check", "--no-raster-sizes", "."}, dir)};
+  Job exportJob{"planset-cli export -o",
+                Spec(With({p.cli, "export", "-o", "catalog.txt"}, files), dir)};
+  Job checkDir{"planset-cli check . (raster sizes: " + rasterKind + ")",
+               Spec({p.cli, "check", "."}, dir)};
+  Job checkPlain{"planset-cli check --no-raster-sizes .",
+                 Spec({p.cli, "check", "--no-raster-sizes", "."}, dir)};
   Job checkFiles{"planset-cli check --no-raster-sizes FILE...",
                  Spec(With({p.cli, "check", "--no-raster-sizes"}, files), dir)};
   // The index beside the archive, not in it: a MapInfo table there would be
   // checked as a registration file by the next run.
-  Job index{"planset-cli index . -o ../sheets.gpkg", Spec({p.cli, "index", ".", "-o", "../sheets.gpkg"}, dir)};
-  Job indexTab{"planset-cli index . -o ../sheets.tab", Spec({p.cli, "index", ".", "-o", "../sheets.tab"}, dir)};
+  Job index{"planset-cli index . -o ../sheets.gpkg",
+            Spec({p.cli, "index", ".", "-o", "../sheets.gpkg"}, dir)};
+  Job indexTab{"planset-cli index . -o ../sheets.tab",
+               Spec({p.cli, "index", ".", "-o", "../sheets.tab"}, dir)};
   Measure({&exportJob, &checkDir, &checkPlain, &checkFiles, &index, &indexTab}, place.runs);
   std::vector<Row> rows = {FileRow(exportJob, n, nullptr)};
   for (Job* j : {&checkDir, &checkPlain, &checkFiles}) {
@@ -480,14 +509,17 @@ void ArchiveGroup(const Programs& p, const Place& place, int n) {
 void LongLineGroup(const Programs& p, const Place& place, int megabytes) {
   std::string dir = place.root + "/long";
   fs::create_directories(dir);
-  std::printf("  [%s] a registration file with a line of %d MB ...\n", place.label.c_str(), megabytes);
+  std::printf("  [%s] a registration file with a line of %d MB ...\n", place.label.c_str(),
+              megabytes);
   std::fflush(stdout);
   const size_t lineBytes = static_cast<size_t>(megabytes) << 20;
   std::string bytes =
       "!table\r\n!version 400\r\n!charset WindowsCyrillic\r\n\r\nDefinition Table\r\n"
       "File \"6000-1400.tif\"\r\nType \"RASTER\"\r\n"
-      "(1400000,6001000) (0,0) Label \"Point 1\",\r\n(1401000,6001000) (11811,0) Label \"Point 2\",\r\n"
-      "(1401000,6000000) (11811,11811) Label \"Point 3\",\r\n(1400000,6000000) (0,11811) Label \"Point 4\"\r\n"
+      "(1400000,6001000) (0,0) Label \"Point 1\",\r\n(1401000,6001000) (11811,0) Label \"Point "
+      "2\",\r\n"
+      "(1401000,6000000) (11811,11811) Label \"Point 3\",\r\n(1400000,6000000) (0,11811) Label "
+      "\"Point 4\"\r\n"
       "CoordSys NonEarth Units \"m\"\r\nUnits \"m\"\r\n";
   bytes += std::string(lineBytes, 'x');
   bytes += "\r\n";
@@ -496,7 +528,8 @@ void LongLineGroup(const Programs& p, const Place& place, int megabytes) {
   bytes.clear();
   bytes.shrink_to_fit();
   Job shift{"planset-cli shift", Spec({p.cli, "shift", "--x", "1", "--y", "1", "long.TAB"}, dir)};
-  Job rereg{"planset-cli reregister", Spec({p.cli, "reregister", "--catalog", "kat.txt", "long.TAB"}, dir)};
+  Job rereg{"planset-cli reregister",
+            Spec({p.cli, "reregister", "--catalog", "kat.txt", "long.TAB"}, dir)};
   Measure({&shift, &rereg}, 1);
   std::vector<Row> rows;
   for (Job* j : {&shift, &rereg}) {
@@ -510,7 +543,8 @@ void LongLineGroup(const Programs& p, const Place& place, int megabytes) {
     r.target = "<= 2x the line: " + Fixed(times, 2) + "x" + (times <= 2.0 ? ", met" : ", missed");
     rows.push_back(r);
   }
-  PrintTable("Memory for one long line (" + place.label + "): peak resident size beside the line", rows);
+  PrintTable("Memory for one long line (" + place.label + "): peak resident size beside the line",
+             rows);
   Discard(dir);
 }
 
@@ -545,8 +579,8 @@ XServer StartXvfb() {
     ::dup2(null, 1);
     ::dup2(null, 2);
     const std::string fd = std::to_string(fds[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -603,14 +637,17 @@ void StartupTable(const Programs& p, const std::string& dir, int runs, const std
     }
     return r;
   };
-  PrintTable("Start-up, from the fork of the process to its first shown window (the end of the "
-             "first paint), " + platform + ", median of " + std::to_string(runs) + " runs",
-             {row(floor, nullptr, false), row(text, &floor, false), row(main, &floor, true)});
+  PrintTable(
+      "Start-up, from the fork of the process to its first shown window (the end of the "
+      "first paint), " +
+          platform + ", median of " + std::to_string(runs) + " runs",
+      {row(floor, nullptr, false), row(text, &floor, false), row(main, &floor, true)});
   const double floorWall = MedianOf(floor.wall);
-  std::printf("\n  The whole process, start to exit right after the first show: median %s s (floor), "
-              "%s s (menu bar and label), %s s (FrmMain, %sx the floor).\n",
-              Fixed(floorWall, 4).c_str(), Fixed(MedianOf(text.wall), 4).c_str(),
-              Fixed(MedianOf(main.wall), 4).c_str(), Fixed(MedianOf(main.wall) / floorWall, 2).c_str());
+  std::printf(
+      "\n  The whole process, start to exit right after the first show: median %s s (floor), "
+      "%s s (menu bar and label), %s s (FrmMain, %sx the floor).\n",
+      Fixed(floorWall, 4).c_str(), Fixed(MedianOf(text.wall), 4).c_str(),
+      Fixed(MedianOf(main.wall), 4).c_str(), Fixed(MedianOf(main.wall) / floorWall, 2).c_str());
 }
 
 void StartupGroup(const Programs& p, const Place& place, int runs) {
@@ -640,9 +677,11 @@ void DialogGroup(const Programs& p, const Place& place, int count, int runs) {
   std::fflush(stdout);
   MakeRasters(dir, count);
   const std::string n = std::to_string(count);
-  Job floor{"QDir listing into a QListWidget", Spec({p.filDialFloor, dir, n}, "", kOffscreen, true)};
+  Job floor{"QDir listing into a QListWidget",
+            Spec({p.filDialFloor, dir, n}, "", kOffscreen, true)};
   floor.figure = [](const ChildRun& r) { return Figure(r, "fill-seconds"); };
-  Job dialog{"frmFilDial: tree click until filfile is full", Spec({p.filDial, dir, n}, "", kOffscreen, true)};
+  Job dialog{"frmFilDial: tree click until filfile is full",
+             Spec({p.filDial, dir, n}, "", kOffscreen, true)};
   std::vector<double> open;
   std::vector<double> process;
   // The opening of the window and the whole process, for the notes below.
@@ -684,13 +723,16 @@ void DialogGroup(const Programs& p, const Place& place, int count, int runs) {
               }()});
   std::sort(open.begin(), open.end());
   std::sort(process.begin(), process.end());
-  std::printf("\n  Making and showing the dialog (at the root of the system volume): median %s s;\n"
-              "  the whole dialog process (start, open, click, full list, end): median %s s.\n",
-              Fixed(open[open.size() / 2], 3).c_str(), Fixed(process[process.size() / 2], 3).c_str());
-  std::printf("  Through the path box: the directory tree has read the directory too after a median of %s s;\n"
-              "  the longest the window did not answer from Enter to then: median %s s, worst %s s.\n",
-              Fixed(MedianOf(settle), 3).c_str(), Fixed(MedianOf(longest), 3).c_str(),
-              Fixed(*std::max_element(longest.begin(), longest.end()), 3).c_str());
+  std::printf(
+      "\n  Making and showing the dialog (at the root of the system volume): median %s s;\n"
+      "  the whole dialog process (start, open, click, full list, end): median %s s.\n",
+      Fixed(open[open.size() / 2], 3).c_str(), Fixed(process[process.size() / 2], 3).c_str());
+  std::printf(
+      "  Through the path box: the directory tree has read the directory too after a median of %s "
+      "s;\n"
+      "  the longest the window did not answer from Enter to then: median %s s, worst %s s.\n",
+      Fixed(MedianOf(settle), 3).c_str(), Fixed(MedianOf(longest), 3).c_str(),
+      Fixed(*std::max_element(longest.begin(), longest.end()), 3).c_str());
   Discard(dir);
 }
 
@@ -706,7 +748,8 @@ void MapGroup(const Programs& p, const Place& place, int n, int runs) {
   MakeRegistrationFiles(p.cli, bare, n, false);
   Job check{"planset-cli check . (reference)", Spec({p.cli, "check", "."}, dir)};
   Job map{"sheet map: Показать until drawn", Spec({p.sheetMap, dir}, "", kOffscreen, true)};
-  Job bareMap{"the same, no rasters: until the list is full", Spec({p.sheetMap, bare}, "", kOffscreen, true)};
+  Job bareMap{"the same, no rasters: until the list is full",
+              Spec({p.sheetMap, bare}, "", kOffscreen, true)};
   std::vector<double> zoom, pan, longest, bareLongest, bareDrawn;
   map.figure = [&](const ChildRun& r) {
     zoom.push_back(Figure(r, "zoom-paint-seconds"));
@@ -720,7 +763,8 @@ void MapGroup(const Programs& p, const Place& place, int n, int runs) {
     return Figure(r, "listed-seconds");
   };
   Measure({&check, &map, &bareMap}, runs);
-  std::vector<Row> rows = {FileRow(check, n, nullptr), FileRow(map, n, &check), FileRow(bareMap, n, &check)};
+  std::vector<Row> rows = {FileRow(check, n, nullptr), FileRow(map, n, &check),
+                           FileRow(bareMap, n, &check)};
   for (Row& r : rows) {
     r.size = std::to_string(n) + " sheets";
     r.rateUnit = "sheets/s";
@@ -730,13 +774,18 @@ void MapGroup(const Programs& p, const Place& place, int n, int runs) {
   PrintTable("Sheet map window, " + std::to_string(n) + " sheets (" + place.label +
                  "), QT_QPA_PLATFORM=offscreen, median of " + std::to_string(runs) + " runs",
              rows);
-  std::printf("\n  One paint of the whole map: after a zoom step median %s s, after a pan step %s s.\n",
-              Fixed(MedianOf(zoom), 4).c_str(), Fixed(MedianOf(pan), 4).c_str());
-  std::printf("  The longest the window did not answer from \"Показать\" until drawn: median %s s, worst %s s;\n"
-              "  without the rasters (%d problems listed): drawn after %s s, the longest wait median %s s, worst %s s.\n",
-              Fixed(MedianOf(longest), 3).c_str(), Fixed(*std::max_element(longest.begin(), longest.end()), 3).c_str(),
-              n, Fixed(MedianOf(bareDrawn), 3).c_str(), Fixed(MedianOf(bareLongest), 3).c_str(),
-              Fixed(*std::max_element(bareLongest.begin(), bareLongest.end()), 3).c_str());
+  std::printf(
+      "\n  One paint of the whole map: after a zoom step median %s s, after a pan step %s s.\n",
+      Fixed(MedianOf(zoom), 4).c_str(), Fixed(MedianOf(pan), 4).c_str());
+  std::printf(
+      "  The longest the window did not answer from \"Показать\" until drawn: median %s s, worst "
+      "%s s;\n"
+      "  without the rasters (%d problems listed): drawn after %s s, the longest wait median %s s, "
+      "worst %s s.\n",
+      Fixed(MedianOf(longest), 3).c_str(),
+      Fixed(*std::max_element(longest.begin(), longest.end()), 3).c_str(), n,
+      Fixed(MedianOf(bareDrawn), 3).c_str(), Fixed(MedianOf(bareLongest), 3).c_str(),
+      Fixed(*std::max_element(bareLongest.begin(), bareLongest.end()), 3).c_str());
   Discard(dir);
   Discard(bare);
 }
@@ -764,13 +813,15 @@ void RasterGroup(const Programs& p, const Place& place, int count, int runs) {
   r.rate = count / r.seconds;
   r.rateUnit = "files/s";
   r.peakKiB = sizes.peakKiB;
-  PrintTable("Raster check: the size of " + n + " rasters read (" + place.label + "), in one process, median of " +
-                 std::to_string(runs) + " runs",
+  PrintTable("Raster check: the size of " + n + " rasters read (" + place.label +
+                 "), in one process, median of " + std::to_string(runs) + " runs",
              {r});
-  std::printf("\n  10000 x 10000 TIFF (DEFLATE, tiled): its size read in %s ms (median of the quickest of 5 a run);\n"
-              "  every pixel decoded by GDAL: %s s. GDAL's first set-up in a process: %s ms.\n",
-              Fixed(MedianOf(big) * 1000, 3).c_str(), Fixed(MedianOf(decode), 3).c_str(),
-              Fixed(MedianOf(setup) * 1000, 1).c_str());
+  std::printf(
+      "\n  10000 x 10000 TIFF (DEFLATE, tiled): its size read in %s ms (median of the quickest of "
+      "5 a run);\n"
+      "  every pixel decoded by GDAL: %s s. GDAL's first set-up in a process: %s ms.\n",
+      Fixed(MedianOf(big) * 1000, 3).c_str(), Fixed(MedianOf(decode), 3).c_str(),
+      Fixed(MedianOf(setup) * 1000, 1).c_str());
   Discard(dir);
 }
 
@@ -813,7 +864,7 @@ int main(int argc, char** argv) {
   Options o = ParseOptions(argc, argv);
   // 100,000 file names on one command line: the argument space is a quarter
   // of the stack limit at exec, so the children get a larger one.
-  rlimit stack {};
+  rlimit stack{};
   if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY &&
       stack.rlim_cur < (64u << 20)) {
     stack.rlim_cur = std::min<rlim_t>(64u << 20, stack.rlim_max);
@@ -823,7 +874,7 @@ int main(int argc, char** argv) {
   keepData = o.keep;
   std::atexit(RemoveRoots);
 
-  utsname u {};
+  utsname u{};
   ::uname(&u);
   std::time_t now = std::time(nullptr);
   char date[64];
@@ -831,8 +882,9 @@ int main(int argc, char** argv) {
   std::printf("Planset benchmarks, %s\n", date);
   std::printf("machine: %s, nproc %ld, %s %s; build type %s\n", CpuModel().c_str(),
               ::sysconf(_SC_NPROCESSORS_ONLN), u.sysname, u.release, PLANSET_BENCH_BUILD_TYPE);
-  std::printf("every command is a whole process; the tools' files are named relative to their "
-              "directory, the working directory\n");
+  std::printf(
+      "every command is a whole process; the tools' files are named relative to their "
+      "directory, the working directory\n");
   {
     std::string load = ReadFile("/proc/loadavg");
     std::printf("load average at the start: %s", load.c_str());

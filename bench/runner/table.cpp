@@ -27,11 +27,10 @@ void PrintTable(const std::string& title, const std::vector<Row>& rows) {
                                          "peak MiB", "baseline", "ratio",    "target"};
   std::vector<std::vector<std::string>> cells;
   for (const Row& r : rows) {
-    cells.push_back({r.what, r.size, Seconds(r.seconds), Seconds(r.fastest), Rate(r),
-                     Fixed(static_cast<double>(r.peakKiB) / 1024.0, 1),
-                     r.baseline.empty() ? "-" : r.baseline,
-                     r.baseline.empty() ? "-" : Fixed(r.ratio, 2) + "x",
-                     r.target.empty() ? "-" : r.target});
+    cells.push_back(
+        {r.what, r.size, Seconds(r.seconds), Seconds(r.fastest), Rate(r),
+         Fixed(static_cast<double>(r.peakKiB) / 1024.0, 1), r.baseline.empty() ? "-" : r.baseline,
+         r.baseline.empty() ? "-" : Fixed(r.ratio, 2) + "x", r.target.empty() ? "-" : r.target});
   }
   std::vector<size_t> width(head.size());
   for (size_t c = 0; c < head.size(); ++c) {

@@ -137,12 +137,14 @@ Result<std::unique_ptr<Replacement>> DryRunFileSystem::BeginReplace(const std::s
   // What the real replace would find changed since the run's start.
   if (options.start.known) {
     if (!options.start.wasLink && info.value().isLink) {
-      return Status::Changed(Quoted(target) + " заменён ссылкой во время работы; ничего не записано");
+      return Status::Changed(Quoted(target) +
+                             " заменён ссылкой во время работы; ничего не записано");
     }
     Result<FileInfo> dir = beneath_.Stat(DirectoryPart(target));
     if (dir.ok() && dir.value().kind == FileKind::kDirectory && !info.value().isLink &&
         !(dir.value().id == options.start.directory)) {
-      return Status::Changed(Quoted(target) + ": его каталог заменён во время работы; ничего не записано");
+      return Status::Changed(Quoted(target) +
+                             ": его каталог заменён во время работы; ничего не записано");
     }
   }
   std::unique_ptr<ReadableFile> original;
@@ -191,7 +193,9 @@ std::vector<LineChange> ChangedLines(const std::string& before, const std::strin
     removed.clear();
     added.clear();
   };
-  auto remove = [&](size_t i) { removed.push_back({false, head + i + 1, std::string(a[head + i])}); };
+  auto remove = [&](size_t i) {
+    removed.push_back({false, head + i + 1, std::string(a[head + i])});
+  };
   auto add = [&](size_t j) { added.push_back({true, head + j + 1, std::string(b[head + j])}); };
   if (n == 0 || m == 0 || n * m > kLargestComparison) {
     for (size_t i = 0; i < n; ++i) remove(i);
@@ -205,8 +209,8 @@ std::vector<LineChange> ChangedLines(const std::string& before, const std::strin
   auto at = [&](size_t i, size_t j) -> uint32_t& { return common[i * (m + 1) + j]; };
   for (size_t i = n; i-- > 0;) {
     for (size_t j = m; j-- > 0;) {
-      at(i, j) = a[head + i] == b[head + j] ? at(i + 1, j + 1) + 1
-                                            : std::max(at(i + 1, j), at(i, j + 1));
+      at(i, j) =
+          a[head + i] == b[head + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
     }
   }
   size_t i = 0;

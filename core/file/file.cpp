@@ -110,7 +110,8 @@ Status WriteLinesAtomically(const std::string& path, const std::vector<std::stri
 
 Status WriteFileAtomically(FileSystem& fs, const std::string& path, std::string_view bytes,
                            const ReplaceOptions& options, std::vector<std::string>* warnings) {
-  return ReplaceWith(fs, path, options, warnings, nullptr, [&](Replacement& r) { return r.Write(bytes); });
+  return ReplaceWith(fs, path, options, warnings, nullptr,
+                     [&](Replacement& r) { return r.Write(bytes); });
 }
 
 Status WriteLinesAtomically(FileSystem& fs, const std::string& path,

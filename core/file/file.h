@@ -44,9 +44,9 @@ struct FileInfo {
   bool isLink = false;                 // the path itself is a symbolic link
   bool readOnly = false;               // by the rule above; false for a missing file
   uint64_t size = 0;
-  uint64_t links = 0;                  // hard links to the file
+  uint64_t links = 0;  // hard links to the file
   FileId id;
-  int64_t modified = 0;                // last change of its content, seconds since 1970-01-01 UTC
+  int64_t modified = 0;  // last change of its content, seconds since 1970-01-01 UTC
 };
 
 // A file open for reading, from its start. Owned by whoever opened it.
@@ -196,7 +196,7 @@ class AppendableFile {
 };
 
 struct DirectoryEntry {
-  std::string name;  // UTF-8, without the directory
+  std::string name;                  // UTF-8, without the directory
   FileKind kind = FileKind::kOther;  // of what it names, links followed
   // Marked hidden by the system (Windows' hidden attribute); a name
   // beginning with "." is the other systems' way and is left to the caller.
@@ -407,7 +407,7 @@ struct DistinctFiles {
   // For each of `files`, what its name was at this start (see
   // ReplaceOptions::start); unknown for a name that could not be examined.
   std::vector<ReplaceOptions::Start> starts;
-  bool stopped = false;              // ended by `stopped` before the last path
+  bool stopped = false;  // ended by `stopped` before the last path
 };
 DistinctFiles DistinctByIdentity(const std::vector<std::string>& paths,
                                  FileSystem& fs = FileSystem::Default(),

@@ -1,7 +1,7 @@
 // The POSIX half of the file layer (Linux and the other Unix systems).
 #include "core/file/file.h"
-#include "core/paths.h"
 #include "core/file/temp_name.h"
+#include "core/paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,9 +16,9 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -41,21 +41,36 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 std::string ErrorText(int err) {
   if (const char* words = MachineFaultWords(err)) return words;
   switch (err) {
-    case ENOENT: return "нет такого файла или каталога";
-    case EACCES: return "доступ запрещён";
-    case EPERM: return "операция не позволена";
-    case ENAMETOOLONG: return "слишком длинное имя файла";
-    case EINVAL: return "недопустимый аргумент";
-    case EXDEV: return "перенос между разными устройствами";
-    case ELOOP: return "слишком много уровней символических ссылок";
-    case EISDIR: return "это каталог";
-    case ENOTDIR: return "часть пути - не каталог";
-    case EIO: return "ошибка ввода-вывода";
-    case EBUSY: return "устройство или ресурс занят";
-    case EEXIST: return "файл уже существует";
-    case ENOTEMPTY: return "каталог не пуст";
-    case ETXTBSY: return "файл занят";
-    default: return std::strerror(err);
+    case ENOENT:
+      return "нет такого файла или каталога";
+    case EACCES:
+      return "доступ запрещён";
+    case EPERM:
+      return "операция не позволена";
+    case ENAMETOOLONG:
+      return "слишком длинное имя файла";
+    case EINVAL:
+      return "недопустимый аргумент";
+    case EXDEV:
+      return "перенос между разными устройствами";
+    case ELOOP:
+      return "слишком много уровней символических ссылок";
+    case EISDIR:
+      return "это каталог";
+    case ENOTDIR:
+      return "часть пути - не каталог";
+    case EIO:
+      return "ошибка ввода-вывода";
+    case EBUSY:
+      return "устройство или ресурс занят";
+    case EEXIST:
+      return "файл уже существует";
+    case ENOTEMPTY:
+      return "каталог не пуст";
+    case ETXTBSY:
+      return "файл занят";
+    default:
+      return std::strerror(err);
   }
 }
 
@@ -365,7 +380,8 @@ Result<int> WalkToDirectory(int at, const std::string& dir, int& hops, const std
   const std::string start = dir.empty() ? "." : dir;
   int fd = OpenWithoutLinks(at, start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) return fd;
-  if (errno != ELOOP && errno != ENOSYS) return IoErrno("не удаётся открыть каталог файла", path, errno);
+  if (errno != ELOOP && errno != ENOSYS)
+    return IoErrno("не удаётся открыть каталог файла", path, errno);
   // Name by name from where the path begins.
   fd = ::openat(at, start[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return IoErrno("не удаётся открыть каталог файла", path, errno);
@@ -566,7 +582,8 @@ class PosixReplacement final : public Replacement {
     if (tempFd_ >= 0) return status_;
     // The format's own name first, when it is free and beside the target.
     std::string preferred = PreferredName();
-    if (!preferred.empty() && !HeldPreferredNames().Has(dirSt_, preferred) && TryCreate(preferred)) {
+    if (!preferred.empty() && !HeldPreferredNames().Has(dirSt_, preferred) &&
+        TryCreate(preferred)) {
       HeldPreferredNames().Add(dirSt_, preferred);
       heldPreferred_ = true;
       return status_;
@@ -599,7 +616,8 @@ class PosixReplacement final : public Replacement {
       if (!status_.ok()) return status_;
       if (info_.links > 1) {
         warnings_.push_back(Quoted(target_) + ": других имён (жёстких ссылок) - " +
-                            std::to_string(info_.links - 1) + "; у них остаётся прежнее содержимое");
+                            std::to_string(info_.links - 1) +
+                            "; у них остаётся прежнее содержимое");
       }
     } else if (::fchmod(tempFd_, 0666 & ~ProcessUmask()) != 0) {
       status_ = IoErrno("не удаётся задать права доступа", tempPath_, errno);
@@ -692,8 +710,9 @@ class PosixReplacement final : public Replacement {
   Status MoveFailed(int err) {
     keepTemp_ = true;
     Release();
-    status_ = Status::IoError("не удаётся поставить " + Quoted(tempPath_) + " на место " + Quoted(target_) + ": " +
-                              ErrorText(err), err);
+    status_ = Status::IoError("не удаётся поставить " + Quoted(tempPath_) + " на место " +
+                                  Quoted(target_) + ": " + ErrorText(err),
+                              err);
     return status_;
   }
 
@@ -725,7 +744,8 @@ class PosixReplacement final : public Replacement {
   Status CheckSwapped() {
     struct stat out {};
     const bool seen = ::fstatat(dirFd_, tempName_.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool readOnly = seen && S_ISREG(out.st_mode) && ReadOnlyGiven(out, dirFd_, tempName_.c_str());
+    const bool readOnly =
+        seen && S_ISREG(out.st_mode) && ReadOnlyGiven(out, dirFd_, tempName_.c_str());
     if (seen && !readOnly && SameFileAsRead(out, origSt_)) {
       installed_ = true;
       ::unlinkat(dirFd_, tempName_.c_str(), 0);  // the file that was read
@@ -740,9 +760,10 @@ class PosixReplacement final : public Replacement {
       const int err = errno;
       keepTemp_ = true;
       Release();
-      status_ = Status::Changed(Quoted(target_) + " изменён другой программой во время работы, "
-                                "и её файл не вернуть на место (" + ErrorText(err) +
-                                "): it is in " + Quoted(tempPath_));
+      status_ = Status::Changed(Quoted(target_) +
+                                " изменён другой программой во время работы, "
+                                "и её файл не вернуть на место (" +
+                                ErrorText(err) + "): it is in " + Quoted(tempPath_));
       return status_;
     }
     // Between the two swaps yet another file may have been put under the
@@ -752,8 +773,10 @@ class PosixReplacement final : public Replacement {
         IdOf(back) != *mine) {
       keepTemp_ = true;
       Release();
-      status_ = Status::Changed(Quoted(target_) + " изменён другой программой во время работы; "
-                                "её последний файл в " + Quoted(tempPath_));
+      status_ = Status::Changed(Quoted(target_) +
+                                " изменён другой программой во время работы; "
+                                "её последний файл в " +
+                                Quoted(tempPath_));
       return status_;
     }
     if (readOnly) return ReadOnlyNow();
@@ -832,12 +855,14 @@ class PosixReplacement final : public Replacement {
     const bool ownAlready = origSt_.st_uid == EffectiveUid() && origSt_.st_gid == EffectiveGid() &&
                             (dirSt_.st_mode & S_ISGID) == 0;
     struct stat tst {};
-    if (!ownAlready && ::fstat(tempFd_, &tst) != 0) return IoErrno("не удаётся проверить", tempPath_, errno);
+    if (!ownAlready && ::fstat(tempFd_, &tst) != 0)
+      return IoErrno("не удаётся проверить", tempPath_, errno);
     if (!ownAlready && (tst.st_uid != origSt_.st_uid || tst.st_gid != origSt_.st_gid) &&
         ::fchown(tempFd_, origSt_.st_uid, origSt_.st_gid) != 0) {
       int err = errno;
       return Status::IoError("не удаётся сохранить владельца и группу " + Quoted(target_) + ": " +
-                             ErrorText(err) + "; файл оставлен как был", err);
+                                 ErrorText(err) + "; файл оставлен как был",
+                             err);
     }
     // Attributes may carry an access list, which sets the bits too: they
     // are set again after them.
@@ -897,7 +922,7 @@ class PosixReplacement final : public Replacement {
   struct stat origSt_ {};
   FileInfo info_;
   std::unique_ptr<PosixReadableFile> original_;
-  int tempFd_ = -1;  // open from CreateTemporary until Install or Abandon
+  int tempFd_ = -1;             // open from CreateTemporary until Install or Abandon
   bool heldPreferred_ = false;  // tempName_ is the format's name, in HeldPreferredNames()
   std::string tempName_;
   std::string tempPath_;
@@ -1086,8 +1111,8 @@ class PosixFileSystem final : public FileSystem {
           continue;
         }
         dir.own = false;  // the replacement's from here on
-        auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp,
-                                                       dir.fd, -1, dir.st, nullptr, held);
+        auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp, dir.fd, -1,
+                                                       dir.st, nullptr, held);
         if (noLocks && FirstWithoutLocks(dir.st.st_dev)) made->Note(NoLocksWarning(parent));
         return std::unique_ptr<Replacement>(std::move(made));
       }
@@ -1122,8 +1147,8 @@ class PosixFileSystem final : public FileSystem {
         continue;
       }
       dir.own = false;  // the replacement's from here on
-      auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp,
-                                                     dir.fd, fd, dir.st, &now, held);
+      auto made = std::make_unique<PosixReplacement>(path, options.preferredTemp, dir.fd, fd,
+                                                     dir.st, &now, held);
       if (noLocks && FirstWithoutLocks(dir.st.st_dev)) made->Note(NoLocksWarning(parent));
       return std::unique_ptr<Replacement>(std::move(made));
     }
@@ -1165,7 +1190,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Remove(const std::string& path) override {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return IoErrno("не удаётся удалить", path, errno);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+      return IoErrno("не удаётся удалить", path, errno);
     return Status::Ok();
   }
 
@@ -1173,12 +1199,14 @@ class PosixFileSystem final : public FileSystem {
                                            const std::string& prefix) override {
     // mkdtemp makes it 0700 under a name no other call gets.
     std::string name = JoinPath(directory.empty() ? "." : directory, prefix + "XXXXXX");
-    if (::mkdtemp(name.data()) == nullptr) return IoErrno("не удаётся создать закрытый каталог в", directory, errno);
+    if (::mkdtemp(name.data()) == nullptr)
+      return IoErrno("не удаётся создать закрытый каталог в", directory, errno);
     return name;
   }
 
   Status RemoveEmptyDirectory(const std::string& path) override {
-    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return IoErrno("не удаётся удалить", path, errno);
+    if (::rmdir(path.c_str()) != 0 && errno != ENOENT)
+      return IoErrno("не удаётся удалить", path, errno);
     return Status::Ok();
   }
 
@@ -1234,8 +1262,8 @@ class PosixFileSystem final : public FileSystem {
       // An entry whose kind or number the listing does not give is left to
       // a look of its own; so is every link.
       if (e->d_type != DT_REG || e->d_ino == 0) continue;
-      out.push_back({e->d_name, FileId{static_cast<uint64_t>(dirSt.st_dev),
-                                       static_cast<uint64_t>(e->d_ino)}});
+      out.push_back({e->d_name,
+                     FileId{static_cast<uint64_t>(dirSt.st_dev), static_cast<uint64_t>(e->d_ino)}});
     }
     ::closedir(d);
     return out;
@@ -1247,7 +1275,6 @@ class PosixFileSystem final : public FileSystem {
     buf.resize(std::strlen(buf.c_str()));
     return buf;
   }
-
 };
 
 }  // namespace
@@ -1269,7 +1296,8 @@ Status MakeDirectories(const std::string& path) {
 Status MakePrivateDirectories(const std::string& path) {
   struct stat st {};
   if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    if ((st.st_mode & 077) != 0 && st.st_uid == EffectiveUid() && ::chmod(path.c_str(), 0700) != 0) {
+    if ((st.st_mode & 077) != 0 && st.st_uid == EffectiveUid() &&
+        ::chmod(path.c_str(), 0700) != 0) {
       return IoErrno("не удаётся закрыть доступ к каталогу", path, errno);
     }
     return Status::Ok();

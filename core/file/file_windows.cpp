@@ -15,9 +15,9 @@
 // with a message of its own. The lock between runs is a named mutex of the session, named by
 // the file's full path, upper-cased.
 #include "core/file/file.h"
-#include "core/paths.h"
 #include "core/file/long_path.h"
 #include "core/file/temp_name.h"
+#include "core/paths.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -43,7 +43,8 @@ std::wstring Wide(const std::string& utf8) {
 
 std::string Utf8(const wchar_t* text, size_t size) {
   if (size == 0) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+  int n =
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), out.data(), n, nullptr, nullptr);
   return out;
@@ -80,15 +81,15 @@ std::string ErrorText(DWORD err) {
       break;
   }
   wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, err, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT),
-                           reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0,
+      nullptr);
   std::string out;
   if (n > 0 && text != nullptr) {
     out = Utf8(text, n);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' ||
-                            out.back() == '.')) {
+    while (!out.empty() &&
+           (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.')) {
       out.pop_back();
     }
   }
@@ -99,7 +100,8 @@ std::string ErrorText(DWORD err) {
 }
 
 bool IsInUseError(DWORD err) {
-  return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_USER_MAPPED_FILE;
+  return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ||
+         err == ERROR_USER_MAPPED_FILE;
 }
 
 // A file another program holds open is busy, as one another run rewrites:
@@ -199,9 +201,10 @@ uint64_t Join(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32
 void FillFromHandle(HANDLE h, FileInfo& info) {
   BY_HANDLE_FILE_INFORMATION bh{};
   if (!GetFileInformationByHandle(h, &bh)) return;
-  info.kind = (bh.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
-                                                                : FileKind::kRegular;
-  info.readOnly = info.kind == FileKind::kRegular && (bh.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+  info.kind =
+      (bh.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory : FileKind::kRegular;
+  info.readOnly =
+      info.kind == FileKind::kRegular && (bh.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
   info.size = Join(bh.nFileSizeHigh, bh.nFileSizeLow);
   info.links = bh.nNumberOfLinks;
   info.id = FileId{bh.dwVolumeSerialNumber, Join(bh.nFileIndexHigh, bh.nFileIndexLow)};
@@ -394,8 +397,8 @@ class WindowsReplacement final : public Replacement {
     const std::wstring wtarget = WidePath(target_);
     DWORD attributes = GetFileAttributesW(wtarget.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-      return KeepCopy(Status::ReadOnly(Quoted(target_) + " - только для чтения; его новое содержимое в " +
-                                       Quoted(tempPath_)));
+      return KeepCopy(Status::ReadOnly(
+          Quoted(target_) + " - только для чтения; его новое содержимое в " + Quoted(tempPath_)));
     }
     // The name must still denote the file that was read, as it was read
     // (identity, size, last write): a program that takes no lock (an editor
@@ -435,8 +438,8 @@ class WindowsReplacement final : public Replacement {
       if (err == ERROR_ACCESS_DENIED && HeldOpenElsewhere(wtarget)) err = ERROR_SHARING_VIOLATION;
       attributes = GetFileAttributesW(wtarget.c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        return KeepCopy(Status::ReadOnly(Quoted(target_) + " - только для чтения; его новое содержимое в " +
-                                         Quoted(tempPath_)));
+        return KeepCopy(Status::ReadOnly(
+            Quoted(target_) + " - только для чтения; его новое содержимое в " + Quoted(tempPath_)));
       }
       return KeepCopy(Status::IoError("не удаётся поставить " + Quoted(tempPath_) + " на место " +
                                       Quoted(target_) + ": " + ErrorText(err)));
@@ -448,8 +451,8 @@ class WindowsReplacement final : public Replacement {
 
   void LeaveCopy() override {
     if (!finished_ || installed_ || keepTemp_ || tempPath_.empty()) return Abandon();
-    (void)KeepCopy(Status::IoError("копия " + Quoted(target_) + " оставлена в " +
-                                   Quoted(tempPath_)));
+    (void)KeepCopy(
+        Status::IoError("копия " + Quoted(target_) + " оставлена в " + Quoted(tempPath_)));
   }
 
   void Abandon() override {
@@ -483,7 +486,8 @@ class WindowsReplacement final : public Replacement {
       DWORD err = GetLastError();
       if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return false;
       // A directory of that name answers "access denied" on some systems.
-      if (err == ERROR_ACCESS_DENIED && GetFileAttributesW(wpath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      if (err == ERROR_ACCESS_DENIED &&
+          GetFileAttributesW(wpath.c_str()) != INVALID_FILE_ATTRIBUTES) {
         return false;
       }
       status_ = IoWin("не удаётся создать временный файл рядом с", target_, err);
@@ -517,9 +521,10 @@ class WindowsReplacement final : public Replacement {
       SECURITY_DESCRIPTOR_CONTROL control = 0;
       DWORD revision = 0;
       GetSecurityDescriptorControl(sd, &control, &revision);
-      SECURITY_INFORMATION which = DACL_SECURITY_INFORMATION |
-                                   ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                  : UNPROTECTED_DACL_SECURITY_INFORMATION);
+      SECURITY_INFORMATION which =
+          DACL_SECURITY_INFORMATION |
+          ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                         : UNPROTECTED_DACL_SECURITY_INFORMATION);
       DWORD r = SetSecurityInfo(temp_, SE_FILE_OBJECT, which, nullptr, nullptr, dacl, nullptr);
       if (r != ERROR_SUCCESS) {
         warnings_.push_back("права доступа " + Quoted(target_) + " не сохранены: " + ErrorText(r));
@@ -531,8 +536,9 @@ class WindowsReplacement final : public Replacement {
   // True when another program holds `path` open in a way that keeps it from
   // being deleted (no FILE_SHARE_DELETE).
   static bool HeldOpenElsewhere(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h =
+        CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       CloseHandle(h);
       return false;
@@ -544,10 +550,9 @@ class WindowsReplacement final : public Replacement {
   // volume, file index, size and last write time), or, for a new file,
   // still nothing.
   bool StillAsRead(const std::wstring& path) const {
-    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
+    HANDLE h = CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD err = GetLastError();
       // Held without sharing by another program: the move says so.
@@ -558,7 +563,7 @@ class WindowsReplacement final : public Replacement {
     const bool seen = GetFileInformationByHandle(h, &now) != 0;
     CloseHandle(h);
     if (info_.kind != FileKind::kRegular) return false;  // made meanwhile
-    if (!seen || !haveReadState_) return seen;  // nothing to compare with
+    if (!seen || !haveReadState_) return seen;           // nothing to compare with
     return now.dwVolumeSerialNumber == readState_.dwVolumeSerialNumber &&
            now.nFileIndexHigh == readState_.nFileIndexHigh &&
            now.nFileIndexLow == readState_.nFileIndexLow &&
@@ -628,8 +633,8 @@ class WindowsFileSystem final : public FileSystem {
     // Others may read it, and remove it as on POSIX (the bound of the
     // journals removes the oldest, which a long run may still hold).
     HANDLE h = CreateFileW(wpath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
-                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return IoWin("не удаётся открыть", path, GetLastError());
     return std::unique_ptr<AppendableFile>(std::make_unique<WindowsAppendableFile>(h, path));
   }
@@ -647,12 +652,15 @@ class WindowsFileSystem final : public FileSystem {
     info.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     info.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
                                                                    : FileKind::kRegular;
-    info.readOnly = info.kind == FileKind::kRegular && (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+    info.readOnly =
+        info.kind == FileKind::kRegular && (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
     info.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
     info.links = 1;
     // FILETIME counts 100 ns from 1601-01-01; 11644473600 s lie before 1970.
-    info.modified = static_cast<int64_t>(Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime) /
-                                         10000000ULL) - 11644473600LL;
+    info.modified = static_cast<int64_t>(Join(data.ftLastWriteTime.dwHighDateTime,
+                                              data.ftLastWriteTime.dwLowDateTime) /
+                                         10000000ULL) -
+                    11644473600LL;
     // The identity and the link count need the file itself; no access is
     // asked for, so no other program's sharing stands in the way.
     HANDLE h = CreateFileW(wpath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -678,7 +686,8 @@ class WindowsFileSystem final : public FileSystem {
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
       if (wpath.empty() || IsMissingError(err)) {
-        return Status::NotFound("не удаётся открыть " + Quoted(path) + ": " + ErrorText(ERROR_FILE_NOT_FOUND));
+        return Status::NotFound("не удаётся открыть " + Quoted(path) + ": " +
+                                ErrorText(ERROR_FILE_NOT_FOUND));
       }
       return IoWin("не удаётся открыть", path, err);
     }
@@ -688,7 +697,8 @@ class WindowsFileSystem final : public FileSystem {
   Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
                                                     const ReplaceOptions& options) override {
     const std::wstring wtarget = WidePath(target);
-    if (wtarget.empty()) return Status::IoError("не удаётся открыть " + Quoted(target) + ": недопустимый аргумент");
+    if (wtarget.empty())
+      return Status::IoError("не удаётся открыть " + Quoted(target) + ": недопустимый аргумент");
     auto lock = std::make_unique<ReplaceLock>();
     if (!lock->Take(target, options.lockWaitMs)) {
       return Status::Busy(Quoted(target) + " перезаписывается другим запуском");
@@ -705,7 +715,8 @@ class WindowsFileSystem final : public FileSystem {
       return std::unique_ptr<Replacement>(std::make_unique<WindowsReplacement>(
           target, options.preferredTemp, std::move(lock), INVALID_HANDLE_VALUE, nullptr));
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Status::IoError(Quoted(target) + " - каталог");
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+      return Status::IoError(Quoted(target) + " - каталог");
     // Others may go on reading the file and may replace it only after this
     // run; a program that has it open for writing keeps this run out.
     HANDLE h = CreateFileW(wtarget.c_str(), GENERIC_READ | READ_CONTROL,
@@ -746,11 +757,13 @@ class WindowsFileSystem final : public FileSystem {
     // as the parent's inherited rights allow; a name taken is passed over
     // for the next candidate.
     const std::string base = directory.empty() ? std::string(".") : directory;
-    for (int attempt = file_detail::kTemporaryCandidates / 2; attempt < file_detail::kTemporaryCandidates; ++attempt) {
+    for (int attempt = file_detail::kTemporaryCandidates / 2;
+         attempt < file_detail::kTemporaryCandidates; ++attempt) {
       std::string name = JoinPath(base, file_detail::TemporaryCandidate(prefix, attempt));
       if (CreateDirectoryW(WidePath(name).c_str(), nullptr)) return name;
       DWORD err = GetLastError();
-      if (err != ERROR_ALREADY_EXISTS) return IoWin("не удаётся создать закрытый каталог в", base, err);
+      if (err != ERROR_ALREADY_EXISTS)
+        return IoWin("не удаётся создать закрытый каталог в", base, err);
     }
     return Status::IoError("нет свободного имени для закрытого каталога в " + Quoted(base));
   }
@@ -765,7 +778,8 @@ class WindowsFileSystem final : public FileSystem {
 
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
     // No name names no directory (not the current one), as on POSIX.
-    if (directory.empty()) return IoWin("не удаётся просмотреть каталог", directory, ERROR_PATH_NOT_FOUND);
+    if (directory.empty())
+      return IoWin("не удаётся просмотреть каталог", directory, ERROR_PATH_NOT_FOUND);
     std::string pattern = directory;
     if (!IsSeparator(pattern.back()) && !(pattern.size() == 2 && pattern[1] == ':')) {
       pattern += "\\";
@@ -784,8 +798,9 @@ class WindowsFileSystem final : public FileSystem {
       std::string name = Utf8(found.cFileName, wcslen(found.cFileName));
       if (name == "." || name == "..") continue;
       DirectoryEntry entry{name,
-                           (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::kDirectory
-                                                                               : FileKind::kRegular,
+                           (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                               ? FileKind::kDirectory
+                               : FileKind::kRegular,
                            (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0};
       if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // A link: the kind of what it names.
@@ -804,11 +819,13 @@ class WindowsFileSystem final : public FileSystem {
 
   Result<std::vector<ListedFile>> ListRegularFiles(const std::string& directory,
                                                    size_t limit) override {
-    if (directory.empty()) return IoWin("не удаётся просмотреть каталог", directory, ERROR_PATH_NOT_FOUND);
+    if (directory.empty())
+      return IoWin("не удаётся просмотреть каталог", directory, ERROR_PATH_NOT_FOUND);
     HANDLE dir = CreateFileW(WidePath(directory).c_str(), FILE_LIST_DIRECTORY,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (dir == INVALID_HANDLE_VALUE) return IoWin("не удаётся просмотреть каталог", directory, GetLastError());
+    if (dir == INVALID_HANDLE_VALUE)
+      return IoWin("не удаётся просмотреть каталог", directory, GetLastError());
     // The volume is the directory's; each entry gives its own file number,
     // as GetFileInformationByHandle gives it for the file (Stat's identity).
     BY_HANDLE_FILE_INFORMATION bh{};
@@ -840,8 +857,9 @@ class WindowsFileSystem final : public FileSystem {
         // Directories and links (reparse points) are left to a look of
         // their own.
         if ((e->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-          out.push_back({Utf8(e->FileName, e->FileNameLength / sizeof(WCHAR)),
-                         FileId{bh.dwVolumeSerialNumber, static_cast<uint64_t>(e->FileId.QuadPart)}});
+          out.push_back(
+              {Utf8(e->FileName, e->FileNameLength / sizeof(WCHAR)),
+               FileId{bh.dwVolumeSerialNumber, static_cast<uint64_t>(e->FileId.QuadPart)}});
         }
         if (e->NextEntryOffset == 0) break;
         at += e->NextEntryOffset;

@@ -21,7 +21,8 @@ std::wstring ExtendedLengthPath(std::wstring_view fullPath) {
   const std::wstring_view p = fullPath;
   if (p.size() < kLongPathFrom) return std::wstring(p);
   // "\\?\..." and "\\.\..." are taken as they are already.
-  if (p.size() >= 4 && IsSlash(p[0]) && IsSlash(p[1]) && (p[2] == L'?' || p[2] == L'.') && IsSlash(p[3])) {
+  if (p.size() >= 4 && IsSlash(p[0]) && IsSlash(p[1]) && (p[2] == L'?' || p[2] == L'.') &&
+      IsSlash(p[3])) {
     return std::wstring(p);
   }
   // "C:\..."

@@ -11,9 +11,9 @@
 #include <tuple>
 
 #include "tests/support/archive_fixture.h"
-#include "tests/support/tab_fixtures.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/run_context.h"
+#include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace planset::archive {
@@ -22,7 +22,9 @@ namespace {
 using testsupport::MakeSheetArchive;
 using testsupport::TempDir;
 
-std::string Name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string Name(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
 
 // Each problem as its code and the names of its files, in the report's order.
 std::vector<std::string> Summary(const ArchiveReport& r) {
@@ -60,7 +62,8 @@ TEST(ArchiveCheck, FindsExactlyTheProblemsOfTheArchive) {
                             "refused data.TAB",
                         }));
   auto find = [&](ProblemKind k) {
-    return *std::find_if(r.problems.begin(), r.problems.end(), [&](const Problem& p) { return p.kind == k; });
+    return *std::find_if(r.problems.begin(), r.problems.end(),
+                         [&](const Problem& p) { return p.kind == k; });
   };
   EXPECT_EQ(find(ProblemKind::kRasterCase).detail, "S21.TIF");
   EXPECT_NEAR(find(ProblemKind::kOverlap).area, 62500, 1e-3);
@@ -102,7 +105,8 @@ TEST(ArchiveCheck, TextLinesNameTheFilesAndTheFigures) {
   const std::string d = dir.Path("");
   EXPECT_EQ(lines[0], "Нет растра: " + d + "s20.TAB называет \"s20.tif\", такого файла нет");
   EXPECT_EQ(lines[5], "Перекрытие 62500 кв.м: " + d + "m1000.TAB и " + d + "s00.TAB");
-  EXPECT_EQ(lines[6], "Угол не на сетке 250 м (масштаб 1:500): " + d + "off.TAB, X=6002050 Y=1400000");
+  EXPECT_EQ(lines[6],
+            "Угол не на сетке 250 м (масштаб 1:500): " + d + "off.TAB, X=6002050 Y=1400000");
   EXPECT_EQ(lines[7], "Пропуск: нет планшета 1:500 с левым нижним углом X=6000500 Y=1400500");
   EXPECT_EQ(lines[9], "Файлов регистрации: 15, планшетов: 14, замечаний: 9.");
 }
@@ -152,11 +156,29 @@ TEST(ArchiveCheck, ALinkToAFileIsThatFile) {
   const Case cases[] = {
       {"a link beside its file", {{"z.TAB", "a.TAB"}}, {""}, false, {"a.TAB"}, {}},
       {"a link listed before its file", {{"0.TAB", "a.TAB"}}, {""}, false, {"a.TAB"}, {}},
-      {"a link below, looked at recursively", {{"sub/l.TAB", "../a.TAB"}}, {""}, true, {"a.TAB"}, {}},
-      {"a link named beside its directory", {{"z.TAB", "a.TAB"}}, {"", "z.TAB"}, false, {"a.TAB"}, {}},
-      {"two links to a file outside", {{"x.TAB", "../out/o.TAB"}, {"y.TAB", "../out/o.TAB"}},
-       {""}, false, {"a.TAB", "x.TAB"}, {}},
-      {"a copy is another file", {}, {""}, false, {"a.TAB", "c.TAB"},
+      {"a link below, looked at recursively",
+       {{"sub/l.TAB", "../a.TAB"}},
+       {""},
+       true,
+       {"a.TAB"},
+       {}},
+      {"a link named beside its directory",
+       {{"z.TAB", "a.TAB"}},
+       {"", "z.TAB"},
+       false,
+       {"a.TAB"},
+       {}},
+      {"two links to a file outside",
+       {{"x.TAB", "../out/o.TAB"}, {"y.TAB", "../out/o.TAB"}},
+       {""},
+       false,
+       {"a.TAB", "x.TAB"},
+       {}},
+      {"a copy is another file",
+       {},
+       {""},
+       false,
+       {"a.TAB", "c.TAB"},
        {"duplicate_corner a.TAB c.TAB"}},
   };
   for (const Case& c : cases) {
@@ -179,7 +201,8 @@ TEST(ArchiveCheck, ALinkToAFileIsThatFile) {
     std::sort(sheets.begin(), sheets.end());
     EXPECT_EQ(sheets, c.sheets);
     std::vector<std::string> problems = Summary(r);
-    std::erase_if(problems, [](const std::string& p) { return p.rfind("duplicate_corner", 0) != 0; });
+    std::erase_if(problems,
+                  [](const std::string& p) { return p.rfind("duplicate_corner", 0) != 0; });
     EXPECT_EQ(problems, c.problems);
   }
 }
@@ -210,12 +233,14 @@ TEST(ArchiveCheck, ARasterWhoseSizeDepartsFromItsRegistration) {
     d.Y = y;
     d.Dx = d.Dy = 250;
     d.W = d.H = 5906;
-    ASSERT_TRUE(WriteRegistrationFile(FileSystem::Default(), dir.Path(std::string(stem) + ".TAB"), d).ok());
+    ASSERT_TRUE(
+        WriteRegistrationFile(FileSystem::Default(), dir.Path(std::string(stem) + ".TAB"), d).ok());
     testsupport::WriteBytes(dir.Path(std::string(stem) + ".pcx"), PcxHeader(width, 5906));
   }
   ArchiveReport r = Check({dir.path()});
   // The footprint is the raster's own: 5000 columns of 250/5906 m.
-  EXPECT_EQ(Summary(r), (std::vector<std::string>{"non_standard_extent narrow.TAB", "raster_size narrow.TAB"}));
+  EXPECT_EQ(Summary(r),
+            (std::vector<std::string>{"non_standard_extent narrow.TAB", "raster_size narrow.TAB"}));
   const SheetFile& narrow = r.sheets[0];
   ASSERT_TRUE(narrow.rasterSize);
   EXPECT_EQ(narrow.rasterSize->width, 5000);
@@ -258,7 +283,8 @@ TEST(ArchiveCheck, ARasterItsListedDirectoryLacksIsNotOpenedForItsSize) {
     d.Dx = d.Dy = 250;
     d.W = d.H = 5906;
     ASSERT_TRUE(WriteRegistrationFile(FileSystem::Default(), dir.Path(row.tab), d).ok());
-    if (row.present) testsupport::WriteBytes(dir.Path("scans/" + std::string(row.raster)), PcxHeader(5906, 5906));
+    if (row.present)
+      testsupport::WriteBytes(dir.Path("scans/" + std::string(row.raster)), PcxHeader(5906, 5906));
   }
   // Each sheet's raster as the check spells its path (the platform's
   // separators), by the registration file's name.
@@ -277,9 +303,11 @@ TEST(ArchiveCheck, ARasterItsListedDirectoryLacksIsNotOpenedForItsSize) {
     Result<ArchiveReport> r = CheckArchive(context, {{dir.Path("scans")}, false});
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(files.injected(), row.opened ? 1 : 0);
-    const bool missing = std::any_of(r.value().problems.begin(), r.value().problems.end(), [&](const Problem& p) {
-      return p.kind == ProblemKind::kMissingRaster && r.value().sheets[p.sheets[0]].tabPath == sheet->tabPath;
-    });
+    const bool missing =
+        std::any_of(r.value().problems.begin(), r.value().problems.end(), [&](const Problem& p) {
+          return p.kind == ProblemKind::kMissingRaster &&
+                 r.value().sheets[p.sheets[0]].tabPath == sheet->tabPath;
+        });
     EXPECT_EQ(missing, !row.present);
   }
 }
@@ -295,8 +323,8 @@ TEST(ListedNames, AbsentOnlyFromADirectoryListed) {
     const char* path;
     bool absent;
   } rows[] = {
-      {"arch/a/1.tif", false},    {"arch/a/2.tif", true},       {"arch/a/scan.pcx", false},
-      {"arch/a/SCAN.PCX", false}, {"arch/b/1.tif", true},       {"arch/c/1.tif", false},
+      {"arch/a/1.tif", false},     {"arch/a/2.tif", true}, {"arch/a/scan.pcx", false},
+      {"arch/a/SCAN.PCX", false},  {"arch/b/1.tif", true}, {"arch/c/1.tif", false},
       {"arch/a/sub/1.tif", false}, {"1.tif", false},
   };
   for (const Row& row : rows) EXPECT_EQ(names.Absent(row.path), row.absent) << row.path;
@@ -320,7 +348,8 @@ TEST(ArchiveCheck, CancelEndsTheCheckAndProgressCounts) {
   size_t last = 0, total = 0;
   cancel = false;
   Result<ArchiveReport> full =
-      CheckArchive(Context(), {{dir.path()}, false}, {[&](size_t d, size_t t) { last = d, total = t; }, &cancel});
+      CheckArchive(Context(), {{dir.path()}, false},
+                   {[&](size_t d, size_t t) { last = d, total = t; }, &cancel});
   ASSERT_TRUE(full.ok());
   EXPECT_FALSE(full.value().cancelled);
   EXPECT_EQ(total, 15u);
@@ -333,13 +362,15 @@ TEST(ArchiveCheck, CancelHeardWhileTheArchiveIsListed) {
   TempDir dir;
   MakeSheetArchive(dir.path());
   std::atomic<bool> cancel{true};
-  Result<ArchiveFiles> found = FindArchiveFiles(FileSystem::Default(), {dir.path(), dir.path()}, false, {}, [&cancel] { return cancel.load(); });
+  Result<ArchiveFiles> found = FindArchiveFiles(FileSystem::Default(), {dir.path(), dir.path()},
+                                                false, {}, [&cancel] { return cancel.load(); });
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(found.value().cancelled);
   EXPECT_TRUE(found.value().listings.empty());
   EXPECT_TRUE(found.value().registrationFiles.empty());
   cancel = false;
-  Result<ArchiveFiles> all = FindArchiveFiles(FileSystem::Default(), {dir.path()}, false, {}, [&cancel] { return cancel.load(); });
+  Result<ArchiveFiles> all = FindArchiveFiles(FileSystem::Default(), {dir.path()}, false, {},
+                                              [&cancel] { return cancel.load(); });
   ASSERT_TRUE(all.ok());
   EXPECT_FALSE(all.value().cancelled);
   EXPECT_EQ(all.value().registrationFiles.size(), 15u);
@@ -396,8 +427,10 @@ TEST(ArchiveCheck, PairingGrowsWithTheSheetsNotWithTheirSquare) {
     std::vector<SheetFile> sheets = {standard};
     // 2,000 squares of 0.1 side by side in one row of one cell, and one
     // across each joint of two of them: every one of those meets two.
-    for (int i = 0; i < 2000; ++i) sheets.push_back(square(1000.0 + 0.1 * i, 1000.0, 0.1, c.metres));
-    for (int i = 0; i < 1999; ++i) sheets.push_back(square(1000.05 + 0.1 * i, 1000.0, 0.1, c.metres));
+    for (int i = 0; i < 2000; ++i)
+      sheets.push_back(square(1000.0 + 0.1 * i, 1000.0, 0.1, c.metres));
+    for (int i = 0; i < 1999; ++i)
+      sheets.push_back(square(1000.05 + 0.1 * i, 1000.0, 0.1, c.metres));
     CellHash hash(sheets);
     size_t pairs = 0;
     hash.ForEachMeetingPair([&](size_t a, size_t b) {
@@ -439,7 +472,8 @@ TEST(ArchiveCheck, FiguresReadAsTheFileMeansThem) {
   testsupport::RegisterSheet(dir.path(), "tiny", 6123000, 1456000, 0.1);
   std::vector<std::string> lines = ProblemLines(Check({dir.path()}));
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "Размер не стандартного планшета: " + dir.Path("tiny.TAB") + ", Dx=0.1 Dy=0.1");
+  EXPECT_EQ(lines[0],
+            "Размер не стандартного планшета: " + dir.Path("tiny.TAB") + ", Dx=0.1 Dy=0.1");
 }
 
 // The check reads through the context's file system: a file that cannot

@@ -54,7 +54,8 @@ ArchiveReport CheckedArchive(const TempDir& dir) {
 }
 
 // A MapInfo table is four files, put in place in the order of their names.
-const std::vector<std::string> kTableFiles = {"sheets.dat", "sheets.id", "sheets.map", "sheets.tab"};
+const std::vector<std::string> kTableFiles = {"sheets.dat", "sheets.id", "sheets.map",
+                                              "sheets.tab"};
 
 class SheetIndexRun : public ::testing::Test {
  protected:
@@ -84,7 +85,8 @@ TEST_F(SheetIndexRun, EachFileToldAsItIsPutInPlace) {
   EXPECT_EQ(run.value().end, RunEnd::kCompleted);
   EXPECT_EQ(run.value().rewritten, static_cast<int>(kTableFiles.size()));
   EXPECT_EQ(told.paths, Targets());
-  for (const FileReport& f : run.value().files) EXPECT_EQ(f.outcome, FileOutcome::kRewritten) << f.path;
+  for (const FileReport& f : run.value().files)
+    EXPECT_EQ(f.outcome, FileOutcome::kRewritten) << f.path;
   // The files went through the file system given: its replace of each.
   EXPECT_EQ(Names(dir_.Path("out")), kTableFiles);
 }
@@ -102,15 +104,17 @@ TEST_F(SheetIndexRun, AFailureAtAFileStopsTheRunThereAndLeavesItWhole) {
     files.Inject({Fault{step, 1, Out(kTableFiles[1]), FaultKind::kFail}});
     Told told;
     RunContext context(files, StopToken([] { return false; }), &told);
-    Result<RunOutcome> run = WriteSheetIndex(context, report_, Out("sheets.tab"), /*inMemory=*/false);
+    Result<RunOutcome> run =
+        WriteSheetIndex(context, report_, Out("sheets.tab"), /*inMemory=*/false);
     ASSERT_TRUE(run.ok()) << run.status().message();
     const RunOutcome& o = run.value();
     EXPECT_EQ(o.end, RunEnd::kStopped);
     ASSERT_EQ(o.files.size(), 2u);
     EXPECT_EQ(o.files[0].outcome, FileOutcome::kRewritten);
     EXPECT_EQ(o.files[1].outcome, FileOutcome::kFailed);
-    EXPECT_NE(o.files[1].status.message().find(std::string("injected ") + testsupport::StepName(step)),
-              std::string::npos)
+    EXPECT_NE(
+        o.files[1].status.message().find(std::string("injected ") + testsupport::StepName(step)),
+        std::string::npos)
         << o.files[1].status.message();
     EXPECT_EQ(o.notReached, (std::vector<std::string>{Out(kTableFiles[2]), Out(kTableFiles[3])}));
     EXPECT_EQ(told.paths, (std::vector<std::string>{Out(kTableFiles[0]), Out(kTableFiles[1])}));
@@ -141,11 +145,13 @@ TEST_F(SheetIndexRun, AStopRequestEndsTheRunAtAFilesBorder) {
     Told told;
     RunContext context(FileSystem::Default(), StopToken([&] { return told.paths.size() >= after; }),
                        &told);
-    Result<RunOutcome> run = WriteSheetIndex(context, report_, Out("sheets.tab"), /*inMemory=*/false);
+    Result<RunOutcome> run =
+        WriteSheetIndex(context, report_, Out("sheets.tab"), /*inMemory=*/false);
     ASSERT_TRUE(run.ok()) << run.status().message();
     EXPECT_EQ(run.value().end, RunEnd::kInterrupted);
     EXPECT_EQ(run.value().files.size(), after);
-    std::vector<std::string> written(kTableFiles.begin(), kTableFiles.begin() + static_cast<long>(after));
+    std::vector<std::string> written(kTableFiles.begin(),
+                                     kTableFiles.begin() + static_cast<long>(after));
     EXPECT_EQ(Names(dir_.Path("out")), written);
     // Before the first file nothing was taken up; after it, the rest wait.
     EXPECT_EQ(run.value().notReached.size(), after == 0 ? 0 : kTableFiles.size() - after);

@@ -40,7 +40,9 @@ class ArchiveCli : public ::testing::Test {
     std::filesystem::create_directory(dir.Path("arch"));
     testsupport::MakeSheetArchive(dir.Path("arch"));
   }
-  ProcessResult Cli(std::vector<std::string> args) { return testsupport::Cli(dir, std::move(args)); }
+  ProcessResult Cli(std::vector<std::string> args) {
+    return testsupport::Cli(dir, std::move(args));
+  }
   TempDir dir;
 };
 
@@ -50,36 +52,43 @@ TEST_F(ArchiveCli, CheckPrintsEveryProblemAndExitsOne) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
             Walked("Нет растра: arch/s20.TAB называет \"s20.tif\", такого файла нет\n"
-            "Растр отличается регистром букв: arch/s21.TAB называет \"s21.tif\", на диске \"S21.TIF\" "
-            "(на файловой системе с учётом регистра растр не найдётся)\n"
-            "Растр без файла регистрации: arch/lonely.PCX\n"
-            "Растр без файла регистрации: arch/s20-renamed.tif\n"
-            "Одинаковый левый нижний угол X=6000750 Y=1401000: arch/dup.TAB, arch/s23.TAB\n"
-            "Перекрытие 62500 кв.м: arch/m1000.TAB и arch/s00.TAB\n"
-            "Угол не на сетке 250 м (масштаб 1:500): arch/off.TAB, X=6002050 Y=1400000\n"
-            "Пропуск: нет планшета 1:500 с левым нижним углом X=6000500 Y=1400500\n"
-            "Не файл регистрации растра: arch/data.TAB (строка 6: таблица не растровая "
-            "(«Type NATIVE Charset \"WindowsCyrillic\"»))\n"
-            "Файлов регистрации: 15, планшетов: 14, замечаний: 9.\n"));
+                   "Растр отличается регистром букв: arch/s21.TAB называет \"s21.tif\", на диске "
+                   "\"S21.TIF\" "
+                   "(на файловой системе с учётом регистра растр не найдётся)\n"
+                   "Растр без файла регистрации: arch/lonely.PCX\n"
+                   "Растр без файла регистрации: arch/s20-renamed.tif\n"
+                   "Одинаковый левый нижний угол X=6000750 Y=1401000: arch/dup.TAB, arch/s23.TAB\n"
+                   "Перекрытие 62500 кв.м: arch/m1000.TAB и arch/s00.TAB\n"
+                   "Угол не на сетке 250 м (масштаб 1:500): arch/off.TAB, X=6002050 Y=1400000\n"
+                   "Пропуск: нет планшета 1:500 с левым нижним углом X=6000500 Y=1400500\n"
+                   "Не файл регистрации растра: arch/data.TAB (строка 6: таблица не растровая "
+                   "(«Type NATIVE Charset \"WindowsCyrillic\"»))\n"
+                   "Файлов регистрации: 15, планшетов: 14, замечаний: 9.\n"));
 }
 
 TEST_F(ArchiveCli, CheckAsJson) {
   ProcessResult r = Cli({"check", "--json", "arch"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Count(r.out, "{\"kind\":"), 9u);
-  EXPECT_NE(r.out.find(Walked("{\"kind\":\"overlap\",\"files\":[\"arch/m1000.TAB\",\"arch/s00.TAB\"],\"area\":62500,",
-                              "\\\\")),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find(Walked(
+          "{\"kind\":\"overlap\",\"files\":[\"arch/m1000.TAB\",\"arch/s00.TAB\"],\"area\":62500,",
+          "\\\\")),
+      std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("{\"kind\":\"gap\",\"files\":[],\"x\":6000500,\"y\":1400500,\"side\":250,\"scale\":500,"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find(
+          "{\"kind\":\"gap\",\"files\":[],\"x\":6000500,\"y\":1400500,\"side\":250,\"scale\":500,"),
+      std::string::npos);
 }
 
 TEST_F(ArchiveCli, CheckOfASoundArchiveExitsZero) {
   // The registration files of the block's first row alone, named one by one.
   for (const char* f : {"s00", "s01", "s02", "s03"}) {
-    std::filesystem::copy_file(dir.Path(std::string("arch/") + f + ".TAB"), dir.Path(std::string(f) + ".TAB"));
-    std::filesystem::copy_file(dir.Path(std::string("arch/") + f + ".tif"), dir.Path(std::string(f) + ".tif"));
+    std::filesystem::copy_file(dir.Path(std::string("arch/") + f + ".TAB"),
+                               dir.Path(std::string(f) + ".TAB"));
+    std::filesystem::copy_file(dir.Path(std::string("arch/") + f + ".tif"),
+                               dir.Path(std::string(f) + ".tif"));
   }
   ProcessResult r = Cli({"check", "s00.TAB", "s01.TAB", "s02.TAB", "s03.TAB"});
   EXPECT_EQ(r.status, 0) << r.out;

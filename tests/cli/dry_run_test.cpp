@@ -98,8 +98,8 @@ Plan PlanOf(const std::string& out) {
       size_t colon = line.find(": ", 4);
       EXPECT_NE(colon, std::string::npos) << line;
       if (colon == std::string::npos) continue;
-      plan.changes.push_back({current, line[2] == '+', std::stoul(line.substr(4, colon - 4)),
-                              line.substr(colon + 2)});
+      plan.changes.push_back(
+          {current, line[2] == '+', std::stoul(line.substr(4, colon - 4)), line.substr(colon + 2)});
     }
   }
   return plan;
@@ -110,13 +110,15 @@ Plan PlanOf(const std::string& out) {
 std::string WithoutPlan(const std::string& out) {
   std::string kept;
   for (std::string line : LinesOf(out)) {
-    for (auto [would, did] : {std::pair<std::string, std::string>{"Было бы перезаписано", "Перезаписано"},
-                              {"Было бы удалено", "Удалено"},
-                              {"Было бы зарегистрировано", "Зарегистрировано"}}) {
+    for (auto [would, did] :
+         {std::pair<std::string, std::string>{"Было бы перезаписано", "Перезаписано"},
+          {"Было бы удалено", "Удалено"},
+          {"Было бы зарегистрировано", "Зарегистрировано"}}) {
       if (line.rfind(would, 0) == 0) line = did + line.substr(would.size());
     }
     const std::string wouldBe = "был бы перезаписан";
-    if (size_t at = line.find(wouldBe); at != std::string::npos) line.replace(at, wouldBe.size(), "перезаписан");
+    if (size_t at = line.find(wouldBe); at != std::string::npos)
+      line.replace(at, wouldBe.size(), "перезаписан");
     if (line.find(" - будет ") != std::string::npos || line.rfind("  + ", 0) == 0 ||
         line.rfind("  - ", 0) == 0 || line.rfind("Пробный прогон:", 0) == 0) {
       continue;
@@ -134,9 +136,9 @@ Lines With(Lines lines, size_t index, const std::string& line) {
 }
 
 // Refused by the header test: every tool passes it over.
-const Lines kForeign = {"!table",           "!version 400",      "!charset WindowsLatin1", "",
-                        "Definition Table", "File \"b.tif\"",   "Type \"NATIVE\"",
-                        "(1,2) (0,0) Label \"Point 1\""};
+const Lines kForeign = {
+    "!table",         "!version 400",    "!charset WindowsLatin1",       "", "Definition Table",
+    "File \"b.tif\"", "Type \"NATIVE\"", "(1,2) (0,0) Label \"Point 1\""};
 
 struct Case {
   std::string name;
@@ -150,53 +152,99 @@ struct Case {
 
 // A workspace of two raster layers with the zoom line given.
 std::string Workspace(const std::string& zoom) {
-  return CrLf({"!Workspace", "!Version 600", "!Charset WindowsCyrillic", "Open Table \"a\" As a Interactive",
-               "Map From a, b", "Set Map", "  CoordSys NonEarth Units \"m\"", "  Zoom 2.5 Units \"km\"",
-               "  Layer 1", "    Display Graphic", zoom, "  Layer 2", "    Display Graphic", zoom});
+  return CrLf({"!Workspace", "!Version 600", "!Charset WindowsCyrillic",
+               "Open Table \"a\" As a Interactive", "Map From a, b", "Set Map",
+               "  CoordSys NonEarth Units \"m\"", "  Zoom 2.5 Units \"km\"", "  Layer 1",
+               "    Display Graphic", zoom, "  Layer 2", "    Display Graphic", zoom});
 }
 
 std::vector<Case> Cases() {
   const std::string written = CrLf(kWritten);
-  const std::string other = CrLf(With(With(kWritten, 5, "File \"6124-1456.jpg\""), 13, "RasterStyle 4 0"));
+  const std::string other =
+      CrLf(With(With(kWritten, 5, "File \"6124-1456.jpg\""), 13, "RasterStyle 4 0"));
   const std::string opaque = CrLf(Lines(kWritten.begin(), kWritten.end() - 1));
   return {
-      {"shift", {{"a.TAB", written}, {"b.TAB", other}}, {"shift", "--x", "+6125000", "--y", "-1458000", "a.TAB", "b.TAB"}},
+      {"shift",
+       {{"a.TAB", written}, {"b.TAB", other}},
+       {"shift", "--x", "+6125000", "--y", "-1458000", "a.TAB", "b.TAB"}},
       {"shift_refused_goes_on",
        {{"a.TAB", written}, {"f.TAB", CrLf(kForeign)}, {"b.TAB", other}},
        {"shift", "--x", "10", "--y", "0", "a.TAB", "f.TAB", "b.TAB"}},
       {"shift_stop_on_refusal",
        {{"a.TAB", written}, {"f.TAB", CrLf(kForeign)}, {"b.TAB", other}},
        {"shift", "--x", "0", "--y", "7.5", "--stop-on-refusal", "a.TAB", "f.TAB", "b.TAB"}},
-      {"shift_same_file_twice", {{"a.TAB", written}}, {"shift", "--x", "1", "--y", "1", "a.TAB", "./a.TAB"}},
-      {"retype_type", {{"a.TAB", written}, {"o.TAB", opaque}}, {"retype", "--type", "jpg", "a.TAB", "o.TAB"}},
-      {"retype_opaque", {{"a.TAB", written}, {"o.TAB", opaque}, {"f.TAB", CrLf(kForeign)}},
+      {"shift_same_file_twice",
+       {{"a.TAB", written}},
+       {"shift", "--x", "1", "--y", "1", "a.TAB", "./a.TAB"}},
+      {"retype_type",
+       {{"a.TAB", written}, {"o.TAB", opaque}},
+       {"retype", "--type", "jpg", "a.TAB", "o.TAB"}},
+      {"retype_opaque",
+       {{"a.TAB", written}, {"o.TAB", opaque}, {"f.TAB", CrLf(kForeign)}},
        {"retype", "--opaque", "a.TAB", "f.TAB", "o.TAB"}},
       {"retype_transparent", {{"o.TAB", opaque}}, {"retype", "o.TAB"}},
       {"clean",
-       {{"s1.TAB", written}, {"s1.TAB.3.tmp", "half"}, {"cat.txt", "catalog"}, {"cat.txt.tmp", "half"},
-        {"notes.tmp", "notes"}, {"sub/s2.TAB", written}, {"sub/s2.tmp", written}},
+       {{"s1.TAB", written},
+        {"s1.TAB.3.tmp", "half"},
+        {"cat.txt", "catalog"},
+        {"cat.txt.tmp", "half"},
+        {"notes.tmp", "notes"},
+        {"sub/s2.TAB", written},
+        {"sub/s2.tmp", written}},
        {"clean", ".", "sub"}},
       {"reregister",
-       {{"a.TAB", written}, {"f.TAB", CrLf(kForeign)}, {"b.TAB", other},
-        {"kat.txt", CrLf({"1 6124000 1456000 7124000 2456000", "2 6123000 1457000 7123000 2457000"})}},
+       {{"a.TAB", written},
+        {"f.TAB", CrLf(kForeign)},
+        {"b.TAB", other},
+        {"kat.txt",
+         CrLf({"1 6124000 1456000 7124000 2456000", "2 6123000 1457000 7123000 2457000"})}},
        {"reregister", "--catalog", "kat.txt", "a.TAB", "f.TAB", "b.TAB"}},
-      {"export_new_catalog", {{"a.TAB", written}, {"b.TAB", other}}, {"export", "-o", "cat.txt", "a.TAB", "b.TAB"}, false},
-      {"export_catalog_replaced", {{"a.TAB", written}, {"cat.txt", "old\r\n"}}, {"export", "-o", "cat.txt", "a.TAB"}, false},
-      {"export_stops_at_foreign", {{"a.TAB", written}, {"f.TAB", "x"}}, {"export", "-o", "cat.txt", "a.TAB", "f.TAB"}},
-      {"zoom_on", {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\" Off")}}, {"zoom", "--min", "10", "--max", "2000", "--on", "ws.wor"}},
-      {"zoom_off", {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\"")}}, {"zoom", "--min", "0", "--max", "5", "--off", "ws.wor"}},
-      {"register_new", {{"a.tif", ""}, {"b.tif", ""}},
-       {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", "--step", "x", "a.tif", "b.tif"},
+      {"export_new_catalog",
+       {{"a.TAB", written}, {"b.TAB", other}},
+       {"export", "-o", "cat.txt", "a.TAB", "b.TAB"},
        false},
-      {"register_repeat_skipped", {{"a.tif", ""}, {"a.TAB", CrLf(With(kWritten, 5, "File \"a.tif\""))}, {"b.tif", ""}},
-       {"register", "--scale", "2000", "--dpi", "600", "--x", "6124000", "--y", "1456000", "a.tif", "b.tif"}, false},
-      {"register_force_replaces", {{"a.tif", ""}, {"a.TAB", CrLf(With(kWritten, 5, "File \"a.tif\""))}},
-       {"register", "--scale", "2000", "--dpi", "600", "--x", "6124000", "--y", "1456000", "--force", "a.tif"}, false},
+      {"export_catalog_replaced",
+       {{"a.TAB", written}, {"cat.txt", "old\r\n"}},
+       {"export", "-o", "cat.txt", "a.TAB"},
+       false},
+      {"export_stops_at_foreign",
+       {{"a.TAB", written}, {"f.TAB", "x"}},
+       {"export", "-o", "cat.txt", "a.TAB", "f.TAB"}},
+      {"zoom_on",
+       {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\" Off")}},
+       {"zoom", "--min", "10", "--max", "2000", "--on", "ws.wor"}},
+      {"zoom_off",
+       {{"ws.wor", Workspace("    Zoom (0, 5) Units \"km\"")}},
+       {"zoom", "--min", "0", "--max", "5", "--off", "ws.wor"}},
+      {"register_new",
+       {{"a.tif", ""}, {"b.tif", ""}},
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", "--step",
+        "x", "a.tif", "b.tif"},
+       false},
+      {"register_repeat_skipped",
+       {{"a.tif", ""}, {"a.TAB", CrLf(With(kWritten, 5, "File \"a.tif\""))}, {"b.tif", ""}},
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6124000", "--y", "1456000", "a.tif",
+        "b.tif"},
+       false},
+      {"register_force_replaces",
+       {{"a.tif", ""}, {"a.TAB", CrLf(With(kWritten, 5, "File \"a.tif\""))}},
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6124000", "--y", "1456000",
+        "--force", "a.tif"},
+       false},
 #ifdef PLANSET_TEST_GDAL
       // The layer made in memory: every file the real index writes, none written.
-      {"index_mif", {{"a.TAB", written}, {"b.TAB", other}}, {"index", "--no-raster-sizes", "-o", "idx.mif", "."}, false},
-      {"index_tab", {{"a.TAB", written}}, {"index", "--no-raster-sizes", "-o", "idx.tab", "a.TAB"}, false},
-      {"index_gpkg_replaced", {{"a.TAB", written}, {"idx.gpkg", "old"}}, {"index", "--no-raster-sizes", "-o", "idx.gpkg", "a.TAB"}, false},
+      {"index_mif",
+       {{"a.TAB", written}, {"b.TAB", other}},
+       {"index", "--no-raster-sizes", "-o", "idx.mif", "."},
+       false},
+      {"index_tab",
+       {{"a.TAB", written}},
+       {"index", "--no-raster-sizes", "-o", "idx.tab", "a.TAB"},
+       false},
+      {"index_gpkg_replaced",
+       {{"a.TAB", written}, {"idx.gpkg", "old"}},
+       {"index", "--no-raster-sizes", "-o", "idx.gpkg", "a.TAB"},
+       false},
 #endif
   };
 }
@@ -231,8 +279,9 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
     auto real = Cli(dir, c.args);
     const auto after = Snapshot(dir);
     // The real rewriting runs do journal there.
-    if (real.status == 0 && (c.args[0] == "shift" || c.args[0] == "retype" || c.args[0] == "reregister" ||
-                             c.args[0] == "zoom" || c.args[0] == "clean")) {
+    if (real.status == 0 &&
+        (c.args[0] == "shift" || c.args[0] == "retype" || c.args[0] == "reregister" ||
+         c.args[0] == "zoom" || c.args[0] == "clean")) {
       EXPECT_FALSE(std::filesystem::is_empty(state.path()));
     }
     ::setenv("XDG_STATE_HOME", sharedState.c_str(), 1);
@@ -271,7 +320,8 @@ TEST(CliDryRun, WritesNothingAndListsWhatTheRealRunDoes) {
       const Lines lines = LinesOf(file->second.bytes);
       ASSERT_LE(change.line, lines.size()) << change.path;
       // The files' Windows-1251 lines are printed in UTF-8.
-      EXPECT_EQ(Cp1251ToUtf8(lines[change.line - 1]), change.text) << change.path << ':' << change.line;
+      EXPECT_EQ(Cp1251ToUtf8(lines[change.line - 1]), change.text)
+          << change.path << ':' << change.line;
     }
     for (const auto& [name, word] : changed) {
       if (word != "перезаписан") continue;
@@ -322,15 +372,16 @@ TEST(CliDryRun, ReadOnlyFileEndsTheRunAsTheRealOne) {
   WriteBytes(dir.Path("a.TAB"), CrLf(kWritten));
   WriteBytes(dir.Path("r.TAB"), CrLf(kWritten));
   WriteBytes(dir.Path("z.TAB"), CrLf(kWritten));
-  std::filesystem::permissions(dir.Path("r.TAB"), std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::group_read);
+  std::filesystem::permissions(
+      dir.Path("r.TAB"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   DateBack(dir);
   const auto before = Snapshot(dir);
   auto dry = Cli(dir, {"retype", "--dry-run", "--opaque", "a.TAB", "r.TAB", "z.TAB"});
   EXPECT_EQ(Snapshot(dir), before);
   EXPECT_EQ(dry.status, 1);
-  EXPECT_NE(dry.err.find("r.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения)"),
-            std::string::npos)
+  EXPECT_NE(
+      dry.err.find("r.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения)"),
+      std::string::npos)
       << dry.err;
   EXPECT_EQ(PlanOf(dry.out).files, (std::map<std::string, std::string>{{"a.TAB", "перезаписан"}}));
   auto real = Cli(dir, {"retype", "--opaque", "a.TAB", "r.TAB", "z.TAB"});

@@ -25,7 +25,8 @@ using testsupport::WriteBytes;
 // file. Each sheet's upper edge at northing 6000250.
 void MakeTree(const TempDir& dir) {
   namespace fs = std::filesystem;
-  for (const char* d : {"arch", "arch/sub", "arch/.hid"}) fs::create_directory(testsupport::FsPath(dir.Path(d)));
+  for (const char* d : {"arch", "arch/sub", "arch/.hid"})
+    fs::create_directory(testsupport::FsPath(dir.Path(d)));
   testsupport::RegisterSheet(dir.Path("arch"), "b10", 6000000, 1400000, 250);
   testsupport::RegisterSheet(dir.Path("arch"), "B2", 6000000, 1400250, 250);
   testsupport::RegisterSheet(dir.Path("arch/sub"), "c", 6000000, 1400500, 250);
@@ -53,7 +54,10 @@ struct SourceCase {
 
 TEST(CliFileSources, EachFileOnceInOneRunInTheDialogsOrder) {
   const std::vector<SourceCase> cases = {
-      {"a tree", {"--recursive", "arch"}, "", "arch/b 1.TAB\narch/B2.TAB\narch/b10.TAB\narch/sub/c.TAB\n"},
+      {"a tree",
+       {"--recursive", "arch"},
+       "",
+       "arch/b 1.TAB\narch/B2.TAB\narch/b10.TAB\narch/sub/c.TAB\n"},
       {"a tree named twice and a file of it first",
        {"arch/sub/c.TAB", "--recursive", "arch", "arch/sub/"},
        "",
@@ -64,10 +68,13 @@ TEST(CliFileSources, EachFileOnceInOneRunInTheDialogsOrder) {
        "arch/b10.TAB\narch/sub/c.TAB\n"},
       {"a list with a byte-order mark, CR LF and an empty line",
        {"--files-from", "list.txt"},
-       "\xEF\xBB\xBF" "arch/sub/c.TAB\r\n\r\narch/B2.TAB\r\n",
+       "\xEF\xBB\xBF"
+       "arch/sub/c.TAB\r\n\r\narch/B2.TAB\r\n",
        "arch/sub/c.TAB\narch/B2.TAB\n"},
-      {"a list ended by NUL (--null), a name with a blank", {"--files-from", "list.txt"},
-       std::string("arch/B2.TAB\0arch/b 1.TAB\0", 26), "arch/B2.TAB\narch/b 1.TAB\n"},
+      {"a list ended by NUL (--null), a name with a blank",
+       {"--files-from", "list.txt"},
+       std::string("arch/B2.TAB\0arch/b 1.TAB\0", 26),
+       "arch/B2.TAB\narch/b 1.TAB\n"},
   };
   for (const SourceCase& c : cases) {
     TempDir dir;
@@ -84,8 +91,8 @@ TEST(CliFileSources, EachFileOnceInOneRunInTheDialogsOrder) {
     size_t count = static_cast<size_t>(std::count(c.doneList.begin(), c.doneList.end(), '\n'));
     // One run, one counter.
     EXPECT_EQ(r.out, "Перезаписано файлов - " + std::to_string(count) + "\n") << c.what;
-    for (const char* tab : {"arch/B2.TAB", "arch/b10.TAB", "arch/sub/c.TAB", "arch/b 1.TAB", "arch/.hid/d.TAB",
-                            "arch/sub/.e.TAB"}) {
+    for (const char* tab : {"arch/B2.TAB", "arch/b10.TAB", "arch/sub/c.TAB", "arch/b 1.TAB",
+                            "arch/.hid/d.TAB", "arch/sub/.e.TAB"}) {
       const bool listed = c.doneList.find(std::string(tab) + "\n") != std::string::npos;
       EXPECT_EQ(Shifted(dir, tab), listed ? 1 : 0) << c.what << ": " << tab;
     }
@@ -109,24 +116,26 @@ TEST(CliFileSources, EveryToolAndTheCheckTakeTreesAndLists) {
   EXPECT_TRUE(b2 < b10 && b10 < c && c != std::string::npos) << exported.out;
   EXPECT_EQ(exported.out.find("d.tif"), std::string::npos) << exported.out;
   // Register over a tree of rasters, by the six raster types.
-  auto registered = Cli(dir, {"register", "--scale", "500", "--dpi", "300", "--x", "6100000", "--y", "1400000",
-                              "--step", "y", "--recursive", "arch/sub"});
+  auto registered = Cli(dir, {"register", "--scale", "500", "--dpi", "300", "--x", "6100000", "--y",
+                              "1400000", "--step", "y", "--recursive", "arch/sub"});
   EXPECT_EQ(registered.status, 0) << registered.err;
   EXPECT_NE(ReadBytes(dir.Path("arch/sub/c.TAB")).find(",6100250) (0,0)"), std::string::npos);
   EXPECT_EQ(ReadBytes(dir.Path("arch/sub/.e.TAB")).find("6100"), std::string::npos);
   // No file at all, and a directory that is not there: usage errors.
   EXPECT_EQ(Cli(dir, {"shift", "--x", "1", "--y", "0"}).status, 2);
   EXPECT_EQ(Cli(dir, {"retype", "--recursive", "no-such-dir"}).status, 2);
-  EXPECT_EQ(Cli(dir, {"reregister", "--catalog", "list.txt", "--files-from", "no-such-list"}).status, 2);
+  EXPECT_EQ(
+      Cli(dir, {"reregister", "--catalog", "list.txt", "--files-from", "no-such-list"}).status, 2);
 }
 
 #ifndef _WIN32
 TEST(CliFileSources, AListOnStandardInput) {
   TempDir dir;
   MakeTree(dir);
-  auto r = testsupport::RunProcess(
-      {"/bin/sh", "-c", "printf 'arch/sub/c.TAB\\narch/B2.TAB\\n' | '" PLANSET_CLI "' shift --x 1 --y 0 --files-from -"},
-      dir.path());
+  auto r = testsupport::RunProcess({"/bin/sh", "-c",
+                                    "printf 'arch/sub/c.TAB\\narch/B2.TAB\\n' | '" PLANSET_CLI
+                                    "' shift --x 1 --y 0 --files-from -"},
+                                   dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Перезаписано файлов - 2\n");
   EXPECT_EQ(Shifted(dir, "arch/sub/c.TAB"), 1);

@@ -73,15 +73,17 @@ TEST_F(OutputsTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
     std::vector<std::string> args;
   } cases[] = {
       // The shell made these two from file names "--done-list=s00001.TAB" and "-os00002.TAB".
-      {"a done list expanded from a name", with({"shift", "--x", "1", "--y", "1", "--done-list=s00001.TAB"})},
+      {"a done list expanded from a name",
+       with({"shift", "--x", "1", "--y", "1", "--done-list=s00001.TAB"})},
       {"a catalog expanded from a name", with({"export", "-os00002.TAB"})},
-      {"a done list named as an input", with({"shift", "--x", "1", "--y", "1", "--done-list", "s00003.TAB"})},
+      {"a done list named as an input",
+       with({"shift", "--x", "1", "--y", "1", "--done-list", "s00003.TAB"})},
       {"an input by another spelling", with({"retype", "--done-list", "./sub/../s00002.TAB"})},
       {"a catalog that is an input", with({"export", "-o", "s00003.TAB"})},
       {"a done list that is the catalog read",
        with({"reregister", "--catalog", "cat.txt", "--done-list", "cat.txt"})},
-      {"a done list over another registration file", with({"shift", "--x", "1", "--y", "1",
-                                                          "--done-list", "other.TAB"})},
+      {"a done list over another registration file",
+       with({"shift", "--x", "1", "--y", "1", "--done-list", "other.TAB"})},
       {"a catalog over a workspace", with({"export", "-o", "w.WOR"})},
   };
   WriteBytes(dir.Path("cat.txt"), "s00001 1456000 6124000 1 1\r\n");
@@ -114,7 +116,8 @@ TEST_F(OutputsTest, AnOutputAmongThousandsOfInputsIsRefused) {
   for (int i : {0, kFiles / 2, kFiles - 1}) {
     for (const std::string& list : {"many/" + name(i), "./many/../many/" + name(i)}) {
       SCOPED_TRACE(list);
-      ProcessResult r = Cli(dir, {"shift", "--x", "1", "--y", "1", "--done-list", list, "--recursive", "many"});
+      ProcessResult r =
+          Cli(dir, {"shift", "--x", "1", "--y", "1", "--done-list", list, "--recursive", "many"});
       EXPECT_EQ(r.status, 2) << r.err;
       EXPECT_NE(r.err.find("один из обрабатываемых файлов"), std::string::npos) << r.err;
       EXPECT_EQ(ReadBytes(dir.Path("many/" + name(i))), kTab);
@@ -164,8 +167,10 @@ TEST_F(OutputsTest, AnotherUsersPlantedLinkIsFollowedByNoOutputAndNoInput) {
     const char* to;
   };
   const Planted links[] = {
-      {"shared/done.txt", "../secret/notes.txt"}, {"shared/cat.txt", "../secret/notes.txt"},
-      {"shared/d", "../secret"},                  {"shared/x.TAB", "../secret/x.TAB"},
+      {"shared/done.txt", "../secret/notes.txt"},
+      {"shared/cat.txt", "../secret/notes.txt"},
+      {"shared/d", "../secret"},
+      {"shared/x.TAB", "../secret/x.TAB"},
       {"shared/idx.dat", "../secret/notes.txt"},
   };
   for (const Planted& l : links) {
@@ -177,8 +182,8 @@ TEST_F(OutputsTest, AnotherUsersPlantedLinkIsFollowedByNoOutputAndNoInput) {
     const char* what;
     std::vector<std::string> args;
   } cases[] = {
-      {"a done list at the link", {"shift", "--x", "1", "--y", "1", "--done-list",
-                                   "shared/done.txt", "s00001.TAB"}},
+      {"a done list at the link",
+       {"shift", "--x", "1", "--y", "1", "--done-list", "shared/done.txt", "s00001.TAB"}},
       {"a catalog at the link", {"export", "-o", "shared/cat.txt", "s00001.TAB"}},
       {"a catalog through a directory link", {"export", "-o", "shared/d/notes.txt", "s00001.TAB"}},
       {"a done list through a directory link",
@@ -226,13 +231,15 @@ TEST_F(OutputsTest, ADoneListThatCannotBeWrittenFailsTheRun) {
 TEST_F(OutputsTest, NamesWithLineBreaksNeedNullSeparatedDoneLists) {
   const std::string odd = "a\nb.TAB";
   WriteBytes(dir.Path(odd), kTab);
-  ProcessResult r = Cli(dir, {"shift", "--x", "1", "--y", "1", "--done-list", "done.txt", "s00001.TAB", odd});
+  ProcessResult r =
+      Cli(dir, {"shift", "--x", "1", "--y", "1", "--done-list", "done.txt", "s00001.TAB", odd});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find(odd), std::string::npos) << r.err;
   EXPECT_EQ(ReadBytes(dir.Path(odd)), kTab);
   ExpectUntouched({odd});
 
-  r = Cli(dir, {"shift", "--x", "1", "--y", "1", "--null", "--done-list", "done.txt", "s00001.TAB", odd});
+  r = Cli(dir, {"shift", "--x", "1", "--y", "1", "--null", "--done-list", "done.txt", "s00001.TAB",
+                odd});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir.Path("done.txt")), std::string("s00001.TAB") + '\0' + odd + '\0');
 }
@@ -267,8 +274,8 @@ TEST_F(OutputsTest, AReaderThatGoesAwayEndsTheRunAtAFilesBorder) {
   EXPECT_NE(ReadBytes(dir.Path("s00001.TAB")), kTab);
   EXPECT_EQ(ReadBytes(dir.Path("s00002.TAB")), kTab);
   EXPECT_EQ(ReadBytes(dir.Path("s00003.TAB")), kTab);
-  EXPECT_EQ(Names(dir),
-            (std::vector<std::string>{"done.txt", "odd.TAB", "s00001.TAB", "s00002.TAB", "s00003.TAB"}));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"done.txt", "odd.TAB", "s00001.TAB", "s00002.TAB",
+                                                  "s00003.TAB"}));
 }
 
 // Copies a killed run left: the check lists them, clean shows and removes
@@ -288,9 +295,11 @@ TEST_F(OutputsTest, StrayCopiesAreListedAndCleaned) {
 
   ProcessResult check = Cli(dir, {"check", "--no-raster-sizes", "."});
   EXPECT_EQ(check.status, 1);
-  for (const char* copy : {"s00001.TAB.3.tmp", "s00002.TAB.ab12cd.tmp", "s00003.tmp", "cat.txt.tmp"}) {
+  for (const char* copy :
+       {"s00001.TAB.3.tmp", "s00002.TAB.ab12cd.tmp", "s00003.tmp", "cat.txt.tmp"}) {
     EXPECT_NE(check.out.find(std::string("прерванной работой: ") + copy), std::string::npos)
-        << copy << "\n" << check.out;
+        << copy << "\n"
+        << check.out;
   }
   for (const char* other : {"orphan", "notes.tmp", "user.tmp"}) {
     EXPECT_EQ(check.out.find(other), std::string::npos) << other;
@@ -306,9 +315,9 @@ TEST_F(OutputsTest, StrayCopiesAreListedAndCleaned) {
   EXPECT_EQ(clean.status, 1) << clean.err;
   EXPECT_NE(clean.out.find("Удалено копий: 3"), std::string::npos) << clean.out;
   EXPECT_NE(clean.err.find("s00002.TAB.ab12cd.tmp"), std::string::npos) << clean.err;
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"cat.txt", "notes.tmp", "orphan.TAB.5.tmp",
-                                                  "s00001.TAB", "s00002.TAB", "s00002.TAB.ab12cd.tmp",
-                                                  "s00003.TAB", "user.TAB", "user.tmp"}));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{
+                            "cat.txt", "notes.tmp", "orphan.TAB.5.tmp", "s00001.TAB", "s00002.TAB",
+                            "s00002.TAB.ab12cd.tmp", "s00003.TAB", "user.TAB", "user.tmp"}));
   EXPECT_EQ(ReadBytes(dir.Path("cat.txt")), "catalog");
   ExpectUntouchedFiles();
   // Undo puts the removed copies back as they were.
@@ -333,7 +342,9 @@ TEST(CliLimits, AShiftUnderALowDescriptorLimitFinishes) {
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    struct rlimit lim {32, 32};
+    struct rlimit lim {
+      32, 32
+    };
     if (::setrlimit(RLIMIT_NOFILE, &lim) != 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
     int null = ::open("/dev/null", O_WRONLY);
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -369,11 +380,21 @@ TEST(CliBusy, AFileAnotherRunHoldsIsSaidToBeInUse) {
     std::string free;               // a file the same run writes ("" when none)
     std::string said;               // the first line on standard error
   } cases[] = {
-      {"shift", "a.TAB", {"shift", "--x", "1", "--y", "1", "a.TAB", "b.TAB"}, "b.TAB", "a.TAB - занят другой программой"},
-      {"zoom", "ws.wor", {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"}, "", "ws.wor - занят другой программой"},
-      {"register", "a.TAB",
-       {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", "--step", "y", "a.tif",
-        "b.tif"}, "b.TAB",
+      {"shift",
+       "a.TAB",
+       {"shift", "--x", "1", "--y", "1", "a.TAB", "b.TAB"},
+       "b.TAB",
+       "a.TAB - занят другой программой"},
+      {"zoom",
+       "ws.wor",
+       {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"},
+       "",
+       "ws.wor - занят другой программой"},
+      {"register",
+       "a.TAB",
+       {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", "--step",
+        "y", "a.tif", "b.tif"},
+       "b.TAB",
        "a.tif - файл регистрации занят другой программой"},
   };
   for (const Case& c : cases) {
@@ -392,7 +413,8 @@ TEST(CliBusy, AFileAnotherRunHoldsIsSaidToBeInUse) {
     ::close(held);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.said) << r.out << r.err;
-    for (const char* other : {"неизвестный тип", "CD-диск", "Невозможно создать", "не хватает строк"}) {
+    for (const char* other :
+         {"неизвестный тип", "CD-диск", "Невозможно создать", "не хватает строк"}) {
       EXPECT_EQ((r.out + r.err).find(other), std::string::npos) << other << "\n" << r.out << r.err;
     }
     EXPECT_EQ(ReadBytes(dir.Path(c.held)), before);

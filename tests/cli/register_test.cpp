@@ -12,15 +12,15 @@
 #include "core/textfile.h"
 #include "tests/support/cli.h"
 #include "tests/support/process.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/real_files.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/undo_step.h"
 
 namespace planset {
 namespace {
 
-using testsupport::ReadBytes;
 using testsupport::Cli;
+using testsupport::ReadBytes;
 using testsupport::RunProcess;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -45,8 +45,8 @@ TEST(CliRegister, WritesTheRegistrationFileByteForByte) {
                                  "(1457000,6124000) (11811,0) Label \"Point 2\",",
                                  "(1457000,6123000) (11811,11811) Label \"Point 3\",",
                                  "(1456000,6123000) (0,11811) Label \"Point 4\"",
-                                 "CoordSys NonEarth Units \"m\"", "Units \"m\"", "  RasterStyle 4 1",
-                                 "  RasterStyle 7 16777215"}));
+                                 "CoordSys NonEarth Units \"m\"", "Units \"m\"",
+                                 "  RasterStyle 4 1", "  RasterStyle 7 16777215"}));
     testsupport::ExpectUndoRestores(dir, before, 1);
   }
 }
@@ -85,7 +85,8 @@ TEST(CliRegister, UsageErrorsTouchNothing) {
       {"register", "--scale", "2500", "--dpi", "600", "--x", "0", "--y", "0", "a.tif"},
       {"register", "--scale", "2000", "--dpi", "700", "--x", "0", "--y", "0", "a.tif"},
       {"register", "--scale", "2000", "--dpi", "600", "--x", "1,5", "--y", "0", "a.tif"},
-      {"register", "--scale", "2000", "--dpi", "600", "--x", "0", "--y", "0", "a.tif", "missing.tif"},
+      {"register", "--scale", "2000", "--dpi", "600", "--x", "0", "--y", "0", "a.tif",
+       "missing.tif"},
       {"register", "--scale", "2000", "--dpi", "600", "--x", "0", "--y", "0", "--bogus", "a.tif"},
       {"register", "--scale", "2000", "--dpi", "600", "--x", "0", "a.tif"},
   };
@@ -150,21 +151,27 @@ TEST(CliRegister, GdalReadsTheExactGeotransform) {
     long h = std::stol(p3.substr(comma + 1, close - comma - 1));
     ASSERT_GT(w, 0);
     ASSERT_GT(h, 0);
-    std::string create = "cd " + dir.path() + " && rm -f " + name + ".tif && gdal_create -q -of GTiff -outsize " +
-                         std::to_string(w) + " " + std::to_string(h) + " -bands 1 -ot Byte " + name + ".tif";
+    std::string create = "cd " + dir.path() + " && rm -f " + name +
+                         ".tif && gdal_create -q -of GTiff -outsize " + std::to_string(w) + " " +
+                         std::to_string(h) + " -bands 1 -ot Byte " + name + ".tif";
     ASSERT_EQ(std::system(create.c_str()), 0);
-    auto info = RunProcess({"/bin/sh", "-c", "gdalinfo -json " + name + ".tif 2>/dev/null"}, dir.path());
+    auto info =
+        RunProcess({"/bin/sh", "-c", "gdalinfo -json " + name + ".tif 2>/dev/null"}, dir.path());
     ASSERT_EQ(info.status, 0);
     size_t gt = info.out.find("\"geoTransform\"");
     ASSERT_NE(gt, std::string::npos) << info.out;
     std::string arr = info.out.substr(info.out.find('[', gt) + 1);
     arr = arr.substr(0, arr.find(']'));
-    for (char& ch : arr) if (ch == ',') ch = ' ';
+    for (char& ch : arr)
+      if (ch == ',') ch = ' ';
     std::istringstream in(arr);
     double g[6];
     for (double& v : g) in >> v;
-    const double X = ReadNumber(c.x), Y = ReadNumber(c.y), Dx = ReadNumber(c.dx), Dy = ReadNumber(c.dy);
-    auto nearly = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); };
+    const double X = ReadNumber(c.x), Y = ReadNumber(c.y), Dx = ReadNumber(c.dx),
+                 Dy = ReadNumber(c.dy);
+    auto nearly = [](double a, double b) {
+      return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+    };
     EXPECT_TRUE(nearly(g[0], Y)) << name << " origin x " << g[0];
     EXPECT_TRUE(nearly(g[3], X + Dx)) << name << " origin y " << g[3];
     EXPECT_TRUE(nearly(g[1], Dy / static_cast<double>(w))) << name << " pixel width " << g[1];

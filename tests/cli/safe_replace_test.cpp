@@ -16,9 +16,9 @@
 namespace planset {
 namespace {
 
+using testsupport::Cli;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
-using testsupport::Cli;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -26,7 +26,8 @@ const std::string kTab = CrLf(testsupport::WrittenTab());
 
 // The first control point's ground pair after shifting by `metres` both ways.
 std::string FirstPoint(int metres) {
-  return "(" + std::to_string(1456000 + metres) + "," + std::to_string(6124000 + metres) + ") (0,0)";
+  return "(" + std::to_string(1456000 + metres) + "," + std::to_string(6124000 + metres) +
+         ") (0,0)";
 }
 
 int ShiftOf(const std::string& bytes) {
@@ -87,7 +88,8 @@ TEST(CliSafeReplace, CatalogAndWorkspaceTemporaryNamesNeverDestroyAFile) {
   r = Cli(dir, {"zoom", "--min", "0", "--max", "2000", "--on", "maps.v2/city.WOR"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir.Path("maps_.wor")), "unrelated");
-  EXPECT_EQ(ReadBytes(dir.Path("maps.v2/city.WOR")), "!Workspace\r\n    Zoom (0, 2000) Units \"m\"\r\n");
+  EXPECT_EQ(ReadBytes(dir.Path("maps.v2/city.WOR")),
+            "!Workspace\r\n    Zoom (0, 2000) Units \"m\"\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("maps.v2")),
                           std::filesystem::directory_iterator()),
             1);
@@ -153,7 +155,8 @@ void RunTwoAtOnce(bool opposite) {
     // after), each on a line of its own.
     EXPECT_EQ(shift, 1) << name;
     EXPECT_NE(("\n" + errs).find("\n" + name + " - "), std::string::npos)
-        << name << " lost an update silently:\n" << errs;
+        << name << " lost an update silently:\n"
+        << errs;
   }
   std::cout << "[ note ] " << both << " of " << kFiles << " files got both shifts\n";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),

@@ -15,9 +15,9 @@
 namespace planset {
 namespace {
 
+using testsupport::Cli;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
-using testsupport::Cli;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -47,18 +47,17 @@ std::string Record() {
   run("retype", {"retype", "--type", "jpg", "--opaque", "6123-1458.TAB"}, {"6123-1458.TAB"});
   run("export", {"export", "6123-1456.TAB", "6123-1458.TAB"}, {});
   run("export-file", {"export", "-o", "cat.txt", "6123-1456.TAB", "6123-1458.TAB"}, {"cat.txt"});
-  WriteBytes(dir.Path("new.txt"),
-             CrLf({"6123-1456.tif 6124100.5 1455950 7000000 2000000",
-                   "6123-1456.tif 6124100.5 1456950 7000000 2001000",
-                   "6123-1456.tif 6123100.5 1456950 6999000 2001000",
-                   "6123-1456.tif 6123100.5 1455950 6999000 2000000"}));
+  WriteBytes(dir.Path("new.txt"), CrLf({"6123-1456.tif 6124100.5 1455950 7000000 2000000",
+                                        "6123-1456.tif 6124100.5 1456950 7000000 2001000",
+                                        "6123-1456.tif 6123100.5 1456950 6999000 2001000",
+                                        "6123-1456.tif 6123100.5 1455950 6999000 2000000"}));
   run("reregister", {"reregister", "--catalog", "new.txt", "6123-1456.TAB"}, {"6123-1456.TAB"});
   WriteBytes(dir.Path("city.WOR"),
              CrLf({"!Workspace", "!Version 600", "!Charset WindowsCyrillic",
                    "Open Table \"6123-1456\" As a Interactive", "Map From a",
                    "  Position (0.0520833,0.0520833) Units \"in\"", "Set Map",
-                   "  CoordSys NonEarth Units \"m\"", "  Zoom 3.5 Units \"km\"",
-                   "  Layer 1", "    Display Graphic", "    Zoom (0, 5) Units \"km\" Off"}));
+                   "  CoordSys NonEarth Units \"m\"", "  Zoom 3.5 Units \"km\"", "  Layer 1",
+                   "    Display Graphic", "    Zoom (0, 5) Units \"km\" Off"}));
   run("zoom", {"zoom", "--min", "0", "--max", "2000", "--on", "city.WOR"}, {"city.WOR"});
   return record;
 }

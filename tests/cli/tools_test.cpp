@@ -15,12 +15,12 @@
 namespace planset {
 namespace {
 
+using testsupport::Cli;
 using testsupport::CrLf;
 using testsupport::ExpectUndoRestores;
-using testsupport::Snapshot;
-using testsupport::ReadBytes;
-using testsupport::Cli;
 using testsupport::Names;
+using testsupport::ReadBytes;
+using testsupport::Snapshot;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;
@@ -41,9 +41,9 @@ const Lines kWritten = testsupport::WrittenTab();
 
 // Refused by the header test (character set), and no raster table by its
 // line 7 either: every tool passes it over.
-const Lines kForeign = {"!table",       "!version 400",     "!charset WindowsLatin1", "",
-                        "Definition Table", "File \"b.tif\"", "Type \"NATIVE\"",
-                        "(1,2) (0,0) Label \"Point 1\""};
+const Lines kForeign = {
+    "!table",         "!version 400",    "!charset WindowsLatin1",       "", "Definition Table",
+    "File \"b.tif\"", "Type \"NATIVE\"", "(1,2) (0,0) Label \"Point 1\""};
 
 Lines With(Lines lines, size_t index, const std::string& line) {
   lines[index] = line;
@@ -52,14 +52,13 @@ Lines With(Lines lines, size_t index, const std::string& line) {
 
 TEST(CliShift, MovesEveryPointByteForByte) {
   TempDir dir;
-  WriteBytes(dir.Path("s.TAB"), CrLf({"!table", "!version 300", "!charset WindowsCyrillic", "",
-                                      "Definition Table", "  File \"C:\\scan\\a12.tif\"",
-                                      "  Type \"RASTER\"",
-                                      "  (2345678.5,6123456.25) (0,0) Label \"Point 1\",",
-                                      "(100,200) (5000,5000) Label \"Point 3\",",
-                                      "(1456000,6123456.250) (0,11811) Label \"Point 4\"",
-                                      "CoordSys NonEarth Units \"m\"", "Units \"m\"",
-                                      "  RasterStyle 4 1"}));
+  WriteBytes(dir.Path("s.TAB"),
+             CrLf({"!table", "!version 300", "!charset WindowsCyrillic", "", "Definition Table",
+                   "  File \"C:\\scan\\a12.tif\"", "  Type \"RASTER\"",
+                   "  (2345678.5,6123456.25) (0,0) Label \"Point 1\",",
+                   "(100,200) (5000,5000) Label \"Point 3\",",
+                   "(1456000,6123456.250) (0,11811) Label \"Point 4\"",
+                   "CoordSys NonEarth Units \"m\"", "Units \"m\"", "  RasterStyle 4 1"}));
   WriteBytes(dir.Path("w.TAB"), CrLf(kWritten));
   const auto before = Snapshot(dir);
   auto r = Cli(dir, {"shift", "--x", "100", "--y", "-50", "s.TAB", "w.TAB"});
@@ -96,11 +95,18 @@ TEST(CliShift, BothOffsetsZeroTouchNothing) {
 }
 
 TEST(CliRetype, RewritesFileLineAndTransparency) {
-  const Lines input = {"!table",  "!version 400",           "!charset WindowsCyrillic", "",
-                       "Definition Table", "File \"C:\\scan\\a12.tif\"", "Type \"RASTER\"",
+  const Lines input = {"!table",
+                       "!version 400",
+                       "!charset WindowsCyrillic",
+                       "",
+                       "Definition Table",
+                       "File \"C:\\scan\\a12.tif\"",
+                       "Type \"RASTER\"",
                        "(1456000,6124000) (0,0) Label \"Point 1\",",
                        "(1457000,6123000) (11811,11811) Label \"Point 3\"",
-                       "CoordSys NonEarth Units \"m\"", "Units \"m\"", "  RasterStyle 4 1"};
+                       "CoordSys NonEarth Units \"m\"",
+                       "Units \"m\"",
+                       "  RasterStyle 4 1"};
   const Lines opaque(input.begin(), input.end() - 1);
   Lines transparent = opaque;
   transparent.push_back("  RasterStyle 4 1");
@@ -136,7 +142,9 @@ TEST(CliExport, CatalogInFileOrderToFileOrStandardOutput) {
   TempDir dir;
   WriteBytes(dir.Path("w.TAB"), CrLf(kWritten));
   // A Windows-1251 raster name and a point with blanks: copied as they are.
-  const std::string name = "\xeb\xe8\xf1\xf2" "1.tif";
+  const std::string name =
+      "\xeb\xe8\xf1\xf2"
+      "1.tif";
   Lines c = kWritten;
   c.resize(8);
   c[5] = "  File \"" + name + "\"";
@@ -177,8 +185,8 @@ TEST(CliExport, CatalogInFileOrderToFileOrStandardOutput) {
 TEST(CliExport, FaultyFileLeavesTheCatalogAsItWas) {
   TempDir dir;
   WriteBytes(dir.Path("w.TAB"), CrLf(kWritten));
-  WriteBytes(dir.Path("short.TAB"), CrLf({"!table", "!version 400", "!charset WindowsCyrillic", "",
-                                          "Definition Table"}));
+  WriteBytes(dir.Path("short.TAB"),
+             CrLf({"!table", "!version 400", "!charset WindowsCyrillic", "", "Definition Table"}));
   WriteBytes(dir.Path("cat.txt"), "old catalog\r\n");
   auto r = Cli(dir, {"export", "-o", "cat.txt", "w.TAB", "short.TAB"});
   EXPECT_EQ(r.status, 1);
@@ -191,20 +199,26 @@ TEST(CliExport, FaultyFileLeavesTheCatalogAsItWas) {
 TEST(CliReregister, ExportedCatalogWithNewColumnsMovesEveryPoint) {
   TempDir dir;
   WriteBytes(dir.Path("a.TAB"), CrLf(kWritten));
-  Lines b = {"!table", "!version 400", "!charset WindowsCyrillic", "", "Definition Table",
-             "File \"b.tif\"", "  Type \"RASTER\"",
+  Lines b = {"!table",
+             "!version 400",
+             "!charset WindowsCyrillic",
+             "",
+             "Definition Table",
+             "File \"b.tif\"",
+             "  Type \"RASTER\"",
              "  (2500,6000) (0,0) Label \"Point 1\",",
              "(2600,6000) (5906,0) Label \"Point 2\",",
              "(2600,5900) (5906,5906) Label \"Point 3\",",
              "(2500,5900) (0,5906) Label \"Point 4\"",
-             "  CoordSys Earth Projection 1, 104", "Units \"m\""};
+             "  CoordSys Earth Projection 1, 104",
+             "Units \"m\""};
   WriteBytes(dir.Path("b.TAB"), CrLf(b));
   auto exported = Cli(dir, {"export", "-o", "cat.txt", "a.TAB", "b.TAB"});
   ASSERT_EQ(exported.status, 0) << exported.err;
 
   // The operator's two new columns, new X and new Y, after each exported line.
-  const Lines added = {"24000 55999.5",     "24000 56999.5",  "23000 56999.5", "23000 55999.5",
-                       "16000.125 -2500",   "16000.125 -2600", "15900 -2600",  "15900 -2500"};
+  const Lines added = {"24000 55999.5",   "24000 56999.5",   "23000 56999.5", "23000 55999.5",
+                       "16000.125 -2500", "16000.125 -2600", "15900 -2600",   "15900 -2500"};
   Lines catalog;
   {
     std::string text = ReadBytes(dir.Path("cat.txt"));
@@ -243,7 +257,8 @@ TEST(CliReregister, ExportedCatalogWithNewColumnsMovesEveryPoint) {
 // One run over a good file, a file no tool takes and a read-only file: what
 // each command does with them, what it says where, and its status.
 TEST(CliTools, MixedSetOfFiles) {
-  Lines shifted = With(With(kWritten, 6, "TYPE \"RASTER\""), 7, "(1456000,6124010) (0,0) Label \"Point 1\",");
+  Lines shifted =
+      With(With(kWritten, 6, "TYPE \"RASTER\""), 7, "(1456000,6124010) (0,0) Label \"Point 1\",");
   shifted[8] = "(1457000,6124010) (11811,0) Label \"Point 2\",";
   shifted[9] = "(1457000,6123010) (11811,11811) Label \"Point 3\",";
   shifted[10] = "(1456000,6123010) (0,11811) Label \"Point 4\"";
@@ -260,12 +275,14 @@ TEST(CliTools, MixedSetOfFiles) {
       {{"shift", "--x", "10", "--y", "0"},
        "",
        {"bad.TAB - неизвестный тип файла! (строка 3 не «!charset WindowsCyrillic»)\n",
-        "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст в ro.tmp)\n"},
+        "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст "
+        "в ro.tmp)\n"},
        shifted},
       {{"retype", "--type", "jpg"},
        "",
        {"bad.TAB - неизвестный тип файла! (строка 3 не «!charset WindowsCyrillic»)\n",
-        "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст в ro.tmp)\n"},
+        "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст "
+        "в ro.tmp)\n"},
        With(kWritten, 5, "File \"6123-1456.jpg\"")},
       // Both others are counted as skipped and the run reaches its end.
       {{"reregister", "--catalog", "cat.txt"},
@@ -302,7 +319,8 @@ TEST(CliTools, MixedSetOfFiles) {
   auto r = Cli(dir, {"export", "good.TAB", "bad.TAB", "ro.TAB"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 8) << r.out;
-  EXPECT_TRUE(HoldsInOrder(r.out, {"6123-1456.tif 6124000 1456000\r\n", "ro.tif 6124000 1456000\r\n"}));
+  EXPECT_TRUE(
+      HoldsInOrder(r.out, {"6123-1456.tif 6124000 1456000\r\n", "ro.tif 6124000 1456000\r\n"}));
   EXPECT_EQ(r.err, "bad.TAB - пропущен (не таблица растра)\n");
   auto file = Cli(dir, {"export", "-o", "cat.txt", "good.TAB", "bad.TAB", "ro.TAB"});
   EXPECT_EQ(file.status, 1);
@@ -329,7 +347,8 @@ TEST(CliTools, ReadOnlyFileNamesTheCopyLeftBesideIt) {
       auto r = Cli(dir, args);
       EXPECT_EQ(r.status, 1);
       const std::string lead =
-          "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст в ";
+          "ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый "
+          "текст в ";
       size_t at = r.err.find(lead);
       ASSERT_NE(at, std::string::npos) << r.err;
       size_t from = at + lead.size();
@@ -374,7 +393,8 @@ TEST(CliTools, RunEndingEarlyNamesTheRest) {
       {{"reregister", "--catalog", "three.txt"},
        {"other.TAB", "good.TAB"},
        "",
-       {"other.TAB - Не правильный формат каталога координат! (формат: №/Назв    X1    Y1    X2    Y2)\n",
+       {"other.TAB - Не правильный формат каталога координат! (формат: №/Назв    X1    Y1    X2    "
+        "Y2)\n",
         "good.TAB - не взят в работу\n"}},
   };
   for (const auto& c : cases) {

@@ -12,9 +12,9 @@
 namespace planset {
 namespace {
 
+using testsupport::Cli;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
-using testsupport::Cli;
 using testsupport::RunProcess;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -23,8 +23,10 @@ using testsupport::WriteBytes;
 std::map<std::string, std::string> Snapshot(const TempDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    if (e.is_regular_file()) files[e.path().filename().string()] = ReadBytes(e.path().string());
-    else files[e.path().filename().string()] = "<dir>";
+    if (e.is_regular_file())
+      files[e.path().filename().string()] = ReadBytes(e.path().string());
+    else
+      files[e.path().filename().string()] = "<dir>";
   }
   return files;
 }
@@ -37,10 +39,9 @@ std::string Joined(const std::vector<std::string>& args) {
 
 TEST(CliUsage, ErrorsGiveOneLineAndTouchNothing) {
   TempDir dir;
-  WriteBytes(dir.Path("a.TAB"),
-             CrLf({"!table", "!version 400", "!charset WindowsCyrillic", "", "Definition Table",
-                   "File \"a.tif\"", "Type \"RASTER\"", "(1456000,6124000) (0,0) Label \"Point 1\"",
-                   "Units \"m\""}));
+  WriteBytes(dir.Path("a.TAB"), CrLf({"!table", "!version 400", "!charset WindowsCyrillic", "",
+                                      "Definition Table", "File \"a.tif\"", "Type \"RASTER\"",
+                                      "(1456000,6124000) (0,0) Label \"Point 1\"", "Units \"m\""}));
   WriteBytes(dir.Path("cat.txt"), "a.tif 6124000 1456000 1 2\r\n");
   WriteBytes(dir.Path("ws.wor"), CrLf({"  Layer 1", "    Zoom (0, 5) Units \"km\""}));
   WriteBytes(dir.Path("plain"), CrLf({"    Zoom (0, 5) Units \"km\""}));
@@ -101,9 +102,9 @@ TEST(CliUsage, UnwritableStandardOutputFails) {
                    "File \"a.tif\"", "Type \"RASTER\"", "(1,2) (0,0) Label \"Point 1\""}));
   WriteBytes(dir.Path("ws.wor"), CrLf({"  Zoom (1, 2) Units \"m\""}));
   for (const char* command : {"export a.TAB", "zoom ws.wor"}) {
-    auto r = RunProcess({"/bin/sh", "-c", std::string("exec \"$0\" ") + command + " >/dev/full",
-                         PLANSET_CLI},
-                        dir.path());
+    auto r = RunProcess(
+        {"/bin/sh", "-c", std::string("exec \"$0\" ") + command + " >/dev/full", PLANSET_CLI},
+        dir.path());
     EXPECT_EQ(r.status, 1) << command;
     EXPECT_EQ(r.err, "planset-cli: стандартный вывод не записан\n") << command;
   }
@@ -114,7 +115,8 @@ TEST(CliUsage, HelpOnEveryCommandAndVersion) {
   for (const char* command : {"register", "shift", "retype", "export", "reregister", "zoom"}) {
     auto r = Cli(dir, {command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
-    EXPECT_NE(r.out.find(std::string("Использование: planset-cli ") + command), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("Использование: planset-cli ") + command), std::string::npos)
+        << r.out;
     EXPECT_EQ(r.err, "") << command;
   }
   auto help = Cli(dir, {"--help"});

@@ -3,8 +3,8 @@
 // a file another program holds open, wildcards the program expands itself,
 // and standard output as exact bytes.
 #ifdef _WIN32
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,17 +13,17 @@
 #include "tests/support/archive_fixture.h"
 #include "tests/support/cli.h"
 #include "tests/support/process.h"
+#include "tests/support/real_files.h"
 #include "tests/support/tab_fixtures.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/real_files.h"
 
 namespace planset {
 namespace {
 
+using testsupport::Cli;
 using testsupport::CrLf;
 using testsupport::FsPath;
 using testsupport::ReadBytes;
-using testsupport::Cli;
 using testsupport::RunProcess;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -34,8 +34,8 @@ std::string NativeDir(const TempDir& dir) {
   return std::string(s.begin(), s.end());
 }
 
-const std::vector<std::string> kRegister = {"register", "--scale", "2000", "--dpi", "600",
-                                            "--x", "6123000", "--y", "1456000"};
+const std::vector<std::string> kRegister = {"register", "--scale", "2000", "--dpi",  "600",
+                                            "--x",      "6123000", "--y",  "1456000"};
 
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -108,8 +108,10 @@ TEST(CliWindows, ReadOnlyAttributeSetWithAttrib) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(ReadBytes(dir.Path("ro.TAB")), CrLf(testsupport::WrittenTab()));
   // The copy left beside it is named, and holds the new content.
-  EXPECT_NE(r.err.find("ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для чтения; новый текст в ro.tmp)\n"),
-            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ro.TAB - Снимите с файлов атрибут < Только чтение > (файл только для "
+                       "чтения; новый текст в ro.tmp)\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_NE(ReadBytes(dir.Path("ro.tmp")).find("(1456000,6124100)"), std::string::npos);
 }
 
@@ -124,14 +126,26 @@ TEST(CliWindows, FileHeldOpenByAnotherProgramIsSaidToBeInUse) {
   const std::string workspace = CrLf({"  Layer 1", "    Zoom (0, 5) Units \"km\""});
   struct Case {
     std::string what;
-    std::string held;                // the file held open
-    std::vector<std::string> args;   // the command, with the held file first
-    std::string free;                // a file the same run rewrites ("" when none)
-    std::string said;                // the first line on standard error
+    std::string held;               // the file held open
+    std::vector<std::string> args;  // the command, with the held file first
+    std::string free;               // a file the same run rewrites ("" when none)
+    std::string said;               // the first line on standard error
   } cases[] = {
-      {"shift", "a.TAB", {"shift", "--x", "100", "--y", "0", "a.TAB", "b.TAB"}, "b.TAB", "a.TAB - занят другой программой"},
-      {"retype", "a.TAB", {"retype", "--type", "jpg", "a.TAB", "b.TAB"}, "b.TAB", "a.TAB - занят другой программой"},
-      {"zoom", "ws.wor", {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"}, "", "ws.wor - занят другой программой"},
+      {"shift",
+       "a.TAB",
+       {"shift", "--x", "100", "--y", "0", "a.TAB", "b.TAB"},
+       "b.TAB",
+       "a.TAB - занят другой программой"},
+      {"retype",
+       "a.TAB",
+       {"retype", "--type", "jpg", "a.TAB", "b.TAB"},
+       "b.TAB",
+       "a.TAB - занят другой программой"},
+      {"zoom",
+       "ws.wor",
+       {"zoom", "--min", "0", "--max", "2000", "--on", "ws.wor"},
+       "",
+       "ws.wor - занят другой программой"},
       {"register", "a.TAB", Plus(kRegister, {"--step", "y", "a.tif", "b.tif"}), "b.TAB",
        "a.tif - файл регистрации занят другой программой"},
   };
@@ -146,14 +160,15 @@ TEST(CliWindows, FileHeldOpenByAnotherProgramIsSaidToBeInUse) {
     WriteBytes(dir.Path("ws.wor"), workspace);
     const std::string before = ReadBytes(dir.Path(c.held));
     const std::string freeBefore = c.free.empty() ? "" : ReadBytes(dir.Path(c.free));
-    HANDLE held = CreateFileW(FsPath(dir.Path(c.held)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held = CreateFileW(FsPath(dir.Path(c.held)).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     auto r = Cli(dir.path(), c.args);
     CloseHandle(held);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(FirstLine(r.err), c.said) << r.out << r.err;
-    for (const char* other : {"Только чтение", "неизвестный тип", "CD-диск", "не хватает строк", "Продолжить"}) {
+    for (const char* other :
+         {"Только чтение", "неизвестный тип", "CD-диск", "не хватает строк", "Продолжить"}) {
       EXPECT_EQ((r.out + r.err).find(other), std::string::npos) << other << "\n" << r.out << r.err;
     }
     EXPECT_EQ(ReadBytes(dir.Path(c.held)), before);
@@ -174,7 +189,9 @@ TEST(CliWindows, WorkspaceHeldOpenCannotBeRead) {
   CloseHandle(ws);
   EXPECT_EQ(read.status, 1);
   EXPECT_EQ(read.out, "");
-  EXPECT_EQ(read.err, "ws.wor - диапазон не прочитан (не удаётся открыть \"ws.wor\": файл занят другой программой)\n");
+  EXPECT_EQ(read.err,
+            "ws.wor - диапазон не прочитан (не удаётся открыть \"ws.wor\": файл занят другой "
+            "программой)\n");
   // Free again, it is read.
   read = Cli(dir.path(), {"zoom", "ws.wor"});
   EXPECT_EQ(read.status, 0) << read.err;
@@ -186,18 +203,21 @@ TEST(CliWindows, WorkspaceHeldOpenCannotBeRead) {
 // resource that says the version the program prints.
 TEST(CliWindows, IconManifestAndVersionResource) {
   const std::wstring exe = testsupport::WideOf(testsupport::ProgramPath(PLANSET_CLI));
-  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(module, nullptr) << GetLastError();
-  EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));          // RT_MANIFEST
+  EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)),
+            nullptr);                                                              // RT_GROUP_ICON
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
   ASSERT_NE(found, nullptr);
   HGLOBAL loaded = LoadResource(module, found);
   const char* bytes = static_cast<const char*>(LockResource(loaded));
   const std::string manifest(bytes, SizeofResource(module, found));
   FreeLibrary(module);
-  for (const char* part : {"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<",
-                           ">UTF-8</activeCodePage>", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
-                           "level=\"asInvoker\""}) {
+  for (const char* part :
+       {"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<",
+        ">UTF-8</activeCodePage>", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+        "level=\"asInvoker\""}) {
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   }
 
@@ -278,8 +298,9 @@ TEST(CliWindows, CheckListsInTheWildcardsOrderWithBackslashes) {
     for (const char* n : {"1", "2", "10"}) {
       out += "Нет растра: " + prefix + n + ".TAB называет \"" + n + ".tif\", такого файла нет\n";
     }
-    return out + "Одинаковый левый нижний угол X=" + x + " Y=1400000: " + prefix + "1.TAB, " + prefix + "2.TAB, " +
-           prefix + "10.TAB\nФайлов регистрации: 3, планшетов: 3, замечаний: 4.\n";
+    return out + "Одинаковый левый нижний угол X=" + x + " Y=1400000: " + prefix + "1.TAB, " +
+           prefix + "2.TAB, " + prefix +
+           "10.TAB\nФайлов регистрации: 3, планшетов: 3, замечаний: 4.\n";
   };
   auto r = Cli(dir.path(), {"check", "--no-raster-sizes", "*.TAB"});
   EXPECT_EQ(r.status, 1) << r.err;
@@ -313,15 +334,20 @@ TEST(CliWindows, FilesFromAListInTheAnsiCodePage) {
   WriteBytes(dir.Path("arch/" + named->name + ".TAB"), tab);
   WriteBytes(dir.Path("arch/other.TAB"), tab);
   WriteBytes(dir.Path("list.txt"), "arch\\" + named->ansi + ".TAB\r\n");
-  auto r = Cli(dir.path(), {"shift", "--x", "1", "--y", "0", "--done-list", "done.txt", "--files-from", "list.txt"});
+  auto r = Cli(dir.path(), {"shift", "--x", "1", "--y", "0", "--done-list", "done.txt",
+                            "--files-from", "list.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Перезаписано файлов - 1\n");
   EXPECT_EQ(ReadBytes(dir.Path("done.txt")), "arch\\" + named->name + ".TAB\n");
-  EXPECT_NE(ReadBytes(dir.Path("arch/" + named->name + ".TAB")).find("(1456000,6124001)"), std::string::npos);
+  EXPECT_NE(ReadBytes(dir.Path("arch/" + named->name + ".TAB")).find("(1456000,6124001)"),
+            std::string::npos);
   EXPECT_EQ(ReadBytes(dir.Path("arch/other.TAB")), tab);
   // The same bytes are no name of UTF-8: as a list marked UTF-8 they name
   // no file, and the run says so.
-  WriteBytes(dir.Path("list.txt"), "\xEF\xBB\xBF" "arch\\" + named->ansi + ".TAB\r\n");
+  WriteBytes(dir.Path("list.txt"),
+             "\xEF\xBB\xBF"
+             "arch\\" +
+                 named->ansi + ".TAB\r\n");
   r = Cli(dir.path(), {"shift", "--x", "1", "--y", "0", "--files-from", "list.txt"});
   EXPECT_EQ(r.status, 2) << r.out << r.err;
 }
@@ -334,7 +360,8 @@ TEST(CliWindows, CatalogOnAConsoleReadsRightInEveryCodePage) {
   WriteBytes(dir.Path("Б.tif"), "");
   auto reg = testsupport::RunOnConsole(Plus({PLANSET_CLI}, Plus(kRegister, {"Б.tif"})), dir.path());
   if (!reg.console) {
-    GTEST_SKIP() << "no console (" << reg.err << "): scripts/test-windows.sh runs this test on a terminal";
+    GTEST_SKIP() << "no console (" << reg.err
+                 << "): scripts/test-windows.sh runs this test on a terminal";
   }
   ASSERT_EQ(reg.status, 0) << reg.err;
   EXPECT_EQ(reg.screen, L"Б.TAB\nЗарегистрировано - 1 растров.\n");

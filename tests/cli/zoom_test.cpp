@@ -12,18 +12,23 @@
 namespace planset {
 namespace {
 
+using testsupport::Cli;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
-using testsupport::Cli;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;
 
 // A workspace of three raster layers; `zoom` is each layer's zoom line.
 Lines Workspace(const std::string& zoom) {
-  Lines lines = {"!Workspace", "!Version 600", "!Charset WindowsCyrillic",
-                 "Open Table \"a\" As a Interactive", "Map From a, b, c",
-                 "Set Map", "  CoordSys NonEarth Units \"m\"", "  Zoom 3.5 Units \"km\"",
+  Lines lines = {"!Workspace",
+                 "!Version 600",
+                 "!Charset WindowsCyrillic",
+                 "Open Table \"a\" As a Interactive",
+                 "Map From a, b, c",
+                 "Set Map",
+                 "  CoordSys NonEarth Units \"m\"",
+                 "  Zoom 3.5 Units \"km\"",
                  "  Preserve Zoom Display Zoom"};
   for (const char* layer : {"  Layer 1", "  Layer 2", "  Layer 3"}) {
     lines.push_back(layer);
@@ -68,15 +73,21 @@ TEST(CliZoom, PrintsTheLastZoomLine) {
     std::string out;
     std::string err;  // no range printed: why, unless there is just no zoom line (as grep)
   } cases[] = {
-      {{"Set Map", "  Zoom (1, 2) Units \"m\"", "  Zoom (100, 2500) Units \"m\" Off"}, 0,
-       "100 2500 off\n", ""},
-      {{"  Zoom (1, 2) Units \"m\" Off", "    Zoom (0.5, 12345.67) Units \"km\""}, 0,
-       "0.5 12345.67 on\n", ""},
+      {{"Set Map", "  Zoom (1, 2) Units \"m\"", "  Zoom (100, 2500) Units \"m\" Off"},
+       0,
+       "100 2500 off\n",
+       ""},
+      {{"  Zoom (1, 2) Units \"m\" Off", "    Zoom (0.5, 12345.67) Units \"km\""},
+       0,
+       "0.5 12345.67 on\n",
+       ""},
       // Zoom lines are only those that begin with "Zoom (" after blanks.
       {{"Set Map", "  Zoom 3.5 Units \"km\"", "\tZoom (1, 2) Units \"m\""}, 1, "", ""},
       {{}, 1, "", ""},
       // A zoom line that cannot be read before any that can.
-      {{"Set Map", "  Layer 1", "    Zoom (1 2) Units \"m\"", "    Zoom (1, 2) Units \"m\""}, 1, "",
+      {{"Set Map", "  Layer 1", "    Zoom (1 2) Units \"m\"", "    Zoom (1, 2) Units \"m\""},
+       1,
+       "",
        "ws.wor - диапазон не прочитан (строка 3: строка Zoom без «(», «,» или «)» после них)\n"},
   };
   for (const auto& c : cases) {

@@ -78,7 +78,8 @@ TEST(DryRunFileSystem, AbandonedReplaceIsNoChange) {
 
 std::string Said(const std::vector<LineChange>& changes) {
   std::string s;
-  for (const auto& c : changes) s += std::string(c.added ? "+" : "-") + std::to_string(c.line) + ":" + c.text + "|";
+  for (const auto& c : changes)
+    s += std::string(c.added ? "+" : "-") + std::to_string(c.line) + ":" + c.text + "|";
   return s;
 }
 

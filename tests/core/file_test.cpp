@@ -2,12 +2,12 @@
 // it keeps, and how it keeps two runs apart.
 #include "core/file/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,8 +27,8 @@
 namespace planset {
 namespace {
 
-using testsupport::ReadBytes;
 using testsupport::Names;
+using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -41,7 +41,8 @@ struct Replaced {
   std::string tempPath;
   std::vector<std::string> warnings;
 };
-Replaced Replace(const std::string& path, const std::string& bytes, const std::string& preferred = "") {
+Replaced Replace(const std::string& path, const std::string& bytes,
+                 const std::string& preferred = "") {
   Replaced out;
   auto begun = Fs().BeginReplace(path, {preferred});
   if (!begun.ok()) {
@@ -66,7 +67,8 @@ mode_t ModeOf(const std::string& path) {
 
 // What a link says, or a file holds; empty for a directory.
 std::string TextAt(const std::string& path) {
-  if (std::filesystem::is_symlink(path)) return "-> " + std::filesystem::read_symlink(path).string();
+  if (std::filesystem::is_symlink(path))
+    return "-> " + std::filesystem::read_symlink(path).string();
   if (std::filesystem::is_directory(path)) return {};
   return ReadBytes(path);
 }
@@ -88,9 +90,8 @@ TEST(SafeReplace, NeverTouchesWhatHoldsTheTemporaryName) {
       {"dangling link", [](const TempDir& d) { ::symlink("nowhere", d.Path("a.tmp").c_str()); }},
       {"regular file", [](const TempDir& d) { WriteBytes(d.Path("a.tmp"), "a user's file"); }},
       {"directory", [](const TempDir& d) { ::mkdir(d.Path("a.tmp").c_str(), 0755); }},
-      {"hard link to the target", [](const TempDir& d) {
-         ::link(d.Path("a.TAB").c_str(), d.Path("a.tmp").c_str());
-       }},
+      {"hard link to the target",
+       [](const TempDir& d) { ::link(d.Path("a.TAB").c_str(), d.Path("a.tmp").c_str()); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,7 +127,8 @@ TEST(SafeReplace, PreferredNameUsedWhenFreeAndBesideTheTarget) {
   // workspace is taken instead, the parent's file untouched.
   Replaced away = Replace(dir.Path("maps.v2/city.WOR"), "new", dir.Path("maps_.wor"));
   ASSERT_TRUE(away.status.ok()) << away.status.message();
-  EXPECT_EQ(std::filesystem::path(away.tempPath).parent_path(), std::filesystem::path(dir.Path("maps.v2")));
+  EXPECT_EQ(std::filesystem::path(away.tempPath).parent_path(),
+            std::filesystem::path(dir.Path("maps.v2")));
   EXPECT_EQ(ReadBytes(dir.Path("maps_.wor")), "unrelated");
   EXPECT_EQ(ReadBytes(dir.Path("maps.v2/city.WOR")), "new");
 
@@ -146,7 +148,8 @@ TEST(SafeReplace, LinkTargetRewrittenAtTheFileItNames) {
   ASSERT_TRUE(r.status.ok()) << r.status.message();
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("a.TAB")));
   EXPECT_EQ(ReadBytes(dir.Path("store/real.TAB")), "new");
-  EXPECT_EQ(std::filesystem::path(r.tempPath).parent_path(), std::filesystem::path(dir.Path("store")));
+  EXPECT_EQ(std::filesystem::path(r.tempPath).parent_path(),
+            std::filesystem::path(dir.Path("store")));
   EXPECT_FALSE(std::filesystem::exists(dir.Path("a.tmp")));
 
   // A dangling link: the new file is made where it points.
@@ -220,21 +223,37 @@ TEST(SafeReplace, LinksOnTheWayAndChainsOfLinksFollowTheSameRule) {
   };
   const Case cases[] = {
       {"another user's directory link in the middle, sticky directory",
-       {{"shared/d", "../secret", other}}, "shared/d/notes.TAB", false},
+       {{"shared/d", "../secret", other}},
+       "shared/d/notes.TAB",
+       false},
       {"the process's own directory link in the middle, sticky directory",
-       {{"shared/d", "../secret", me}}, "shared/d/notes.TAB", true},
+       {{"shared/d", "../secret", me}},
+       "shared/d/notes.TAB",
+       true},
       {"another user's directory link, a directory only its owner writes",
-       {{"private/d", "../secret", other}}, "private/d/notes.TAB", true},
+       {{"private/d", "../secret", other}},
+       "private/d/notes.TAB",
+       true},
       {"a chain whose second link is another user's in the shared directory",
-       {{"a.TAB", "shared/l1", me}, {"shared/l1", "../secret/notes.TAB", other}}, "a.TAB", false},
+       {{"a.TAB", "shared/l1", me}, {"shared/l1", "../secret/notes.TAB", other}},
+       "a.TAB",
+       false},
       {"a chain of the process's own links through the shared directory",
-       {{"a.TAB", "shared/l1", me}, {"shared/l1", "../secret/notes.TAB", me}}, "a.TAB", true},
+       {{"a.TAB", "shared/l1", me}, {"shared/l1", "../secret/notes.TAB", me}},
+       "a.TAB",
+       true},
       {"a link to a path through another user's directory link",
-       {{"a.TAB", "shared/d/notes.TAB", me}, {"shared/d", "../secret", other}}, "a.TAB", false},
+       {{"a.TAB", "shared/d/notes.TAB", me}, {"shared/d", "../secret", other}},
+       "a.TAB",
+       false},
       {"an absolute link to a path through another user's directory link",
-       {{"a.TAB", "@/shared/d/notes.TAB", me}, {"shared/d", "@/secret", other}}, "a.TAB", false},
+       {{"a.TAB", "@/shared/d/notes.TAB", me}, {"shared/d", "@/secret", other}},
+       "a.TAB",
+       false},
       {"an absolute chain of the process's own links",
-       {{"a.TAB", "@/shared/l1", me}, {"shared/l1", "@/secret/notes.TAB", me}}, "a.TAB", true},
+       {{"a.TAB", "@/shared/l1", me}, {"shared/l1", "@/secret/notes.TAB", me}},
+       "a.TAB",
+       true},
       {"a loop of links", {{"a.TAB", "b.TAB", me}, {"b.TAB", "a.TAB", me}}, "a.TAB", false},
   };
   for (const auto& c : cases) {
@@ -306,14 +325,21 @@ TEST(SafeReplace, LinksSwappedAfterTheStartLeadNowhere) {
   };
   const uid_t me = ::geteuid();
   const Case cases[] = {
-      {"the directory on the way, held since the start", 01777,
-       {{"shared/d", "../own", me}}, {"shared/d", "../secret", other}, "shared/d/x.TAB"},
-      {"the file's own name", 0777,
-       {{"shared/x.TAB", "../own/x.TAB", me}}, {"shared/x.TAB", "../secret/x.TAB", other},
+      {"the directory on the way, held since the start",
+       01777,
+       {{"shared/d", "../own", me}},
+       {"shared/d", "../secret", other},
+       "shared/d/x.TAB"},
+      {"the file's own name",
+       0777,
+       {{"shared/x.TAB", "../own/x.TAB", me}},
+       {"shared/x.TAB", "../secret/x.TAB", other},
        "shared/x.TAB"},
-      {"the second link of a chain", 0777,
+      {"the second link of a chain",
+       0777,
        {{"own/a.TAB", "../shared/l1", me}, {"shared/l1", "../own/x.TAB", me}},
-       {"shared/l1", "../secret/x.TAB", other}, "own/a.TAB"},
+       {"shared/l1", "../secret/x.TAB", other},
+       "own/a.TAB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -363,7 +389,11 @@ TEST(SafeReplace, LinksSwappedAfterTheStartLeadNowhere) {
 bool IsValidUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    const size_t len = c < 0x80         ? 1
+                       : (c >> 5) == 6  ? 2
+                       : (c >> 4) == 14 ? 3
+                       : (c >> 3) == 30 ? 4
+                                        : 0;
     if (len == 0 || i + len > text.size()) return false;
     for (size_t k = 1; k < len; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -489,7 +519,8 @@ TEST(SafeReplace, OwnerGroupAndExtendedAttributesKept) {
   if (aclLen > 0) {
     char after[256];
     ASSERT_EQ(::getxattr(path.c_str(), "system.posix_acl_access", after, sizeof after), aclLen);
-    EXPECT_EQ(std::string(after, static_cast<size_t>(aclLen)), std::string(acl, static_cast<size_t>(aclLen)));
+    EXPECT_EQ(std::string(after, static_cast<size_t>(aclLen)),
+              std::string(acl, static_cast<size_t>(aclLen)));
   }
 }
 
@@ -525,7 +556,9 @@ int DescriptorsOn(const std::string& path) {
   int n = 0;
   for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
     struct stat st {};
-    if (::stat(e.path().c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) ++n;
+    if (::stat(e.path().c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+        st.st_ino == target.st_ino)
+      ++n;
   }
   return n;
 }
@@ -612,10 +645,10 @@ TEST(PathKindTest, LinksFollowedAndWhatCannotBeExaminedIsMissing) {
     const char* name;
     FileKind kind;
   } cases[] = {
-      {"a.TAB", FileKind::kRegular},     {"sub", FileKind::kDirectory},
-      {"pipe", FileKind::kOther},        {"to-file", FileKind::kRegular},
-      {"to-dir", FileKind::kDirectory},  {"dangling", FileKind::kMissing},
-      {"missing", FileKind::kMissing},   {"a.TAB/inside", FileKind::kMissing},
+      {"a.TAB", FileKind::kRegular},    {"sub", FileKind::kDirectory},
+      {"pipe", FileKind::kOther},       {"to-file", FileKind::kRegular},
+      {"to-dir", FileKind::kDirectory}, {"dangling", FileKind::kMissing},
+      {"missing", FileKind::kMissing},  {"a.TAB/inside", FileKind::kMissing},
       {"loop/x", FileKind::kMissing},  // too many levels of links: not examinable
   };
   for (const auto& c : cases) {
@@ -629,9 +662,9 @@ TEST(SafeReplace, DistinctByIdentityTakesEachFileOnce) {
   WriteBytes(dir.Path("b.TAB"), "b");
   ::link(dir.Path("a.TAB").c_str(), dir.Path("hard.TAB").c_str());
   ::symlink("b.TAB", dir.Path("soft.TAB").c_str());
-  DistinctFiles d = DistinctByIdentity({dir.Path("a.TAB"), dir.Path("b.TAB"), dir.path() + "/./a.TAB",
-                                        dir.Path("hard.TAB"), dir.Path("soft.TAB"),
-                                        dir.Path("missing.TAB")});
+  DistinctFiles d =
+      DistinctByIdentity({dir.Path("a.TAB"), dir.Path("b.TAB"), dir.path() + "/./a.TAB",
+                          dir.Path("hard.TAB"), dir.Path("soft.TAB"), dir.Path("missing.TAB")});
   EXPECT_EQ(d.files, (std::vector<std::string>{dir.Path("a.TAB"), dir.Path("b.TAB"),
                                                dir.Path("missing.TAB")}));
   EXPECT_EQ(d.repeats, (std::vector<std::string>{dir.path() + "/./a.TAB", dir.Path("hard.TAB"),
@@ -852,8 +885,8 @@ TEST(ReplaceBatchTest, StopsAtACopyThatCannotTakeItsPlace) {
   batch.Abandon();
   EXPECT_EQ(ReadBytes(dir.Path("f3.TAB")), "old");
   EXPECT_EQ(ReadBytes(dir.Path("f4.TAB")), "old");
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"f0.TAB", "f1.TAB", "f2.TAB", "f2.tmp", "f3.TAB",
-                                                  "f4.TAB"}));
+  EXPECT_EQ(Names(dir),
+            (std::vector<std::string>{"f0.TAB", "f1.TAB", "f2.TAB", "f2.tmp", "f3.TAB", "f4.TAB"}));
 }
 
 // A private directory: made beside the given one under a fresh name with

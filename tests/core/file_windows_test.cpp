@@ -3,8 +3,8 @@
 // another program holds open, and UTF-16 names.
 #include "core/file/file.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -35,8 +35,13 @@ TEST(WindowsFiles, BytesWrittenAsTheyAreOverAnExistingFile) {
   WriteBytes(path, "old\r\n");
   ASSERT_TRUE(WriteLinesAtomically(path, {"one", "two"}).ok());
   EXPECT_EQ(ReadBytes(path), "one\r\ntwo\r\n");  // no CR CR LF: no text mode
-  ASSERT_TRUE(WriteFileAtomically(path, std::string("a\nb\r\x1a" "c", 6)).ok());
-  EXPECT_EQ(ReadBytes(path), std::string("a\nb\r\x1a" "c", 6));
+  ASSERT_TRUE(WriteFileAtomically(path, std::string("a\nb\r\x1a"
+                                                    "c",
+                                                    6))
+                  .ok());
+  EXPECT_EQ(ReadBytes(path), std::string("a\nb\r\x1a"
+                                         "c",
+                                         6));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FsPath(dir.path())),
                           std::filesystem::directory_iterator()),
             1);  // no temporary file left
@@ -84,19 +89,26 @@ TEST(WindowsFiles, AFileChangedByAnotherProgramBeforeTheInstallStaysAsThatProgra
     std::vector<std::string> names;     // the directory's afterwards
   };
   const std::vector<Case> cases = {
-      {"moved away, another file put in its place", true,
+      {"moved away, another file put in its place",
+       true,
        [](const std::string& p) {
          ASSERT_TRUE(MoveFileExW(W(p).c_str(), W(p + ".moved").c_str(), 0));
          WriteBytes(p, "theirs\r\n");
        },
-       "theirs\r\n", {"f.TAB", "f.TAB.moved"}},
-      {"moved away", true,
+       "theirs\r\n",
+       {"f.TAB", "f.TAB.moved"}},
+      {"moved away",
+       true,
        [](const std::string& p) {
          ASSERT_TRUE(MoveFileExW(W(p).c_str(), W(p + ".moved").c_str(), 0));
        },
-       std::nullopt, {"f.TAB.moved"}},
-      {"made under a free name", false, [](const std::string& p) { WriteBytes(p, "made\r\n"); },
-       "made\r\n", {"f.TAB"}},
+       std::nullopt,
+       {"f.TAB.moved"}},
+      {"made under a free name",
+       false,
+       [](const std::string& p) { WriteBytes(p, "made\r\n"); },
+       "made\r\n",
+       {"f.TAB"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,14 +295,16 @@ TEST(WindowsFiles, ASecondReplaceWaitsForTheFirst) {
   ReplaceOptions quick;
   quick.lockWaitMs = 50;
   // Another thread of the same session asks for the same file.
-  auto busy = std::async(std::launch::async, [&] { return Fs().BeginReplace(path, quick).status(); });
+  auto busy =
+      std::async(std::launch::async, [&] { return Fs().BeginReplace(path, quick).status(); });
   EXPECT_EQ(busy.get().code(), Status::Code::kBusy);
   // The patient one waits as long as the first takes (a bound for a hang,
   // not a wait expected: the first's steps may take seconds under wine on a
   // loaded machine).
   ReplaceOptions patient;
   patient.lockWaitMs = 10 * 60 * 1000;
-  auto waiting = std::async(std::launch::async, [&] { return WriteLinesAtomically(path, {"2"}, patient); });
+  auto waiting =
+      std::async(std::launch::async, [&] { return WriteLinesAtomically(path, {"2"}, patient); });
   ASSERT_TRUE(first.value()->CreateTemporary().ok());
   ASSERT_TRUE(first.value()->Write("1\r\n").ok());
   ASSERT_TRUE(first.value()->Finish().ok());
@@ -318,7 +332,8 @@ TEST(WindowsFiles, PathsLongerThanMaxPath) {
   TempDir dir;
   std::string deep = dir.path();
   std::string relative = ".";
-  const std::wstring root = std::filesystem::absolute(FsPath(dir.path())).make_preferred().wstring();
+  const std::wstring root =
+      std::filesystem::absolute(FsPath(dir.path())).make_preferred().wstring();
   std::wstring made = root;
   while (made.size() < 300) {  // UTF-16 units, past MAX_PATH
     deep += "/каталог-с-длинным-именем";
@@ -327,7 +342,8 @@ TEST(WindowsFiles, PathsLongerThanMaxPath) {
     ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + made).c_str(), nullptr)) << GetLastError();
   }
   const std::string path = deep + "/лист.TAB";
-  ASSERT_GT(std::filesystem::absolute(FsPath(path)).wstring().size(), static_cast<size_t>(MAX_PATH));
+  ASSERT_GT(std::filesystem::absolute(FsPath(path)).wstring().size(),
+            static_cast<size_t>(MAX_PATH));
   ASSERT_TRUE(WriteLinesAtomically(path, {"one"}).ok());
   ASSERT_TRUE(WriteLinesAtomically(path, {"two"}).ok());  // the replace over it
   auto info = Fs().Stat(path);

@@ -13,12 +13,28 @@ TEST(ReadNumber, ReadsTheLeadingNumber) {
     const char* text;
     double value;
   } cases[] = {
-      {"", 0},          {"abc", 0},         {"-", 0},          {".", 0},
-      {"12", 12},       {"-12.5", -12.5},   {"+7", 7},         {".5", 0.5},
-      {"5.", 5},        {"10,5", 10},       {"6 123 000", 6123000},
-      {" \t\n-1\t2", -12}, {"1E3", 1000},   {"1e-2", 0.01},    {"2E", 2},
-      {"2E+", 2},       {"3.5x", 3.5},      {"1.2.3", 1.2},    {"- 5", -5},
-      {"6123456.250", 6123456.25},          {"1E400", 0},      {"\r5", 0},
+      {"", 0},
+      {"abc", 0},
+      {"-", 0},
+      {".", 0},
+      {"12", 12},
+      {"-12.5", -12.5},
+      {"+7", 7},
+      {".5", 0.5},
+      {"5.", 5},
+      {"10,5", 10},
+      {"6 123 000", 6123000},
+      {" \t\n-1\t2", -12},
+      {"1E3", 1000},
+      {"1e-2", 0.01},
+      {"2E", 2},
+      {"2E+", 2},
+      {"3.5x", 3.5},
+      {"1.2.3", 1.2},
+      {"- 5", -5},
+      {"6123456.250", 6123456.25},
+      {"1E400", 0},
+      {"\r5", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.text), c.value) << '"' << c.text << '"';
 }
@@ -28,10 +44,20 @@ TEST(HoldsNumber, OnlyANumberADoubleHolds) {
     std::string text;
     bool holds;
   } cases[] = {
-      {"12", true},          {" -1.5E3 m", true},    {"1E-400", true},  {"0", true},
-      {"1E+400", false},     {"-1e400", false},      {"abc", false},    {"", false},
-      {std::string(400, '9'), false},                {"1.7976931348623157E308", true},
-      {"1.8E308", false},    {"- ", false},          {".", false},      {"E5", false},
+      {"12", true},
+      {" -1.5E3 m", true},
+      {"1E-400", true},
+      {"0", true},
+      {"1E+400", false},
+      {"-1e400", false},
+      {"abc", false},
+      {"", false},
+      {std::string(400, '9'), false},
+      {"1.7976931348623157E308", true},
+      {"1.8E308", false},
+      {"- ", false},
+      {".", false},
+      {"E5", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HoldsNumber(c.text), c.holds) << '"' << c.text << '"';
@@ -45,7 +71,8 @@ TEST(ReadNumber, IsExactForDecimalTexts) {
 }
 
 TEST(IsPlainNumber, AcceptsOnlyOneWholeNumber) {
-  for (const char* yes : {"12", "-0.5", "+.5", "5.", " 1E3 ", "1e-2", "0"}) EXPECT_TRUE(IsPlainNumber(yes)) << yes;
+  for (const char* yes : {"12", "-0.5", "+.5", "5.", " 1E3 ", "1e-2", "0"})
+    EXPECT_TRUE(IsPlainNumber(yes)) << yes;
   for (const char* no : {"", " ", ".", "-", "1,5", "1.2.3", "12a", "- 5", "1E", "\t1", "6 123"}) {
     EXPECT_FALSE(IsPlainNumber(no)) << no;
   }

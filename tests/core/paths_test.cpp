@@ -59,19 +59,19 @@ TEST(Paths, NativeJoinOfTheSystemsOwnWalks) {
 }
 
 TEST(Paths, ListingOrderOfPaths) {
-  std::vector<std::string> paths = {"10.TAB", "2.TAB",         "1.TAB",     "b\\1.TAB",
+  std::vector<std::string> paths = {"10.TAB", "2.TAB",       "1.TAB",    "b\\1.TAB",
                                     "a.TAB",  "b\\c\\1.TAB", "b\\9.TAB", "B.TAB"};
   std::sort(paths.begin(), paths.end(),
             [](const std::string& a, const std::string& b) { return PathBefore(a, b); });
 #ifdef _WIN32
   // Natural and letter case aside, part by part; a directory's files before
   // the directories below it.
-  const std::vector<std::string> listed = {"1.TAB",     "2.TAB",     "10.TAB",       "a.TAB",
-                                           "B.TAB",     "b\\1.TAB", "b\\9.TAB", "b\\c\\1.TAB"};
+  const std::vector<std::string> listed = {"1.TAB", "2.TAB",    "10.TAB",   "a.TAB",
+                                           "B.TAB", "b\\1.TAB", "b\\9.TAB", "b\\c\\1.TAB"};
 #else
   // By bytes, as a shell's expansion in the C locale.
-  const std::vector<std::string> listed = {"1.TAB",     "10.TAB",    "2.TAB",       "B.TAB",
-                                           "a.TAB",     "b\\1.TAB", "b\\9.TAB", "b\\c\\1.TAB"};
+  const std::vector<std::string> listed = {"1.TAB", "10.TAB",   "2.TAB",    "B.TAB",
+                                           "a.TAB", "b\\1.TAB", "b\\9.TAB", "b\\c\\1.TAB"};
 #endif
   EXPECT_EQ(paths, listed);
   for (const std::string& a : paths) {

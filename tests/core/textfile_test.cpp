@@ -8,8 +8,8 @@
 #include <random>
 
 #include "core/fs.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/real_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace planset {
 namespace {
@@ -64,7 +64,12 @@ TEST(TextFile, ReaderHandlesCrLfAcrossItsBuffer) {
 TEST(TextFile, ViewsGiveTheSameLinesAsNext) {
   const std::string inBuffer(65535, 'x');
   const std::string bytesList[] = {
-      "", "a", "a\r\n\r\n", "\r\r", "a\r\n\rb\n", "a\nb\n\r\n\r",
+      "",
+      "a",
+      "a\r\n\r\n",
+      "\r\r",
+      "a\r\n\rb\n",
+      "a\nb\n\r\n\r",
       inBuffer + "\n" + std::string(70000, 'l') + "\nx\ny",
       std::string(3000, '\n') + inBuffer,
       inBuffer + "\r\n" + "tail" + "\r" + std::string(70000, 'y'),
@@ -136,15 +141,16 @@ TEST(TextLooks, TextByTheControlCharactersOfItsFirst64KB) {
   std::mt19937 rng(3);
   std::string random(4096, '\0');
   for (char& c : random) c = static_cast<char>(rng() & 0xFF);
-  const std::string workspace = "!Workspace\r\n!Version 400\r\n!Charset WindowsCyrillic\r\nOpen Table \"Лист\"\r\n";
+  const std::string workspace =
+      "!Workspace\r\n!Version 400\r\n!Charset WindowsCyrillic\r\nOpen Table \"Лист\"\r\n";
   struct Case {
     const char* what;
     std::string bytes;
     bool text;
   } cases[] = {
       {"a workspace", workspace, true},
-      {"a workspace with a NUL byte in a line and a line of one", "!Workspace\r\nMap From \"M\0p\"\r\n\0\r\n"s +
-           workspace, true},
+      {"a workspace with a NUL byte in a line and a line of one",
+       "!Workspace\r\nMap From \"M\0p\"\r\n\0\r\n"s + workspace, true},
       {"tabs and form feeds", "a\tb\f\r\n\t\t\r\n", true},
       {"random bytes", random, false},
       {"UTF-16", "!\0W\0o\0r\0k\0s\0p\0a\0c\0e\0\r\0\n\0"s, false},

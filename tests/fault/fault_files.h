@@ -18,8 +18,13 @@ using testsupport::CrLf;
 // large as wanted.
 inline std::string TabWithPoints(const std::string& raster, const std::vector<std::string>& points,
                                  int fillerLines = 0, const std::string& type = "Type \"RASTER\"") {
-  std::vector<std::string> lines = {"!table", "!version 400", "!charset WindowsCyrillic", "",
-                                    "Definition Table", "File \"" + raster + "\"", type,
+  std::vector<std::string> lines = {"!table",
+                                    "!version 400",
+                                    "!charset WindowsCyrillic",
+                                    "",
+                                    "Definition Table",
+                                    "File \"" + raster + "\"",
+                                    type,
                                     points.at(0) + " (0,0) Label \"Point 1\",",
                                     points.at(1) + " (11811,0) Label \"Point 2\",",
                                     points.at(2) + " (11811,11811) Label \"Point 3\",",
@@ -44,10 +49,11 @@ inline std::string TabBytes(const std::string& raster, int x, int y, int fillerL
 }
 
 // A workspace with `layers` layers, each with the zoom range line `zoom`.
-inline std::string WorkspaceBytes(int layers, const std::string& zoom = "    Zoom (0, 5) Units \"km\"") {
-  std::vector<std::string> lines = {"!Workspace", "!Version 600", "!Charset WindowsCyrillic",
-                                    "Map From Sheets", "Set Map", "  Center (10500,20500)",
-                                    "  Zoom 2.5 Units \"km\""};
+inline std::string WorkspaceBytes(int layers,
+                                  const std::string& zoom = "    Zoom (0, 5) Units \"km\"") {
+  std::vector<std::string> lines = {
+      "!Workspace", "!Version 600",           "!Charset WindowsCyrillic", "Map From Sheets",
+      "Set Map",    "  Center (10500,20500)", "  Zoom 2.5 Units \"km\""};
   for (int i = 1; i <= layers; ++i) {
     lines.push_back("  Layer " + std::to_string(i));
     lines.push_back("    Display Graphic");
@@ -105,6 +111,8 @@ inline const std::string kExportDone = "Усё!";
 // raster, the window's key sentence, the reason in brackets.
 inline const std::string kRegisterFailed = " - Невозможно записать файл по указаному пути (";
 inline const std::string kRegisterBadName = "содержит знаки, которых нет в кодировке Windows-1251";
-inline std::string RegisterDone(int n) { return "Зарегистрировано - " + std::to_string(n) + " растров."; }
+inline std::string RegisterDone(int n) {
+  return "Зарегистрировано - " + std::to_string(n) + " растров.";
+}
 
 }  // namespace planset::faulttest

@@ -137,22 +137,32 @@ struct TabFile {
 const std::vector<TabFile>& TabFiles() {
   const std::string upper = "TYPE \"RASTER\"";
   static const std::vector<TabFile> files = {
-      {"a.TAB", TabBytes("a.tif", 6123000, 0),
-       TabWithPoints("a.tif", {"(-50,6124100)", "(950,6124100)", "(950,6123100)", "(-50,6123100)"}, 0, upper),
+      {"a.TAB",
+       TabBytes("a.tif", 6123000, 0),
+       TabWithPoints("a.tif", {"(-50,6124100)", "(950,6124100)", "(950,6123100)", "(-50,6123100)"},
+                     0, upper),
        TabBytes("a.jpg", 6123000, 0),
-       TabWithPoints("a.tif", {"  (300000,7000000.5)", "(1000,6124000)", "(1000,6123000)", "(0,6123000)"}),
+       TabWithPoints("a.tif",
+                     {"  (300000,7000000.5)", "(1000,6124000)", "(1000,6123000)", "(0,6123000)"}),
        {"a.tif 6124000 0", "a.tif 6124000 1000", "a.tif 6123000 1000", "a.tif 6123000 0"}},
-      {"b.TAB", TabBytes("b.tif", 6123000, 2000, 300),
-       TabWithPoints("b.tif", {"(1950,6124100)", "(2950,6124100)", "(2950,6123100)", "(1950,6123100)"}, 300,
+      {"b.TAB",
+       TabBytes("b.tif", 6123000, 2000, 300),
+       TabWithPoints("b.tif",
+                     {"(1950,6124100)", "(2950,6124100)", "(2950,6123100)", "(1950,6123100)"}, 300,
                      upper),
        TabBytes("b.jpg", 6123000, 2000, 300),
-       TabWithPoints("b.tif", {"  (300001,7000000.5)", "(3000,6124000)", "(3000,6123000)", "(2000,6123000)"},
+       TabWithPoints("b.tif",
+                     {"  (300001,7000000.5)", "(3000,6124000)", "(3000,6123000)", "(2000,6123000)"},
                      300),
        {"b.tif 6124000 2000", "b.tif 6124000 3000", "b.tif 6123000 3000", "b.tif 6123000 2000"}},
-      {"c.TAB", TabBytes("c.tif", 6123000, 4000),
-       TabWithPoints("c.tif", {"(3950,6124100)", "(4950,6124100)", "(4950,6123100)", "(3950,6123100)"}, 0, upper),
+      {"c.TAB",
+       TabBytes("c.tif", 6123000, 4000),
+       TabWithPoints("c.tif",
+                     {"(3950,6124100)", "(4950,6124100)", "(4950,6123100)", "(3950,6123100)"}, 0,
+                     upper),
        TabBytes("c.jpg", 6123000, 4000),
-       TabWithPoints("c.tif", {"  (300002,7000000.5)", "(5000,6124000)", "(5000,6123000)", "(4000,6123000)"}),
+       TabWithPoints(
+           "c.tif", {"  (300002,7000000.5)", "(5000,6124000)", "(5000,6123000)", "(4000,6123000)"}),
        {"c.tif 6124000 4000", "c.tif 6124000 5000", "c.tif 6123000 5000", "c.tif 6123000 4000"}},
   };
   return files;
@@ -210,13 +220,14 @@ TEST_F(FullDisk, ExportToFile) {
     // The registration files are only read: they are bystanders, checked to
     // stay as they are; the catalog is either the earlier one or complete.
     std::vector<std::string> catalog;
-    for (const TabFile& f : TabFiles()) catalog.insert(catalog.end(), f.exported.begin(), f.exported.end());
+    for (const TabFile& f : TabFiles())
+      catalog.insert(catalog.end(), f.exported.begin(), f.exported.end());
     Expectation onCatalog;
     onCatalog.complete["cat.txt"] = CrLf(catalog);
     onCatalog.failure = kExportFailed;
     onCatalog.done = kExportDone;
-    CheckRun("room " + std::to_string(room), dir(),
-             WithTabNames({"export", "-o", "cat.txt"}), onCatalog, tally);
+    CheckRun("room " + std::to_string(room), dir(), WithTabNames({"export", "-o", "cat.txt"}),
+             onCatalog, tally);
   }
   PrintSummary("full disk, export -o", tally.cases, tally.checked, tally.lost);
 }

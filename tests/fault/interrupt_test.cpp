@@ -44,8 +44,9 @@ constexpr int kHeld = kFiles / 2;
 // Runs planset-cli in `cwd` with file kHeld locked, sends `signal` once the
 // first file has been replaced, lets the held file go, and collects the exit
 // status and output.
-testsupport::ProcessResult RunAndSignal(const std::string& cwd, const std::vector<std::string>& args,
-                                        int signal, const std::string& shifted) {
+testsupport::ProcessResult RunAndSignal(const std::string& cwd,
+                                        const std::vector<std::string>& args, int signal,
+                                        const std::string& shifted) {
   const std::string errPath = cwd + "/../stderr.txt", outPath = cwd + "/../stdout.txt";
   testsupport::ProcessResult r;
   const int held = ::open((cwd + "/" + Name(kHeld)).c_str(), O_RDONLY | O_CLOEXEC);
@@ -90,7 +91,8 @@ std::vector<std::string> LinesEndingWith(const std::string& text, const std::str
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (line.size() >= suffix.size() &&
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
       out.push_back(line.substr(0, line.size() - suffix.size()));
     }
   }
@@ -140,7 +142,8 @@ TEST(Interrupt, EachSignalEndsTheRunCleanlyAndARerunFinishesTheRest) {
       }
     }
     // No temporary file stays behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
               kFiles);
 
     // The rerun over the rest: every file ends shifted exactly once.
@@ -195,8 +198,8 @@ TEST(Interrupt, AStopWhileTheNamesAreGatheredEndsTheCommandBeforeAnyFile) {
   const std::string fifo = dir.Path("names");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string errPath = dir.Path("stderr.txt"), outPath = dir.Path("stdout.txt");
-  const pid_t pid = faulttest::StartCli(
-      cwd, {"shift", "--x", "1", "--y", "1", "--files-from", "-"}, outPath, errPath, fifo);
+  const pid_t pid = faulttest::StartCli(cwd, {"shift", "--x", "1", "--y", "1", "--files-from", "-"},
+                                        outPath, errPath, fifo);
   // Meets the command's opening of its standard input.
   const int names = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(names, 0);
@@ -217,7 +220,8 @@ TEST(Interrupt, AStopWhileTheNamesAreGatheredEndsTheCommandBeforeAnyFile) {
       << ReadBytes(errPath);
   EXPECT_EQ(ReadBytes(cwd + "/" + Name(0)), original);
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(cwd)) left.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(cwd))
+    left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{Name(0)});
 }
 

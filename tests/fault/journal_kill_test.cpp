@@ -63,8 +63,10 @@ KillCase Shift() {
 
 // The registration makes a registration file beside each raster.
 KillCase Register() {
-  KillCase c{"register", {}, {"register", "--scale", "500", "--dpi", "200", "--x", "6000000", "--y", "1400000",
-                              "--step", "y"}};
+  KillCase c{"register",
+             {},
+             {"register", "--scale", "500", "--dpi", "200", "--x", "6000000", "--y", "1400000",
+              "--step", "y"}};
   for (int i = 0; i < kFiles; ++i) {
     const std::string raster = "sheet-" + std::to_string(i) + ".tif";
     c.files[raster] = "";
@@ -136,7 +138,8 @@ void KillAndUndo(const KillCase& c) {
     ASSERT_EQ(runs.value().size(), 1u);
     std::set<std::string> listed;
     for (const auto& e : runs.value()[0].entries) listed.insert(e.path);
-    for (const auto& p : touched) EXPECT_TRUE(listed.contains(p)) << p << " touched, not in the journal";
+    for (const auto& p : touched)
+      EXPECT_TRUE(listed.contains(p)) << p << " touched, not in the journal";
 
     auto undo = Cli(dir.path(), {"undo"});
     EXPECT_EQ(undo.status, 0) << undo.err;
@@ -157,7 +160,9 @@ void KillAndUndo(const KillCase& c) {
   EXPECT_EQ(filesLost, 0);
 }
 
-TEST(JournalKill, UndoAfterAKillAtARandomMomentRestoresEveryFileTheJournalLists) { KillAndUndo(Shift()); }
+TEST(JournalKill, UndoAfterAKillAtARandomMomentRestoresEveryFileTheJournalLists) {
+  KillAndUndo(Shift());
+}
 
 TEST(JournalKill, UndoAfterAKillAtARandomMomentRemovesEveryFileTheRegistrationMade) {
   KillAndUndo(Register());

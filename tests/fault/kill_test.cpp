@@ -13,8 +13,8 @@
 #include "core/fs.h"
 #include "core/textfile.h"
 #include "tests/fault/fault_support.h"
-#include "tools/shift.h"
 #include "tests/support/real_files.h"
+#include "tools/shift.h"
 
 namespace planset {
 namespace {
@@ -47,8 +47,11 @@ std::string SheetBytes(int i, std::mt19937& rng) {
     static const char* fractions[] = {"", ".5", ".25", ".125"};
     return t + fractions[frac(rng)];
   };
-  std::vector<std::string> lines = {"!table", i % 3 == 0 ? "!version 300" : "!version 400",
-                                    "!charset WindowsCyrillic", "", "Definition Table",
+  std::vector<std::string> lines = {"!table",
+                                    i % 3 == 0 ? "!version 300" : "!version 400",
+                                    "!charset WindowsCyrillic",
+                                    "",
+                                    "Definition Table",
                                     "File \"" + std::to_string(i) + ".tif\"",
                                     i % 2 ? "  Type \"RASTER\"" : "Type \"RASTER\""};
   const std::string label = i % 5 == 0 ? "\xd2\xee\xf7\xea\xe0 " : "Point ";  // "Точка " in 1251
@@ -117,7 +120,8 @@ TEST(Kill, ShiftKilledAtRandomMomentsLeavesEveryFileWholeAndARerunFinishes) {
       if (names.contains(n)) continue;
       EXPECT_TRUE(n.ends_with(".tmp")) << when << ": unexpected file " << n;
     }
-    for (const auto& n : names) EXPECT_TRUE(PathExists(dir.Path(n))) << when << ": " << n << " missing";
+    for (const auto& n : names)
+      EXPECT_TRUE(PathExists(dir.Path(n))) << when << ": " << n << " missing";
     return still;
   };
 
@@ -143,11 +147,12 @@ TEST(Kill, ShiftKilledAtRandomMomentsLeavesEveryFileWholeAndARerunFinishes) {
     ::kill(pid, SIGKILL);
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++kills;
     size_t before = pending.size();
-    pending = check("after kill " + std::to_string(k + 1) + " at " +
-                    std::to_string(delay.count()) + " s");
+    pending = check("after kill " + std::to_string(k + 1) + " at " + std::to_string(delay.count()) +
+                    " s");
     EXPECT_GE(pending.size(), static_cast<size_t>(kHeldBack)) << "a held-back file was shifted";
     pending.resize(pending.size() - kHeldBack);  // `check` lists them last
     size_t done = before - pending.size();
@@ -165,7 +170,8 @@ TEST(Kill, ShiftKilledAtRandomMomentsLeavesEveryFileWholeAndARerunFinishes) {
   }
   auto r = Cli(dir.path(), argsFor(pending));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("Перезаписано файлов - " + std::to_string(left)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Перезаписано файлов - " + std::to_string(left)), std::string::npos)
+      << r.out;
   pending = check("after the rerun");
   EXPECT_TRUE(pending.empty()) << pending.size() << " files still original";
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -174,8 +180,9 @@ TEST(Kill, ShiftKilledAtRandomMomentsLeavesEveryFileWholeAndARerunFinishes) {
   }
 
   const int filesLost = static_cast<int>(lost.size());
-  PrintSummary("kill", kills + 1, filesChecked, filesLost,
-               "seed " + std::to_string(seed) + ", " + std::to_string(left) + " files left for the rerun");
+  PrintSummary(
+      "kill", kills + 1, filesChecked, filesLost,
+      "seed " + std::to_string(seed) + ", " + std::to_string(left) + " files left for the rerun");
   EXPECT_EQ(filesLost, 0);
 }
 

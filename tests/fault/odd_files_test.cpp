@@ -25,14 +25,14 @@ using testsupport::TempDir;
 using testsupport::WriteBytes;
 
 enum class Kind {
-  kContent,         // a file with the case's bytes
-  kReadOnlyFile,    // the file is read-only (no write bits)
-  kReadOnlyDir,     // its directory has no write bits
-  kReadOnlyFs,      // its file system is mounted read-only (root only)
-  kDirectory,       // a directory carries the file's name
-  kTempTaken,       // directories carry the names of the tools' temporary files
-  kTempReadOnly,    // read-only files carry those names
-  kMissing,         // there is no such file
+  kContent,       // a file with the case's bytes
+  kReadOnlyFile,  // the file is read-only (no write bits)
+  kReadOnlyDir,   // its directory has no write bits
+  kReadOnlyFs,    // its file system is mounted read-only (root only)
+  kDirectory,     // a directory carries the file's name
+  kTempTaken,     // directories carry the names of the tools' temporary files
+  kTempReadOnly,  // read-only files carry those names
+  kMissing,       // there is no such file
 };
 
 struct OddCase {
@@ -79,7 +79,8 @@ std::string BufferFiller(const std::string& bytes, const std::string& before) {
   size_t at = bytes.find(before);
   return "  Note " + std::string((1u << 16) - 1 - at - 7, '.');
 }
-std::string WithLineBefore(const std::string& bytes, const std::string& before, const std::string& line) {
+std::string WithLineBefore(const std::string& bytes, const std::string& before,
+                           const std::string& line) {
   size_t at = bytes.find(before);
   return bytes.substr(0, at) + line + bytes.substr(at);
 }
@@ -179,7 +180,8 @@ std::string WorCopyName(const std::string& stem) { return stem + "_.wor"; }
 // Sets the place up for `c`: the target `target` (stem and extension) with
 // `bytes`, a bystander registration file and workspace, the catalog and an
 // earlier export. `extra` adds files before the place is locked.
-std::optional<Place> MakePlace(const OddCase& c, const std::string& target, const std::string& bytes,
+std::optional<Place> MakePlace(const OddCase& c, const std::string& target,
+                               const std::string& bytes,
                                const std::function<void(const std::string&)>& extra) {
   Place p;
   if (c.kind == Kind::kReadOnlyFs) {
@@ -250,13 +252,14 @@ void Check(const OddCase& c, Place& place, const std::vector<std::string>& args,
     ++tally.checked;
     auto now = after.find(name);
     auto change = expected.changes.find(name);
-    bool ok = now != after.end() &&
-              (change == expected.changes.end()
-                   ? now->second == entry
-                   : !now->second.directory && now->second.bytes == change->second);
+    bool ok =
+        now != after.end() && (change == expected.changes.end()
+                                   ? now->second == entry
+                                   : !now->second.directory && now->second.bytes == change->second);
     if (!ok) {
       ++tally.lost;
-      ADD_FAILURE() << name << (change == expected.changes.end() ? " changed" : " is not as expected");
+      ADD_FAILURE() << name
+                    << (change == expected.changes.end() ? " changed" : " is not as expected");
     }
   }
   for (const auto& [name, entry] : after) {
@@ -330,8 +333,9 @@ void AddUsageErrors(Results& results, const std::string& target) {
 TEST(OddFiles, Shift) {
   // The points (easting, northing) moved 100 m north and 50 m west; the
   // shift writes the Type line upper-case.
-  const std::string shifted = TabWithPoints(
-      "x.tif", {"(-50,6124100)", "(950,6124100)", "(950,6123100)", "(-50,6123100)"}, 0, "TYPE \"RASTER\"");
+  const std::string shifted =
+      TabWithPoints("x.tif", {"(-50,6124100)", "(950,6124100)", "(950,6123100)", "(-50,6123100)"},
+                    0, "TYPE \"RASTER\"");
   const Result done{0, EndOfRun(1), shifted};
   const Result unknown{1, "x.TAB" + kUnknownType, {}};
   Results results = {
@@ -346,8 +350,10 @@ TEST(OddFiles, Shift) {
       {"50 MB single line", unknown},
       // The second point's easting "10\0 00" is no number (neither 10 nor
       // 1000): the file is left as it is.
-      {"NUL bytes", {1, "x.TAB" + kUnknownType + " (\"x.TAB\": координата контрольной точки - не число", {}}},
-      {"CR LF across the read buffer", {0, EndOfRun(1), WithLineBefore(shifted, "CoordSys", kTabFiller + "\r\n")}},
+      {"NUL bytes",
+       {1, "x.TAB" + kUnknownType + " (\"x.TAB\": координата контрольной точки - не число", {}}},
+      {"CR LF across the read buffer",
+       {0, EndOfRun(1), WithLineBefore(shifted, "CoordSys", kTabFiller + "\r\n")}},
       {"lone CR at the end of the read buffer",
        {0, EndOfRun(1), WithLineBefore(shifted, "CoordSys", kTabFiller + "\r\n")}},
       {"LF-only line ends", done},
@@ -381,9 +387,13 @@ TEST(OddFiles, Retype) {
       {"file of 0 bytes", {1, "x.TAB" + kUnknownType + " (файл пуст)", {}}},
       {"binary file", {1, "x.TAB" + kUnknownType, {}}},
       {"50 MB single line",
-       {1, "x.TAB" + kUnknownType + " (строк в файле: 1 (" + std::to_string(kLongLine.size()) + " байт", {}}},
+       {1,
+        "x.TAB" + kUnknownType + " (строк в файле: 1 (" + std::to_string(kLongLine.size()) +
+            " байт",
+        {}}},
       {"NUL bytes", {0, EndOfRun(1), retypedNul}},
-      {"CR LF across the read buffer", {0, EndOfRun(1), WithLineBefore(retyped, "CoordSys", kTabFiller + "\r\n")}},
+      {"CR LF across the read buffer",
+       {0, EndOfRun(1), WithLineBefore(retyped, "CoordSys", kTabFiller + "\r\n")}},
       {"lone CR at the end of the read buffer",
        {0, EndOfRun(1), WithLineBefore(retyped, "CoordSys", kTabFiller + "\r\n")}},
       {"LF-only line ends", done},
@@ -401,8 +411,8 @@ TEST(OddFiles, ExportToFile) {
   // The raster's name and each point's northing and easting.
   const std::string exported =
       CrLf({"x.tif 6124000 0", "x.tif 6124000 1000", "x.tif 6123000 1000", "x.tif 6123000 0"});
-  const std::string exportedNul = CrLf(
-      {"x.tif 6124000 0", std::string("x.tif 6124000 10\0 00", 20), "x.tif 6123000 1000", "x.tif 6123000 0"});
+  const std::string exportedNul = CrLf({"x.tif 6124000 0", std::string("x.tif 6124000 10\0 00", 20),
+                                        "x.tif 6123000 1000", "x.tif 6123000 0"});
   const Result done{0, kExportDone, exported};
   const Result failed{1, kExportFailed, {}};
   Results results = {
@@ -414,7 +424,8 @@ TEST(OddFiles, ExportToFile) {
       {"read-only files of the temporary names", done},
       {"file of 0 bytes", failed},
       // No point in it: the earlier catalog stays, and the run says why.
-      {"binary file", {1, "каталог не записан: среди файлов нет ни одного файла регистрации растра", {}}},
+      {"binary file",
+       {1, "каталог не записан: среди файлов нет ни одного файла регистрации растра", {}}},
       {"50 MB single line", failed},
       {"NUL bytes", {0, kExportDone, exportedNul}},
       {"CR LF across the read buffer", done},
@@ -426,16 +437,17 @@ TEST(OddFiles, ExportToFile) {
       {"name in Windows-1251 bytes", done},
   };
   AddUsageErrors(results, "x.TAB");
-  RunTool("export -o", ".TAB", {"export", "-o", "cat.txt"}, false, results,
-          [](const std::string&) { return std::string("cat.txt"); },
-          [](const OddCase&) { return std::set<std::string>{}; });
+  RunTool(
+      "export -o", ".TAB", {"export", "-o", "cat.txt"}, false, results,
+      [](const std::string&) { return std::string("cat.txt"); },
+      [](const OddCase&) { return std::set<std::string>{}; });
 }
 
 TEST(OddFiles, Reregister) {
   // The catalog's line for the upper-left point (northing 6124000, easting
   // 0) gives it its new coordinates; the other points stay.
-  const std::string reregistered =
-      TabWithPoints("x.tif", {"  (300000,7000000.5)", "(1000,6124000)", "(1000,6123000)", "(0,6123000)"});
+  const std::string reregistered = TabWithPoints(
+      "x.tif", {"  (300000,7000000.5)", "(1000,6124000)", "(1000,6123000)", "(0,6123000)"});
   std::string reregisteredNul = WithNuls(reregistered);
   reregisteredNul.replace(reregisteredNul.find("(1000,"), 6, std::string("(10\0 00,", 8));
   const Result done{0, ReregisterDone(1, 0), reregistered};
@@ -464,7 +476,9 @@ TEST(OddFiles, Reregister) {
   };
   AddUsageErrors(results, "x.TAB");
   RunTool("reregister", ".TAB", ReregisterArgs("kat.txt"), false, results, TheTarget,
-          [](const OddCase& c) { return std::set<std::string>{"kat.Tmp", TabCopyName(c.stem)}; });
+          [](const OddCase& c) {
+            return std::set<std::string>{"kat.Tmp", TabCopyName(c.stem)};
+          });
 }
 
 TEST(OddFiles, ZoomRewrite) {
@@ -487,7 +501,8 @@ TEST(OddFiles, ZoomRewrite) {
       {"binary file", {1, "x.WOR - рабочий набор не перезаписан (не текстовый файл", {}}},
       {"50 MB single line", {0, ZoomDone(1), "    Zoom (0, 2000) Units \"m\"\r\n"}},
       {"NUL bytes", {0, ZoomDone(2), rewrittenNul}},
-      {"CR LF across the read buffer", {0, ZoomDone(2), WithLineBefore(rewritten, "Set Window", kWorFiller + "\r\n")}},
+      {"CR LF across the read buffer",
+       {0, ZoomDone(2), WithLineBefore(rewritten, "Set Window", kWorFiller + "\r\n")}},
       {"lone CR at the end of the read buffer",
        {0, ZoomDone(2), WithLineBefore(rewritten, "Set Window", kWorFiller + "\r\n")}},
       {"LF-only line ends", done},
@@ -497,9 +512,11 @@ TEST(OddFiles, ZoomRewrite) {
       {"name in Windows-1251 bytes", done},
   };
   AddUsageErrors(results, "x.WOR");
-  RunTool("zoom rewrite", ".WOR", ZoomRewriteArgs(), true, results, TheTarget, [](const OddCase& c) {
-    return c.kind == Kind::kReadOnlyFile ? std::set<std::string>{WorCopyName(c.stem)} : std::set<std::string>{};
-  });
+  RunTool("zoom rewrite", ".WOR", ZoomRewriteArgs(), true, results, TheTarget,
+          [](const OddCase& c) {
+            return c.kind == Kind::kReadOnlyFile ? std::set<std::string>{WorCopyName(c.stem)}
+                                                 : std::set<std::string>{};
+          });
 }
 
 TEST(OddFiles, ZoomRead) {
@@ -517,7 +534,8 @@ TEST(OddFiles, ZoomRead) {
       {"file of 0 bytes", none},
       {"binary file", none},
       // A minimum of fifty million digits is no 0.
-      {"50 MB single line", {1, "x.WOR - диапазон не прочитан (строка 1: в строке Zoom слишком большое число)\n", {}}},
+      {"50 MB single line",
+       {1, "x.WOR - диапазон не прочитан (строка 1: в строке Zoom слишком большое число)\n", {}}},
       {"NUL bytes", range},
       {"CR LF across the read buffer", range},
       {"lone CR at the end of the read buffer", range},
@@ -536,16 +554,18 @@ TEST(OddFiles, Register) {
   // The sheet of 1000 m at northing 6123000, easting 1456000, the raster's
   // name in Windows-1251.
   auto registered = [](const std::string& raster) {
-    return TabWithPoints(raster,
-                         {"(1456000,6124000)", "(1457000,6124000)", "(1457000,6123000)", "(1456000,6123000)"});
+    return TabWithPoints(raster, {"(1456000,6124000)", "(1457000,6124000)", "(1457000,6123000)",
+                                  "(1456000,6123000)"});
   };
   const Result badName{1, kRegisterBadName, {}};
   const Results results = {
       {"valid file", {0, RegisterDone(1), registered("x.tif")}},
       {"read-only file", {1, "x.tif" + kRegisterFailed + "файл только для чтения)", {}}},
       {"read-only directory", {1, "x.tif" + kRegisterFailed, {}}},
-      {"read-only file system", {1, "x.tif" + kRegisterFailed + "файловая система только для чтения)", {}}},
-      {"directory named like the file", {1, "x.tif" + kRegisterFailed + "\"x.TAB\" - каталог)", {}}},
+      {"read-only file system",
+       {1, "x.tif" + kRegisterFailed + "файловая система только для чтения)", {}}},
+      {"directory named like the file",
+       {1, "x.tif" + kRegisterFailed + "\"x.TAB\" - каталог)", {}}},
       {"missing file", {2, "нет такого файла: x.tif", {}}},
       {"Cyrillic name", {0, RegisterDone(1), registered("\xcb\xe8\xf1\xf2-12.tif")}},
       {"name outside Windows-1251", badName},
@@ -579,9 +599,10 @@ TEST(OddFiles, Register) {
     o.status = row->status;
     o.message = row->message;
     if (row->bytes) o.changes[tab] = *row->bytes;
-    Check(c, *place,
-          {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", raster},
-          o, tally);
+    Check(
+        c, *place,
+        {"register", "--scale", "2000", "--dpi", "600", "--x", "6123000", "--y", "1456000", raster},
+        o, tally);
   }
   PrintSummary("odd files, register", tally.cases, tally.checked, tally.lost,
                tally.skipped.empty() ? "" : "skipped, needing root: " + tally.skipped);

@@ -5,8 +5,7 @@
 namespace planset {
 namespace {
 
-constexpr EntryBox kAll[] = {EntryBox::kX, EntryBox::kY, EntryBox::kDx,
-                                  EntryBox::kDy};
+constexpr EntryBox kAll[] = {EntryBox::kX, EntryBox::kY, EntryBox::kDx, EntryBox::kDy};
 
 bool IsCorner(EntryBox b) { return b == EntryBox::kX || b == EntryBox::kY; }
 
@@ -39,10 +38,16 @@ TEST(KeystrokeFilter, TheTypedCharacterIsTheOneTheBoxTakes) {
     char32_t typed;
     std::optional<char32_t> taken;
   } cases[] = {
-      {EntryBox::kX, U',', U'.'},  {EntryBox::kY, U',', U'.'},  {EntryBox::kDx, U',', U'.'},
-      {EntryBox::kDy, U',', U'.'}, {EntryBox::kX, U'.', U'.'},  {EntryBox::kDy, U'7', U'7'},
-      {EntryBox::kX, U'-', U'-'},  {EntryBox::kDx, U'-', std::nullopt},
-      {EntryBox::kX, U'ю', std::nullopt},  // the Russian layout's key of "." without the layout switch
+      {EntryBox::kX, U',', U'.'},
+      {EntryBox::kY, U',', U'.'},
+      {EntryBox::kDx, U',', U'.'},
+      {EntryBox::kDy, U',', U'.'},
+      {EntryBox::kX, U'.', U'.'},
+      {EntryBox::kDy, U'7', U'7'},
+      {EntryBox::kX, U'-', U'-'},
+      {EntryBox::kDx, U'-', std::nullopt},
+      {EntryBox::kX, U'ю', std::nullopt},  // the Russian layout's key of "." without the layout
+                                           // switch
       {EntryBox::kY, 8, char32_t{8}},
   };
   for (const auto& c : cases) {
@@ -67,9 +72,17 @@ TEST(PasteRule, APlainNumberWithBlanksAndADecimalCommaIsTakenAsThatNumber) {
   } cases[] = {
       {EntryBox::kX, "6 123 000,75", "6123000.75"},
       {EntryBox::kX, "6123000.75", "6123000.75"},
-      {EntryBox::kY, "1\xC2\xA0" "456\xC2\xA0" "000", "1456000"},      // no-break spaces
-      {EntryBox::kY, "1\xE2\x80\xAF" "456\xE2\x80\xAF" "000,5", "1456000.5"},  // narrow ones
-      {EntryBox::kX, "\t6123000\r\n", "6123000"},                   // a table cell
+      {EntryBox::kY,
+       "1\xC2\xA0"
+       "456\xC2\xA0"
+       "000",
+       "1456000"},  // no-break spaces
+      {EntryBox::kY,
+       "1\xE2\x80\xAF"
+       "456\xE2\x80\xAF"
+       "000,5",
+       "1456000.5"},                               // narrow ones
+      {EntryBox::kX, "\t6123000\r\n", "6123000"},  // a table cell
       {EntryBox::kX, "-1 250", "-1250"},
       {EntryBox::kDx, "250,5", "250.5"},
       {EntryBox::kDy, ".5", ".5"},
@@ -147,9 +160,8 @@ TEST(CornerStepping, UpperArrowAddsLowerArrowSubtractsRestDoesNothing) {
     double step;
     std::optional<std::string> expected;
   } cases[] = {
-      {0, "6100", 500, "6600"},      {2, "6100", 500, "5600"},
-      {0, "6100.5", 500, "6600.5"},  {2, "0.5", 1000, "-999.5"},
-      {2, "-1250", 1000, "-2250"},   {0, "", 200, "200"},
+      {0, "6100", 500, "6600"},       {2, "6100", 500, "5600"},       {0, "6100.5", 500, "6600.5"},
+      {2, "0.5", 1000, "-999.5"},     {2, "-1250", 1000, "-2250"},    {0, "", 200, "200"},
       {1, "6100", 500, std::nullopt}, {3, "6100", 500, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -169,8 +181,8 @@ TEST(ExtentStepping, NeverBelowOneGridStep) {
 
   EXPECT_EQ(SteppedExtent(kStepperMinimum, "1000", 200), "1200");
   EXPECT_EQ(SteppedExtent(kStepperMinimum, "123.4", 50), "173.4");
-  EXPECT_EQ(SteppedExtent(kStepperMaximum, "300", 200), "200");     // 100 is below: the floor
-  EXPECT_EQ(SteppedExtent(kStepperMaximum, "700.5", 500), "500");   // 200.5 is below
+  EXPECT_EQ(SteppedExtent(kStepperMaximum, "300", 200), "200");    // 100 is below: the floor
+  EXPECT_EQ(SteppedExtent(kStepperMaximum, "700.5", 500), "500");  // 200.5 is below
   EXPECT_EQ(SteppedExtent(kStepperMaximum, "1000.5", 500), "500.5");
   EXPECT_EQ(SteppedExtent(kStepperRest, "1000", 200), std::nullopt);
 }

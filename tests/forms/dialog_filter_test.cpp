@@ -22,7 +22,8 @@ TEST(DialogFilter, LoneDescriptionAndEmptyText) {
 }
 
 TEST(DialogFilter, TheChosenFiltersExtension) {
-  constexpr const char* kText = "Текстовые (*.txt) |*.Txt|Текстовые (*.doc) |*.doc;*.rtf|Все файлы (*.*) |*.*|Любые|*";
+  constexpr const char* kText =
+      "Текстовые (*.txt) |*.Txt|Текстовые (*.doc) |*.doc;*.rtf|Все файлы (*.*) |*.*|Любые|*";
   struct Case {
     size_t chosen;
     const char* extension;
@@ -48,7 +49,8 @@ TEST(DialogFilter, ANameTypedWithoutExtensionGetsTheFilters) {
       {"/home/op/", ".txt", "/home/op/"},
       {"", ".txt", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(WithDefaultExtension(c.path, c.extension), c.saved) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(WithDefaultExtension(c.path, c.extension), c.saved) << c.path;
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 namespace planset {
 namespace {
 
-using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
+using testsupport::ScriptedPrompter;
 using testsupport::TempDir;
 using testsupport::WorkspaceLines;
 using testsupport::WriteBytes;
@@ -109,7 +109,8 @@ TEST_F(EditorStateTest, AfterCancelTheWorkspaceIsTheOneInLb1) {
 }
 
 TEST_F(EditorStateTest, SteppingTheMinimumAndRestoring) {
-  editor.Activate(FileSystem::Default(), false, Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
+  editor.Activate(FileSystem::Default(), false,
+                  Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
   for (const char* expected : {"0.1", "0.2", "0.3"}) {
     Up(ZoomBox::kMinimum);
     EXPECT_EQ(editor.text1, expected);
@@ -126,7 +127,8 @@ TEST_F(EditorStateTest, SteppingTheMinimumAndRestoring) {
 }
 
 TEST_F(EditorStateTest, SteppingTheMaximumAndBackToTheLoadedRange) {
-  editor.Activate(FileSystem::Default(), false, Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
+  editor.Activate(FileSystem::Default(), false,
+                  Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"}));
   Down(ZoomBox::kMaximum);
   EXPECT_EQ(editor.text2, "1999");
   EXPECT_EQ(editor.currentMaximum, 1999);
@@ -154,7 +156,8 @@ TEST_F(EditorStateTest, SteppingABoxWithoutANumberStartsFromZero) {
 }
 
 TEST_F(EditorStateTest, ApplyingAlternatesTheAction) {
-  std::string path = Workspace("city.wor", {"    Zoom (0, 5) Units \"km\"", "    Zoom (0, 2000) Units \"m\" Off"});
+  std::string path =
+      Workspace("city.wor", {"    Zoom (0, 5) Units \"km\"", "    Zoom (0, 2000) Units \"m\" Off"});
   editor.Activate(FileSystem::Default(), false, path);
   ASSERT_EQ(editor.command3Caption, kSetCaption);
 
@@ -177,7 +180,8 @@ TEST_F(EditorStateTest, ApplyingAlternatesTheAction) {
 // is switched on and the number of layers (zoom lines); Нет writes nothing,
 // Да rewrites; a box that is no number is not asked about.
 TEST_F(EditorStateTest, ApplyConfirmedAsksWithRangeAndLayers) {
-  std::string path = Workspace("city.wor", {"    Zoom (0, 5) Units \"km\"", "    Zoom (0, 2000) Units \"m\" Off"});
+  std::string path =
+      Workspace("city.wor", {"    Zoom (0, 5) Units \"km\"", "    Zoom (0, 2000) Units \"m\" Off"});
   const std::string before = ReadBytes(path);
   editor.Activate(FileSystem::Default(), false, path);
   const std::vector<std::string> namesBefore = testsupport::Names(dir);
@@ -189,7 +193,8 @@ TEST_F(EditorStateTest, ApplyConfirmedAsksWithRangeAndLayers) {
   EXPECT_EQ(editor.action, ZoomAction::kTurnOn);
   EXPECT_EQ(editor.command3Caption, kSetCaption);
   ASSERT_EQ(prompter.calls.size(), 1u);
-  EXPECT_EQ(prompter.calls[0].text, "Установить у 2 слоёв диапазон масштабов от 0 до 2000 (включён)?");
+  EXPECT_EQ(prompter.calls[0].text,
+            "Установить у 2 слоёв диапазон масштабов от 0 до 2000 (включён)?");
   EXPECT_EQ(prompter.calls[0].buttons, Buttons::kYesNoDefaultNo);
 
   prompter.Then(Answer::kYes);
@@ -242,7 +247,8 @@ TEST_F(EditorStateTest, SecondWorkspaceWithoutZoomLinesKeepsTheFirstOnesValues) 
 }
 
 TEST_F(EditorStateTest, MalformedZoomLineLeavesTheTitle) {
-  editor.Activate(FileSystem::Default(), false, Workspace("city.wor", {"    Zoom (7, 8) Units \"m\"", "    Zoom (9 10)"}));
+  editor.Activate(FileSystem::Default(), false,
+                  Workspace("city.wor", {"    Zoom (7, 8) Units \"m\"", "    Zoom (9 10)"}));
   EXPECT_EQ(editor.text1, "7");
   EXPECT_EQ(editor.text2, "8");
   EXPECT_EQ(editor.label3, "Установленные пределы отображения растров       ");

@@ -68,8 +68,8 @@ TEST(FileDialogRules, InvalidUtf8IsComparedByteForByte) {
 }
 
 TEST(FileDialogRules, ListedNamesFilterAndSortNaturally) {
-  Strings names = {"10.tif", "2.TIF", "b.tif", "A.tif", "1.tab", "a.tif", "02.tif", "1.tif",
-                   "Лист.tif", "лист2.tif", "x10y.tif", "x9y.tif", "notes.txt"};
+  Strings names = {"10.tif", "2.TIF",    "b.tif",     "A.tif",    "1.tab",   "a.tif",    "02.tif",
+                   "1.tif",  "Лист.tif", "лист2.tif", "x10y.tif", "x9y.tif", "notes.txt"};
   EXPECT_EQ(ListedNames(names, "*.tif"),
             (Strings{"1.tif", "02.tif", "2.TIF", "10.tif", "A.tif", "a.tif", "b.tif", "x9y.tif",
                      "x10y.tif", "Лист.tif", "лист2.tif"}));
@@ -141,7 +141,8 @@ TEST(FileDialogRules, ListDirectoryGivesSubdirectoriesInListOrder) {
   std::filesystem::create_directory(testsupport::FsPath(dir.Path("Скрытая")));
   testsupport::WriteBytes(dir.Path("скрытый.tif"), "x");
   for (const char* n : {"Скрытая", "скрытый.tif"}) {
-    ASSERT_TRUE(SetFileAttributesW(testsupport::FsPath(dir.Path(n)).c_str(), FILE_ATTRIBUTE_HIDDEN)) << n;
+    ASSERT_TRUE(SetFileAttributesW(testsupport::FsPath(dir.Path(n)).c_str(), FILE_ATTRIBUTE_HIDDEN))
+        << n;
   }
   DirectoryListing without = ListDirectory(dir.path(), FileSystem::Default());
   EXPECT_EQ(without.directories, expected);

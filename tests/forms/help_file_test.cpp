@@ -18,7 +18,8 @@ TEST(HelpFile, FirstDirectoryHoldingTheFileWins) {
   WriteBytes(c.Path(kHelpFileName), "<html></html>");
   // A directory of that name is not the file.
   std::filesystem::create_directory(a.Path(kHelpFileName));
-  EXPECT_EQ(FindHelpFile(FileSystem::Default(), {"", a.path(), b.path(), c.path()}), b.Path(kHelpFileName));
+  EXPECT_EQ(FindHelpFile(FileSystem::Default(), {"", a.path(), b.path(), c.path()}),
+            b.Path(kHelpFileName));
   EXPECT_EQ(FindHelpFile(FileSystem::Default(), {a.path()}), "");
   EXPECT_EQ(FindHelpFile(FileSystem::Default(), {}), "");
 }

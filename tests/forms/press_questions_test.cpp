@@ -34,9 +34,10 @@ std::vector<std::string> Titles(const std::vector<PressQuestion>& q) {
 
 TEST(PressQuestions, AskedOnlyWithTheirSwitchAndWhenThereIsReason) {
   const SheetSettings sheet = Sheet();
-  const Result<RasterInfo> fits = RasterInfo{{11811, 11790}, "PCX", std::nullopt};   // within 0.5 %
-  const Result<RasterInfo> off = RasterInfo{{11700, 11830}, "PCX", std::nullopt};    // -0.94 % wide
-  const Result<RasterInfo> unreadable = Status::Format("\"/s/a.tif\" - не растр TIFF, JPEG, GIF, TGA или BMP");
+  const Result<RasterInfo> fits = RasterInfo{{11811, 11790}, "PCX", std::nullopt};  // within 0.5 %
+  const Result<RasterInfo> off = RasterInfo{{11700, 11830}, "PCX", std::nullopt};   // -0.94 % wide
+  const Result<RasterInfo> unreadable =
+      Status::Format("\"/s/a.tif\" - не растр TIFF, JPEG, GIF, TGA или BMP");
   const EarlierRegistration earlier{0, 6123000.0, 1456000.0};
   struct Case {
     const Result<RasterInfo>* info;
@@ -72,11 +73,13 @@ TEST(PressQuestions, TheirTextsSayWhatIsWrongInRussian) {
   EXPECT_EQ(q[0].icon, Icon::kQuestion);
   EXPECT_EQ(q[0].buttons, Buttons::kYesNo);
 
-  const Result<RasterInfo> unreadable = Status::Format("\"/s/b.tif\" - не растр TIFF, JPEG, GIF, TGA или BMP");
+  const Result<RasterInfo> unreadable =
+      Status::Format("\"/s/b.tif\" - не растр TIFF, JPEG, GIF, TGA или BMP");
   q = QuestionsBeforePress({"/s/b.tif", &unreadable, true, false, {}}, sheet);
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].text,
-            "Размер растра b.tif неизвестен (Растр не прочитан: это не растр TIFF, JPEG, GIF, TGA, BMP или PCX, "
+            "Размер растра b.tif неизвестен (Растр не прочитан: это не растр TIFF, JPEG, GIF, TGA, "
+            "BMP или PCX, "
             "или файл повреждён).\r\nРегистрировать с размером планшета 11811 × 11811 пикс.? "
             "(Да/Нет->Не регистрировать)");
   EXPECT_EQ(q[0].text.find("is no"), std::string::npos);
@@ -90,14 +93,18 @@ TEST(PressQuestions, TheirTextsSayWhatIsWrongInRussian) {
   t.tm_isdst = -1;
   const int64_t when = static_cast<int64_t>(std::mktime(&t));
   EXPECT_EQ(LocalTimeText(when), "24.12.2026 09:05");
-  q = QuestionsBeforePress({"/s/6123-1456.tif", nullptr, false, true, EarlierRegistration{when, 6122000.0, 1456500.5}},
-                           sheet);
+  q = QuestionsBeforePress(
+      {"/s/6123-1456.tif", nullptr, false, true, EarlierRegistration{when, 6122000.0, 1456500.5}},
+      sheet);
   ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(
+      q[0].text,
+      "Файл регистрации уже есть (24.12.2026 09:05, угол X=6122000 Y=1456500.5): заменить?\r\n"
+      "/s/6123-1456.TAB");
+  q = QuestionsBeforePress(
+      {"/s/6123-1456.tif", nullptr, false, true, EarlierRegistration{when, {}, {}}}, sheet);
   EXPECT_EQ(q[0].text,
-            "Файл регистрации уже есть (24.12.2026 09:05, угол X=6122000 Y=1456500.5): заменить?\r\n"
-            "/s/6123-1456.TAB");
-  q = QuestionsBeforePress({"/s/6123-1456.tif", nullptr, false, true, EarlierRegistration{when, {}, {}}}, sheet);
-  EXPECT_EQ(q[0].text, "Файл регистрации уже есть (24.12.2026 09:05): заменить?\r\n/s/6123-1456.TAB");
+            "Файл регистрации уже есть (24.12.2026 09:05): заменить?\r\n/s/6123-1456.TAB");
 }
 
 TEST(PressQuestions, EveryQuestionMustBeAnsweredYes) {
@@ -107,7 +114,9 @@ TEST(PressQuestions, EveryQuestionMustBeAnsweredYes) {
     std::vector<Answer> answers;
     bool goesOn;
     size_t asked;
-  } cases[] = {{{Answer::kYes, Answer::kYes}, true, 2}, {{Answer::kNo}, false, 1}, {{Answer::kYes, Answer::kNo}, false, 2}};
+  } cases[] = {{{Answer::kYes, Answer::kYes}, true, 2},
+               {{Answer::kNo}, false, 1},
+               {{Answer::kYes, Answer::kNo}, false, 2}};
   for (const auto& c : cases) {
     testsupport::ScriptedPrompter prompter;
     for (Answer a : c.answers) prompter.Then(a);
@@ -123,7 +132,8 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
   TempDir dir;
   const std::string tab = dir.Path("6123-1456.TAB");
   RegistrationSession session;
-  EXPECT_FALSE(FindEarlierRegistration(FileSystem::Default(), session, tab).has_value());  // nothing on disk
+  EXPECT_FALSE(
+      FindEarlierRegistration(FileSystem::Default(), session, tab).has_value());  // nothing on disk
 
   // A file of an earlier run, as the program writes it.
   RegistrationFileData data;
@@ -135,7 +145,8 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
   data.W = 11811;
   data.H = 11811;
   ASSERT_TRUE(WriteRegistrationFile(FileSystem::Default(), tab, data).ok());
-  const std::optional<EarlierRegistration> earlier = FindEarlierRegistration(FileSystem::Default(), session, tab);
+  const std::optional<EarlierRegistration> earlier =
+      FindEarlierRegistration(FileSystem::Default(), session, tab);
   ASSERT_TRUE(earlier.has_value());
   EXPECT_EQ(earlier->cornerX, 6122000.0);
   EXPECT_EQ(earlier->cornerY, 1456000.0);
@@ -151,7 +162,9 @@ TEST(PressQuestions, AnEarlierFileIsOneThisRunHasNotWritten) {
   session.BeginRun(dir.path(), {{"6123-1456.tif", true}}, "*.tif");
   SheetSettings sheet = Sheet();
   testsupport::ScriptedPrompter prompter;
-  ASSERT_EQ(RegistrationForm(session, FileSystem::Default()).RegisterNext(sheet, true, prompter).outcome, PressOutcome::kWritten);
+  ASSERT_EQ(
+      RegistrationForm(session, FileSystem::Default()).RegisterNext(sheet, true, prompter).outcome,
+      PressOutcome::kWritten);
   EXPECT_FALSE(FindEarlierRegistration(FileSystem::Default(), session, tab).has_value());
 }
 
@@ -160,12 +173,13 @@ TEST(NextSheet, WrittenOrSkippedMovesTheCornerOnAsTheCommandLinesStep) {
     PressOutcome outcome;
     bool nextRaster;
     bool steps;
-  } cases[] = {{PressOutcome::kWritten, true, true},      {PressOutcome::kSkipped, true, true},
-               {PressOutcome::kWritten, false, false},    {PressOutcome::kSkipped, false, false},
-               {PressOutcome::kStayed, true, false},      {PressOutcome::kWriteFailed, true, false},
+  } cases[] = {{PressOutcome::kWritten, true, true},   {PressOutcome::kSkipped, true, true},
+               {PressOutcome::kWritten, false, false}, {PressOutcome::kSkipped, false, false},
+               {PressOutcome::kStayed, true, false},   {PressOutcome::kWriteFailed, true, false},
                {PressOutcome::kNoRaster, false, false}};
   for (const auto& c : cases) {
-    EXPECT_EQ(StepsToTheNextSheet(c.outcome, c.nextRaster), c.steps) << int(c.outcome) << c.nextRaster;
+    EXPECT_EQ(StepsToTheNextSheet(c.outcome, c.nextRaster), c.steps)
+        << int(c.outcome) << c.nextRaster;
   }
 
   SheetSettings s = Sheet();

@@ -29,7 +29,8 @@ TEST(RasterOptions, RememberedInTheUserConfigurationDirectory) {
 #endif
 
   const std::string path = RasterOptionsPath();
-  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path), RasterWindowOptions{});  // nothing stored yet
+  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path),
+            RasterWindowOptions{});  // nothing stored yet
   RasterWindowOptions o{true, true, "лист {x:m}_{y:m}"};
   ASSERT_TRUE(SaveRasterOptions(FileSystem::Default(), path, o).ok());  // creates .config/planset
   EXPECT_EQ(ReadBytes(path),
@@ -43,11 +44,14 @@ TEST(RasterOptions, RememberedInTheUserConfigurationDirectory) {
   ASSERT_TRUE(SaveRasterOptions(FileSystem::Default(), path, all).ok());
   EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path), all);
   // A file of an earlier version (three lines) keeps them off.
-  WriteBytes(path, "FitRaster=1\r\nCornerFromName=1\r\nNamePattern={x}-{y}*\r\nNextSheetAxis=z\r\n");
-  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path), (RasterWindowOptions{true, true, "{x}-{y}*"}));
+  WriteBytes(path,
+             "FitRaster=1\r\nCornerFromName=1\r\nNamePattern={x}-{y}*\r\nNextSheetAxis=z\r\n");
+  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path),
+            (RasterWindowOptions{true, true, "{x}-{y}*"}));
 
   WriteBytes(path, "FitRaster=yes\r\nCornerFromName=1\r\n");
-  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path), (RasterWindowOptions{false, true, "{x}-{y}"}));
+  EXPECT_EQ(LoadRasterOptions(FileSystem::Default(), path),
+            (RasterWindowOptions{false, true, "{x}-{y}"}));
   EXPECT_FALSE(SaveRasterOptions(FileSystem::Default(), "", o).ok());
 }
 

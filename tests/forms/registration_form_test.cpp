@@ -6,17 +6,16 @@
 #include <sys/stat.h>
 
 #include "core/fs.h"
+#include "tests/support/real_files.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/real_files.h"
 
 namespace planset {
 namespace {
 
-using testsupport::ScriptedPrompter;
 using testsupport::ReadBytes;
+using testsupport::ScriptedPrompter;
 using testsupport::TempDir;
-
 
 const char kEnd[] = "Конец регистрации!";
 
@@ -116,7 +115,8 @@ TEST_F(RegistrationRun, AnotherRasterOnARecordedCornerAsksAboutTheCoincidence) {
   // The other raster, which has the corner already, is named.
   EXPECT_EQ(prompter.calls[0].text,
             "Совпадение координат у разных растров! Регистрировать? "
-            "(Да/Нет->Пропустить/Отмена->Изменить)\r\nЭтот угол уже у растра " + dir.Path("a.tif"));
+            "(Да/Нет->Пропустить/Отмена->Изменить)\r\nЭтот угол уже у растра " +
+                dir.Path("a.tif"));
   EXPECT_EQ(prompter.calls[0].icon, Icon::kQuestion);
   EXPECT_EQ(prompter.calls[0].buttons, Buttons::kYesNoCancel);
   EXPECT_EQ(session.lblFileName(), dir.Path("b.tif"));
@@ -193,7 +193,8 @@ TEST_F(RegistrationRun, VisitsSelectedEntriesInListOrder) {
     EXPECT_EQ(form.RegisterNext(settings, true, prompter).outcome, PressOutcome::kWritten);
     StepX();
   }
-  EXPECT_EQ(visited, (std::vector<std::string>{dir.Path("2.tif"), dir.Path("3.tif"), dir.Path("5.tif")}));
+  EXPECT_EQ(visited,
+            (std::vector<std::string>{dir.Path("2.tif"), dir.Path("3.tif"), dir.Path("5.tif")}));
   EXPECT_EQ(prompter.calls.back().text, "Зарегистрировано - 3 растров.");
 }
 

@@ -35,11 +35,12 @@ TEST(RememberedDirectories, FileRoundTripInTheCodePage) {
   RememberDirectory(r, DialogMode::kRasters, "/планшеты/2024");
   RememberDirectory(r, DialogMode::kWorkspace, "/наборы");
   RememberDirectory(r, DialogMode::kRegistrationFiles, "/日本");  // no place in the code page
-  const std::string path = dir.Path("planset/directories.txt");  // its folder made at need
+  const std::string path = dir.Path("planset/directories.txt");   // its folder made at need
   ASSERT_TRUE(SaveRememberedDirectories(FileSystem::Default(), path, r).ok());
-  EXPECT_EQ(ReadBytes(path),
-            "1\t/\xEF\xEB\xE0\xED\xF8\xE5\xF2\xFB/2024\r\n2\t/\xED\xE0\xE1\xEE\xF0\xFB\r\n"
-            "recent\t/\xED\xE0\xE1\xEE\xF0\xFB\r\nrecent\t/\xEF\xEB\xE0\xED\xF8\xE5\xF2\xFB/2024\r\n");
+  EXPECT_EQ(
+      ReadBytes(path),
+      "1\t/\xEF\xEB\xE0\xED\xF8\xE5\xF2\xFB/2024\r\n2\t/\xED\xE0\xE1\xEE\xF0\xFB\r\n"
+      "recent\t/\xED\xE0\xE1\xEE\xF0\xFB\r\nrecent\t/\xEF\xEB\xE0\xED\xF8\xE5\xF2\xFB/2024\r\n");
 
   RememberedDirectories back = LoadRememberedDirectories(FileSystem::Default(), path);
   EXPECT_EQ(back.lastByMode[DialogMode::kRasters], "/планшеты/2024");
@@ -50,9 +51,10 @@ TEST(RememberedDirectories, FileRoundTripInTheCodePage) {
 
 TEST(RememberedDirectories, MissingFileAndStrangeLinesRememberNothing) {
   TempDir dir;
-  EXPECT_TRUE(LoadRememberedDirectories(FileSystem::Default(), dir.Path("none.txt")).recent.empty());
-  RememberedDirectories r =
-      ParseRememberedDirectories({"", "7\t/x", "1\t", "recent", "recent\t/a", "recent\t/a", "1\t/b"});
+  EXPECT_TRUE(
+      LoadRememberedDirectories(FileSystem::Default(), dir.Path("none.txt")).recent.empty());
+  RememberedDirectories r = ParseRememberedDirectories(
+      {"", "7\t/x", "1\t", "recent", "recent\t/a", "recent\t/a", "1\t/b"});
   EXPECT_EQ(r.recent, std::vector<std::string>{"/a"});
   ASSERT_EQ(r.lastByMode.size(), 1u);
   EXPECT_EQ(r.lastByMode[DialogMode::kRasters], "/b");

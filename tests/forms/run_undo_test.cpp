@@ -29,7 +29,8 @@ TEST(RunDescription, EachToolInTheOperatorsWords) {
   } cases[] = {
       {HeadOf("shift", ShiftJournalOptions("6125000", "-1458000")),
        "Сдвиг растров по осям X и Y: X = +6125000, Y = -1458000"},
-      {HeadOf("retype", RasterTypeJournalOptions(jpg)), "Изменение типа растра: тип JPG, непрозрачный"},
+      {HeadOf("retype", RasterTypeJournalOptions(jpg)),
+       "Изменение типа растра: тип JPG, непрозрачный"},
       {HeadOf("register", RegisterJournalOptions(settings)),
        "Регистрация растров: масштаб 1:2000, 600 точек на дюйм"},
       {HeadOf("reregister", {"--catalog", "/d/kat.txt"}), "Перепривязка по каталогу /d/kat.txt"},

@@ -4,16 +4,16 @@
 #include <sys/stat.h>
 
 #include "core/fs.h"
+#include "tests/support/real_files.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/real_files.h"
 
 namespace planset {
 namespace {
 
-using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
+using testsupport::ScriptedPrompter;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -71,7 +71,8 @@ TEST(SettingsFile, FirstRunRecreatesTheFileWithDefaults) {
 
 TEST(SettingsFile, StoredFiveThousandAndEightHundred) {
   TempDir dir;
-  WriteBytes(dir.Path("planset.cfg"), CrLf({"Scale   =5000", "Dpi     =800", "6123000", "1456000"}));
+  WriteBytes(dir.Path("planset.cfg"),
+             CrLf({"Scale   =5000", "Dpi     =800", "6123000", "1456000"}));
   Loaded l;
   Load(l, dir.Path("planset.cfg"));
   const SheetSettings& s = l.settings;
@@ -120,7 +121,8 @@ TEST(SettingsFile, UnknownStoredValuesAreKeptAndNeverDivideByZero) {
   EXPECT_EQ(s.Dx(), "1000");
   EXPECT_EQ(s.XDpi(), "11811");
   ASSERT_TRUE(SaveSettings(FileSystem::Default(), s, dir.Path("planset.cfg")).ok());
-  EXPECT_EQ(ReadBytes(dir.Path("planset.cfg")), CrLf({"Scale   =2500", "Dpi     =1200", "100", "200"}));
+  EXPECT_EQ(ReadBytes(dir.Path("planset.cfg")),
+            CrLf({"Scale   =2500", "Dpi     =1200", "100", "200"}));
 }
 
 TEST(SettingsFile, ShortFileIsRecovered) {
@@ -143,7 +145,8 @@ TEST(SettingsFile, UnwritableDirectoryDoesNotStopTheProgram) {
   EXPECT_EQ(l.outcome, LoadOutcome::kReady);
   EXPECT_EQ(l.settings.XDpi(), "5906");
   // The failure at the end is told to the operator.
-  SaveSettingsOrReport(FileSystem::Default(), l.settings, dir.Path("ro/no/planset.cfg"), l.prompter);
+  SaveSettingsOrReport(FileSystem::Default(), l.settings, dir.Path("ro/no/planset.cfg"),
+                       l.prompter);
   ASSERT_EQ(l.prompter.calls.size(), 1u);
   EXPECT_EQ(l.prompter.calls[0].icon, Icon::kError);
 }

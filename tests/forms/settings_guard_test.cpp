@@ -37,7 +37,8 @@ struct Writer {
 };
 
 const Writer kWriters[] = {
-    {"planset.cfg at the end", [](const std::string& p) { return SaveSettings(Fs(), SheetSettings{}, p); }},
+    {"planset.cfg at the end",
+     [](const std::string& p) { return SaveSettings(Fs(), SheetSettings{}, p); }},
     {"planset.cfg recovered at the start",
      [](const std::string& p) {
        SheetSettings s;
@@ -47,10 +48,15 @@ const Writer kWriters[] = {
      },
      false},
     {"the raster window's options",
-     [](const std::string& p) { return raster::SaveRasterOptions(Fs(), p, raster::RasterWindowOptions{}); }},
+     [](const std::string& p) {
+       return raster::SaveRasterOptions(Fs(), p, raster::RasterWindowOptions{});
+     }},
     {"the remembered directories",
-     [](const std::string& p) { return SaveRememberedDirectories(Fs(), p, RememberedDirectories{}); }},
-    {"the sheet map's folder", [](const std::string& p) { return forms::SaveSheetMapFolder(Fs(), p, "/a"); }},
+     [](const std::string& p) {
+       return SaveRememberedDirectories(Fs(), p, RememberedDirectories{});
+     }},
+    {"the sheet map's folder",
+     [](const std::string& p) { return forms::SaveSheetMapFolder(Fs(), p, "/a"); }},
 };
 
 // Over a registration file or a workspace (by its own name, or by the
@@ -125,7 +131,8 @@ TEST(SettingsGuard, NoSettingsFileIsWrittenThroughAnotherUsersPlantedLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     // Nothing was made beside the notes either.
     size_t beside = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path("home"))) ++beside;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path("home")))
+      ++beside;
     EXPECT_EQ(beside, 1u);
   }
 }

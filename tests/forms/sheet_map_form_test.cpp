@@ -28,13 +28,13 @@ TEST(SheetMapForm, BothFilesOfADuplicateAreListed) {
     std::optional<size_t> sheet, problem;
     std::vector<size_t> listed;
   } cases[] = {
-      {0, 0, {0, 2}},                       // a click on the first of the pair
-      {2, 0, {2, 0}},                       // on the second: it comes first
-      {std::nullopt, 0, {0, 2}},            // the list entry
-      {std::nullopt, 1, {}},                // a gap: no file
+      {0, 0, {0, 2}},             // a click on the first of the pair
+      {2, 0, {2, 0}},             // on the second: it comes first
+      {std::nullopt, 0, {0, 2}},  // the list entry
+      {std::nullopt, 1, {}},      // a gap: no file
       {1, 2, {1}},
-      {1, std::nullopt, {1}},               // a sheet without problems
-      {7, 9, {}},                           // out of range: nothing
+      {1, std::nullopt, {1}},  // a sheet without problems
+      {7, 9, {}},              // out of range: nothing
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SheetsToList(r, c.sheet, c.problem), c.listed)
@@ -75,8 +75,8 @@ TEST(SheetMapForm, TheScaleBarIsARoundFifthOfThePicture) {
     double across;
     double bar;
     const char* text;
-  } cases[] = {{1000, 200, "200 м"},   {1250, 200, "200 м"},   {2600, 500, "500 м"},
-               {5000, 1000, "1 км"},   {12000, 2000, "2 км"},  {100, 20, "20 м"},
+  } cases[] = {{1000, 200, "200 м"}, {1250, 200, "200 м"},  {2600, 500, "500 м"},
+               {5000, 1000, "1 км"}, {12000, 2000, "2 км"}, {100, 20, "20 м"},
                {3, 0.5, "0.5 м"}};
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(ScaleBarMetres(c.across), c.bar) << c.across;
@@ -90,11 +90,13 @@ TEST(SheetMapForm, TheLastFolderIsRememberedAcrossStarts) {
   testsupport::TempDir dir;
   const std::string path = dir.Path("conf/planset/sheet_map.cfg");
   EXPECT_EQ(LoadSheetMapFolder(FileSystem::Default(), path), "");
-  ASSERT_TRUE(SaveSheetMapFolder(FileSystem::Default(), path, "/архив/2024").ok());  // makes conf/planset
+  ASSERT_TRUE(
+      SaveSheetMapFolder(FileSystem::Default(), path, "/архив/2024").ok());  // makes conf/planset
   EXPECT_EQ(testsupport::ReadBytes(path), "Folder=/\xE0\xF0\xF5\xE8\xE2/2024\r\n");
   EXPECT_EQ(LoadSheetMapFolder(FileSystem::Default(), path), "/архив/2024");
   EXPECT_FALSE(SaveSheetMapFolder(FileSystem::Default(), "", "/a").ok());
-  EXPECT_FALSE(SaveSheetMapFolder(FileSystem::Default(), path, "/日本").ok());  // not in the code page
+  EXPECT_FALSE(
+      SaveSheetMapFolder(FileSystem::Default(), path, "/日本").ok());  // not in the code page
   EXPECT_EQ(LoadSheetMapFolder(FileSystem::Default(), path), "/архив/2024");
 }
 

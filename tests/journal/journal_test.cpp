@@ -90,7 +90,9 @@ std::string SheetCatalog(int n) {
 struct ToolCase {
   const char* name;
   // `catalog`: a file that holds SheetCatalog for the files.
-  std::function<TabRunResult(RunContext&, const std::vector<std::string>&, const std::string& catalog)> run;
+  std::function<TabRunResult(RunContext&, const std::vector<std::string>&,
+                             const std::string& catalog)>
+      run;
 };
 
 const ToolCase kTools[] = {
@@ -105,10 +107,8 @@ const ToolCase kTools[] = {
        choice.Ch1 = false;
        return RunRasterTypeChange(c, paths, choice, GoOn());
      }},
-    {"reregister",
-     [](RunContext& c, const std::vector<std::string>& paths, const std::string& catalog) {
-       return RunReregister(c, paths, catalog).run;
-     }},
+    {"reregister", [](RunContext& c, const std::vector<std::string>& paths,
+                      const std::string& catalog) { return RunReregister(c, paths, catalog).run; }},
 };
 
 // Each tool over files in two directories (more than one batch): undo gives
@@ -183,7 +183,8 @@ TEST(Journal, ARunThatNotedNothingIsForgottenAtItsEndOnlyWhenAsked) {
     EXPECT_TRUE(read.ok());
     std::vector<std::string> tools;
     if (read.ok()) {
-      for (const auto& r : read.value()) tools.push_back(r.head.tool + ":" + std::to_string(r.files));
+      for (const auto& r : read.value())
+        tools.push_back(r.head.tool + ":" + std::to_string(r.files));
     }
     return tools;
   };
@@ -350,7 +351,8 @@ TEST(Journal, CutAnywhereReadsTheWholeRecordsBeforeTheCut) {
     size_t records = 0;
     while (records < ends.size() && ends[records] <= size) ++records;
     EXPECT_EQ(read.value().files, 2 * records) << "cut at " << size;
-    const bool atBorder = size == headSize || std::find(ends.begin(), ends.end(), size) != ends.end();
+    const bool atBorder =
+        size == headSize || std::find(ends.begin(), ends.end(), size) != ends.end();
     EXPECT_EQ(read.value().torn, !atBorder) << size;
     if (records == 3) {
       EXPECT_EQ(read.value().entries[5].path, "/data/sheets/2-1.TAB");

@@ -35,7 +35,8 @@ TEST(UndoCli, HistoryListsTheRunAndUndoRestoresAllButTheFileChangedSince) {
 
   auto history = Cli(dir, {"history"});
   EXPECT_EQ(history.status, 0) << history.err;
-  EXPECT_NE(history.out.find("\tshift\t--x 10 --y -20\tфайлов - 2\tне отменена\n"), std::string::npos)
+  EXPECT_NE(history.out.find("\tshift\t--x 10 --y -20\tфайлов - 2\tне отменена\n"),
+            std::string::npos)
       << history.out;
   EXPECT_EQ(history.out.rfind("1\t", 0), 0u) << history.out;
 
@@ -56,7 +57,8 @@ TEST(UndoCli, HistoryListsTheRunAndUndoRestoresAllButTheFileChangedSince) {
   history = Cli(dir, {"history"});
   EXPECT_NE(history.out.find("\tshift\t--x 10 --y -20\tфайлов - 2\tотменена\n"), std::string::npos)
       << history.out;
-  EXPECT_NE(history.out.find("\tundo\t1\tфайлов - 1\tне отменена\n"), std::string::npos) << history.out;
+  EXPECT_NE(history.out.find("\tundo\t1\tфайлов - 1\tне отменена\n"), std::string::npos)
+      << history.out;
 
   // The run is undone already; the undo itself is the last run not undone.
   auto again = Cli(dir, {"undo", "1"});
@@ -107,10 +109,16 @@ TEST(UndoCli, ARunWhoseJournalCannotBeWrittenDoesNotStart) {
 // Each journalled command of the command line over its own files, then
 // undo: every file holds its original bytes again.
 TEST(UndoCli, EachCommandTakenBackToTheOriginalBytes) {
-  std::vector<std::string> ws = {"!Workspace", "!Version 600", "!Charset WindowsCyrillic",
-                                 "Open Table \"a\" As a Interactive", "Map From a",
-                                 "Set Map", "  CoordSys NonEarth Units \"m\"", "  Layer 1",
-                                 "    Display Graphic", "    Zoom (0, 5) Units \"km\""};
+  std::vector<std::string> ws = {"!Workspace",
+                                 "!Version 600",
+                                 "!Charset WindowsCyrillic",
+                                 "Open Table \"a\" As a Interactive",
+                                 "Map From a",
+                                 "Set Map",
+                                 "  CoordSys NonEarth Units \"m\"",
+                                 "  Layer 1",
+                                 "    Display Graphic",
+                                 "    Zoom (0, 5) Units \"km\""};
   std::vector<std::string> sheet = testsupport::WrittenTab();
   struct Case {
     const char* tool;

@@ -30,12 +30,9 @@ TEST(RasterInfo, ReadsTheSizeOfEachOfTheSixTypes) {
     std::string format;
   };
   std::vector<Case> cases = {
-      {"a.pcx", nullptr, 11790, 11830, "PCX"},
-      {"b.PCX", nullptr, 3, 5, "PCX"},
-      {"c.tga", nullptr, 37, 21, "TGA"},
-      {"d.tif", "GTiff", 301, 207, "GTiff"},
-      {"e.jpg", "JPEG", 64, 48, "JPEG"},
-      {"f.gif", "GIF", 33, 17, "GIF"},
+      {"a.pcx", nullptr, 11790, 11830, "PCX"}, {"b.PCX", nullptr, 3, 5, "PCX"},
+      {"c.tga", nullptr, 37, 21, "TGA"},       {"d.tif", "GTiff", 301, 207, "GTiff"},
+      {"e.jpg", "JPEG", 64, 48, "JPEG"},       {"f.gif", "GIF", 33, 17, "GIF"},
       {"g.bmp", "BMP", 45, 19, "BMP"},
   };
   WriteBytes(dir.Path("a.pcx"), testsupport::PcxBytes(11790, 11830));
@@ -44,7 +41,8 @@ TEST(RasterInfo, ReadsTheSizeOfEachOfTheSixTypes) {
   for (const auto& c : cases) {
     if (c.driver == nullptr) continue;
 #ifdef PLANSET_TEST_GDAL
-    ASSERT_TRUE(testsupport::MakeGdalRaster(dir.Path(c.name), c.driver, c.width, c.height)) << c.name;
+    ASSERT_TRUE(testsupport::MakeGdalRaster(dir.Path(c.name), c.driver, c.width, c.height))
+        << c.name;
 #else
     WriteBytes(dir.Path(c.name), "a raster this build cannot read");
 #endif
@@ -96,8 +94,10 @@ TEST(RasterInfo, UnreadableFilesGiveTheirReason) {
   for (const auto& c : cases) {
     auto info = ReadRasterInfo(FileSystem::Default(), dir.Path(c.name));
     ASSERT_FALSE(info.ok()) << c.name;
-    const std::string expected = RasterCheckAvailable() || IsPcxName(c.name) ? c.says : kRasterCheckUnavailable;
-    EXPECT_NE(info.status().message().find(expected), std::string::npos) << c.name << ": " << info.status().message();
+    const std::string expected =
+        RasterCheckAvailable() || IsPcxName(c.name) ? c.says : kRasterCheckUnavailable;
+    EXPECT_NE(info.status().message().find(expected), std::string::npos)
+        << c.name << ": " << info.status().message();
   }
 }
 
@@ -129,13 +129,13 @@ TEST(RasterInfo, GeoreferencingFromGeoTiffTagsAndWorldFilesButNotFromARegistrati
   // The system's own registration file beside a plain TIFF is no
   // georeferencing of the raster.
   ASSERT_TRUE(testsupport::MakeGdalRaster(dir.Path("plain.tif"), "GTiff", 100, 100));
-  WriteBytes(dir.Path("plain.TAB"), testsupport::CrLf({"!table", "!version 400", "!charset WindowsCyrillic", "",
-                                                       "Definition Table", "File \"plain.tif\"", "Type \"RASTER\"",
-                                                       "(0,100) (0,0) Label \"Point 1\",",
-                                                       "(100,100) (100,0) Label \"Point 2\",",
-                                                       "(100,0) (100,100) Label \"Point 3\",",
-                                                       "(0,0) (0,100) Label \"Point 4\"",
-                                                       "CoordSys NonEarth Units \"m\"", "Units \"m\""}));
+  WriteBytes(
+      dir.Path("plain.TAB"),
+      testsupport::CrLf({"!table", "!version 400", "!charset WindowsCyrillic", "",
+                         "Definition Table", "File \"plain.tif\"", "Type \"RASTER\"",
+                         "(0,100) (0,0) Label \"Point 1\",", "(100,100) (100,0) Label \"Point 2\",",
+                         "(100,0) (100,100) Label \"Point 3\",", "(0,0) (0,100) Label \"Point 4\"",
+                         "CoordSys NonEarth Units \"m\"", "Units \"m\""}));
   auto plain = ReadRasterInfo(FileSystem::Default(), dir.Path("plain.tif"));
   ASSERT_TRUE(plain.ok());
   EXPECT_FALSE(plain.value().geo);
@@ -173,9 +173,9 @@ std::string TiffWithDirectoryAtTheEnd(unsigned width, unsigned height) {
     unsigned tag, type;
     uint32_t value;
   };
-  const Entry entries[] = {{256, 3, width}, {257, 3, height}, {258, 3, 8},      {259, 3, 1},
-                           {262, 3, 1},     {273, 4, 8},      {277, 3, 1},      {278, 3, height},
-                           {279, 4, pixels}};
+  const Entry entries[] = {{256, 3, width}, {257, 3, height}, {258, 3, 8},
+                           {259, 3, 1},     {262, 3, 1},      {273, 4, 8},
+                           {277, 3, 1},     {278, 3, height}, {279, 4, pixels}};
   std::string dir(2 + 12 * std::size(entries) + 4, '\0');
   testsupport::PutWord(dir, 0, static_cast<unsigned>(std::size(entries)));
   for (size_t i = 0; i < std::size(entries); ++i) {
@@ -220,8 +220,8 @@ TEST(RasterHeader, SizesAsGdalGivesThem) {
     if (c.driver == nullptr) continue;
     std::vector<const char*> options = c.options;
     options.push_back(nullptr);
-    ASSERT_TRUE(testsupport::MakeGdalRaster(dir.Path(c.name), c.driver, c.width, c.height, std::nullopt,
-                                            options.data()))
+    ASSERT_TRUE(testsupport::MakeGdalRaster(dir.Path(c.name), c.driver, c.width, c.height,
+                                            std::nullopt, options.data()))
         << c.name;
   }
   WriteBytes(dir.Path("plain.tga"), testsupport::TgaBytes(37, 21));
@@ -294,9 +294,10 @@ TEST(RasterHeader, SizesAsGdalGivesThem) {
 #endif
 
 TEST(WorldFile, CandidatesAndText) {
-  EXPECT_EQ(WorldFileCandidates("/s/6123-1456.TIF"),
-            (std::vector<std::string>{"/s/6123-1456.TFW", "/s/6123-1456.tfw", "/s/6123-1456.TIFW",
-                                      "/s/6123-1456.tifw", "/s/6123-1456.wld", "/s/6123-1456.WLD"}));
+  EXPECT_EQ(
+      WorldFileCandidates("/s/6123-1456.TIF"),
+      (std::vector<std::string>{"/s/6123-1456.TFW", "/s/6123-1456.tfw", "/s/6123-1456.TIFW",
+                                "/s/6123-1456.tifw", "/s/6123-1456.wld", "/s/6123-1456.WLD"}));
   EXPECT_FALSE(ParseWorldFile("1\n0\n0\n-1\n5\n"));
   EXPECT_FALSE(ParseWorldFile("1\n0\n0\n-1\n5\n6\n7\n"));
   EXPECT_FALSE(ParseWorldFile("1\n0\n0\n-1\nfive\n6\n"));

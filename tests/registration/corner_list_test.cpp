@@ -14,7 +14,7 @@ TEST(CornerList, GoodAndBadLinesInEachForm) {
   struct Case {
     const char* what;
     std::vector<std::string> lines;
-    std::vector<std::string> entries;  // "raster X Y [Dx Dy] @line"
+    std::vector<std::string> entries;   // "raster X Y [Dx Dy] @line"
     std::vector<std::string> problems;  // "line: reason"
   } cases[] = {
       {"comma, header",
@@ -34,15 +34,12 @@ TEST(CornerList, GoodAndBadLinesInEachForm) {
        {"/d/a, b.tif 6123000.5 1456000 @1"},
        {}},
       {"bad lines",
-       {"a.tif,1,2", "b.tif,1", "c.tif,x1,2", "d.tif,1,2,3", ",1,2", "e.tif,1,2,0,5", "f.tif,1,2,-5,five",
-        "g.tif,1.2.3,2"},
+       {"a.tif,1,2", "b.tif,1", "c.tif,x1,2", "d.tif,1,2,3", ",1,2", "e.tif,1,2,0,5",
+        "f.tif,1,2,-5,five", "g.tif,1.2.3,2"},
        {"/d/a.tif 1 2 @1"},
-       {"2: полей: 2; в строке растр, X, Y и, если нужно, Dx, Dy",
-        "3: X \"x1\" - не число",
-        "4: полей: 4; в строке растр, X, Y и, если нужно, Dx, Dy",
-        "5: нет пути растра",
-        "6: Dx 0 не больше 0",
-        "7: Dx -5 не больше 0; Dy \"five\" - не число",
+       {"2: полей: 2; в строке растр, X, Y и, если нужно, Dx, Dy", "3: X \"x1\" - не число",
+        "4: полей: 4; в строке растр, X, Y и, если нужно, Dx, Dy", "5: нет пути растра",
+        "6: Dx 0 не больше 0", "7: Dx -5 не больше 0; Dy \"five\" - не число",
         "8: X \"1.2.3\" - не число"}},
   };
   for (const auto& c : cases) {
@@ -53,7 +50,8 @@ TEST(CornerList, GoodAndBadLinesInEachForm) {
       if (e.dx) s += " " + *e.dx + " " + *e.dy;
       entries.push_back(s + " @" + std::to_string(e.line));
     }
-    for (const auto& p : list.problems) problems.push_back(std::to_string(p.line) + ": " + p.reason);
+    for (const auto& p : list.problems)
+      problems.push_back(std::to_string(p.line) + ": " + p.reason);
     EXPECT_EQ(entries, c.entries) << c.what;
     EXPECT_EQ(problems, c.problems) << c.what;
   }
@@ -65,7 +63,9 @@ TEST(CornerList, ReadsTheFileAndNamesMissingRasters) {
   WriteBytes(dir.Path("\xD0\xBF\xD0\xBB\xD0\xB0\xD0\xBD.tif"), "");  // "план.tif"
   // Windows-1251 bytes of "план.tif", LF line ends, a UTF-8 byte order mark
   // in the second list.
-  WriteBytes(dir.Path("list.csv"), "raster,X,Y\n6123-1456.tif,6123000,1456000\n\xEF\xEB\xE0\xED.tif,1,2\nmissing.tif,1,2\n");
+  WriteBytes(
+      dir.Path("list.csv"),
+      "raster,X,Y\n6123-1456.tif,6123000,1456000\n\xEF\xEB\xE0\xED.tif,1,2\nmissing.tif,1,2\n");
   auto list = ReadCornerList(FileSystem::Default(), dir.Path("list.csv"));
   ASSERT_TRUE(list.ok());
   ASSERT_EQ(list.value().entries.size(), 2u);
@@ -81,7 +81,8 @@ TEST(CornerList, ReadsTheFileAndNamesMissingRasters) {
   ASSERT_EQ(utf8.value().entries.size(), 1u);
   EXPECT_EQ(utf8.value().entries[0].raster, dir.Path("план.tif"));
 
-  EXPECT_EQ(ReadCornerList(FileSystem::Default(), dir.Path("none.csv")).status().code(), Status::Code::kNotFound);
+  EXPECT_EQ(ReadCornerList(FileSystem::Default(), dir.Path("none.csv")).status().code(),
+            Status::Code::kNotFound);
 }
 
 }  // namespace

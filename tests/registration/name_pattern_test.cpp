@@ -48,7 +48,8 @@ TEST(NamePattern, ReadsTheCornerFromTheName) {
 }
 
 TEST(NamePattern, RefusesPatternsItCannotRead) {
-  for (const char* bad : {"{x}", "{y}-{y}", "{x}-{z}", "{x:ft}-{y}", "{x-{y}", "{x}}-{y}", "", "6123-1456"}) {
+  for (const char* bad :
+       {"{x}", "{y}-{y}", "{x}-{z}", "{x:ft}-{y}", "{x-{y}", "{x}}-{y}", "", "6123-1456"}) {
     auto p = NamePattern::Parse(bad);
     EXPECT_FALSE(p.ok()) << bad;
     if (!p.ok()) {
@@ -59,7 +60,8 @@ TEST(NamePattern, RefusesPatternsItCannotRead) {
 
 TEST(NamePattern, TheSyntaxSaysEveryPlaceAndTheFreeText) {
   const std::string syntax = kNamePatternSyntax;
-  for (const char* part : {"{x}", "{y}", "{x:m}", "{y:m}", "*", "{x}-{y}*", "километрах", "метрах"}) {
+  for (const char* part :
+       {"{x}", "{y}", "{x:m}", "{y:m}", "*", "{x}-{y}*", "километрах", "метрах"}) {
     EXPECT_NE(syntax.find(part), std::string::npos) << part;
   }
 }

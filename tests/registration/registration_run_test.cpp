@@ -9,8 +9,8 @@
 #include "core/fs.h"
 #include "tabfile/registration_file.h"
 #include "tests/support/fault_file_system.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/real_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace planset::raster {
 namespace {
@@ -65,7 +65,8 @@ TEST(RegisterRastersRun, ThePolicyDecidesACornerAnotherRasterHas) {
     RunContext context(FileSystem::Default(), {}, &told);
     RegisterRunPolicy policy;
     policy.repeat = c.repeat;
-    const RegisterRunResult result = RegisterRasters(context, rasters, At(6123000, 1456000), policy);
+    const RegisterRunResult result =
+        RegisterRasters(context, rasters, At(6123000, 1456000), policy);
     const RunOutcome& out = result.out;
 
     EXPECT_EQ(out.end, RunEnd::kCompleted);
@@ -85,7 +86,8 @@ TEST(RegisterRastersRun, ThePolicyDecidesACornerAnotherRasterHas) {
     EXPECT_EQ(PathExists(dir.Path("b.TAB")), c.bWritten);
     EXPECT_NE(ReadBytes(dir.Path("c.TAB")).find("(1456000,6125000) (0,11811)"), std::string::npos);
     EXPECT_EQ(result.registered, c.registered);
-    EXPECT_EQ(told.paths, (std::vector<std::string>{dir.Path("a.tif"), dir.Path("b.tif"), dir.Path("c.tif")}));
+    EXPECT_EQ(told.paths,
+              (std::vector<std::string>{dir.Path("a.tif"), dir.Path("b.tif"), dir.Path("c.tif")}));
   }
 }
 
@@ -99,17 +101,20 @@ TEST(RegisterRastersRun, TheCornerStepsByTheExtent) {
   options.step = CornerStepAxis::kX;
   RunContext context(FileSystem::Default());
   const RegisterRunResult result = RegisterRasters(
-      context, {{dir.Path("a.tif"), {}}, {dir.Path("b.tif"), {}}, {dir.Path("c.tif"), {}}}, options);
+      context, {{dir.Path("a.tif"), {}}, {dir.Path("b.tif"), {}}, {dir.Path("c.tif"), {}}},
+      options);
   ASSERT_EQ(result.out.rewritten, 3);
   EXPECT_EQ(result.notes[2].cornerX, "125.25");
   // Point 4 is the lower-left corner: (Y, X).
-  EXPECT_NE(ReadBytes(dir.Path("c.TAB")).find("(7,125.25) (0,"), std::string::npos) << ReadBytes(dir.Path("c.TAB"));
+  EXPECT_NE(ReadBytes(dir.Path("c.TAB")).find("(7,125.25) (0,"), std::string::npos)
+      << ReadBytes(dir.Path("c.TAB"));
 }
 
 // A raster not registered: the policy passes over it or stops the run there.
 TEST(RegisterRastersRun, ThePolicyStopsAtARasterWithoutCorner) {
   TempDir dir;
-  for (const char* name : {"scan.tif", "6123-1456.tif", "6124-1456.tif"}) WriteBytes(dir.Path(name), "x");
+  for (const char* name : {"scan.tif", "6123-1456.tif", "6124-1456.tif"})
+    WriteBytes(dir.Path(name), "x");
   RegisterRunOptions options;
   options.scale = 2000;
   options.dpi = 600;
@@ -147,7 +152,8 @@ TEST(RegisterRastersRun, AStopBeforeARasterEndsTheRunThere) {
   TempDir dir;
   for (const char* name : {"a.tif", "b.tif"}) WriteBytes(dir.Path(name), "x");
   Told told;
-  RunContext context(FileSystem::Default(), StopToken([&told] { return !told.paths.empty(); }), &told);
+  RunContext context(FileSystem::Default(), StopToken([&told] { return !told.paths.empty(); }),
+                     &told);
   RegisterRunOptions options = At(0, 0);
   options.step = CornerStepAxis::kY;
   const RegisterRunResult result =
@@ -169,10 +175,10 @@ TEST(RegisterRastersRun, AFailureAtAnyStepLeavesTheFileWholeAndIsThatRastersRepo
     FaultKind kind;
   };
   const Case cases[] = {
-      {Step::kBegin, FaultKind::kFail},      {Step::kCreateTemp, FaultKind::kFail},
-      {Step::kWrite, FaultKind::kFail},      {Step::kWrite, FaultKind::kShortWrite},
-      {Step::kWrite, FaultKind::kFullDisk},  {Step::kFinish, FaultKind::kFail},
-      {Step::kRename, FaultKind::kFail},     {Step::kDirectorySync, FaultKind::kFail},
+      {Step::kBegin, FaultKind::kFail},     {Step::kCreateTemp, FaultKind::kFail},
+      {Step::kWrite, FaultKind::kFail},     {Step::kWrite, FaultKind::kShortWrite},
+      {Step::kWrite, FaultKind::kFullDisk}, {Step::kFinish, FaultKind::kFail},
+      {Step::kRename, FaultKind::kFail},    {Step::kDirectorySync, FaultKind::kFail},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(StepName(c.step)) + " " + std::to_string(static_cast<int>(c.kind)));
@@ -182,14 +188,14 @@ TEST(RegisterRastersRun, AFailureAtAnyStepLeavesTheFileWholeAndIsThatRastersRepo
     FaultFileSystem files(FileSystem::Default());
     const std::string target = c.step == Step::kDirectorySync ? dir.path() : dir.Path("b.TAB");
     // The directory is synced once a file: its second sync is b's.
-    files.Inject(Fault{c.step, c.step == Step::kDirectorySync ? 2 : 1,
-                       target, c.kind});
+    files.Inject(Fault{c.step, c.step == Step::kDirectorySync ? 2 : 1, target, c.kind});
     Told told;
     RunContext context(files, {}, &told);
     RegisterRunOptions options = At(6123000, 1456000);
     options.step = CornerStepAxis::kX;
     const RegisterRunResult result = RegisterRasters(
-        context, {{dir.Path("a.tif"), {}}, {dir.Path("b.tif"), {}}, {dir.Path("c.tif"), {}}}, options);
+        context, {{dir.Path("a.tif"), {}}, {dir.Path("b.tif"), {}}, {dir.Path("c.tif"), {}}},
+        options);
     ASSERT_EQ(result.out.files.size(), 3u);
     EXPECT_EQ(told.paths.size(), 3u);
     EXPECT_EQ(files.injected() > 0, true);
@@ -214,7 +220,8 @@ TEST(RegisterRastersRun, AFailureAtAnyStepLeavesTheFileWholeAndIsThatRastersRepo
       EXPECT_EQ(ReadBytes(dir.Path("b.TAB")), "earlier");
       EXPECT_EQ(result.notes[1].why, NotRegistered::kWriteFailed);
     }
-    EXPECT_NE(b.status.message().find(std::string("injected ") + StepName(c.step)), std::string::npos)
+    EXPECT_NE(b.status.message().find(std::string("injected ") + StepName(c.step)),
+              std::string::npos)
         << b.status.message();
     EXPECT_EQ(result.out.files[0].outcome, FileOutcome::kRewritten);
     EXPECT_EQ(result.out.files[2].outcome, FileOutcome::kRewritten);

@@ -29,14 +29,36 @@ TEST(SizeCheck, ToleranceAndTheResolutionItLooksLike) {
       // A crop a few pixels off: within 0.5 % (59 pixels of 11811).
       {2000, 600, {11790, 11830}, false, {}, "Растр 11790 × 11830"},
       {2000, 600, {11752, 11870}, false, {}, "Растр 11752 × 11870"},
-      {2000, 600, {11751, 11811}, true, {}, "Растр 11751 × 11811, отличие -60 × 0 пикс. (-0.51 % × 0 %)"},
-      {2000, 600, {11811, 11900}, true, {}, "Растр 11811 × 11900, отличие 0 × +89 пикс. (0 % × +0.75 %)"},
+      {2000,
+       600,
+       {11751, 11811},
+       true,
+       {},
+       "Растр 11751 × 11811, отличие -60 × 0 пикс. (-0.51 % × 0 %)"},
+      {2000,
+       600,
+       {11811, 11900},
+       true,
+       {},
+       "Растр 11811 × 11900, отличие 0 × +89 пикс. (0 % × +0.75 %)"},
       // Scanned at another resolution.
-      {2000, 600, {5906, 5906}, true, 300,
+      {2000,
+       600,
+       {5906, 5906},
+       true,
+       300,
        "Растр 5906 × 5906, отличие -5905 × -5905 пикс. (-50 % × -50 %), похоже на 300 Dpi"},
-      {2000, 300, {11800, 11811}, true, 600,
+      {2000,
+       300,
+       {11800, 11811},
+       true,
+       600,
        "Растр 11800 × 11811, отличие +5894 × +5905 пикс. (+99.8 % × +99.98 %), похоже на 600 Dpi"},
-      {5000, 600, {12598, 12590}, true, 800,
+      {5000,
+       600,
+       {12598, 12590},
+       true,
+       800,
        "Растр 12598 × 12590, отличие +3150 × +3142 пикс. (+33.34 % × +33.26 %), похоже на 800 Dpi"},
       {5000, 200, {3149, 3149}, false, {}, "Растр 3149 × 3149"},
   };
@@ -85,7 +107,8 @@ TEST(GeoCheck, AgreesWithinOnePixelOfTheFrame) {
   }
   GeoReference north{{1456000, px, 0, 6125000, 0, -px}, "GeoTIFF"};
   EXPECT_EQ(GeoLineText(CheckGeoreference(north, {11811, 11811}, frame)),
-            "Привязка растра (GeoTIFF) не совпадает с углом: её левый нижний угол X = 6124000, Y = 1456000, "
+            "Привязка растра (GeoTIFF) не совпадает с углом: её левый нижний угол X = 6124000, Y = "
+            "1456000, "
             "правый верхний X = 6125000, Y = 1457000");
   GeoReference exact{{1456000, px, 0, 6124000, 0, -px}, "world file"};
   EXPECT_EQ(GeoLineText(CheckGeoreference(exact, {11811, 11811}, frame)),
@@ -95,7 +118,8 @@ TEST(GeoCheck, AgreesWithinOnePixelOfTheFrame) {
   // with the fitted frame (its real size), not with the sheet's pixel counts.
   const double fitPx = 1000.0 / 11791;
   GeoReference fitted{{1456000, fitPx, 0, 6124000, 0, -fitPx}, "GeoTIFF"};
-  EXPECT_TRUE(CheckGeoreference(fitted, {11791, 11791}, FrameOf(s, RasterSize{11791, 11791})).agrees);
+  EXPECT_TRUE(
+      CheckGeoreference(fitted, {11791, 11791}, FrameOf(s, RasterSize{11791, 11791})).agrees);
 }
 
 TEST(SizeCheck, ReadFailureLines) {
@@ -111,12 +135,15 @@ TEST(SizeCheck, ReadFailureLines) {
        "Растр не прочитан: это не растр TIFF, JPEG, GIF, TGA, BMP или PCX, или файл повреждён"},
       {Status::Format("не файл PCX (его первый байт не 10)"),
        "Растр не прочитан: это не растр TIFF, JPEG, GIF, TGA, BMP или PCX, или файл повреждён"},
-      {Status::IoError("\"/a/b.tif\" - каталог, а не растр"), "Растр не прочитан: это папка, а не файл"},
+      {Status::IoError("\"/a/b.tif\" - каталог, а не растр"),
+       "Растр не прочитан: это папка, а не файл"},
       {Status::IoError("GDAL для проверки растра не загружается: libgdal.so.32"),
        "Проверка растра недоступна: не загружена библиотека GDAL"},
-      {Status::IoError("не удаётся прочитать \"/a/b.tif\": ошибка ввода-вывода"), "Растр не прочитан: ошибка чтения файла"},
+      {Status::IoError("не удаётся прочитать \"/a/b.tif\": ошибка ввода-вывода"),
+       "Растр не прочитан: ошибка чтения файла"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadFailureLineText(c.status), c.line) << c.status.message();
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadFailureLineText(c.status), c.line) << c.status.message();
 }
 
 }  // namespace

@@ -78,9 +78,10 @@ inline void MakeSheetArchive(const std::string& dir) {
   RegisterSheet(dir, "dup", kBlockX + 500, kBlockY + 750, 250);
   RegisterSheet(dir, "m1000", 6000000, 1400000, 500);
   RegisterSheet(dir, "off", 6002050, 1400000, 250);
-  WriteBytes(dir + "/data.TAB", CrLf({"!table", "!version 300", "!charset WindowsCyrillic", "",
-                                      "Definition Table", "  Type NATIVE Charset \"WindowsCyrillic\"",
-                                      "  Fields 1", "    Name Char (10) ;"}));
+  WriteBytes(
+      dir + "/data.TAB",
+      CrLf({"!table", "!version 300", "!charset WindowsCyrillic", "", "Definition Table",
+            "  Type NATIVE Charset \"WindowsCyrillic\"", "  Fields 1", "    Name Char (10) ;"}));
   WriteBytes(dir + "/lonely.PCX", "");
   WriteBytes(dir + "/notes.txt", "");
 }

@@ -15,7 +15,8 @@ namespace planset::testsupport {
 
 inline void UseConfigHome(const std::string& dir) {
 #ifdef _WIN32
-  std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, dir.c_str(), -1, nullptr, 0)), L'\0');
+  std::wstring wide(
+      static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, dir.c_str(), -1, nullptr, 0)), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, dir.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
   _wputenv_s(L"APPDATA", wide.c_str());
 #else

@@ -36,15 +36,24 @@ enum class Step {
 
 inline const char* StepName(Step step) {
   switch (step) {
-    case Step::kBegin: return "begin";
-    case Step::kOpen: return "open";
-    case Step::kRead: return "read";
-    case Step::kCreateTemp: return "temporary file";
-    case Step::kWrite: return "write";
-    case Step::kFinish: return "copy sync";
-    case Step::kRename: return "rename";
-    case Step::kSync: return "sync";
-    case Step::kDirectorySync: return "directory sync";
+    case Step::kBegin:
+      return "begin";
+    case Step::kOpen:
+      return "open";
+    case Step::kRead:
+      return "read";
+    case Step::kCreateTemp:
+      return "temporary file";
+    case Step::kWrite:
+      return "write";
+    case Step::kFinish:
+      return "copy sync";
+    case Step::kRename:
+      return "rename";
+    case Step::kSync:
+      return "sync";
+    case Step::kDirectorySync:
+      return "directory sync";
   }
   return "?";
 }
@@ -137,7 +146,9 @@ class FaultFileSystem : public FileSystem {
                                            const std::string& prefix) override {
     return real_.MakePrivateDirectory(directory, prefix);
   }
-  Status RemoveEmptyDirectory(const std::string& path) override { return real_.RemoveEmptyDirectory(path); }
+  Status RemoveEmptyDirectory(const std::string& path) override {
+    return real_.RemoveEmptyDirectory(path);
+  }
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {
     return real_.List(directory);
   }
@@ -168,7 +179,8 @@ class FaultFileSystem : public FileSystem {
     FaultReplacement(FaultFileSystem& fs, std::string asked, std::unique_ptr<Replacement> real)
         : fs_(fs), asked_(std::move(asked)), real_(std::move(real)) {
       if (real_->original() != nullptr) {
-        original_ = std::make_unique<FaultReadable>(fs_, std::make_unique<Borrowed>(*real_->original()));
+        original_ =
+            std::make_unique<FaultReadable>(fs_, std::make_unique<Borrowed>(*real_->original()));
       }
     }
     const std::string& target() const override { return real_->target(); }

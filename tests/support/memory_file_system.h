@@ -91,7 +91,8 @@ class MemoryFileSystem : public FileSystem {
 
   class Reader : public ReadableFile {
    public:
-    Reader(std::string path, std::string bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {}
+    Reader(std::string path, std::string bytes)
+        : path_(std::move(path)), bytes_(std::move(bytes)) {}
     Result<size_t> Read(char* buf, size_t n) override {
       size_t k = std::min(n, bytes_.size() - at_);
       std::copy_n(bytes_.data() + at_, k, buf);
@@ -116,8 +117,12 @@ class MemoryFileSystem : public FileSystem {
    public:
     Replace(MemoryFileSystem& fs, std::string target, std::string temp, FileInfo info,
             std::unique_ptr<Reader> original)
-        : fs_(fs), target_(std::move(target)), temp_(std::move(temp)), info_(info),
-          directory_(target_.substr(0, target_.rfind('/'))), original_(std::move(original)) {}
+        : fs_(fs),
+          target_(std::move(target)),
+          temp_(std::move(temp)),
+          info_(info),
+          directory_(target_.substr(0, target_.rfind('/'))),
+          original_(std::move(original)) {}
     ~Replace() override { Abandon(); }
     const std::string& target() const override { return target_; }
     const std::string& tempPath() const override { return created_ ? temp_ : none_; }

@@ -90,7 +90,8 @@ inline std::string ReadOutput(const std::string& path) {
 inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = "") {
   // In the temporary directory the run was given (TMPDIR), not /tmp.
   const std::string temp = std::filesystem::temp_directory_path().string();
-  std::string outPath = temp + "/planset-proc-out-XXXXXX", errPath = temp + "/planset-proc-err-XXXXXX";
+  std::string outPath = temp + "/planset-proc-out-XXXXXX",
+              errPath = temp + "/planset-proc-err-XXXXXX";
   int outFd = ::mkstemp(outPath.data()), errFd = ::mkstemp(errPath.data());
   ::close(outFd);
   ::close(errFd);
@@ -190,8 +191,8 @@ inline HANDLE TempOutput() {
 // inheritable handles `out` and `err`, and waits for it to end. Gives its
 // exit status, or -1 when it could not be started (`error` then says why).
 // The one way the tests start a child process on Windows.
-inline int RunWithHandles(const std::vector<std::string>& argv, const std::string& cwd, HANDLE out, HANDLE err,
-                          DWORD creationFlags, std::string* error = nullptr) {
+inline int RunWithHandles(const std::vector<std::string>& argv, const std::string& cwd, HANDLE out,
+                          HANDLE err, DWORD creationFlags, std::string* error = nullptr) {
   std::wstring commandLine;
   for (size_t i = 0; i < argv.size(); ++i) {
     if (i > 0) commandLine += L' ';
@@ -210,8 +211,8 @@ inline int RunWithHandles(const std::vector<std::string>& argv, const std::strin
   std::wstring wcwd = WideOf(cwd);
   std::wstring program = WideOf(ProgramPath(argv.at(0)));
   int status = -1;
-  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, creationFlags, nullptr,
-                     wcwd.empty() ? nullptr : wcwd.c_str(), &si, &pi)) {
+  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, creationFlags,
+                     nullptr, wcwd.empty() ? nullptr : wcwd.c_str(), &si, &pi)) {
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(pi.hProcess, &code)) status = static_cast<int>(code);
@@ -239,8 +240,9 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
 }
 
 struct ConsoleResult {
-  bool console = false;  // false: this process has no console that works (wine run without a terminal)
-  int status = -1;     // exit status, or -1 when the process could not be run
+  bool console =
+      false;        // false: this process has no console that works (wine run without a terminal)
+  int status = -1;  // exit status, or -1 when the process could not be run
   std::wstring screen;  // what the console shows: its rows, trailing blanks and rows dropped
   std::string err;      // standard error (a file, not the console)
 };
@@ -251,14 +253,17 @@ struct ConsoleResult {
 // Under wine a console works only when wine was started on a terminal
 // (scripts/test-windows.sh runs the console tests so); without one,
 // `console` is false and nothing is run.
-inline ConsoleResult RunOnConsole(const std::vector<std::string>& argv, const std::string& cwd = "") {
+inline ConsoleResult RunOnConsole(const std::vector<std::string>& argv,
+                                  const std::string& cwd = "") {
   ConsoleResult r;
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            &sa, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  HANDLE screen =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &sa, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (screen == INVALID_HANDLE_VALUE && GetConsoleWindow() == nullptr && AllocConsole()) {
-    screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                                       CONSOLE_TEXTMODE_BUFFER, nullptr);
+    screen =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &sa, CONSOLE_TEXTMODE_BUFFER, nullptr);
   }
   DWORD mode = 0;
   if (screen == INVALID_HANDLE_VALUE || !GetConsoleMode(screen, &mode)) {
@@ -278,12 +283,14 @@ inline ConsoleResult RunOnConsole(const std::vector<std::string>& argv, const st
   std::wstring text;
   for (SHORT y = 0; y < rows; ++y) {
     DWORD read = 0;
-    ReadConsoleOutputCharacterW(screen, row.data(), static_cast<DWORD>(columns), COORD{0, y}, &read);
+    ReadConsoleOutputCharacterW(screen, row.data(), static_cast<DWORD>(columns), COORD{0, y},
+                                &read);
     std::wstring line = row.substr(0, read);
     while (!line.empty() && (line.back() == L' ' || line.back() == L'\0')) line.pop_back();
     text += line + L'\n';
   }
-  while (text.size() >= 2 && text[text.size() - 1] == L'\n' && text[text.size() - 2] == L'\n') text.pop_back();
+  while (text.size() >= 2 && text[text.size() - 1] == L'\n' && text[text.size() - 2] == L'\n')
+    text.pop_back();
   if (text == L"\n") text.clear();
   r.screen = text;
   r.err += SlurpHandle(err);

@@ -36,8 +36,8 @@ inline std::string PcxBytes(unsigned width, unsigned height, unsigned xMin = 0, 
   PutWord(b, 10, yMin + height - 1);
   PutWord(b, 12, 600);
   PutWord(b, 14, 600);
-  b[65] = 1;                                   // planes
-  PutWord(b, 66, ((width + 15) / 16) * 2);     // bytes per line, even
+  b[65] = 1;                                // planes
+  PutWord(b, 66, ((width + 15) / 16) * 2);  // bytes per line, even
   PutWord(b, 68, 1);
   return b + std::string(16, '\xC1');
 }
@@ -66,7 +66,8 @@ inline bool MakeGdalRaster(const std::string& path, const char* driver, int widt
   if (std::string(driver) == "GTiff") {
     // Written directly: no image in memory first (a sparse TIFF of a whole
     // sheet is written in no time).
-    GDALDatasetH ds = GDALCreate(out, path.c_str(), width, height, 1, GDT_Byte, const_cast<char**>(options));
+    GDALDatasetH ds =
+        GDALCreate(out, path.c_str(), width, height, 1, GDT_Byte, const_cast<char**>(options));
     if (ds == nullptr) return false;
     if (transform) GDALSetGeoTransform(ds, transform->data());
     GDALClose(ds);
@@ -77,7 +78,8 @@ inline bool MakeGdalRaster(const std::string& path, const char* driver, int widt
   GDALDatasetH src = GDALCreate(mem, "", width, height, 1, GDT_Byte, nullptr);
   if (src == nullptr) return false;
   if (transform) GDALSetGeoTransform(src, transform->data());
-  GDALDatasetH dst = GDALCreateCopy(out, path.c_str(), src, FALSE, const_cast<char**>(options), nullptr, nullptr);
+  GDALDatasetH dst =
+      GDALCreateCopy(out, path.c_str(), src, FALSE, const_cast<char**>(options), nullptr, nullptr);
   GDALClose(src);
   if (dst == nullptr) return false;
   GDALClose(dst);

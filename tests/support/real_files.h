@@ -13,8 +13,12 @@
 namespace planset {
 
 inline bool PathExists(const std::string& path) { return PathExists(FileSystem::Default(), path); }
-inline bool IsDirectory(const std::string& path) { return IsDirectory(FileSystem::Default(), path); }
-inline bool IsRegularFile(const std::string& path) { return IsRegularFile(FileSystem::Default(), path); }
+inline bool IsDirectory(const std::string& path) {
+  return IsDirectory(FileSystem::Default(), path);
+}
+inline bool IsRegularFile(const std::string& path) {
+  return IsRegularFile(FileSystem::Default(), path);
+}
 inline bool IsReadOnly(const std::string& path) { return IsReadOnly(FileSystem::Default(), path); }
 inline void RemoveFile(const std::string& path) { RemoveFile(FileSystem::Default(), path); }
 inline Result<std::string> ReadFileStart(const std::string& path, size_t maxBytes) {

@@ -22,7 +22,8 @@ inline std::string UndoThroughTheMenu(ui::FrmMain& window, ScriptedPrompter& pro
   if (entry == nullptr) return {};
   entry->trigger();
   const bool ended = QTest::qWaitFor(
-      [&] { return prompter.calls.size() >= before + 2 && window.undoProgress() == nullptr; }, kStateWait);
+      [&] { return prompter.calls.size() >= before + 2 && window.undoProgress() == nullptr; },
+      kStateWait);
   return ended ? prompter.calls.back().text : std::string();
 }
 

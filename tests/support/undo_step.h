@@ -34,7 +34,8 @@ inline void ExpectUndoRestores(const TempDir& dir, const std::map<std::string, s
   ProcessResult undo = Cli(dir, {"undo"});
   EXPECT_EQ(undo.status, 0) << undo.err;
   EXPECT_EQ(undo.err, "");
-  EXPECT_NE(undo.out.find("восстановлено файлов - " + std::to_string(restored) + ", оставлено файлов - 0"),
+  EXPECT_NE(undo.out.find("восстановлено файлов - " + std::to_string(restored) +
+                          ", оставлено файлов - 0"),
             std::string::npos)
       << undo.out;
   const std::map<std::string, std::string> after = Snapshot(dir);

@@ -45,9 +45,11 @@ TEST(ControlPoint, CoordinatesThatAreNoNumbers) {
     bool numbers;
   } cases[] = {
       {"(1000,6124000) (0,0)", true},
-      {"( 1 0 00 ,6124000) (0,0)", true},  // blanks are read over
+      {"( 1 0 00 ,6124000) (0,0)", true},   // blanks are read over
       {"(10\0 00,6124000) (0,0)"s, false},  // neither 10 nor 1000
-      {"(1000,6124\0" "000) (0,0)"s, false},
+      {"(1000,6124\0"
+       "000) (0,0)"s,
+       false},
       {"(1E+400,6124000) (0,0)", false},
       {"(,6124000) (0,0)", false},
   };

@@ -12,7 +12,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Lines kIndented = {"!table",           "!version 300",   "!charset WindowsCyrillic", "",
+const Lines kIndented = {"!table",           "!version 300",     "!charset WindowsCyrillic", "",
                          "Definition Table", "  File \"a.tif\"", "  Type \"RASTER\""};
 
 TEST(RasterHeaderTest, AcceptsIndentedAndAnyCase) {
@@ -42,8 +42,8 @@ TEST(RasterHeaderTest, RefusesEachBrokenLine) {
       {3, " ", false},  // one blank on the empty line
       {4, "Definition  Table", false},
       {5, "Fil \"a.tif\"", false},
-      {6, "Type \"RASTER\" ", true},   // trailing blank is trimmed: still passes
-      {6, "Type \"IMAGE\"", true},     // the six-line form does not look at line 7
+      {6, "Type \"RASTER\" ", true},  // trailing blank is trimmed: still passes
+      {6, "Type \"IMAGE\"", true},    // the six-line form does not look at line 7
       {6, "Type RASTER", true},
   };
   for (const auto& c : cases) {
@@ -53,15 +53,18 @@ TEST(RasterHeaderTest, RefusesEachBrokenLine) {
     EXPECT_EQ(RasterHeaderTest(h, HeaderForm::kSevenLines), sevenExpected) << c.text;
     EXPECT_EQ(RasterHeaderTest(h, HeaderForm::kSixLines), c.sixLinesStillPass) << c.text;
     // The line alone is named as failing.
-    EXPECT_EQ(RasterHeaderFailures(h, HeaderForm::kSevenLines), sevenExpected ? 0u : 1u << c.line) << c.text;
+    EXPECT_EQ(RasterHeaderFailures(h, HeaderForm::kSevenLines), sevenExpected ? 0u : 1u << c.line)
+        << c.text;
   }
   // Several lines at once, each named; the lines a short header lacks too.
   Lines h = kIndented;
   h[2] = "!charset WindowsLatin1";
   h[3] = " ";
   EXPECT_EQ(RasterHeaderFailures(h, HeaderForm::kSevenLines), 0b0001100u);
-  EXPECT_EQ(RasterHeaderFailures(Lines(h.begin(), h.begin() + 5), HeaderForm::kSevenLines), 0b1101100u);
-  EXPECT_EQ(RasterHeaderFailures(Lines(h.begin(), h.begin() + 5), HeaderForm::kSixLines), 0b0101100u);
+  EXPECT_EQ(RasterHeaderFailures(Lines(h.begin(), h.begin() + 5), HeaderForm::kSevenLines),
+            0b1101100u);
+  EXPECT_EQ(RasterHeaderFailures(Lines(h.begin(), h.begin() + 5), HeaderForm::kSixLines),
+            0b0101100u);
 }
 
 TEST(RasterHeaderTest, TooFewLinesFail) {

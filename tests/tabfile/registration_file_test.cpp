@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "core/fs.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/real_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace planset {
 namespace {
@@ -86,9 +86,11 @@ TEST(RegistrationFile, ReplacesAnExistingFileButNotAReadOnlyOne) {
   EXPECT_NE(ReadBytes(path), "old");
   WriteBytes(path, "old");
   ::chmod(path.c_str(), 0444);
-  EXPECT_EQ(WriteRegistrationFile(FileSystem::Default(), path, Example()).code(), Status::Code::kReadOnly);
+  EXPECT_EQ(WriteRegistrationFile(FileSystem::Default(), path, Example()).code(),
+            Status::Code::kReadOnly);
   EXPECT_EQ(ReadBytes(path), "old");
-  EXPECT_FALSE(WriteRegistrationFile(FileSystem::Default(), dir.Path("missing/a.TAB"), Example()).ok());
+  EXPECT_FALSE(
+      WriteRegistrationFile(FileSystem::Default(), dir.Path("missing/a.TAB"), Example()).ok());
 }
 
 TEST(RegistrationFile, RasterNameComesFromThePattern) {

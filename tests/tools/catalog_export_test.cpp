@@ -5,18 +5,18 @@
 
 #include "core/fs.h"
 #include "forms/tool_runs.h"
-#include "tests/support/scripted.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tab_fixtures.h"
 #include "tests/support/real_files.h"
+#include "tests/support/scripted.h"
+#include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace planset {
 namespace {
 
-using testsupport::ScriptedFileDialog;
-using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
+using testsupport::ScriptedFileDialog;
+using testsupport::ScriptedPrompter;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;
@@ -54,24 +54,38 @@ TEST(CatalogLinesOf, LineRules) {
     FilePointsKind kind;
     Lines catalog;
   } cases[] = {
-      {"File \"1234.tif\"", "Type \"RASTER\"", {"(2500,6000) (0,0) Label \"Point 1\","},
-       FilePointsKind::kPoints, {"1234.tif 6000 2500"}},
+      {"File \"1234.tif\"",
+       "Type \"RASTER\"",
+       {"(2500,6000) (0,0) Label \"Point 1\","},
+       FilePointsKind::kPoints,
+       {"1234.tif 6000 2500"}},
       // The easting keeps its blanks, the northing is trimmed.
-      {"File \"1234.tif\"", "Type \"RASTER\"", {"( 2500 , 6000 ) (0,0) Label \"Point 1\","},
-       FilePointsKind::kPoints, {"1234.tif 6000  2500 "}},
+      {"File \"1234.tif\"",
+       "Type \"RASTER\"",
+       {"( 2500 , 6000 ) (0,0) Label \"Point 1\","},
+       FilePointsKind::kPoints,
+       {"1234.tif 6000  2500 "}},
       // Line 7 in lower case with leading blanks passes; a name with a blank.
-      {"  File \"a b.tif\"  ", "   type \"raster\"", {"  (1.50,2.0) (0,0)"},
-       FilePointsKind::kPoints, {"a b.tif 2.0 1.50"}},
+      {"  File \"a b.tif\"  ",
+       "   type \"raster\"",
+       {"  (1.50,2.0) (0,0)"},
+       FilePointsKind::kPoints,
+       {"a b.tif 2.0 1.50"}},
       // A "(" anywhere makes a point line: its fragments are exported.
-      {"File \"1.tif\"", "Type \"RASTER\"",
+      {"File \"1.tif\"",
+       "Type \"RASTER\"",
        {"CoordSys NonEarth Units \"m\"", "CoordSys Earth Projection 8, 1001 Bounds (1, 2) (3, 4)",
         "  RasterStyle 4 1"},
-       FilePointsKind::kPoints, {"1.tif 1001 Bounds (1, 2 oordSys Earth Projection 8"}},
+       FilePointsKind::kPoints,
+       {"1.tif 1001 Bounds (1, 2 oordSys Earth Projection 8"}},
       // Another table type contributes nothing.
       {"File \"1.tif\"", "Type \"NATIVE\"", {"(1,2)"}, FilePointsKind::kNotRaster, {}},
       // Faults: a point line without "," or without ")" after it; a short
       // File line.
-      {"File \"1.tif\"", "Type \"RASTER\"", {"(1,2)", "(1 2)"}, FilePointsKind::kError,
+      {"File \"1.tif\"",
+       "Type \"RASTER\"",
+       {"(1,2)", "(1 2)"},
+       FilePointsKind::kError,
        {"1.tif 2 1"}},
       {"File \"1.tif\"", "Type \"RASTER\"", {"(1,2"}, FilePointsKind::kError, {}},
       {"File", "Type \"RASTER\"", {"(1,2)"}, FilePointsKind::kError, {}},
@@ -155,7 +169,7 @@ TEST_F(ExportTest, OneFileIsOpenedBeforeTheSaveDialog) {
   dialog.saves.push_back(dir.Path("kat.txt"));
   ExportOutcome r = ExportCatalog(context, flags, prompter, dialog);
   EXPECT_EQ(r.end, RunEnd::kStopped);
-  EXPECT_EQ(dialog.calls.size(), 1u);  // no save dialog
+  EXPECT_EQ(dialog.calls.size(), 1u);    // no save dialog
   EXPECT_EQ(prompter.calls.size(), 1u);  // only the information
   EXPECT_FALSE(flags.Flag1);
   EXPECT_FALSE(PathExists(dir.Path("kat.txt")));

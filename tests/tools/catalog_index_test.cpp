@@ -80,13 +80,13 @@ TEST(CatalogLookup, ExactValuesFirstLineWins) {
 TEST(CatalogLookup, ShortLinesRaiseTheFormatErrorOnlyBeforeTheMatch) {
   Lines catalog = {
       "",
-      "№ X1 Y1 X2 Y2",         // a heading: its fields read as 0
-      "one",                   // one field: passed over
-      "h1 100 200 300",        // four fields
-      "s1 6000 9999",          // three fields, old X 6000, before the 6000 line
+      "№ X1 Y1 X2 Y2",   // a heading: its fields read as 0
+      "one",             // one field: passed over
+      "h1 100 200 300",  // four fields
+      "s1 6000 9999",    // three fields, old X 6000, before the 6000 line
       "m1 6000 2500 16000 12500",
       "m2 7000 2500 17000 12500",
-      "s2 7000",               // two fields, after the 7000 line
+      "s2 7000",  // two fields, after the 7000 line
       "m3 8000 1 2 3",
   };
   ExpectLookups(catalog, {
@@ -159,14 +159,16 @@ TEST(CatalogIndex, FromFileEndsAtAStopRequest) {
   testsupport::WriteBytes(p, text);
   int asked = 0;
   bool interrupted = false;
-  auto stopped = CatalogIndex::FromFile(FileSystem::Default(), p, [&] { return ++asked == 2; }, &interrupted);
+  auto stopped = CatalogIndex::FromFile(
+      FileSystem::Default(), p, [&] { return ++asked == 2; }, &interrupted);
   ASSERT_TRUE(stopped.ok());
   EXPECT_TRUE(interrupted);
   EXPECT_EQ(asked, 2);
   EXPECT_LT(stopped.value().lineCount(), 10000u);
 
   interrupted = false;
-  auto whole = CatalogIndex::FromFile(FileSystem::Default(), p, [] { return false; }, &interrupted);
+  auto whole = CatalogIndex::FromFile(
+      FileSystem::Default(), p, [] { return false; }, &interrupted);
   ASSERT_TRUE(whole.ok());
   EXPECT_FALSE(interrupted);
   EXPECT_EQ(whole.value().lineCount(), 20000u);

@@ -88,11 +88,11 @@ struct Injection {
 };
 
 const Injection kInjections[] = {
-    {Step::kBegin, FaultKind::kFail},         {Step::kRead, FaultKind::kFail},
-    {Step::kCreateTemp, FaultKind::kFail},    {Step::kWrite, FaultKind::kFail},
-    {Step::kWrite, FaultKind::kShortWrite},   {Step::kWrite, FaultKind::kFullDisk},
-    {Step::kFinish, FaultKind::kFail},        {Step::kRename, FaultKind::kFail},
-    {Step::kSync, FaultKind::kFail},          {Step::kDirectorySync, FaultKind::kFail},
+    {Step::kBegin, FaultKind::kFail},       {Step::kRead, FaultKind::kFail},
+    {Step::kCreateTemp, FaultKind::kFail},  {Step::kWrite, FaultKind::kFail},
+    {Step::kWrite, FaultKind::kShortWrite}, {Step::kWrite, FaultKind::kFullDisk},
+    {Step::kFinish, FaultKind::kFail},      {Step::kRename, FaultKind::kFail},
+    {Step::kSync, FaultKind::kFail},        {Step::kDirectorySync, FaultKind::kFail},
 };
 
 // A step of no one file fails for the batch the file is in.
@@ -191,10 +191,10 @@ TEST(FaultInjection, EachStepOfTheReregistrationLeavesTheFileWholeAndSaysWhichSt
       ReregisterTabLines(testsupport::WrittenTab(), CatalogIndex::FromLines(catalogLines)).lines);
   ASSERT_NE(after, before);
   for (const Injection& in : kInjections) {
-    SCOPED_TRACE(std::string(StepName(in.step)) +
-                 (in.kind == FaultKind::kShortWrite ? " (short)"
-                  : in.kind == FaultKind::kFullDisk ? " (full disk)"
-                                                    : ""));
+    SCOPED_TRACE(std::string(StepName(in.step)) + (in.kind == FaultKind::kShortWrite ? " (short)"
+                                                   : in.kind == FaultKind::kFullDisk
+                                                       ? " (full disk)"
+                                                       : ""));
     TempDir dir;
     std::vector<std::string> paths;
     for (const char* name : {"a.TAB", "b.TAB", "c.TAB"}) {
@@ -353,7 +353,8 @@ std::string ShiftedTimes(int k) {
 // the same content.
 std::string ReregisteredTimes(int k) {
   return CrLf(k == 0 ? testsupport::WrittenTab()
-                     : ReregisterTabLines(testsupport::WrittenTab(), CatalogIndex::FromLines(kBulkCatalogLines))
+                     : ReregisterTabLines(testsupport::WrittenTab(),
+                                          CatalogIndex::FromLines(kBulkCatalogLines))
                            .lines);
 }
 TabRunResult ReregisterPassingOver(RunContext& context, const std::vector<std::string>& paths) {
@@ -404,8 +405,10 @@ TEST(FaultInjection, ARandomFailureInARunOverTwoThousandFiles) {
       } while (in.kind == FaultKind::kFullDisk);
       const size_t victim = random() % kFiles;
       // A batch step fails at the commit of the victim's batch.
-      const int nth = OfOneFile(in.step) ? 1 : static_cast<int>(victim / ReplaceBatch::kDefaultLimit) + 1;
-      files.Inject(Fault{in.step, nth, OfOneFile(in.step) ? paths[victim] : std::string(), in.kind});
+      const int nth =
+          OfOneFile(in.step) ? 1 : static_cast<int>(victim / ReplaceBatch::kDefaultLimit) + 1;
+      files.Inject(
+          Fault{in.step, nth, OfOneFile(in.step) ? paths[victim] : std::string(), in.kind});
       SCOPED_TRACE("run " + std::to_string(run) + ": " + StepName(in.step) + " at file " +
                    std::to_string(victim));
       Told told;
@@ -424,9 +427,11 @@ TEST(FaultInjection, ARandomFailureInARunOverTwoThousandFiles) {
         if (!holdsNew && i != victim) rest.push_back(paths[i]);
       }
       // The failed file's report (its batch's, for a batch step) names the step.
-      ASSERT_TRUE(by.count(paths[victim]) == 1 && by[paths[victim]]->outcome != FileOutcome::kRewritten);
-      EXPECT_NE(by[paths[victim]]->status.message().find(std::string("injected ") + StepName(in.step)),
-                std::string::npos)
+      ASSERT_TRUE(by.count(paths[victim]) == 1 &&
+                  by[paths[victim]]->outcome != FileOutcome::kRewritten);
+      EXPECT_NE(
+          by[paths[victim]]->status.message().find(std::string("injected ") + StepName(in.step)),
+          std::string::npos)
           << by[paths[victim]]->status.message();
       EXPECT_EQ(told.reports.size(), result.out.files.size());
       if (result.out.end == RunEnd::kStopped) ++stopped;
@@ -453,8 +458,8 @@ TEST(FaultInjection, ARandomFailureInARunOverTwoThousandFiles) {
       EXPECT_GE(done[i], 1);
     }
     EXPECT_EQ(memory.size(), kFiles + (tool.withCatalog ? 1 : 0));  // no copy stays behind
-    std::printf("[fault] %s: %d runs over %zu files, %d stopped by their failure\n", tool.name, kRuns,
-                kFiles, stopped);
+    std::printf("[fault] %s: %d runs over %zu files, %d stopped by their failure\n", tool.name,
+                kRuns, kFiles, stopped);
   }
 }
 

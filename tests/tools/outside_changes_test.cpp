@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/file.h>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -24,7 +25,6 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <sys/file.h>
 
 #include "core/file/replace_batch.h"
 #include "tests/support/scripted.h"
@@ -251,7 +251,8 @@ void WriteInPlace(const std::string& path, const std::string& bytes) {
 TEST(OutsideChanges, AFileChangedAfterItWasReadKeepsTheOtherProgramsContent) {
   const std::vector<OutsideChange> changes = {
       {"saved by rename (mv)", [](const std::string& p) { SaveByRename(p, "theirs"); }, "theirs"},
-      {"rewritten in place, same size", [](const std::string& p) { WriteInPlace(p, "OLD"); }, "OLD"},
+      {"rewritten in place, same size", [](const std::string& p) { WriteInPlace(p, "OLD"); },
+       "OLD"},
       {"rewritten in place, longer", [](const std::string& p) { WriteInPlace(p, "older"); },
        "older"},
       {"its mode changed", [](const std::string& p) { ::chmod(p.c_str(), 0640); }, "old"},
@@ -397,8 +398,8 @@ TEST_F(ShiftWithOthersTest, LinksSwappedInMidRunLeadNowhere) {
   EXPECT_EQ(ReadBytes(victim), original);
   EXPECT_EQ(ReadBytes(otherC), original);
   EXPECT_EQ(ReadBytes(dir.Path("d.old/c.TAB")), original);
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "d", "d.old", "l.TAB", "odd.TAB",
-                                                  "other", "outside"}));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.TAB", "b.TAB", "d", "d.old", "l.TAB",
+                                                  "odd.TAB", "other", "outside"}));
 }
 
 // Another program replaces and rewrites random files of a shift throughout
@@ -458,7 +459,8 @@ TEST_F(ShiftWithOthersTest, AnotherProgramEditingThroughoutTheRunLosesNoEdit) {
     for (const FileReport& f : out.files) {
       const auto& contents = made[f.path];
       const std::string last = CrLf(contents.back());
-      const std::string lastShifted = CrLf(ShiftTabLines(contents.back(), ShiftOffsets{1, 1}).lines);
+      const std::string lastShifted =
+          CrLf(ShiftTabLines(contents.back(), ShiftOffsets{1, 1}).lines);
       const std::string now = ReadBytes(f.path);
       if (now == lastShifted) {
         EXPECT_EQ(f.outcome, FileOutcome::kRewritten) << f.path;
@@ -588,7 +590,8 @@ TEST_F(ShiftWithOthersTest, AFailedDirectorySyncMarksTheWholeBatchAndStops) {
   const size_t limit = ReplaceBatch::FittingLimit();
   const size_t files = limit + 44;
   std::vector<std::string> paths;
-  for (size_t i = 0; i < files; ++i) paths.push_back(WriteTab("s" + std::to_string(100000 + i) + ".TAB"));
+  for (size_t i = 0; i < files; ++i)
+    paths.push_back(WriteTab("s" + std::to_string(100000 + i) + ".TAB"));
   failingDirectorySyncs = 1;
   RunOutcome out = Shift(paths);
   failingDirectorySyncs = 0;
@@ -606,7 +609,8 @@ TEST_F(ShiftWithOthersTest, AFailedDirectorySyncMarksTheWholeBatchAndStops) {
   }
   EXPECT_EQ(out.rewritten, static_cast<int>(limit));
   // No message blames a file for what the directory did.
-  for (const auto& call : prompter.calls) EXPECT_EQ(call.text.find("Только чтение"), std::string::npos);
+  for (const auto& call : prompter.calls)
+    EXPECT_EQ(call.text.find("Только чтение"), std::string::npos);
 }
 
 // The copies cannot be forced to the disk before their renames: no file of
@@ -631,11 +635,14 @@ TEST_F(ShiftWithOthersTest, AFailedSyncBeforeTheRenamesLeavesTheBatchUnchanged) 
 // at once; the run asks nothing about them and goes on past them, the shift
 // and the raster type change alike.
 TEST_F(ShiftWithOthersTest, AfterOneFileWasBusyTheOthersAreNotWaitedFor) {
-  const std::vector<std::pair<const char*, std::function<RunOutcome(const std::vector<std::string>&)>>>
+  const std::vector<
+      std::pair<const char*, std::function<RunOutcome(const std::vector<std::string>&)>>>
       tools = {
           {"shift", [&](const std::vector<std::string>& p) { return Shift(p); }},
           {"retype",
-           [&](const std::vector<std::string>& p) { return ChangeRasterType(Context(), p, {}, prompter); }},
+           [&](const std::vector<std::string>& p) {
+             return ChangeRasterType(Context(), p, {}, prompter);
+           }},
       };
   for (const auto& [tool, run] : tools) {
     SCOPED_TRACE(tool);
@@ -760,7 +767,8 @@ TEST_F(ShiftWithOthersTest, AFileSystemWithoutLocksIsNamedOnce) {
   EXPECT_EQ(out.rewritten, 3);
   int told = 0;
   for (const auto& f : out.files) {
-    for (const auto& w : f.warnings) told += w.find("не даёт блокировок") != std::string::npos ? 1 : 0;
+    for (const auto& w : f.warnings)
+      told += w.find("не даёт блокировок") != std::string::npos ? 1 : 0;
   }
   EXPECT_EQ(told, 1);
 }

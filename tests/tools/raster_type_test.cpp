@@ -7,15 +7,15 @@
 #include "forms/tool_runs.h"
 #include "tests/support/run_context.h"
 #include "tests/support/scripted.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace planset {
 namespace {
 
-using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
+using testsupport::ScriptedPrompter;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;
@@ -84,9 +84,8 @@ TEST(RasterTypeTabLines, UnitsLineEndsTheCopy) {
 }
 
 TEST(RasterTypeTabLines, LowerCaseUnitsIsNoUnitsLine) {
-  Lines in = WithFileLine("File \"a.tif\"",
-                          {"Type \"RASTER\"", "units \"m\"", "  RasterStyle 4 1",
-                           "  RasterStyle 7 16777215"});
+  Lines in = WithFileLine("File \"a.tif\"", {"Type \"RASTER\"", "units \"m\"", "  RasterStyle 4 1",
+                                             "  RasterStyle 7 16777215"});
   TransformedLines out = RasterTypeTabLines(in, RasterTypeChoice{1, true});
   ASSERT_EQ(out.result, FileOutcome::kRewritten);
   Lines expected = in;
@@ -100,8 +99,9 @@ TEST(RasterTypeTabLines, SixLineTestOnly) {
   Lines in = WithFileLine("File \"a.tif\"", {"Type \"IMAGE\"", "Units \"m\""});
   EXPECT_EQ(RasterTypeTabLines(in, RasterTypeChoice{2, false}).lines,
             WithFileLine("File \"a.pcx\"", {"Type \"IMAGE\"", "Units \"m\""}));
-  EXPECT_EQ(RasterTypeTabLines(WithFileLine("File \"a.tif\"", {}), RasterTypeChoice{0, false}).lines,
-            WithFileLine("File \"a.tif\"", {}));
+  EXPECT_EQ(
+      RasterTypeTabLines(WithFileLine("File \"a.tif\"", {}), RasterTypeChoice{0, false}).lines,
+      WithFileLine("File \"a.tif\"", {}));
   Lines refused = in;
   refused[3] = " ";
   EXPECT_EQ(RasterTypeTabLines(refused, RasterTypeChoice{}).result, FileOutcome::kRefused);
@@ -178,7 +178,8 @@ TEST_F(RasterTypeRunTest, FailuresEndTheRunAtOnce) {
     if (c.readOnly) ::chmod(bad.c_str(), 0444);
     prompter.calls.clear();
     events.clear();
-    RunOutcome r = ChangeRasterType(Context(), {a, bad, z}, RasterTypeChoice{1, false}, prompter, hooks);
+    RunOutcome r =
+        ChangeRasterType(Context(), {a, bad, z}, RasterTypeChoice{1, false}, prompter, hooks);
     EXPECT_EQ(r.end, RunEnd::kStopped);
     EXPECT_EQ(r.rewritten, 1);
     EXPECT_EQ(r.files.back().outcome, c.outcome);

@@ -11,21 +11,21 @@
 
 #include "core/fs.h"
 #include "core/stop_request.h"
-#include "tests/support/fault_file_system.h"
-#include "tests/support/scripted.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tab_fixtures.h"
-#include "tests/support/real_files.h"
 #include "forms/tool_runs.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/real_files.h"
+#include "tests/support/scripted.h"
+#include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tools/catalog_export.h"
 
 namespace planset {
 namespace {
 
-using testsupport::ScriptedFileDialog;
-using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
+using testsupport::ScriptedFileDialog;
+using testsupport::ScriptedPrompter;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;
@@ -79,7 +79,8 @@ TEST(ReregisterTabLines, ExportedCatalogMovesEveryPoint) {
   CatalogLinesResult exported = CatalogLinesOf(testsupport::WrittenTab());
   ASSERT_EQ(exported.lines.size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(kCatalog[i].rfind(exported.lines[i], 0), 0u);
-  ReregisteredLines r = ReregisterTabLines(testsupport::WrittenTab(), CatalogIndex::FromLines(kCatalog));
+  ReregisteredLines r =
+      ReregisterTabLines(testsupport::WrittenTab(), CatalogIndex::FromLines(kCatalog));
   ASSERT_EQ(r.report.outcome, FileOutcome::kRewritten);
   EXPECT_EQ(r.lines, Moved());
 }
@@ -119,10 +120,8 @@ TEST(ReregisterLine, LineRules) {
       {" CoordSys Earth Projection 1, 104", FileOutcome::kRewritten,
        "CoordSys NonEarth Units \"m\""},
       {"CoordSys Earth Projection", FileOutcome::kRewritten, "CoordSys NonEarth Units \"m\""},
-      {"  coordsys earth projection 1", FileOutcome::kRewritten,
-       "  coordsys earth projection 1"},
-      {"CoordSys NonEarth Units \"m\"", FileOutcome::kRewritten,
-       "CoordSys NonEarth Units \"m\""},
+      {"  coordsys earth projection 1", FileOutcome::kRewritten, "  coordsys earth projection 1"},
+      {"CoordSys NonEarth Units \"m\"", FileOutcome::kRewritten, "CoordSys NonEarth Units \"m\""},
   };
   for (const auto& c : cases) {
     ReregisteredLine r = ReregisterLine(c.line, catalog);
@@ -351,7 +350,8 @@ TEST_F(ReregisterRunTest, UnreadableCatalog) {
   EXPECT_EQ(r.end, RunEnd::kStopped);
   ASSERT_EQ(prompter.calls.size(), 3u);
   EXPECT_EQ(prompter.calls[2].title, "Сообщение об ошибке!");
-  EXPECT_EQ(prompter.calls[2].text, dir.Path("none.txt") + " - не удалось прочитать каталог координат!");
+  EXPECT_EQ(prompter.calls[2].text,
+            dir.Path("none.txt") + " - не удалось прочитать каталог координат!");
   EXPECT_TRUE(flags.Flag1);
   EXPECT_FALSE(flags.Flag2);
   EXPECT_EQ(ReadBytes(a), CrLf(testsupport::WrittenTab()));
@@ -450,7 +450,8 @@ TEST_F(ReregisterRunTest, ABatchThatCannotBeSyncedIsToldAsACopyNotWritten) {
 TEST_F(ReregisterRunTest, CatalogOnAnotherFileSystem) {
   std::error_code ec;
   std::filesystem::path shm = "/dev/shm";
-  struct stat here {}, there {};
+  struct stat here {
+  }, there{};
   if (::stat(dir.path().c_str(), &here) != 0 || ::stat(shm.c_str(), &there) != 0 ||
       here.st_dev == there.st_dev) {
     GTEST_SKIP() << "no second file system at /dev/shm";

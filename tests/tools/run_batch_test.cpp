@@ -68,10 +68,13 @@ TEST(RunBatchTest, AFailureThatGoesOnInstallsTheRest) {
   std::string a = dir.Path("a.TAB"), b = dir.Path("b.TAB"), c = dir.Path("c.TAB");
   for (const auto& p : {a, b, c}) WriteBytes(p, "old");
   RunOutcome out;
-  RunBatch batch(out, [](FileReport& report, const Status&) {
-    report.outcome = FileOutcome::kSkipped;
-    return true;
-  }, /*limit=*/3);
+  RunBatch batch(
+      out,
+      [](FileReport& report, const Status&) {
+        report.outcome = FileOutcome::kSkipped;
+        return true;
+      },
+      /*limit=*/3);
   ASSERT_TRUE(batch.Add(a, FinishedCopy(a, "new")));
   ASSERT_TRUE(batch.Add(b, FinishedCopy(b, "new")));
   ::chmod(b.c_str(), 0444);

@@ -7,21 +7,21 @@
 #include <filesystem>
 
 #include "core/fs.h"
+#include "core/stop_request.h"
 #include "forms/tool_runs.h"
 #include "tests/support/counting_file_system.h"
-#include "tests/support/run_context.h"
-#include "core/stop_request.h"
-#include "tests/support/scripted.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tab_fixtures.h"
 #include "tests/support/real_files.h"
+#include "tests/support/run_context.h"
+#include "tests/support/scripted.h"
+#include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace planset {
 namespace {
 
-using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
 using testsupport::ReadBytes;
+using testsupport::ScriptedPrompter;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;

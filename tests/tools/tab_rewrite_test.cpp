@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/stat.h>
+#include <filesystem>
 
 #include "core/fs.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tab_fixtures.h"
 #include "tests/support/real_files.h"
+#include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tools/shift.h"
 
 namespace planset {

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
-#include <QtTest>
 #include <QTemporaryDir>
+#include <QtTest>
 #include <deque>
 #include <filesystem>
 
@@ -21,9 +21,9 @@
 
 using planset::DialogMode;
 using planset::Icon;
-using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::TempDir;
 using planset::testsupport::WorkspaceLines;
 using planset::testsupport::WriteBytes;
@@ -258,9 +258,9 @@ void FrmEditTest::ControlsCaptionsAndScreenshot() {
   for (PathLabel* label : {b.lb1(), b.lb2()}) {
     QVERIFY(label->shownText() != label->text());
     QVERIFY(label->shownText().endsWith(".wor"));
-    QVERIFY2(label->fontMetrics().horizontalAdvance(label->shownText()) <=
-                 label->contentsRect().width(),
-             qPrintable(label->objectName()));
+    QVERIFY2(
+        label->fontMetrics().horizontalAdvance(label->shownText()) <= label->contentsRect().width(),
+        qPrintable(label->objectName()));
     QVERIFY(label->fontMetrics().height() <= label->contentsRect().height());
   }
   QTemporaryDir shots;  // the picture is this run's own
@@ -270,8 +270,8 @@ void FrmEditTest::ControlsCaptionsAndScreenshot() {
 
 void FrmEditTest::ActivationShowsTheLastZoomLine() {
   Bench b;
-  std::string path = Workspace(b.dir, "city.wor",
-                               {"    Zoom (5, 6) Units \"km\"", "    Zoom (0, 2000) Units \"m\" Off"});
+  std::string path = Workspace(
+      b.dir, "city.wor", {"    Zoom (5, 6) Units \"km\"", "    Zoom (0, 2000) Units \"m\" Off"});
   b.ShowWith(path);
   QCOMPARE(b.text1()->text(), QString("0"));
   QCOMPARE(b.text2()->text(), QString("2000"));
@@ -359,8 +359,9 @@ void FrmEditTest::SteppingAndRestore() {
 
 void FrmEditTest::ApplyingTwiceAlternates() {
   Bench b;
-  std::string path = Workspace(b.dir, "city.wor",
-                               {"    Zoom (0, 5) Units \"km\" Off", "    Zoom (0, 2000) Units \"m\" Off"});
+  std::string path =
+      Workspace(b.dir, "city.wor",
+                {"    Zoom (0, 5) Units \"km\" Off", "    Zoom (0, 2000) Units \"m\" Off"});
   b.ShowWith(path);
   ClickArrow(b.vs2(), false);
   // Нет to the question: nothing written, the caption stays.
@@ -383,7 +384,8 @@ void FrmEditTest::ApplyingTwiceAlternates() {
   QCOMPARE(b.command("Command3")->text(), kUnsetCaption);
   QCOMPARE(b.prompter.calls.size(), size_t(3));
   QCOMPARE(b.prompter.calls[2].title, std::string("OK"));
-  QCOMPARE(b.prompter.calls[2].text, std::string("Рабочий набор перезаписан! В наборе -2 растров."));
+  QCOMPARE(b.prompter.calls[2].text,
+           std::string("Рабочий набор перезаписан! В наборе -2 растров."));
   QVERIFY(!std::filesystem::exists(planset::testsupport::FsPath(b.dir.Path("city_.wor"))));
 
   b.prompter.Then(planset::Answer::kYes);
@@ -407,7 +409,8 @@ void FrmEditTest::ApplyingTwiceAlternates() {
   // gives the workspace the bytes the first rewrite left.
   b.prompter.Then(planset::Answer::kYes);
   planset::UndoLastOperation(b.prompter, planset::FileSystem::Default());
-  QCOMPARE(b.prompter.calls.back().text, std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
+  QCOMPARE(b.prompter.calls.back().text,
+           std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
   QCOMPARE(ReadBytes(path), onBytes);
 }
 

@@ -6,18 +6,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QHeaderView>
-#include <QScrollBar>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,15 +25,15 @@
 #include "core/paths.h"
 #include "forms/file_dialog_rules.h"
 #include "tests/support/counting_file_system.h"
-#include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/when_shown.h"
 #include "ui/directory_tree_model.h"
 
 using planset::DialogMode;
 using planset::FileSelection;
-using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::kStateWait;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::TempDir;
 using planset::testsupport::WriteBytes;
 using planset::ui::FrmFilDial;
@@ -67,7 +67,9 @@ std::string Root() {
 QString QtRoot() { return QDir::fromNativeSeparators(QString::fromStdString(Root())); }
 
 // A name in a directory, joined as the program joins them.
-std::string In(const std::string& dir, const std::string& name) { return planset::JoinPath(dir, name); }
+std::string In(const std::string& dir, const std::string& name) {
+  return planset::JoinPath(dir, name);
+}
 
 void MakeFiles(const TempDir& dir, std::initializer_list<const char*> names) {
   for (const char* n : names) WriteBytes(dir.Path(n), "x");
@@ -111,7 +113,9 @@ struct Bench {
   }
 
   // The directory the tree has as its current one, as the system writes it.
-  QString TreeDirectory() { return QDir::toNativeSeparators(model()->PathOf(tree()->currentIndex())); }
+  QString TreeDirectory() {
+    return QDir::toNativeSeparators(model()->PathOf(tree()->currentIndex()));
+  }
 
   planset::ui::DirectoryTreeModel* model() {
     return qobject_cast<planset::ui::DirectoryTreeModel*>(tree()->model());
@@ -295,9 +299,11 @@ void FrmFilDialTest::pathLabelFollowsDirectoryAndFocus() {
 // lands where the first did.
 void FrmFilDialTest::nothingAboveTheListMovesOnAClick() {
   TempDir dir;
-  std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path("Съёмка 2024 года, планшеты масштаба 1 к 500")));
+  std::filesystem::create_directory(
+      planset::testsupport::FsPath(dir.Path("Съёмка 2024 года, планшеты масштаба 1 к 500")));
   const std::string sub = dir.Path("Съёмка 2024 года, планшеты масштаба 1 к 500");
-  WriteBytes(In(sub, "6125-1456 лист А (после повторного сканирования, исправленный вариант).tif"), "x");
+  WriteBytes(In(sub, "6125-1456 лист А (после повторного сканирования, исправленный вариант).tif"),
+             "x");
   WriteBytes(In(sub, "1.tif"), "x");
   Bench b;
   QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
@@ -316,7 +322,8 @@ void FrmFilDialTest::nothingAboveTheListMovesOnAClick() {
   // The long name's end stands in the label (after an ellipsis when the
   // whole path does not fit its two lines); the whole path is its tooltip.
   QVERIFY(b.label()->text().endsWith(b.files()->item(1)->text().right(20)));
-  QCOMPARE(b.label()->toolTip().toStdString(), In(sub, "") + b.files()->item(1)->text().toStdString());
+  QCOMPARE(b.label()->toolTip().toStdString(),
+           In(sub, "") + b.files()->item(1)->text().toStdString());
   QCOMPARE(b.dialog.pathLabel(), In(sub, "") + b.files()->item(1)->text().toStdString());
   // The double click on the long name lands on it and confirms it.
   const int longRow = b.files()->item(0)->text().startsWith(QStringLiteral("6125")) ? 0 : 1;
@@ -326,8 +333,9 @@ void FrmFilDialTest::nothingAboveTheListMovesOnAClick() {
   QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
   QTRY_COMPARE(confirmed.count(), 1);
   QVERIFY(b.selection.confirmedPath.find("исправленный вариант).tif") != std::string::npos);
-  QCOMPARE(b.selection.NameFilReG,
-           std::string("6125-1456 лист А (после повторного сканирования, исправленный вариант).tif"));
+  QCOMPARE(
+      b.selection.NameFilReG,
+      std::string("6125-1456 лист А (после повторного сканирования, исправленный вариант).tif"));
 }
 
 void FrmFilDialTest::okRefusedBeforeTheFirstFileClick() {
@@ -543,7 +551,8 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   const std::string path = made != nullptr && *made != '\0' ? made : temp.path();
   if (path == temp.path()) {
     for (int i = 0; i < kRasters; ++i) {
-      std::ofstream(planset::testsupport::FsPath(temp.Path("r" + std::to_string(100000 + i) + ".tif")));
+      std::ofstream(
+          planset::testsupport::FsPath(temp.Path("r" + std::to_string(100000 + i) + ".tif")));
     }
     for (int i = 0; i < 50; ++i) {
       std::ofstream(planset::testsupport::FsPath(temp.Path("s" + std::to_string(i) + ".pcx")));
@@ -571,8 +580,9 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   // The tree shows the directory's one subdirectory, from the same listing.
   QTRY_VERIFY_WITH_TIMEOUT(!b.model()->listing(), kStateWait);
   QTRY_COMPARE_WITH_TIMEOUT(b.tree()->model()->rowCount(b.tree()->currentIndex()), 1, kStateWait);
-  QCOMPARE(b.tree()->currentIndex().model()->index(0, 0, b.tree()->currentIndex()).data().toString(),
-           QString("sub"));
+  QCOMPARE(
+      b.tree()->currentIndex().model()->index(0, 0, b.tree()->currentIndex()).data().toString(),
+      QString("sub"));
   const long levels = QDir::fromNativeSeparators(QString::fromStdString(path))
                           .split('/', Qt::SkipEmptyParts)
                           .size();
@@ -590,7 +600,8 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   b.filter()->setCurrentIndex(b.filter()->findText("*.tif"));
   b.Type(In(path, "r150000.tif"));
   QTRY_COMPARE_WITH_TIMEOUT(b.files()->count(), kRasters, kStateWait);
-  QTRY_COMPARE_WITH_TIMEOUT(b.label()->toolTip().toStdString(), In(path, "r150000.tif"), kStateWait);
+  QTRY_COMPARE_WITH_TIMEOUT(b.label()->toolTip().toStdString(), In(path, "r150000.tif"),
+                            kStateWait);
   QCOMPARE(b.files()->currentRow(), 50000);
   QVERIFY(b.selection.FileYes);
 
@@ -652,7 +663,8 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   QFETCH(Notice, notice);
   TempDir dir;
   MakeFiles(dir, {"top.tif"});
-  for (const char* d : {"a", "b", "c"}) std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path(d)));
+  for (const char* d : {"a", "b", "c"})
+    std::filesystem::create_directory(planset::testsupport::FsPath(dir.Path(d)));
   WriteBytes(dir.Path("b/in-b.tif"), "x");
   WriteBytes(dir.Path("c/in-c.tif"), "x");
   Bench b;
@@ -660,7 +672,8 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   b.GoTo(dir.Path("b"));
   QCOMPARE(Texts(b.files()), QStringList{"in-b.tif"});
   // Let the tree read the parent, whose entry "b" goes.
-  QTRY_COMPARE_WITH_TIMEOUT(b.tree()->model()->rowCount(b.tree()->currentIndex().parent()), 3, kStateWait);
+  QTRY_COMPARE_WITH_TIMEOUT(b.tree()->model()->rowCount(b.tree()->currentIndex().parent()), 3,
+                            kStateWait);
   QWidget elsewhere;  // another window of the system, where the folder is removed
   if (notice == Notice::kActivated) {
     elsewhere.show();
@@ -671,17 +684,22 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
   std::filesystem::remove_all(planset::testsupport::FsPath(dir.Path("b")));
   switch (notice) {
-    case Notice::kLookWhileOpen: break;
+    case Notice::kLookWhileOpen:
+      break;
     case Notice::kActivated:
       b.dialog.activateWindow();
       QTRY_VERIFY_WITH_TIMEOUT(b.dialog.isActiveWindow(), kStateWait);
       break;
-    case Notice::kFileClicked: b.Click(0); break;
-    case Notice::kOkPressed: QTest::mouseClick(b.ok(), Qt::LeftButton); break;
+    case Notice::kFileClicked:
+      b.Click(0);
+      break;
+    case Notice::kOkPressed:
+      QTest::mouseClick(b.ok(), Qt::LeftButton);
+      break;
   }
   // Not the neighbour "c", which the tree's current entry moves to.
-  QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(b.selection.directory), QString::fromStdString(dir.path()),
-                            kStateWait);
+  QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(b.selection.directory),
+                            QString::fromStdString(dir.path()), kStateWait);
   QCOMPARE(b.TreeDirectory().toStdString(), dir.path());
   QCOMPARE(Texts(b.files()), QStringList{"top.tif"});
   // The files chosen went with their directory: nothing is confirmed.
@@ -768,7 +786,8 @@ void FrmFilDialTest::pathBoxMovesTheTree() {
   QCOMPARE(Texts(b.files()), QStringList{"6123-1456.tif"});
   QCOMPARE(b.pathBox()->text().toStdString(), deep);
   // The long name widens the tree's column, which then scrolls sideways.
-  QTRY_VERIFY_WITH_TIMEOUT(b.tree()->header()->sectionSize(0) > b.tree()->viewport()->width(), kStateWait);
+  QTRY_VERIFY_WITH_TIMEOUT(b.tree()->header()->sectionSize(0) > b.tree()->viewport()->width(),
+                           kStateWait);
   QTRY_VERIFY_WITH_TIMEOUT(b.tree()->horizontalScrollBar()->maximum() > 0, kStateWait);
   // Its whole name in the tooltip of its entry in the tree.
   QCOMPARE(b.tree()->currentIndex().data(Qt::ToolTipRole).toString().toStdString(), deep);
@@ -850,17 +869,20 @@ void FrmFilDialTest::aFolderOnAnotherDriveShowsThatDrive() {
   const std::vector<VolumeInfo> system = FrmFilDial::MountedVolumes(planset::FileSystem::Default());
   std::string other;
   for (const VolumeInfo& v : system) {
-    const QString root = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(v.root)));
+    const QString root =
+        QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(v.root)));
     // A volume beside the temporary directories' one (a drive letter of
     // its own), not one mounted inside it.
-    if (v.ready && !root.startsWith(QtRoot()) && !QtRoot().startsWith(root) && QFileInfo(root).isDir()) {
+    if (v.ready && !root.startsWith(QtRoot()) && !QtRoot().startsWith(root) &&
+        QFileInfo(root).isDir()) {
       other = v.root;
       break;
     }
   }
   // On a system without drive letters every volume is mounted inside "/".
   if (other.empty()) QSKIP("no volume beside the temporary directories' one");
-  const QString otherRoot = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(other)));
+  const QString otherRoot =
+      QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(other)));
   const std::string file = config.Path("directories.txt");
   {
     Bench b(system);

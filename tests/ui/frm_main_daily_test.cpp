@@ -16,9 +16,9 @@
 #include "forms/settings_file.h"
 #include "tests/support/config_home.h"
 #include "tests/support/rasters.h"
+#include "tests/support/real_files.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/real_files.h"
 #include "ui/frm_main.h"
 #include "ui/path_label.h"
 
@@ -40,7 +40,8 @@ class FrmMainDailyTest : public QObject {
   std::unique_ptr<FrmMain> w_;
 
   void Start() {
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(),
+                                   planset::DirProgFor(dir_->path()));
     w_->SetSelectionDialog(dialog_.get());
     QCOMPARE(w_->LoadSettings("3.75"), planset::LoadOutcome::kReady);
     w_->show();
@@ -68,7 +69,8 @@ class FrmMainDailyTest : public QObject {
   QList<QRect> LowerHalf() {
     w_->layout()->activate();
     QList<QRect> out;
-    for (const char* name : {"CmdOk", "cmdShowFilDial", "Frame1", "Frame2", "Exit", "Command3", "Podsk"}) {
+    for (const char* name :
+         {"CmdOk", "cmdShowFilDial", "Frame1", "Frame2", "Exit", "Command3", "Podsk"}) {
       QWidget* widget = Find<QWidget>(name);
       out << QRect(widget->mapTo(w_.get(), QPoint(0, 0)), widget->size());
     }
@@ -80,7 +82,8 @@ class FrmMainDailyTest : public QObject {
   void init() {
     dir_ = std::make_unique<TempDir>();
     planset::testsupport::UseConfigHome(dir_->Path("conf"));
-    WriteBytes(dir_->Path("planset.cfg"), CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
+    WriteBytes(dir_->Path("planset.cfg"),
+               CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     prompter_ = std::make_unique<planset::testsupport::ScriptedPrompter>();
     dialog_ = std::make_unique<planset::testsupport::ScriptedSelectionDialog>();
   }
@@ -108,7 +111,8 @@ class FrmMainDailyTest : public QObject {
     QVERIFY(!Find<QLabel>("lblRasterNote")->text().isEmpty());
     QCOMPARE(LowerHalf(), before);
     Press();
-    QTRY_VERIFY(Find<QLabel>("lblRasterSize")->text().startsWith(QStringLiteral("Растр не прочитан")));
+    QTRY_VERIFY(
+        Find<QLabel>("lblRasterSize")->text().startsWith(QStringLiteral("Растр не прочитан")));
     QCOMPARE(LowerHalf(), before);
     Press();  // the end of the run: every note goes
     QTRY_COMPARE(Find<QLabel>("lblRasterSize")->text(), QString());
@@ -122,16 +126,20 @@ class FrmMainDailyTest : public QObject {
   void longRasterNameIsShownWhole_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("whole");  // the name fits the label's width
-    QTest::newRow("long name") << QStringLiteral("6125-1456 лист А (после повторного сканирования).pcx") << true;
+    QTest::newRow("long name") << QStringLiteral(
+                                      "6125-1456 лист А (после повторного сканирования).pcx")
+                               << true;
     QTest::newRow("very long name")
-        << QStringLiteral("6125-1456 лист А, исправленный после второй проверки границ планшета, сверенный с "
-                          "каталогом координат 2024 года (после повторного сканирования).pcx")
+        << QStringLiteral(
+               "6125-1456 лист А, исправленный после второй проверки границ планшета, сверенный с "
+               "каталогом координат 2024 года (после повторного сканирования).pcx")
         << false;
   }
   void longRasterNameIsShownWhole() {
     QFETCH(QString, name);
     QFETCH(bool, whole);
-    const std::string sub = dir_->Path("Архив съёмки 2024 года, планшеты масштаба 1 к 2000 после сверки");
+    const std::string sub =
+        dir_->Path("Архив съёмки 2024 года, планшеты масштаба 1 к 2000 после сверки");
     QVERIFY(planset::MakeDirectories(sub).ok());
     WriteBytes(planset::JoinPath(sub, name.toStdString()), PcxBytes(11811, 11811));
     Start();
@@ -149,11 +157,15 @@ class FrmMainDailyTest : public QObject {
     } else {
       // Both lines for the name: its start with the sheet's number, and its end.
       QVERIFY2(lines[0].startsWith(QStringLiteral("6125-1456 лист А,")), qPrintable(lines[0]));
-      QVERIFY2(lines[1].endsWith(QStringLiteral("(после повторного сканирования).pcx")), qPrintable(lines[1]));
-      for (const QString& line : lines) QVERIFY(label->fontMetrics().horizontalAdvance(line) <= width);
+      QVERIFY2(lines[1].endsWith(QStringLiteral("(после повторного сканирования).pcx")),
+               qPrintable(lines[1]));
+      for (const QString& line : lines)
+        QVERIFY(label->fontMetrics().horizontalAdvance(line) <= width);
     }
     QCOMPARE(label->toolTip(), QStringLiteral("Растровый файл. \n") + path);
-    QVERIFY(Find<QLabel>("lblFilRegName")->toolTip().endsWith(path.left(path.size() - 3) + QStringLiteral("TAB")));
+    QVERIFY(Find<QLabel>("lblFilRegName")
+                ->toolTip()
+                .endsWith(path.left(path.size() - 3) + QStringLiteral("TAB")));
   }
 
   // The pattern box: its syntax in the tooltip, a free tail, an edit tried
@@ -186,18 +198,22 @@ class FrmMainDailyTest : public QObject {
     fromName->setChecked(false);
     QCOMPARE(note->text(), QString());
     // Remembered with the other switches.
-    QVERIFY(ReadBytes(dir_->Path("conf/planset/raster.cfg")).find("NamePattern={x:m}_{y:m}") != std::string::npos);
+    QVERIFY(ReadBytes(dir_->Path("conf/planset/raster.cfg")).find("NamePattern={x:m}_{y:m}") !=
+            std::string::npos);
   }
 
   // Enter in a corner box and F5 press Регистрация; with "Следующий
   // планшет после регистрации" the corner moves on one sheet after each.
   void oneKeystrokeASheet_data() {
-    QTest::addColumn<QString>("key");  // "Enter" in a box, or "F5"
-    QTest::addColumn<int>("axis");     // -1: the next-sheet switch off; 0 по Y, 1 по X
+    QTest::addColumn<QString>("key");          // "Enter" in a box, or "F5"
+    QTest::addColumn<int>("axis");             // -1: the next-sheet switch off; 0 по Y, 1 по X
     QTest::addColumn<QStringList>("corners");  // X Y of each file written
-    QTest::newRow("Enter, corner stays") << "Enter" << -1 << QStringList{"6123000 1456000", "6123000 1456000"};
-    QTest::newRow("F5, next along Y") << "F5" << 0 << QStringList{"6123000 1456000", "6123000 1457000"};
-    QTest::newRow("Enter, next along X") << "Enter" << 1 << QStringList{"6123000 1456000", "6124000 1456000"};
+    QTest::newRow("Enter, corner stays")
+        << "Enter" << -1 << QStringList{"6123000 1456000", "6123000 1456000"};
+    QTest::newRow("F5, next along Y")
+        << "F5" << 0 << QStringList{"6123000 1456000", "6123000 1457000"};
+    QTest::newRow("Enter, next along X")
+        << "Enter" << 1 << QStringList{"6123000 1456000", "6124000 1456000"};
   }
   void oneKeystrokeASheet() {
     QFETCH(QString, key);
@@ -222,13 +238,15 @@ class FrmMainDailyTest : public QObject {
       const std::string tab = ReadBytes(dir_->Path(files[i]));
       const QStringList xy = corners[i].split(QLatin1Char(' '));
       // The lower-left control point: (Y,X) at (0, rows).
-      QVERIFY2(tab.find("(" + xy[1].toStdString() + "," + xy[0].toStdString() + ") (0,11811)") != std::string::npos,
+      QVERIFY2(tab.find("(" + xy[1].toStdString() + "," + xy[0].toStdString() + ") (0,11811)") !=
+                   std::string::npos,
                tab.c_str());
     }
     if (axis < 0) {
       // b on a's corner: the question names a.
       QCOMPARE(prompter_->calls[0].title, std::string("Сообщение о совпадении координат!"));
-      QVERIFY(prompter_->calls[0].text.find("Этот угол уже у растра " + dir_->Path("a.pcx")) != std::string::npos);
+      QVERIFY(prompter_->calls[0].text.find("Этот угол уже у растра " + dir_->Path("a.pcx")) !=
+              std::string::npos);
     }
     // The end of the run: the keys no longer press anything.
     QTRY_VERIFY(!Find<QPushButton>("CmdOk")->isEnabled());
@@ -250,16 +268,20 @@ class FrmMainDailyTest : public QObject {
   // sheet, one that cannot be read, a file of an earlier run; No writes
   // nothing and keeps the raster current.
   void questionsBeforeThePress_data() {
-    QTest::addColumn<QString>("raster");   // off.pcx, broken.pcx or ok.pcx
+    QTest::addColumn<QString>("raster");    // off.pcx, broken.pcx or ok.pcx
     QTest::addColumn<bool>("earlierFile");  // its TAB already on disk
     QTest::addColumn<QString>("title");     // the question expected; empty: none
     QTest::addColumn<int>("answer");
     QTest::newRow("off, Yes") << "off.pcx" << false << "Размер растра!" << int(Answer::kYes);
     QTest::newRow("off, No") << "off.pcx" << false << "Размер растра!" << int(Answer::kNo);
-    QTest::newRow("unreadable, No") << "broken.pcx" << false << "Размер растра!" << int(Answer::kNo);
-    QTest::newRow("unreadable, Yes") << "broken.pcx" << false << "Размер растра!" << int(Answer::kYes);
-    QTest::newRow("earlier file, No") << "ok.pcx" << true << "Файл регистрации уже есть!" << int(Answer::kNo);
-    QTest::newRow("earlier file, Yes") << "ok.pcx" << true << "Файл регистрации уже есть!" << int(Answer::kYes);
+    QTest::newRow("unreadable, No")
+        << "broken.pcx" << false << "Размер растра!" << int(Answer::kNo);
+    QTest::newRow("unreadable, Yes")
+        << "broken.pcx" << false << "Размер растра!" << int(Answer::kYes);
+    QTest::newRow("earlier file, No")
+        << "ok.pcx" << true << "Файл регистрации уже есть!" << int(Answer::kNo);
+    QTest::newRow("earlier file, Yes")
+        << "ok.pcx" << true << "Файл регистрации уже есть!" << int(Answer::kYes);
     QTest::newRow("nothing to ask") << "ok.pcx" << false << "" << int(Answer::kYes);
   }
   void questionsBeforeThePress() {
@@ -289,13 +311,16 @@ class FrmMainDailyTest : public QObject {
       QVERIFY(!prompter_->calls.empty());
       QCOMPARE(QString::fromStdString(prompter_->calls[0].title), title);
       QCOMPARE(prompter_->calls[0].buttons, planset::Buttons::kYesNo);
-      QVERIFY(QString::fromStdString(prompter_->calls[0].text).contains(raster.left(raster.size() - 4)));
+      QVERIFY(QString::fromStdString(prompter_->calls[0].text)
+                  .contains(raster.left(raster.size() - 4)));
     }
     const bool written = title.isEmpty() || answer == int(Answer::kYes);
     QCOMPARE(planset::PathExists(tab) && ReadBytes(tab) != "earlier", written);
     // No keeps the raster current, so that it can be put right.
     QCOMPARE(Find<QPushButton>("CmdOk")->isEnabled(), !written);
-    if (!written) QCOMPARE(Find<QLabel>("lblFileName")->text(), QString::fromStdString(dir_->Path(raster.toStdString())));
+    if (!written)
+      QCOMPARE(Find<QLabel>("lblFileName")->text(),
+               QString::fromStdString(dir_->Path(raster.toStdString())));
   }
 
   // Switched off (as at the first start) nothing more is asked: an

@@ -1,5 +1,6 @@
 // The main window driven through its real widgets, found by their names, with
 // a scripted Prompter and a prepared file selection in place of the dialog.
+#include <sys/stat.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,22 +19,21 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 
-#include "forms/about.h"
 #include "core/fs.h"
 #include "core/paths.h"
 #include "core/version.h"
+#include "forms/about.h"
 #include "forms/settings_file.h"
-#include "tests/support/when_shown.h"
+#include "tests/support/real_files.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/real_files.h"
+#include "tests/support/when_shown.h"
 #include "ui/coordinate_box.h"
 #include "ui/frm_main.h"
 #include "ui/help_window.h"
@@ -43,16 +43,15 @@ using planset::Buttons;
 using planset::DialogMode;
 using planset::FileSelection;
 using planset::Icon;
-using planset::testsupport::ScriptedPrompter;
-using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
+using planset::testsupport::kStateWait;
 using planset::testsupport::ReadBytes;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::TempDir;
 using planset::testsupport::WriteBytes;
 using planset::ui::FrmMain;
 
 namespace {
-
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -71,7 +70,8 @@ QPoint ArrowPoint(QScrollBar* bar, bool upper) {
   opt.upsideDown = false;
   if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
   const QRect r = bar->style()->subControlRect(
-      QStyle::CC_ScrollBar, &opt, upper ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine, bar);
+      QStyle::CC_ScrollBar, &opt, upper ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine,
+      bar);
   return r.center();
 }
 
@@ -93,7 +93,8 @@ class FrmMainTest : public QObject {
   // (the caller's QVERIFY then ends the test).
   [[nodiscard]] bool Start(const std::vector<std::string>& cfg = {}) {
     if (!cfg.empty()) WriteBytes(CfgPath(), CrLf(cfg));
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(),
+                                   planset::DirProgFor(dir_->path()));
     w_->SetSelectionDialog(dialog_.get());
     w_->SetHelpDirectories({dir_->Path("help")});
     if (w_->LoadSettings("3.75") != planset::LoadOutcome::kReady) {
@@ -164,7 +165,8 @@ class FrmMainTest : public QObject {
 
   void startsWithEveryControlAsDesigned() {
     QVERIFY(Start());
-    QCOMPARE(w_->windowTitle(), QStringLiteral("Регистрация растров в MapInfo. V") + QLatin1String(planset::kVersionText));
+    QCOMPARE(w_->windowTitle(), QStringLiteral("Регистрация растров в MapInfo. V") +
+                                    QLatin1String(planset::kVersionText));
     struct Caption {
       const char* name;
       const char* text;
@@ -175,7 +177,8 @@ class FrmMainTest : public QObject {
         {"Dpi200", "200 Dpi", "200 точек на дюйм (низкое разрешение)"},
         {"Dpi300", "300 Dpi", "300 точек на дюйм (среднее разрешение)"},
         {"Dpi600", "600 Dpi", "600 точек на дюйм (высокое разрешение - рекомендуется)"},
-        {"Dpi800", "800 Dpi", "800 точек на дюйм (очень высокое разрешение, большой размер файлов)"},
+        {"Dpi800", "800 Dpi",
+         "800 точек на дюйм (очень высокое разрешение, большой размер файлов)"},
         {"M1", "1:500", "В 1 см. 5 метров"},
         {"M2", "1:1 000", "В 1 см. 10 метров"},
         {"M3", "1:2 000", "В 1 см. 20 метров"},
@@ -230,8 +233,9 @@ class FrmMainTest : public QObject {
     }
     QCOMPARE(Box("X")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     QCOMPARE(Box("Dx")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    QCOMPARE(Get<QWidget>("Picture1")->toolTip(),
-             QStringLiteral("Щелчок левой кнопкой -Требования к растру, Правой - Меню \"Задачи\" "));
+    QCOMPARE(
+        Get<QWidget>("Picture1")->toolTip(),
+        QStringLiteral("Щелчок левой кнопкой -Требования к растру, Правой - Меню \"Задачи\" "));
 
     // The first run: 1:2 000 and 300 dpi from the recreated settings file.
     QVERIFY(Get<QRadioButton>("M3")->isChecked());
@@ -386,9 +390,12 @@ class FrmMainTest : public QObject {
     QCOMPARE(Text("lblFileName"), QStringLiteral("Нет выбранных растров!"));
     QCOMPARE(Text("lblFilRegName"), QStringLiteral("Не выбран растр!"));
     QVERIFY(!Get<QWidget>("CmdOk")->isEnabled());
-    QVERIFY(ReadBytes(dir_->Path("a.TAB")).find("(1456000,6123000) (0,11811)") != std::string::npos);
-    QVERIFY(ReadBytes(dir_->Path("b.TAB")).find("(1456000,6124000) (0,11811)") != std::string::npos);
-    QVERIFY(ReadBytes(dir_->Path("c.TAB")).find("(1457000,6124000) (0,11811)") != std::string::npos);
+    QVERIFY(ReadBytes(dir_->Path("a.TAB")).find("(1456000,6123000) (0,11811)") !=
+            std::string::npos);
+    QVERIFY(ReadBytes(dir_->Path("b.TAB")).find("(1456000,6124000) (0,11811)") !=
+            std::string::npos);
+    QVERIFY(ReadBytes(dir_->Path("c.TAB")).find("(1457000,6124000) (0,11811)") !=
+            std::string::npos);
     QVERIFY(ReadBytes(dir_->Path("a.TAB")).find("RasterStyle 4 1") != std::string::npos);
     QVERIFY(!planset::PathExists(dir_->Path("notes.TAB")));
 
@@ -414,10 +421,12 @@ class FrmMainTest : public QObject {
     QTest::newRow("1 no") << 1 << int(Answer::kNo) << false << "Зарегистрировано - 0 растров.";
     QTest::newRow("2 yes") << 2 << int(Answer::kYes) << true << "Зарегистрировано - 1 растров.";
     QTest::newRow("2 no") << 2 << int(Answer::kNo) << false << "Зарегистрировано - 0 растров.";
-    QTest::newRow("2 cancel") << 2 << int(Answer::kCancel) << true << "Зарегистрировано - 1 растров.";
+    QTest::newRow("2 cancel") << 2 << int(Answer::kCancel) << true
+                              << "Зарегистрировано - 1 растров.";
     QTest::newRow("3 yes") << 3 << int(Answer::kYes) << true << "Зарегистрировано - 1 растров.";
     QTest::newRow("3 no") << 3 << int(Answer::kNo) << false << "Зарегистрировано - 0 растров.";
-    QTest::newRow("3 cancel") << 3 << int(Answer::kCancel) << true << "Зарегистрировано - 1 растров.";
+    QTest::newRow("3 cancel") << 3 << int(Answer::kCancel) << true
+                              << "Зарегистрировано - 1 растров.";
   }
   void duplicateQuestions() {
     QFETCH(int, question);
@@ -447,7 +456,8 @@ class FrmMainTest : public QObject {
     if (answer == int(Answer::kCancel)) prompter_->Then(Answer::kYes);
     Click("CmdOk");
     QCOMPARE(prompter_->calls.front().title, std::string(titles[question]));
-    QCOMPARE(prompter_->calls.front().buttons, question == 1 ? Buttons::kYesNo : Buttons::kYesNoCancel);
+    QCOMPARE(prompter_->calls.front().buttons,
+             question == 1 ? Buttons::kYesNo : Buttons::kYesNoCancel);
 
     if (answer == int(Answer::kCancel)) {
       // The raster stays current; the corner is moved and pressed again.
@@ -585,14 +595,30 @@ class FrmMainTest : public QObject {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("result");
-    QTest::newRow("X letters comma blank") << "X" << "1a,2 Ж3" << "1.23";
-    QTest::newRow("X decimal comma") << "X" << "6123000,5" << "6123000.5";
-    QTest::newRow("Y decimal comma") << "Y" << "-1456000,25" << "-1456000.25";
-    QTest::newRow("Dx decimal comma") << "Dx" << "250,5" << "250.5";
-    QTest::newRow("X minus point") << "X" << "-12.5" << "-12.5";
-    QTest::newRow("Y minus") << "Y" << "-7e1" << "-71";
-    QTest::newRow("Dx no minus") << "Dx" << "-12.5" << "12.5";
-    QTest::newRow("Dy no plus") << "Dy" << "+3,5" << "3.5";
+    QTest::newRow("X letters comma blank") << "X"
+                                           << "1a,2 Ж3"
+                                           << "1.23";
+    QTest::newRow("X decimal comma") << "X"
+                                     << "6123000,5"
+                                     << "6123000.5";
+    QTest::newRow("Y decimal comma") << "Y"
+                                     << "-1456000,25"
+                                     << "-1456000.25";
+    QTest::newRow("Dx decimal comma") << "Dx"
+                                      << "250,5"
+                                      << "250.5";
+    QTest::newRow("X minus point") << "X"
+                                   << "-12.5"
+                                   << "-12.5";
+    QTest::newRow("Y minus") << "Y"
+                             << "-7e1"
+                             << "-71";
+    QTest::newRow("Dx no minus") << "Dx"
+                                 << "-12.5"
+                                 << "12.5";
+    QTest::newRow("Dy no plus") << "Dy"
+                                << "+3,5"
+                                << "3.5";
   }
   void keystrokeFilter() {
     QFETCH(QString, box);
@@ -617,7 +643,8 @@ class FrmMainTest : public QObject {
   void PasteFromMenu(QLineEdit* b) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), b->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(b, &event);
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr, kStateWait);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr,
+                             kStateWait);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QAction* paste = nullptr;
     for (QAction* a : menu->actions()) {
@@ -632,15 +659,31 @@ class FrmMainTest : public QObject {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("result");  // the box held "5", all of it selected
-    QTest::newRow("grouped, decimal comma") << "X" << "6 123 000,75" << "6123000.75";
+    QTest::newRow("grouped, decimal comma") << "X"
+                                            << "6 123 000,75"
+                                            << "6123000.75";
     QTest::newRow("no-break grouping") << "Y" << QStringLiteral("1\u00A0456\u00A0000") << "1456000";
-    QTest::newRow("negative corner") << "X" << "-1 250" << "-1250";
-    QTest::newRow("extent") << "Dx" << "250,5" << "250.5";
-    QTest::newRow("letters after it") << "X" << "6 123 000,75abc" << "5";
-    QTest::newRow("two decimal marks") << "X" << "6,123,000.75" << "5";
-    QTest::newRow("exponent") << "Y" << "1e5" << "5";
-    QTest::newRow("negative extent") << "Dy" << "-500" << "5";
-    QTest::newRow("nothing numeric") << "X" << "abc" << "5";
+    QTest::newRow("negative corner") << "X"
+                                     << "-1 250"
+                                     << "-1250";
+    QTest::newRow("extent") << "Dx"
+                            << "250,5"
+                            << "250.5";
+    QTest::newRow("letters after it") << "X"
+                                      << "6 123 000,75abc"
+                                      << "5";
+    QTest::newRow("two decimal marks") << "X"
+                                       << "6,123,000.75"
+                                       << "5";
+    QTest::newRow("exponent") << "Y"
+                              << "1e5"
+                              << "5";
+    QTest::newRow("negative extent") << "Dy"
+                                     << "-500"
+                                     << "5";
+    QTest::newRow("nothing numeric") << "X"
+                                     << "abc"
+                                     << "5";
   }
   void pasteTakesAWholePlainNumberOrNothing() {
     QFETCH(QString, box);
@@ -668,17 +711,25 @@ class FrmMainTest : public QObject {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("editable");
-    QTest::addColumn<QString>("result");     // the box held "5" with the cursor at its end
+    QTest::addColumn<QString>("result");  // the box held "5" with the cursor at its end
     QTest::addColumn<QString>("clipboardAfter");
     const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
-    QTest::newRow("Ctrl+V a number") << "6 123 000,75" << int(Qt::Key_V) << ctrl << true << "56123000.75"
-                                     << "6 123 000,75";
-    QTest::newRow("Shift+Insert a number") << "123" << int(Qt::Key_Insert) << shift << true << "5123" << "123";
-    QTest::newRow("Ctrl+V not a number") << "12abc" << int(Qt::Key_V) << ctrl << true << "5" << "12abc";
-    QTest::newRow("Ctrl+V read-only") << "123" << int(Qt::Key_V) << ctrl << false << "5" << "123";
-    QTest::newRow("Ctrl+A then Ctrl+C") << "x" << int(Qt::Key_C) << ctrl << true << "5" << "5";
-    QTest::newRow("Ctrl+C read-only") << "x" << int(Qt::Key_C) << ctrl << false << "5" << "5";
-    QTest::newRow("Ctrl+A then Ctrl+X") << "x" << int(Qt::Key_X) << ctrl << true << "200" << "5";
+    QTest::newRow("Ctrl+V a number")
+        << "6 123 000,75" << int(Qt::Key_V) << ctrl << true << "56123000.75"
+        << "6 123 000,75";
+    QTest::newRow("Shift+Insert a number")
+        << "123" << int(Qt::Key_Insert) << shift << true << "5123"
+        << "123";
+    QTest::newRow("Ctrl+V not a number") << "12abc" << int(Qt::Key_V) << ctrl << true << "5"
+                                         << "12abc";
+    QTest::newRow("Ctrl+V read-only") << "123" << int(Qt::Key_V) << ctrl << false << "5"
+                                      << "123";
+    QTest::newRow("Ctrl+A then Ctrl+C") << "x" << int(Qt::Key_C) << ctrl << true << "5"
+                                        << "5";
+    QTest::newRow("Ctrl+C read-only") << "x" << int(Qt::Key_C) << ctrl << false << "5"
+                                      << "5";
+    QTest::newRow("Ctrl+A then Ctrl+X") << "x" << int(Qt::Key_X) << ctrl << true << "200"
+                                        << "5";
   }
   void clipboardShortcutsDoWhatTheMenuSays() {
     QFETCH(QString, clipboard);
@@ -890,7 +941,8 @@ class FrmMainTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(zad->isVisible(), kStateWait);
     QCOMPARE(QApplication::activePopupWidget(), zad);
     PrepareSelection({"a.tif"}, {0});
-    QTest::mouseClick(zad, Qt::LeftButton, {}, zad->actionGeometry(Get<QAction>("Open_File_For_Reg")).center());
+    QTest::mouseClick(zad, Qt::LeftButton, {},
+                      zad->actionGeometry(Get<QAction>("Open_File_For_Reg")).center());
     QTRY_COMPARE_WITH_TIMEOUT(dialog_->runs, 1, kStateWait);
     QCOMPARE(Text("lblFileName"), Q(dir_->Path("a.tif")));
     QVERIFY(!zad->isVisible());
@@ -919,7 +971,8 @@ class FrmMainTest : public QObject {
     WriteBytes(dir_->Path("help/Planset.html"), "<html></html>");
     Get<QAction>("About")->trigger();
     QCOMPARE(Q(prompter_->calls.back().text).split(QLatin1Char('\r')).at(2).trimmed(),
-             QStringLiteral("Справка: ") + Q(planset::JoinPath(dir_->Path("help"), "Planset.html")) +
+             QStringLiteral("Справка: ") +
+                 Q(planset::JoinPath(dir_->Path("help"), "Planset.html")) +
                  QStringLiteral(" (меню \"Помощь\" - \"Содержание\")"));
   }
 
@@ -952,7 +1005,8 @@ class FrmMainTest : public QObject {
   void helpInTheSystemsProgramOrElseTheHelpWindow() {
     QVERIFY(Start());
     std::filesystem::create_directory(planset::testsupport::FsPath(dir_->Path("help")));
-    WriteBytes(dir_->Path("help/Planset.html"), "<html><body><a name=\"1000\"></a>Содержание</body></html>");
+    WriteBytes(dir_->Path("help/Planset.html"),
+               "<html><body><a name=\"1000\"></a>Содержание</body></html>");
     w_->SetHelpDirectories({dir_->Path("help")});
     struct Case {
       bool opens;         // the system's program takes the address
@@ -987,9 +1041,9 @@ class FrmMainTest : public QObject {
     QVERIFY(help != nullptr);
     QCOMPARE(help->browser()->source().toLocalFile().toStdString(), appDir + "/Planset.html");
     const QString text = help->browser()->toPlainText();
-    for (const char* topic : {"Регистрация растров в MapInfo", "Главное окно", "Выбор файлов",
-                              "Требования к растру", "Редактирование файлов регистрации",
-                              "Редактирование рабочих наборов", "planset.cfg"}) {
+    for (const char* topic :
+         {"Регистрация растров в MapInfo", "Главное окно", "Выбор файлов", "Требования к растру",
+          "Редактирование файлов регистрации", "Редактирование рабочих наборов", "planset.cfg"}) {
       QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
     }
     QTemporaryDir shots;  // the picture is this run's own

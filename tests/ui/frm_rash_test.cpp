@@ -1,6 +1,7 @@
 // The raster type window driven through its real widgets, found by their
 // names, with a scripted Prompter; runs rewrite real files in a temporary
 // directory.
+#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,23 +10,22 @@
 #include <QTest>
 #include <functional>
 #include <memory>
-#include <sys/stat.h>
 
 #include "core/version.h"
+#include "forms/about.h"
 #include "forms/run_undo.h"
 #include "tests/support/scripted.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "ui/frm_rash.h"
-#include "forms/about.h"
 
 using planset::Answer;
 using planset::Buttons;
 using planset::Icon;
 using planset::RunEnd;
-using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::TempDir;
 using planset::testsupport::WriteBytes;
 using planset::ui::FrmRash;
@@ -89,7 +89,8 @@ class FrmRashTest : public QObject {
   void init() {
     prompter_ = std::make_unique<ProbingPrompter>();
     mainShown_ = 0;
-    w_ = std::make_unique<FrmRash>(*prompter_, planset::FileSystem::Default(), [this] { ++mainShown_; });
+    w_ = std::make_unique<FrmRash>(*prompter_, planset::FileSystem::Default(),
+                                   [this] { ++mainShown_; });
     w_->setObjectName("frmRash");
   }
   void cleanup() {
@@ -121,10 +122,16 @@ void FrmRashTest::LayoutCaptionsAndTooltips() {
   QCOMPARE(frame->palette().color(QPalette::WindowText), QColor(0, 0, 192));
   QCOMPARE(Get<QWidget>("Tif")->palette().color(QPalette::WindowText),
            w_->palette().color(QPalette::WindowText));
-  const std::pair<const char*, const char*> captions[] = {
-      {"Tif", "Tif"},     {"Pcx", "Pcx"},     {"Option1", "Bmp"},        {"Option2", "Gif"},
-      {"Option3", "Jpg"}, {"Option4", "Tga"}, {"Ch1", "Прозрачный растр"}, {"Command3", "Сброс"},
-      {"Command2", "Отмена"}, {"Command1", "Установить"}};
+  const std::pair<const char*, const char*> captions[] = {{"Tif", "Tif"},
+                                                          {"Pcx", "Pcx"},
+                                                          {"Option1", "Bmp"},
+                                                          {"Option2", "Gif"},
+                                                          {"Option3", "Jpg"},
+                                                          {"Option4", "Tga"},
+                                                          {"Ch1", "Прозрачный растр"},
+                                                          {"Command3", "Сброс"},
+                                                          {"Command2", "Отмена"},
+                                                          {"Command1", "Установить"}};
   for (const auto& [name, caption] : captions) {
     auto* button = Get<QAbstractButton>(name);
     QCOMPARE(button->text(), QString(caption));
@@ -271,8 +278,9 @@ void FrmRashTest::ImageShowsAbout() {
   QCOMPARE(call.icon, Icon::kInformation);
   QCOMPARE(call.buttons, Buttons::kOk);
   // No invented contact: the version, the licence, where the help is.
-  QCOMPARE(call.text, std::string("Регистрация растров в MapInfo. Версия ") + planset::kVersionText +
-                          "\rЛицензия: " + planset::LicenceText() + "\r" + planset::HelpLocationLine(""));
+  QCOMPARE(call.text, std::string("Регистрация растров в MapInfo. Версия ") +
+                          planset::kVersionText + "\rЛицензия: " + planset::LicenceText() + "\r" +
+                          planset::HelpLocationLine(""));
   QVERIFY(call.text.find('@') == std::string::npos);
   QVERIFY(w_->isVisible());
 }
@@ -308,7 +316,8 @@ void FrmRashTest::RunRewritesAndHandsBackToTheMainWindow() {
 
   QCOMPARE(prompter_->calls.size(), size_t(3));
   QCOMPARE(prompter_->calls[0].title, std::string("Подтверждение"));
-  QCOMPARE(prompter_->calls[0].text, std::string("Установить у 3 файлов тип растра: JPG, прозрачный?"));
+  QCOMPARE(prompter_->calls[0].text,
+           std::string("Установить у 3 файлов тип растра: JPG, прозрачный?"));
   QCOMPARE(prompter_->calls[0].icon, Icon::kQuestion);
   QCOMPARE(prompter_->calls[0].buttons, Buttons::kYesNoDefaultNo);
   QCOMPARE(prompter_->calls[1].title, std::string("Сообщение об ошибке!"));
@@ -330,7 +339,8 @@ void FrmRashTest::RunRewritesAndHandsBackToTheMainWindow() {
   // The run was journalled: its undo gives both files their bytes back.
   prompter_->Then(Answer::kYes);
   planset::UndoLastOperation(*prompter_, planset::FileSystem::Default());
-  QCOMPARE(prompter_->calls.back().text, std::string("Восстановлено файлов - 2\rОставлено файлов - 0"));
+  QCOMPARE(prompter_->calls.back().text,
+           std::string("Восстановлено файлов - 2\rОставлено файлов - 0"));
   QCOMPARE(ReadBytes(a), CrLf(TabFor("a.tif")));
   QCOMPARE(ReadBytes(b), CrLf(TabFor("b.TIF")));
   QCOMPARE(ReadBytes(other), otherBefore);
@@ -352,7 +362,8 @@ void FrmRashTest::StoppedRunKeepsTheWindowOpen() {
   Click("Command1");
   QCOMPARE(w_->lastRun().end, RunEnd::kStopped);
   QCOMPARE(prompter_->calls.size(), size_t(2));
-  QCOMPARE(prompter_->calls[0].text, std::string("Установить у 2 файлов тип растра: BMP, непрозрачный?"));
+  QCOMPARE(prompter_->calls[0].text,
+           std::string("Установить у 2 файлов тип растра: BMP, непрозрачный?"));
   QCOMPARE(prompter_->calls[1].title, std::string("Ошибка записи на диск!"));
   QCOMPARE(prompter_->calls[1].text, std::string("Снимите с файлов атрибут < Только чтение >"));
   QVERIFY(w_->isVisible());

@@ -2,20 +2,20 @@
 // the main window's menu, the problem list, selection from the list and from
 // the map, cancel while loading, and the picture saved.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QGraphicsScene>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QApplication>
-#include <QPushButton>
 #include <QTest>
 #include <QToolTip>
-#include <QHelpEvent>
-#include <QGraphicsScene>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -27,27 +27,25 @@
 #endif
 
 #include "core/paths.h"
-#include "tests/support/config_home.h"
-#include "tests/support/when_shown.h"
-#include "tests/support/scripted.h"
 #include "tests/support/archive_fixture.h"
+#include "tests/support/config_home.h"
+#include "tests/support/scripted.h"
 #include "tests/support/tab_fixtures.h"
+#include "tests/support/when_shown.h"
 #include "ui/frm_main.h"
 #include "ui/frm_sheet_map.h"
 #include "ui/help_window.h"
 #include "ui/sheet_map_view.h"
 
 using planset::JoinPath;
+using planset::testsupport::kStateWait;
 using planset::testsupport::ScriptedFileDialog;
 using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::ScriptedSelectionDialog;
-using planset::testsupport::kStateWait;
 using planset::testsupport::TempDir;
 using planset::ui::FrmMain;
 using planset::ui::FrmSheetMap;
 using planset::ui::SheetMapView;
-
-
 
 class FrmSheetMapTest : public QObject {
   Q_OBJECT
@@ -97,7 +95,8 @@ class FrmSheetMapTest : public QObject {
     planset::testsupport::UseConfigHome(dir_->Path("conf"));
     prompter_ = std::make_unique<ScriptedPrompter>();
     saveDialog_ = std::make_unique<ScriptedFileDialog>();
-    map_ = std::make_unique<FrmSheetMap>(*prompter_, planset::FileSystem::Default(), *saveDialog_, [] { return std::nullopt; });
+    map_ = std::make_unique<FrmSheetMap>(*prompter_, planset::FileSystem::Default(), *saveDialog_,
+                                         [] { return std::nullopt; });
     map_->resize(1000, 640);
     map_->show();
     QVERIFY(QTest::qWaitForWindowExposed(map_.get()));
@@ -142,9 +141,10 @@ class FrmSheetMapTest : public QObject {
     auto* list = Find<QListWidget>("lstProblems");
     QCOMPARE(list->count(), 9);
     QCOMPARE(list->item(5)->text(),
-             QString::fromStdString("Перекрытие 62500 кв.м: " + JoinPath(archive_, "m1000.TAB") + " и " +
-                                    JoinPath(archive_, "s00.TAB")));
-    QCOMPARE(Find<QLabel>("lblSummary")->text(), QString("Файлов регистрации: 15, планшетов: 14, замечаний: 9."));
+             QString::fromStdString("Перекрытие 62500 кв.м: " + JoinPath(archive_, "m1000.TAB") +
+                                    " и " + JoinPath(archive_, "s00.TAB")));
+    QCOMPARE(Find<QLabel>("lblSummary")->text(),
+             QString("Файлов регистрации: 15, планшетов: 14, замечаний: 9."));
     QVERIFY(Find<QPushButton>("cmdSave")->isEnabled());
     QVERIFY(!Find<QProgressBar>("prgLoad")->isVisible());
   }
@@ -155,7 +155,9 @@ class FrmSheetMapTest : public QObject {
     list->setCurrentRow(1);  // the raster in another letter case
     QCOMPARE(map_->currentSheet(), std::optional<size_t>(SheetIndex("s21.TAB")));
     const QString files = Find<QLabel>("lblFiles")->text();
-    QVERIFY2(files.contains(QString::fromStdString("Файл регистрации: " + JoinPath(archive_, "s21.TAB"))), qPrintable(files));
+    QVERIFY2(files.contains(
+                 QString::fromStdString("Файл регистрации: " + JoinPath(archive_, "s21.TAB"))),
+             qPrintable(files));
     QVERIFY(files.contains(QString::fromStdString("Растр: " + JoinPath(archive_, "s21.tif"))));
     QVERIFY(files.contains("растр в другом регистре"));
     // A gap has no sheet: the entry shows the cell.
@@ -187,12 +189,13 @@ class FrmSheetMapTest : public QObject {
   void cancelWhileLoadingKeepsTheWindowResponsive() {
     // A check that does not end before it is told to.
     std::atomic<bool> started{false};
-    map_->SetLoader([&](const planset::archive::CheckRequest& r, const planset::archive::CheckControl& c) {
-      started = true;
-      while (!c.cancel->load()) std::this_thread::yield();
-      planset::RunContext context(planset::FileSystem::Default());
-      return planset::archive::CheckArchive(context, r, c);
-    });
+    map_->SetLoader(
+        [&](const planset::archive::CheckRequest& r, const planset::archive::CheckControl& c) {
+          started = true;
+          while (!c.cancel->load()) std::this_thread::yield();
+          planset::RunContext context(planset::FileSystem::Default());
+          return planset::archive::CheckArchive(context, r, c);
+        });
     Find<QLineEdit>("txtPath")->setText(QString::fromStdString(archive_));
     QTest::mouseClick(Find<QPushButton>("cmdLoad"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(started.load(), kStateWait);
@@ -222,8 +225,10 @@ class FrmSheetMapTest : public QObject {
     const std::string png = planset::testsupport::ReadBytes(dir_->Path("map.png"));
     QVERIFY(png.rfind("\x89PNG", 0) == 0);
     QImage image;
-    QVERIFY(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size())));
-    QCOMPARE(std::max(image.width(), image.height() - SheetMapView::kLegendHeight), 3000);  // the map, then its legend
+    QVERIFY(image.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                               static_cast<int>(png.size())));
+    QCOMPARE(std::max(image.width(), image.height() - SheetMapView::kLegendHeight),
+             3000);  // the map, then its legend
     const std::string svg = planset::testsupport::ReadBytes(dir_->Path("map.SVG"));
     QVERIFY(svg.find("<svg") != std::string::npos);
     QVERIFY(svg.find("s00.tif") != std::string::npos);  // the names are drawn
@@ -253,7 +258,8 @@ class FrmSheetMapTest : public QObject {
         {"an earlier picture", "not a picture yet", false, true},
     };
     for (const Case& c : cases) {
-      const std::string file = dir_->Path(std::string("kept-") + std::to_string(&c - cases) + ".png");
+      const std::string file =
+          dir_->Path(std::string("kept-") + std::to_string(&c - cases) + ".png");
       planset::testsupport::WriteBytes(file, c.bytes);
       std::string chosen = file;
       if (c.link) {
@@ -284,7 +290,8 @@ class FrmSheetMapTest : public QObject {
     }
     // Nothing was left beside the files: no copy of a refused picture.
     size_t entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(planset::testsupport::FsPath(dir_->path()))) {
+    for (const auto& e :
+         std::filesystem::directory_iterator(planset::testsupport::FsPath(dir_->path()))) {
       const std::string name = e.path().filename().string();
       QVERIFY2(name.find(".tmp") == std::string::npos, name.c_str());
       ++entries;
@@ -345,9 +352,11 @@ class FrmSheetMapTest : public QObject {
         if (c.saturation() > 80) ++coloured;
       }
     }
-    QVERIFY2(dark > 500 && coloured > 500, qPrintable(QStringLiteral("%1 %2").arg(dark).arg(coloured)));
+    QVERIFY2(dark > 500 && coloured > 500,
+             qPrintable(QStringLiteral("%1 %2").arg(dark).arg(coloured)));
     const std::string svg = planset::testsupport::ReadBytes(dir_->Path("map.svg"));
-    for (const char* word : {"без замечаний", "два планшета в одном месте", "пропуск в сетке", " м<"}) {
+    for (const char* word :
+         {"без замечаний", "два планшета в одном месте", "пропуск в сетке", " м<"}) {
       QVERIFY2(svg.find(word) != std::string::npos, word);
     }
   }
@@ -366,7 +375,8 @@ class FrmSheetMapTest : public QObject {
     QVERIFY(view->viewport()->rect().contains(at));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(map_->currentSheet(), std::optional<size_t>(s01));
-    QCOMPARE(QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()), before);
+    QCOMPARE(QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()),
+             before);
     QCOMPARE(view->SheetCentre(s01), at);
   }
 
@@ -377,20 +387,21 @@ class FrmSheetMapTest : public QObject {
     LoadArchive();
     auto* view = Find<SheetMapView>("mapView");
     const auto& report = *map_->report();
-    const qsizetype gaps = std::count_if(report.problems.begin(), report.problems.end(), [](const auto& p) {
-      return p.kind == planset::archive::ProblemKind::kGap;
-    });
+    const qsizetype gaps =
+        std::count_if(report.problems.begin(), report.problems.end(),
+                      [](const auto& p) { return p.kind == planset::archive::ProblemKind::kGap; });
     QVERIFY(gaps > 0);
     QVERIFY(report.sheets.size() > 10);
     QCOMPARE(view->scene()->items().size(), 1 + gaps);
     auto* list = Find<QListWidget>("lstProblems");
     QCOMPARE(static_cast<size_t>(list->count()), report.problems.size());
     for (int k = 0; k < list->count(); ++k) {
-      QCOMPARE(list->item(k)->text(),
-               QString::fromStdString(planset::archive::ProblemText(report, report.problems[static_cast<size_t>(k)])));
+      QCOMPARE(list->item(k)->text(), QString::fromStdString(planset::archive::ProblemText(
+                                          report, report.problems[static_cast<size_t>(k)])));
     }
     const size_t s12 = SheetIndex("s12.TAB");
-    QHelpEvent tip(QEvent::ToolTip, view->SheetCentre(s12), view->viewport()->mapToGlobal(view->SheetCentre(s12)));
+    QHelpEvent tip(QEvent::ToolTip, view->SheetCentre(s12),
+                   view->viewport()->mapToGlobal(view->SheetCentre(s12)));
     QApplication::sendEvent(view->viewport(), &tip);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QString::fromStdString(report.sheets[s12].tabPath));
@@ -418,7 +429,8 @@ class FrmSheetMapTest : public QObject {
       QCOMPARE(pic.bounds[i], QRectF(250.0 * static_cast<double>(i / 2), -250, 250, 250));
       QVERIFY(pic.upright[i]);
       QCOMPARE(pic.fills[i], 0);
-      QCOMPARE(pic.names[i], i % 2 == 0 ? QString() : QString("r%1.tif\nr%2.tif").arg(i - 1).arg(i));
+      QCOMPARE(pic.names[i],
+               i % 2 == 0 ? QString() : QString("r%1.tif\nr%2.tif").arg(i - 1).arg(i));
     }
     QCOMPARE(pic.all, QRectF(0, -250, 250.0 * static_cast<double>(n / 2), 250));
   }
@@ -442,9 +454,12 @@ class FrmSheetMapTest : public QObject {
       map_->SelectSheet(SheetIndex(clicked));
       const QString files = Find<QLabel>("lblFiles")->text();
       for (const char* tab : {"s23.TAB", "dup.TAB"}) {
-        QVERIFY2(files.contains(QString::fromStdString("Файл регистрации: " + planset::JoinPath(archive_, tab))), qPrintable(files));
+        QVERIFY2(files.contains(QString::fromStdString("Файл регистрации: " +
+                                                       planset::JoinPath(archive_, tab))),
+                 qPrintable(files));
       }
-      QVERIFY(files.startsWith(QString::fromStdString("Файл регистрации: " + planset::JoinPath(archive_, clicked))));
+      QVERIFY(files.startsWith(
+          QString::fromStdString("Файл регистрации: " + planset::JoinPath(archive_, clicked))));
     }
   }
 
@@ -454,12 +469,13 @@ class FrmSheetMapTest : public QObject {
     LoadArchive();
     QCOMPARE(map_->windowTitle(), QString::fromStdString("Карта планшетов - " + archive_));
     std::atomic<bool> started{false};
-    map_->SetLoader([&](const planset::archive::CheckRequest& r, const planset::archive::CheckControl& c) {
-      started = true;
-      while (!c.cancel->load()) std::this_thread::yield();
-      planset::RunContext context(planset::FileSystem::Default());
-      return planset::archive::CheckArchive(context, r, c);
-    });
+    map_->SetLoader(
+        [&](const planset::archive::CheckRequest& r, const planset::archive::CheckControl& c) {
+          started = true;
+          while (!c.cancel->load()) std::this_thread::yield();
+          planset::RunContext context(planset::FileSystem::Default());
+          return planset::archive::CheckArchive(context, r, c);
+        });
     Find<QLineEdit>("txtPath")->setText(QString::fromStdString(dir_->path()));
     QTest::mouseClick(Find<QPushButton>("cmdLoad"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(started.load(), kStateWait);
@@ -487,7 +503,8 @@ class FrmSheetMapTest : public QObject {
     QVERIFY2(x > s.cornerX && x < s.cornerX + s.dx && y > s.cornerY && y < s.cornerY + s.dy,
              qPrintable(pointer->text()));
     // A window of the next start offers the archive shown last.
-    FrmSheetMap next(*prompter_, planset::FileSystem::Default(), *saveDialog_, [] { return std::nullopt; });
+    FrmSheetMap next(*prompter_, planset::FileSystem::Default(), *saveDialog_,
+                     [] { return std::nullopt; });
     QCOMPARE(next.findChild<QLineEdit*>("txtPath")->text(), QString::fromStdString(archive_));
   }
 
@@ -499,7 +516,8 @@ class FrmSheetMapTest : public QObject {
     FrmMain main(prompter, planset::FileSystem::Default(), dir_->Path("planset.cfg"));
     main.SetHelpDirectories({dir_->Path("help")});
     std::filesystem::create_directory(planset::testsupport::FsPath(dir_->Path("help")));
-    planset::testsupport::WriteBytes(dir_->Path("help/Planset.html"), "<html><body><a name=\"1000\"></a>x</body></html>");
+    planset::testsupport::WriteBytes(dir_->Path("help/Planset.html"),
+                                     "<html><body><a name=\"1000\"></a>x</body></html>");
     struct ActivatingSave : ScriptedFileDialog {
       QWidget* owner = nullptr;
       std::string Save(const std::string& title, const std::string& filter) override {
@@ -516,7 +534,8 @@ class FrmSheetMapTest : public QObject {
     FrmSheetMap* map = main.sheetMap();
     QVERIFY(QTest::qWaitForWindowExposed(map));
     const QRect area = map->screen()->availableGeometry();
-    QVERIFY2(area.contains(map->frameGeometry()), qPrintable(QStringLiteral("%1x%2").arg(map->width()).arg(map->height())));
+    QVERIFY2(area.contains(map->frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(map->width()).arg(map->height())));
     main.findChild<QAction*>("Sod")->trigger();
     QVERIFY(main.helpWindow() != nullptr);
     QVERIFY(area.contains(main.helpWindow()->frameGeometry()));

@@ -34,7 +34,8 @@ QStringList Listed(QFileDialog& dialog) {
   if (view == nullptr) return names;
   QAbstractItemModel* model = view->model();
   const QModelIndex root = view->rootIndex();
-  for (int i = 0; i < model->rowCount(root); ++i) names << model->index(i, 0, root).data().toString();
+  for (int i = 0; i < model->rowCount(root); ++i)
+    names << model->index(i, 0, root).data().toString();
   names.sort();
   return names;
 }
@@ -70,10 +71,11 @@ class QtFileDialogTest : public QObject {
       QVERIFY(name != nullptr);
       name->setText(QStringLiteral("\"c.Tab\" \"A.TAB\""));
       // The dialog's own list is in Qt's form ("/" on every system).
-      QTRY_COMPARE_WITH_TIMEOUT(d.selectedFiles(),
-                                (QStringList{QDir::fromNativeSeparators(QString::fromStdString(dir.Path("c.Tab"))),
-                                             QDir::fromNativeSeparators(QString::fromStdString(dir.Path("A.TAB")))}),
-                                kStateWait);
+      QTRY_COMPARE_WITH_TIMEOUT(
+          d.selectedFiles(),
+          (QStringList{QDir::fromNativeSeparators(QString::fromStdString(dir.Path("c.Tab"))),
+                       QDir::fromNativeSeparators(QString::fromStdString(dir.Path("A.TAB")))}),
+          kStateWait);
       static_cast<QDialog&>(d).accept();  // the dialog's own OK
     });
     const auto paths = dialogs.Open("Файлы регистрации", "Файлы MapInfo(*.Tab) |*.Tab", true);
@@ -104,9 +106,10 @@ class QtFileDialogTest : public QObject {
       auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       QVERIFY(name != nullptr);
       name->setText(QStringLiteral("catalog.txt"));
-      QTRY_COMPARE_WITH_TIMEOUT(d.selectedFiles(),
-                                QStringList{QDir::fromNativeSeparators(QString::fromStdString(dir.Path("catalog.txt")))},
-                                kStateWait);
+      QTRY_COMPARE_WITH_TIMEOUT(
+          d.selectedFiles(),
+          QStringList{QDir::fromNativeSeparators(QString::fromStdString(dir.Path("catalog.txt")))},
+          kStateWait);
       static_cast<QDialog&>(d).accept();  // the dialog's own OK
     });
     QCOMPARE(dialogs.Save("Каталог", "Текст (*.txt)|*.txt"), dir.Path("catalog.txt"));
@@ -127,7 +130,8 @@ class QtFileDialogTest : public QObject {
     QTest::newRow("txt") << QStringLiteral("каталог") << 0 << QStringLiteral("каталог.txt");
     QTest::newRow("doc") << QStringLiteral("каталог") << 1 << QStringLiteral("каталог.doc");
     QTest::newRow("all files") << QStringLiteral("каталог") << 2 << QStringLiteral("каталог");
-    QTest::newRow("own extension") << QStringLiteral("каталог.csv") << 0 << QStringLiteral("каталог.csv");
+    QTest::newRow("own extension")
+        << QStringLiteral("каталог.csv") << 0 << QStringLiteral("каталог.csv");
   }
   void aNameWithoutExtensionGetsTheChosenFilters() {
     QFETCH(QString, typed);
@@ -136,7 +140,8 @@ class QtFileDialogTest : public QObject {
     TempDir dir;
     QtFileDialog dialogs;
     // The dialog's own list is in Qt's form ("/" on every system).
-    const QString whole = QDir::fromNativeSeparators(QString::fromStdString(dir.Path(typed.toStdString())));
+    const QString whole =
+        QDir::fromNativeSeparators(QString::fromStdString(dir.Path(typed.toStdString())));
     WhenOpen([&](QFileDialog& d) {
       // As above: the name typed in the name box, OK once the dialog has it.
       d.setDirectory(QString::fromStdString(dir.path()));
@@ -147,9 +152,10 @@ class QtFileDialogTest : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(d.selectedFiles(), QStringList{whole}, kStateWait);
       static_cast<QDialog&>(d).accept();
     });
-    QCOMPARE(QString::fromStdString(dialogs.Save(
-                 "Каталог", "Текстовые (*.txt) |*.Txt|Текстовые (*.doc) |*.doc|Все файлы (*.*) |*.*")),
-             QString::fromStdString(dir.Path(saved.toStdString())));
+    QCOMPARE(
+        QString::fromStdString(dialogs.Save(
+            "Каталог", "Текстовые (*.txt) |*.Txt|Текстовые (*.doc) |*.doc|Все файлы (*.*) |*.*")),
+        QString::fromStdString(dir.Path(saved.toStdString())));
   }
 };
 

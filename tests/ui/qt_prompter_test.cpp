@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -58,7 +58,8 @@ class QtPrompterTest : public QObject {
         {Buttons::kYesNoDefaultNo, {"Да", "Нет"}, Answer::kNo, "Нет"},
     };
     for (const auto& c : cases) {
-      std::unique_ptr<QMessageBox> box(QtPrompter::Build("t", "x", Icon::kNone, c.buttons, nullptr));
+      std::unique_ptr<QMessageBox> box(
+          QtPrompter::Build("t", "x", Icon::kNone, c.buttons, nullptr));
       box->show();  // lays the buttons out in their final order
       QStringList shown;
       QList<QAbstractButton*> ordered = box->buttons();
@@ -77,23 +78,26 @@ class QtPrompterTest : public QObject {
       Icon icon;
       QMessageBox::Icon shown;
     } cases[] = {
-        {Icon::kNone, QMessageBox::NoIcon},         {Icon::kInformation, QMessageBox::Information},
-        {Icon::kQuestion, QMessageBox::Question},   {Icon::kExclamation, QMessageBox::Warning},
+        {Icon::kNone, QMessageBox::NoIcon},       {Icon::kInformation, QMessageBox::Information},
+        {Icon::kQuestion, QMessageBox::Question}, {Icon::kExclamation, QMessageBox::Warning},
         {Icon::kError, QMessageBox::Critical},
     };
     for (const auto& c : cases) {
-      std::unique_ptr<QMessageBox> box(QtPrompter::Build("Конец регистрации!", "a", c.icon, Buttons::kOk, nullptr));
+      std::unique_ptr<QMessageBox> box(
+          QtPrompter::Build("Конец регистрации!", "a", c.icon, Buttons::kOk, nullptr));
       QCOMPARE(box->icon(), c.shown);
       QCOMPARE(box->windowTitle(), QStringLiteral("Конец регистрации!"));
     }
     // CR alone and CR LF break lines; indents and runs of blanks stay; the
     // text is plain, so markup shows as written.
-    std::unique_ptr<QMessageBox> box(QtPrompter::Build(
-        "t", "<b>Версия</b>\r        Первая\r\n         Вторая  строка", Icon::kNone, Buttons::kOk, nullptr));
+    std::unique_ptr<QMessageBox> box(
+        QtPrompter::Build("t", "<b>Версия</b>\r        Первая\r\n         Вторая  строка",
+                          Icon::kNone, Buttons::kOk, nullptr));
     QCOMPARE(box->textFormat(), Qt::PlainText);
     const QString nbsp(QChar(0xA0));
-    QCOMPARE(box->text(), QStringLiteral("<b>Версия</b>\n") + nbsp.repeated(8) + QStringLiteral("Первая\n") +
-                              nbsp.repeated(9) + QStringLiteral("Вторая") + nbsp.repeated(2) +
+    QCOMPARE(box->text(), QStringLiteral("<b>Версия</b>\n") + nbsp.repeated(8) +
+                              QStringLiteral("Первая\n") + nbsp.repeated(9) +
+                              QStringLiteral("Вторая") + nbsp.repeated(2) +
                               QStringLiteral("строка"));
   }
 
@@ -102,8 +106,8 @@ class QtPrompterTest : public QObject {
         "В РЕГИОНАЛЬНЫХ настройках WINDOWS разделителем целой\r\n"
         "и дробной  части  чисел установлена запятая.    Измените на\r\n" +
         std::string(30, ' ') + "десятичную точку!";
-    std::unique_ptr<QMessageBox> box(QtPrompter::Build("Измените установки!", text, Icon::kError,
-                                                       Buttons::kOk, nullptr));
+    std::unique_ptr<QMessageBox> box(
+        QtPrompter::Build("Измените установки!", text, Icon::kError, Buttons::kOk, nullptr));
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -112,7 +116,8 @@ class QtPrompterTest : public QObject {
     // (the last line without the leading below it, which some fonts have).
     const QFontMetrics fm = label->fontMetrics();
     const int lineHeight = fm.lineSpacing();
-    QVERIFY2(label->height() >= 2 * lineHeight + fm.height(), qPrintable(QString::number(label->height())));
+    QVERIFY2(label->height() >= 2 * lineHeight + fm.height(),
+             qPrintable(QString::number(label->height())));
     QVERIFY(label->height() < 4 * lineHeight);
     QTemporaryDir shots;  // the picture is this run's own
     QVERIFY(shots.isValid());
@@ -153,7 +158,8 @@ class QtPrompterTest : public QObject {
       // its three buttons.
       QFont bold = QApplication::font("QMdiSubWindowTitleBar");
       bold.setBold(true);
-      QVERIFY(box->width() >= QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(c.title)) + 120);
+      QVERIFY(box->width() >=
+              QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(c.title)) + 120);
       box->hide();
     }
   }

@@ -42,7 +42,8 @@ class QtTranslationTest : public QObject {
 
  private slots:
   void initTestCase() {
-    const std::string path = planset::ui::InstallQtTranslation(planset::FileSystem::Default(), planset::ui::TranslationDirectories(""));
+    const std::string path = planset::ui::InstallQtTranslation(
+        planset::FileSystem::Default(), planset::ui::TranslationDirectories(""));
     QVERIFY2(!path.empty(), "qtbase_ru.qm not found (Debian: qt6-translations-l10n)");
     QVERIFY(QString::fromStdString(path).endsWith(QLatin1String(planset::kQtTranslationFileName)));
   }
@@ -65,7 +66,8 @@ class QtTranslationTest : public QObject {
       }
       d.reject();
     });
-    QVERIFY(dialogs.Open("Файлы регистрации для перепривязки", "Файлы MapInfo(*.Tab) |*.Tab", true).empty());
+    QVERIFY(dialogs.Open("Файлы регистрации для перепривязки", "Файлы MapInfo(*.Tab) |*.Tab", true)
+                .empty());
     QCOMPARE(title, QStringLiteral("Файлы регистрации для перепривязки"));
     QCOMPARE(cancel, QStringLiteral("Отмена"));
     QCOMPARE(lookIn, QStringLiteral("Перейти к:"));
@@ -79,7 +81,8 @@ class QtTranslationTest : public QObject {
     QGuiApplication::clipboard()->setText(QStringLiteral("6 123 000,75"));
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), box.mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(&box, &event);
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr, kStateWait);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr,
+                             kStateWait);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QStringList texts;
     QAction* paste = nullptr;

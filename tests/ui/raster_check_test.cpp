@@ -14,15 +14,15 @@
 #include "core/numbers.h"
 #include "forms/settings_file.h"
 #include "tests/support/config_home.h"
-#include "tests/support/when_shown.h"
-#include "tests/support/scripted.h"
 #include "tests/support/rasters.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/real_files.h"
+#include "tests/support/scripted.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/when_shown.h"
 #include "ui/frm_main.h"
 
-using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
+using planset::testsupport::kStateWait;
 using planset::testsupport::PcxBytes;
 using planset::testsupport::ReadBytes;
 using planset::testsupport::TempDir;
@@ -38,7 +38,8 @@ class RasterCheckTest : public QObject {
   std::unique_ptr<FrmMain> w_;
 
   void Start() {
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(),
+                                   planset::DirProgFor(dir_->path()));
     w_->SetSelectionDialog(dialog_.get());
     QCOMPARE(w_->LoadSettings("3.75"), planset::LoadOutcome::kReady);
     w_->show();
@@ -70,7 +71,8 @@ class RasterCheckTest : public QObject {
   void init() {
     dir_ = std::make_unique<TempDir>();
     planset::testsupport::UseConfigHome(dir_->Path("conf"));
-    WriteBytes(dir_->Path("planset.cfg"), CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
+    WriteBytes(dir_->Path("planset.cfg"),
+               CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     prompter_ = std::make_unique<planset::testsupport::ScriptedPrompter>();
     dialog_ = std::make_unique<planset::testsupport::ScriptedSelectionDialog>();
   }
@@ -92,8 +94,11 @@ class RasterCheckTest : public QObject {
     QVERIFY(!Departs());
 
     QTest::mouseClick(Find<QPushButton>("CmdOk"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(SizeLine(), QStringLiteral("Растр 5906 × 5906, отличие -5905 × -5905 пикс. (-50 % × -50 %), "
-                                            "похоже на 300 Dpi"), kStateWait);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        SizeLine(),
+        QStringLiteral("Растр 5906 × 5906, отличие -5905 × -5905 пикс. (-50 % × -50 %), "
+                       "похоже на 300 Dpi"),
+        kStateWait);
     QVERIFY(Departs());
     QVERIFY(Find<QLabel>("lblRasterSize")->styleSheet().contains(QStringLiteral("192, 0, 0")));
     // At 300 dpi it is the sheet's own size.
@@ -102,7 +107,8 @@ class RasterCheckTest : public QObject {
     QVERIFY(!Departs());
 
     QTest::mouseClick(Find<QPushButton>("CmdOk"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(SizeLine().startsWith(QStringLiteral("Растр не прочитан: ")), kStateWait);
+    QTRY_VERIFY_WITH_TIMEOUT(SizeLine().startsWith(QStringLiteral("Растр не прочитан: ")),
+                             kStateWait);
     // The unreadable raster is registered as always.
     QTest::mouseClick(Find<QPushButton>("CmdOk"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(planset::PathExists(dir_->Path("broken.TAB")), kStateWait);
@@ -115,15 +121,20 @@ class RasterCheckTest : public QObject {
     const double px = 1000.0 / 11811;
     using planset::NumberText;
     WriteBytes(dir_->Path("geo.pxw"), NumberText(px) + "\n0\n0\n" + NumberText(-px) + "\n" +
-                                          NumberText(1456000 + px / 2) + "\n" + NumberText(6124000 - px / 2) + "\n");
+                                          NumberText(1456000 + px / 2) + "\n" +
+                                          NumberText(6124000 - px / 2) + "\n");
     Start();
     Pick({"geo.pcx"});
-    QTRY_COMPARE_WITH_TIMEOUT(Note(), QStringLiteral("Привязка растра (world file) совпадает с углом."), kStateWait);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Note(), QStringLiteral("Привязка растра (world file) совпадает с углом."), kStateWait);
     // One sheet north: the raster's own georeferencing no longer agrees.
     Find<QScrollBar>("VS1")->setValue(0);
-    QTRY_COMPARE_WITH_TIMEOUT(Note(), QStringLiteral("Привязка растра (world file) не совпадает с углом: её левый "
-                                        "нижний угол X = 6123000, Y = 1456000, правый верхний X = 6124000, "
-                                        "Y = 1457000"), kStateWait);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Note(),
+        QStringLiteral("Привязка растра (world file) не совпадает с углом: её левый "
+                       "нижний угол X = 6123000, Y = 1456000, правый верхний X = 6124000, "
+                       "Y = 1457000"),
+        kStateWait);
   }
 
   void switchesAreRememberedAndActOnTheRegistration() {
@@ -137,7 +148,8 @@ class RasterCheckTest : public QObject {
     QCOMPARE(Find<QLineEdit>("txtNamePattern")->text(), QStringLiteral("{x}-{y}"));
     QTest::mouseClick(fit, Qt::LeftButton);
     QTest::mouseClick(fromName, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(planset::PathExists(dir_->Path("conf/planset/raster.cfg")), kStateWait);
+    QTRY_VERIFY_WITH_TIMEOUT(planset::PathExists(dir_->Path("conf/planset/raster.cfg")),
+                             kStateWait);
     QVERIFY(!planset::PathExists(dir_->Path("planset.cfg")) ||
             ReadBytes(dir_->Path("planset.cfg")).find("Fit") == std::string::npos);
 
@@ -153,14 +165,21 @@ class RasterCheckTest : public QObject {
     QCOMPARE(Find<QLineEdit>("Y")->text(), QStringLiteral("1457000"));
     QTest::mouseClick(Find<QPushButton>("CmdOk"), Qt::LeftButton);
     // The control points at the raster's real corners.
-    QTRY_VERIFY_WITH_TIMEOUT(ReadBytes(dir_->Path("6125-1457.TAB")).find("(1458000,6125000) (11790,11830)") != std::string::npos, kStateWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ReadBytes(dir_->Path("6125-1457.TAB")).find("(1458000,6125000) (11790,11830)") !=
+            std::string::npos,
+        kStateWait);
     // A name that does not match leaves the corner and says so.
-    QTRY_COMPARE_WITH_TIMEOUT(Note(), QStringLiteral("Имя растра scan не подходит к шаблону {x}-{y}: угол не изменён"), kStateWait);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Note(), QStringLiteral("Имя растра scan не подходит к шаблону {x}-{y}: угол не изменён"),
+        kStateWait);
     QCOMPARE(Find<QLineEdit>("X")->text(), QStringLiteral("6125000"));
 
     // Unticked, and remembered so.
     QTest::mouseClick(fit, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(ReadBytes(dir_->Path("conf/planset/raster.cfg")).find("FitRaster=0") != std::string::npos, kStateWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ReadBytes(dir_->Path("conf/planset/raster.cfg")).find("FitRaster=0") != std::string::npos,
+        kStateWait);
   }
 };
 

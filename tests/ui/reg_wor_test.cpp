@@ -5,23 +5,23 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
 
 #include "forms/settings_file.h"
-#include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/undo_menu.h"
+#include "tests/support/when_shown.h"
 #include "tests/workspace/workspace_sample.h"
 #include "ui/directory_tree_model.h"
 #include "ui/frm_fil_dial.h"
@@ -29,10 +29,10 @@
 
 using planset::DialogMode;
 using planset::Icon;
-using planset::testsupport::ScriptedPrompter;
-using planset::testsupport::kStateWait;
 using planset::testsupport::CrLf;
+using planset::testsupport::kStateWait;
 using planset::testsupport::ReadBytes;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::TempDir;
 using planset::testsupport::WorkspaceLines;
 using planset::testsupport::WriteBytes;
@@ -97,8 +97,9 @@ void RegWorTest::RoadThroughTheRealWindows() {
   TempDir dir;
   std::string city = dir.Path("city.wor");
   std::string town = dir.Path("town.wor");
-  WriteBytes(city, CrLf(WorkspaceLines({"    Zoom (0, 5) Units \"km\"",
-                                        "    Zoom (0, 2000) Units \"m\" Off"})));
+  WriteBytes(
+      city,
+      CrLf(WorkspaceLines({"    Zoom (0, 5) Units \"km\"", "    Zoom (0, 2000) Units \"m\" Off"})));
   WriteBytes(town, CrLf(WorkspaceLines({"    Zoom (100, 300) Units \"m\""})));
   const std::string townBefore = ReadBytes(town);
 
@@ -151,8 +152,7 @@ void RegWorTest::RoadThroughTheRealWindows() {
 
   // Command3 rewrites every zoom line, switched on.
   Click(editor, "Command3");
-  QCOMPARE(ZoomLinesOf(city),
-           std::vector<std::string>(2, "    Zoom (0, 2000) Units \"m\""));
+  QCOMPARE(ZoomLinesOf(city), std::vector<std::string>(2, "    Zoom (0, 2000) Units \"m\""));
   QCOMPARE(prompter.calls.back().text,
            std::string("Рабочий набор перезаписан! В наборе -2 растров."));
   QCOMPARE(Get<QPushButton>(editor, "Command3")->text(), kUnsetCaption);

@@ -1,11 +1,11 @@
 // The whole road of a registration run through the real windows: the main
 // window opens its own file selection window, the rasters are picked in it
 // with the mouse, and the registration button writes one file per raster.
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -13,18 +13,18 @@
 
 #include "core/fs.h"
 #include "forms/settings_file.h"
+#include "tests/support/real_files.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/undo_menu.h"
 #include "tests/support/when_shown.h"
-#include "tests/support/real_files.h"
 #include "ui/directory_tree_model.h"
 #include "ui/frm_fil_dial.h"
 #include "ui/frm_main.h"
 
-using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::CrLf;
 using planset::testsupport::ReadBytes;
+using planset::testsupport::ScriptedPrompter;
 using planset::testsupport::TempDir;
 using planset::testsupport::WriteBytes;
 using planset::ui::FrmFilDial;
@@ -51,7 +51,8 @@ void GoTo(FrmFilDial& dialog, const std::string& path) {
 
 void ClickFile(FrmFilDial& dialog, int row, Qt::KeyboardModifiers mods = {}) {
   auto* list = dialog.findChild<QListWidget*>(QStringLiteral("filfile"));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualItemRect(list->item(row)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
+                    list->visualItemRect(list->item(row)).center());
 }
 
 QStringList ListedFiles(FrmFilDial& dialog) {
@@ -69,8 +70,10 @@ class RegistrationEndToEndTest : public QObject {
  private slots:
   void threeRastersPickedAndRegistered() {
     TempDir dir;
-    for (const char* name : {"a.tif", "b.TIF", "c.tif", "d.tif", "scan.jpg"}) WriteBytes(dir.Path(name), "x");
-    WriteBytes(dir.Path("planset.cfg"), CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
+    for (const char* name : {"a.tif", "b.TIF", "c.tif", "d.tif", "scan.jpg"})
+      WriteBytes(dir.Path(name), "x");
+    WriteBytes(dir.Path("planset.cfg"),
+               CrLf({"Scale   =2000", "Dpi     =600", "6123000", "1456000"}));
     ScriptedPrompter prompter;
     FrmMain w(prompter, planset::FileSystem::Default(), planset::DirProgFor(dir.path()));
     QCOMPARE(w.LoadSettings("3.75"), planset::LoadOutcome::kReady);
@@ -131,7 +134,8 @@ class RegistrationEndToEndTest : public QObject {
     // Cancel leaves no raster to register.
     WhenDialogOpen(w, [&](FrmFilDial& dialog) {
       listed = ListedFiles(dialog);
-      QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+      QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                        Qt::LeftButton);
     });
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdShowFilDial")), Qt::LeftButton);
     QCOMPARE(listed.size(), 4);
@@ -144,7 +148,8 @@ class RegistrationEndToEndTest : public QObject {
     // registration files it made and nothing else.
     QCOMPARE(planset::testsupport::UndoThroughTheMenu(w, prompter),
              std::string("Восстановлено файлов - 3\rОставлено файлов - 0"));
-    for (const char* tab : {"a.TAB", "b.TAB", "c.TAB", "d.TAB"}) QVERIFY2(!planset::PathExists(dir.Path(tab)), tab);
+    for (const char* tab : {"a.TAB", "b.TAB", "c.TAB", "d.TAB"})
+      QVERIFY2(!planset::PathExists(dir.Path(tab)), tab);
     for (const char* raster : {"a.tif", "b.TIF", "c.tif", "d.tif", "scan.jpg"}) {
       QVERIFY2(ReadBytes(dir.Path(raster)) == "x", raster);
     }

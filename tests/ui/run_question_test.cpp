@@ -93,7 +93,9 @@ std::vector<std::string> TabFor(const std::string& raster) {
 }
 
 // A message's text as its box shows it (forms/message_text.h).
-QString Shown(const char* text) { return QString::fromStdString(planset::MessageDisplayText(text)); }
+QString Shown(const char* text) {
+  return QString::fromStdString(planset::MessageDisplayText(text));
+}
 
 }  // namespace
 
@@ -132,7 +134,8 @@ class RunQuestionTest : public QObject {
   }
   bool Untouched() {
     for (size_t i = 0; i < names_.size(); ++i) {
-      if (ReadBytes(dir_->Path(names_[i])) != CrLf(TabFor("s" + std::to_string(i + 1) + ".tif"))) return false;
+      if (ReadBytes(dir_->Path(names_[i])) != CrLf(TabFor("s" + std::to_string(i + 1) + ".tif")))
+        return false;
     }
     return true;
   }
@@ -142,7 +145,8 @@ class RunQuestionTest : public QObject {
     dir_ = std::make_unique<TempDir>();
     prompter_ = std::make_unique<QtPrompter>();
     dialog_ = std::make_unique<ScriptedSelectionDialog>();
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(),
+                                   planset::DirProgFor(dir_->path()));
     w_->SetSelectionDialog(dialog_.get());
     QCOMPARE(w_->LoadSettings("3.75"), planset::LoadOutcome::kReady);
     w_->show();
@@ -172,7 +176,7 @@ class RunQuestionTest : public QObject {
     QCOMPARE(boxes_->seen[0].defaultButton, QString("Нет"));
     QCOMPARE(dialog_->runs, 1);
     QVERIFY(Untouched());
-    QCOMPARE(boxes_->seen.size(), size_t(1));  // no end-of-run message either
+    QCOMPARE(boxes_->seen.size(), size_t(1));                   // no end-of-run message either
     QCOMPARE(planset::testsupport::Names(*dir_), namesBefore);  // no copy made either
 
     // Да: the run goes on to its end-of-run message.

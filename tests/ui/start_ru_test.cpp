@@ -27,8 +27,9 @@ class StartRuTest : public QObject {
     // The application object has set the process's locale from LC_ALL.
     const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
     if (numeric == nullptr || !QByteArray(numeric).startsWith("ru_RU")) {
-      QSKIP("ru_RU.UTF-8 is not generated on this machine (scripts/setup.sh runs locale-gen); "
-            "the start under a Russian desktop is not tested");
+      QSKIP(
+          "ru_RU.UTF-8 is not generated on this machine (scripts/setup.sh runs locale-gen); "
+          "the start under a Russian desktop is not tested");
     }
   }
 
@@ -43,7 +44,8 @@ class StartRuTest : public QObject {
 
     TempDir dir;
     planset::testsupport::ScriptedPrompter prompter;
-    planset::ui::FrmMain window(prompter, planset::FileSystem::Default(), planset::DirProgFor(dir.path()));
+    planset::ui::FrmMain window(prompter, planset::FileSystem::Default(),
+                                planset::DirProgFor(dir.path()));
     QCOMPARE(window.LoadSettings(formatted), planset::LoadOutcome::kReady);
     QVERIFY(prompter.calls.empty());
     window.show();
@@ -66,14 +68,16 @@ class StartRuTest : public QObject {
     const QString cfg = QString::fromStdString(dir.Path("planset.cfg"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cfg).size() > 0, 20000);
     QCOMPARE(program.state(), QProcess::Running);
-    QCOMPARE(ReadBytes(dir.Path("planset.cfg")), std::string("Scale   =2000\r\nDpi     =300\r\n\r\n\r\n"));
+    QCOMPARE(ReadBytes(dir.Path("planset.cfg")),
+             std::string("Scale   =2000\r\nDpi     =300\r\n\r\n\r\n"));
     // The session manager's termination request ends it with the signal's
     // status, without writing the settings (as Quit does).
     program.terminate();
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 143);
-    QCOMPARE(ReadBytes(dir.Path("planset.cfg")), std::string("Scale   =2000\r\nDpi     =300\r\n\r\n\r\n"));
+    QCOMPARE(ReadBytes(dir.Path("planset.cfg")),
+             std::string("Scale   =2000\r\nDpi     =300\r\n\r\n\r\n"));
   }
 };
 

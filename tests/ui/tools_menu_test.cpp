@@ -3,6 +3,7 @@
 // prepared file selection in place of the file selection dialog and scripted
 // open and save dialogs. Every tool rewrites or reads real files in a
 // temporary directory.
+#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
@@ -12,14 +13,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sys/stat.h>
 
 #include "forms/settings_file.h"
-#include "tests/support/when_shown.h"
 #include "tests/support/scripted.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/tab_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/undo_menu.h"
+#include "tests/support/when_shown.h"
 #include "tools/catalog_export.h"
 #include "ui/frm_main.h"
 
@@ -28,11 +28,11 @@ using planset::Buttons;
 using planset::DialogMode;
 using planset::FileSelection;
 using planset::Icon;
+using planset::testsupport::CrLf;
+using planset::testsupport::kStateWait;
+using planset::testsupport::ReadBytes;
 using planset::testsupport::ScriptedFileDialog;
 using planset::testsupport::ScriptedPrompter;
-using planset::testsupport::kStateWait;
-using planset::testsupport::CrLf;
-using planset::testsupport::ReadBytes;
 using planset::testsupport::TempDir;
 using planset::testsupport::UndoThroughTheMenu;
 using planset::testsupport::WriteBytes;
@@ -122,7 +122,8 @@ class ToolsMenuTest : public QObject {
     prompter_ = std::make_unique<ProbingPrompter>();
     dialog_ = std::make_unique<MenuDialog>(main_);
     common_ = std::make_unique<ScriptedFileDialog>();
-    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(), planset::DirProgFor(dir_->path()));
+    w_ = std::make_unique<FrmMain>(*prompter_, planset::FileSystem::Default(),
+                                   planset::DirProgFor(dir_->path()));
     main_ = w_.get();
     w_->SetSelectionDialog(dialog_.get());
     w_->SetCommonDialog(common_.get());
@@ -183,7 +184,8 @@ void ToolsMenuTest::RasterTypeChangeWholeRun() {
   QCOMPARE(ReadBytes(dir_->Path("b.TAB")), CrLf(TabFor("b.jpg")));
   QCOMPARE(ReadBytes(dir_->Path("c.TAB")), cBefore);
   QCOMPARE(prompter_->calls.size(), size_t(2));
-  QCOMPARE(prompter_->calls[0].text, std::string("Установить у 2 файлов тип растра: JPG, прозрачный?"));
+  QCOMPARE(prompter_->calls[0].text,
+           std::string("Установить у 2 файлов тип растра: JPG, прозрачный?"));
   QCOMPARE(prompter_->calls[0].buttons, Buttons::kYesNoDefaultNo);
   QCOMPARE(prompter_->calls[1].title, std::string("Окончание работы!"));
   QCOMPARE(prompter_->calls[1].text, std::string("Перезаписано файлов - 2"));
@@ -204,7 +206,8 @@ void ToolsMenuTest::RasterTypeChangeWholeRun() {
   ClickInRash("Ch1");
   prompter_->Then(Answer::kYes);
   ClickInRash("Command1");
-  QCOMPARE(prompter_->calls[2].text, std::string("Установить у 1 файла тип растра: JPG, непрозрачный?"));
+  QCOMPARE(prompter_->calls[2].text,
+           std::string("Установить у 1 файла тип растра: JPG, непрозрачный?"));
   std::vector<std::string> opaque = TabFor("c.jpg");
   opaque.resize(13);
   QCOMPARE(ReadBytes(dir_->Path("c.TAB")), CrLf(opaque));
@@ -260,7 +263,8 @@ void ToolsMenuTest::RasterTypeChangeStoppedRun() {
   // The question (Да), then the replacement failure: frmRash stays open,
   // the main window hidden.
   QCOMPARE(prompter_->calls.size(), size_t(2));
-  QCOMPARE(prompter_->calls[0].text, std::string("Установить у 1 файла тип растра: TIF, прозрачный?"));
+  QCOMPARE(prompter_->calls[0].text,
+           std::string("Установить у 1 файла тип растра: TIF, прозрачный?"));
   QCOMPARE(prompter_->calls[1].title, std::string("Ошибка записи на диск!"));
   QCOMPARE(prompter_->probes, (std::vector<std::string>{"frmRash", "frmRash"}));
   QCOMPARE(Visible(), std::string("frmRash"));
@@ -321,7 +325,8 @@ void ToolsMenuTest::ShiftFirstCallOnlyInstructionsThenShifts() {
   QCOMPARE(prompter_->calls.size(), size_t(3));
 
   // The shift was journalled: the undo gives the file its bytes back.
-  QCOMPARE(UndoThroughTheMenu(*w_, *prompter_), std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
+  QCOMPARE(UndoThroughTheMenu(*w_, *prompter_),
+           std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
   QCOMPARE(ReadBytes(dir_->Path("a.TAB")), before);
 }
 
@@ -346,8 +351,8 @@ void ToolsMenuTest::ExportWritesTheCatalog() {
   // The catalog in the order of the selection.
   std::vector<std::string> lines;
   for (const char* raster : {"b.tif", "a.tif"}) {
-    for (const char* point : {"6124000 1456000", "6124000 1457000", "6123000 1457000",
-                              "6123000 1456000"}) {
+    for (const char* point :
+         {"6124000 1456000", "6124000 1457000", "6123000 1457000", "6123000 1456000"}) {
       lines.push_back(std::string(raster) + " " + point);
     }
   }
@@ -362,7 +367,8 @@ void ToolsMenuTest::ExportWritesTheCatalog() {
   QVERIFY(w_->toolFlags().Flag1);
 
   // The catalog the export made is journalled: the undo removes it.
-  QCOMPARE(UndoThroughTheMenu(*w_, *prompter_), std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
+  QCOMPARE(UndoThroughTheMenu(*w_, *prompter_),
+           std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
   QVERIFY(!std::filesystem::exists(planset::testsupport::FsPath(catalog)));
   QCOMPARE(ReadBytes(a), CrLf(TabFor("a.tif")));
 }
@@ -371,8 +377,8 @@ void ToolsMenuTest::ReregisterRewritesFromTheCatalog() {
   const std::string a = dir_->Path("a.TAB");
   const std::string catalog = dir_->Path("kat.txt");
   WriteBytes(a, CrLf(TabFor("a.tif")));
-  WriteBytes(catalog, CrLf({"1 6124000 1456000 7124000 2456000",
-                            "2 6123000 1457000 7123000 2457000"}));
+  WriteBytes(catalog,
+             CrLf({"1 6124000 1456000 7124000 2456000", "2 6123000 1457000 7123000 2457000"}));
   common_->opens.push_back({a});
   common_->opens.push_back({catalog});
 
@@ -399,7 +405,8 @@ void ToolsMenuTest::ReregisterRewritesFromTheCatalog() {
   QVERIFY(w_->toolFlags().Flag2);
 
   // The re-registration is journalled: the undo gives the file its bytes back.
-  QCOMPARE(UndoThroughTheMenu(*w_, *prompter_), std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
+  QCOMPARE(UndoThroughTheMenu(*w_, *prompter_),
+           std::string("Восстановлено файлов - 1\rОставлено файлов - 0"));
   QCOMPARE(ReadBytes(a), CrLf(TabFor("a.tif")));
 }
 

@@ -78,18 +78,27 @@ class GatedFiles final : public planset::FileSystem {
     }
     return real_.BeginReplace(target, options);
   }
-  planset::Result<planset::FileInfo> Stat(const std::string& path) override { return real_.Stat(path); }
-  planset::Result<std::unique_ptr<planset::ReadableFile>> OpenForReading(const std::string& path) override {
+  planset::Result<planset::FileInfo> Stat(const std::string& path) override {
+    return real_.Stat(path);
+  }
+  planset::Result<std::unique_ptr<planset::ReadableFile>> OpenForReading(
+      const std::string& path) override {
     return real_.OpenForReading(path);
   }
-  planset::Status SyncFileSystemOf(const std::string& path) override { return real_.SyncFileSystemOf(path); }
-  planset::Status SyncDirectory(const std::string& directory) override { return real_.SyncDirectory(directory); }
+  planset::Status SyncFileSystemOf(const std::string& path) override {
+    return real_.SyncFileSystemOf(path);
+  }
+  planset::Status SyncDirectory(const std::string& directory) override {
+    return real_.SyncDirectory(directory);
+  }
   planset::Status Remove(const std::string& path) override { return real_.Remove(path); }
-  planset::Result<std::vector<planset::DirectoryEntry>> List(const std::string& directory) override {
+  planset::Result<std::vector<planset::DirectoryEntry>> List(
+      const std::string& directory) override {
     return real_.List(directory);
   }
   std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
-  planset::Result<std::unique_ptr<planset::AppendableFile>> OpenForAppend(const std::string& path) override {
+  planset::Result<std::unique_ptr<planset::AppendableFile>> OpenForAppend(
+      const std::string& path) override {
     return real_.OpenForAppend(path);
   }
 
@@ -212,8 +221,8 @@ void UndoMenuTest::RasterTypeChangeTakenBackThroughTheMenu() {
   QCOMPARE(ReadBytes(a), CrLf(TabFor("a.tif")));
   QCOMPARE(ReadBytes(b), CrLf(TabFor("b.tif")));
   QCOMPARE(ReadBytes(c), changedC);
-  QCOMPARE(prompter_->calls[1].text, "Восстановлено файлов - 2\rОставлено файлов - 1\r" + c +
-                                         " - изменён после операции");
+  QCOMPARE(prompter_->calls[1].text,
+           "Восстановлено файлов - 2\rОставлено файлов - 1\r" + c + " - изменён после операции");
   QCOMPARE(prompter_->calls[1].icon, Icon::kExclamation);
   QTRY_VERIFY_WITH_TIMEOUT(w_->isVisible(), kStateWait);
 
@@ -235,10 +244,11 @@ void UndoMenuTest::StopButtonEndsTheUndoAtTheFileItIsAt() {
   }
   {
     planset::JournalledRun shift(planset::FileSystem::Default());
-    QVERIFY(shift.Start(planset::RunsDirectory(), "shift", planset::ShiftJournalOptions("10", "20")).ok());
+    QVERIFY(shift.Start(planset::RunsDirectory(), "shift", planset::ShiftJournalOptions("10", "20"))
+                .ok());
     planset::RunContext context(shift.files());
-    const planset::TabRunResult shifted =
-        planset::RunShift(context, paths, planset::ShiftOffsetsFrom("10", "20"), planset::TabRunPolicy{});
+    const planset::TabRunResult shifted = planset::RunShift(
+        context, paths, planset::ShiftOffsetsFrom("10", "20"), planset::TabRunPolicy{});
     QCOMPARE(shifted.out.rewritten, 5);
   }
   std::vector<std::string> shiftedBytes;

@@ -10,7 +10,8 @@ namespace planset::testsupport {
 
 // A layer block as MapInfo writes it, with the given zoom line.
 inline std::vector<std::string> LayerBlock(int number, const std::string& zoomLine) {
-  return {"  Layer " + std::to_string(number), "    Display Graphic", "    Selectable Off", zoomLine};
+  return {"  Layer " + std::to_string(number), "    Display Graphic", "    Selectable Off",
+          zoomLine};
 }
 
 // The lines of a workspace with one raster layer per zoom line given

@@ -67,9 +67,9 @@ TEST(ZoomLine, MalformedWithANumberTooLarge) {
   // Too large for a double, or for the single precision the range is held
   // in: none of them reads as 0 or as infinity.
   const std::string digits(400, '7');
-  const std::vector<std::string> lines = {"    Zoom (1E+400, 5) Units \"m\"", "    Zoom (0, 1E+39) Units \"m\"",
-                                          "    Zoom (" + digits + ", 5) Units \"m\"",
-                                          "    Zoom (0, -" + digits + ")"};
+  const std::vector<std::string> lines = {
+      "    Zoom (1E+400, 5) Units \"m\"", "    Zoom (0, 1E+39) Units \"m\"",
+      "    Zoom (" + digits + ", 5) Units \"m\"", "    Zoom (0, -" + digits + ")"};
   for (const std::string& line : lines) {
     std::string fault;
     EXPECT_FALSE(ReadZoomLine(line, &fault).has_value()) << line;
@@ -82,8 +82,8 @@ TEST(ZoomLine, MalformedWithANumberTooLarge) {
 }
 
 TEST(ZoomLine, StrictNumbers) {
-  for (const char* t : {"0", "2000", "  2000 ", "-5", "+5", "0.1", ".5", "5.", "1e3", "1.5E-3",
-                        "2E+04"}) {
+  for (const char* t :
+       {"0", "2000", "  2000 ", "-5", "+5", "0.1", ".5", "5.", "1e3", "1.5E-3", "2E+04"}) {
     EXPECT_TRUE(IsPlainNumber(t)) << t;
   }
   for (const char* t : {"", "   ", "abc", "12a", "10,5", "1.2.3", ".", "-", "1e", "1e+", "\t5",

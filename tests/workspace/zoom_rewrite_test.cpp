@@ -9,19 +9,19 @@
 #include "core/fs.h"
 #include "forms/editor_state.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/real_files.h"
 #include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/real_files.h"
 #include "tests/workspace/workspace_sample.h"
 #include "workspace/temp_name.h"
 
 namespace planset {
 namespace {
 
-using testsupport::PromptCall;
-using testsupport::ScriptedPrompter;
 using testsupport::CrLf;
+using testsupport::PromptCall;
 using testsupport::ReadBytes;
+using testsupport::ScriptedPrompter;
 using testsupport::TempDir;
 using testsupport::WorkspaceLines;
 using testsupport::WriteBytes;
@@ -159,7 +159,8 @@ TEST_F(RewriteWorkspaceZoomTest, TextsAreWrittenAsTheBoxesHoldThem) {
 TEST_F(RewriteWorkspaceZoomTest, ATextThatIsNoNumberWritesNothingAndSaysLinesAreMissing) {
   struct Case {
     std::string minimum, maximum;
-  } cases[] = {{"0", "abc"}, {"0", ""}, {"0", "10,5"}, {"", "2000"}, {"1.2.3", "5"}, {"0", "20 00"}};
+  } cases[] = {{"0", "abc"}, {"0", ""},      {"0", "10,5"},
+               {"", "2000"}, {"1.2.3", "5"}, {"0", "20 00"}};
   std::string before = CrLf(WorkspaceLines({kKmZoom, kKmZoom, kKmZoom}));
   for (const auto& c : cases) {
     Write(before);
@@ -285,9 +286,10 @@ TEST_F(RewriteWorkspaceZoomTest, AWorkspaceSavedMeanwhileByAnotherProgramIsKeptA
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
-  ExpectCalls(prompter, {{"Сообщение об ошибке!",
-                          "Рабочий набор изменён другой программой во время работы; он не перезаписан.",
-                          Icon::kExclamation, Buttons::kOk}});
+  ExpectCalls(prompter,
+              {{"Сообщение об ошибке!",
+                "Рабочий набор изменён другой программой во время работы; он не перезаписан.",
+                Icon::kExclamation, Buttons::kOk}});
 }
 
 #endif
@@ -333,12 +335,12 @@ TEST_F(RewriteWorkspaceZoomTest, NoTemporaryFileCreatableSaysTheDiskCannotBeWrit
   ExpectCalls(prompter, {kCannotCreateMessage, CountMessage(0)});
 }
 
-TEST_F(RewriteWorkspaceZoomTest, ReadingThatBreaksOffRemovesTheTemporaryFileAndSaysTheDiskCannotBeWritten) {
+TEST_F(RewriteWorkspaceZoomTest,
+       ReadingThatBreaksOffRemovesTheTemporaryFileAndSaysTheDiskCannotBeWritten) {
   // This process's own memory opens as a file, but reading at its start fails.
   const std::string broken = "/proc/self/mem";
   if (!PathExists(broken)) GTEST_SKIP() << "no " << broken;
-  ZoomRewriteResult r =
-      RewriteAndTell(broken, temp, "0", "2000", ZoomAction::kTurnOn, prompter);
+  ZoomRewriteResult r = RewriteAndTell(broken, temp, "0", "2000", ZoomAction::kTurnOn, prompter);
   EXPECT_EQ(r.outcome, FileOutcome::kFailed);
   EXPECT_EQ(r.action, ZoomAction::kTurnOn);
   EXPECT_FALSE(PathExists(temp));

@@ -31,16 +31,16 @@ ZoomScan ScanBothWays(const std::string& bytes) {
 }
 
 TEST(ScanWorkspaceZoom, LastZoomLineWithAndWithoutOff) {
-  ZoomScan off = ScanBothWays(CrLf(WorkspaceLines({"    Zoom (0, 5) Units \"km\"",
-                                                   "    Zoom (100, 2500) Units \"m\" Off"})));
+  ZoomScan off = ScanBothWays(CrLf(
+      WorkspaceLines({"    Zoom (0, 5) Units \"km\"", "    Zoom (100, 2500) Units \"m\" Off"})));
   ASSERT_TRUE(off.range.has_value());
   EXPECT_EQ(off.range->minimum, 100);
   EXPECT_EQ(off.range->maximum, 2500);
   EXPECT_TRUE(off.range->off);
   EXPECT_TRUE(off.reachedEnd);
 
-  ZoomScan on = ScanBothWays(CrLf(WorkspaceLines({"    Zoom (100, 2500) Units \"m\" Off",
-                                                  "    Zoom (0.5, 12.25) Units \"m\""})));
+  ZoomScan on = ScanBothWays(CrLf(WorkspaceLines(
+      {"    Zoom (100, 2500) Units \"m\" Off", "    Zoom (0.5, 12.25) Units \"m\""})));
   ASSERT_TRUE(on.range.has_value());
   EXPECT_EQ(on.range->minimum, 0.5f);
   EXPECT_EQ(on.range->maximum, 12.25f);
@@ -61,9 +61,9 @@ TEST(ScanWorkspaceZoom, NoZoomLineGivesNothingButReachesTheEnd) {
 }
 
 TEST(ScanWorkspaceZoom, MalformedZoomLineStopsWithTheEarlierRange) {
-  ZoomScan scan = ScanBothWays(CrLf(WorkspaceLines({"    Zoom (10, 20) Units \"m\" Off",
-                                                    "    Zoom (30 40) Units \"m\"",
-                                                    "    Zoom (50, 60) Units \"m\""})));
+  ZoomScan scan = ScanBothWays(
+      CrLf(WorkspaceLines({"    Zoom (10, 20) Units \"m\" Off", "    Zoom (30 40) Units \"m\"",
+                           "    Zoom (50, 60) Units \"m\""})));
   ASSERT_TRUE(scan.range.has_value());
   EXPECT_EQ(scan.range->minimum, 10);
   EXPECT_EQ(scan.range->maximum, 20);

@@ -9,10 +9,10 @@
 // rasters 6123-1456.tif and 6123-1457.tif.
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
-#include <QCursor>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QKeyEvent>
@@ -100,7 +100,8 @@ void TourSheetMap() {
       QCoreApplication::exit(1);
       return;
     }
-    map->findChild<QLineEdit*>(QStringLiteral("txtPath"))->setText(QString::fromStdString(archiveDir));
+    map->findChild<QLineEdit*>(QStringLiteral("txtPath"))
+        ->setText(QString::fromStdString(archiveDir));
     ClickButton(map, QStringLiteral("cmdLoad"));
     After(2500, [map] {
       auto* problems = map->findChild<QListWidget*>(QStringLiteral("lstProblems"));
@@ -113,8 +114,11 @@ void TourSheetMap() {
         // The picture as "Сохранить рисунок..." writes it: the legend and
         // the scale bar under the map.
         auto* sheetMap = static_cast<planset::ui::FrmSheetMap*>(map);
-        const planset::Status st = sheetMap->SavePicture((outDir + QStringLiteral("/map-saved.png")).toStdString());
-        if (!st.ok()) std::fprintf(stderr, "screenshot tour: the map was not saved: %s\n", st.message().c_str());
+        const planset::Status st =
+            sheetMap->SavePicture((outDir + QStringLiteral("/map-saved.png")).toStdString());
+        if (!st.ok())
+          std::fprintf(stderr, "screenshot tour: the map was not saved: %s\n",
+                       st.message().c_str());
         QCoreApplication::exit(st.ok() ? 0 : 1);
       });
     });
@@ -133,7 +137,8 @@ void ContinueTour(planset::ui::FrmMain& window) {
     auto* box = qobject_cast<QMessageBox*>(Modal());
     if (box != nullptr && box->defaultButton() != nullptr) box->defaultButton()->click();
   });
-  planset::ConfirmRun(*tourPrompter, planset::ShiftQuestionText(6, planset::ShiftOffsets{6125000, 1458000}));
+  planset::ConfirmRun(*tourPrompter,
+                      planset::ShiftQuestionText(6, planset::ShiftOffsets{6125000, 1458000}));
   // Задачи → "Отменить последнюю операцию…" after the registration above:
   // the question names that run (its scale, resolution and three files),
   // answered Нет, its default.
@@ -174,10 +179,12 @@ int main(int argc, char** argv) {
   std::string formatted375 = "3.75";
 #ifdef PLANSET_TOUR_PROGRAM_START
   formatted375 = planset::ui::UseProgramNumberFormatting();
-  planset::ui::InstallQtTranslation(planset::FileSystem::Default(), planset::ui::TranslationDirectories(""));
+  planset::ui::InstallQtTranslation(planset::FileSystem::Default(),
+                                    planset::ui::TranslationDirectories(""));
 #endif
   planset::ui::QtPrompter prompter;
-  planset::ui::FrmMain window(prompter, planset::FileSystem::Default(), planset::DirProgFor(workDir));
+  planset::ui::FrmMain window(prompter, planset::FileSystem::Default(),
+                              planset::DirProgFor(workDir));
   tourWindow = &window;
   tourPrompter = &prompter;
   archiveDir = planset::JoinPath(workDir, "arch");
@@ -190,7 +197,8 @@ int main(int argc, char** argv) {
   auto geometry = [&window](const char* shot) {
     QWidget* ok = window.findChild<QWidget*>(QStringLiteral("CmdOk"));
     const QPoint at = ok->mapTo(&window, QPoint(0, 0));
-    std::printf("%s: window %dx%d, Регистрация at %d,%d\n", shot, window.width(), window.height(), at.x(), at.y());
+    std::printf("%s: window %dx%d, Регистрация at %d,%d\n", shot, window.width(), window.height(),
+                at.x(), at.y());
   };
   After(1500, [&] {
     Shoot(QStringLiteral("main.png"));
