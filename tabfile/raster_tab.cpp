@@ -39,9 +39,11 @@ struct FirstWords {
   void push_back(std::string_view v) { w[n++] = v; }
 };
 
-// Splits `line` from `words.at` on until `words` holds `most` words.
-void SplitMore(std::string_view line, size_t most, FirstWords& words) {
-  size_t i = words.at;
+// Splits `line` from `from` on until `words` holds `most` words; returns
+// where it stopped.
+template <class Out>
+size_t SplitFrom(std::string_view line, size_t from, size_t most, Out& words) {
+  size_t i = from;
   while (i < line.size() && words.size() < most) {
     if (Delimiter(line[i])) {
       ++i;
@@ -59,29 +61,17 @@ void SplitMore(std::string_view line, size_t most, FirstWords& words) {
     words.push_back(line.substr(i, end - i));
     i = end;
   }
-  words.at = std::min(i, line.size());
+  return i;
+}
+
+// Splits `line` from `words.at` on until `words` holds `most` words.
+void SplitMore(std::string_view line, size_t most, FirstWords& words) {
+  words.at = std::min(SplitFrom(line, words.at, most, words), line.size());
 }
 
 template <class Out>
 void Split(std::string_view line, size_t most, Out& words) {
-  size_t i = 0;
-  while (i < line.size() && words.size() < most) {
-    if (Delimiter(line[i])) {
-      ++i;
-      continue;
-    }
-    if (line[i] == '"') {
-      size_t close = line.find('"', i + 1);
-      if (close == std::string_view::npos) close = line.size();
-      words.push_back(line.substr(i + 1, close - i - 1));
-      i = close + 1;
-      continue;
-    }
-    size_t end = i;
-    while (end < line.size() && !WordEnd(line[end])) ++end;
-    words.push_back(line.substr(i, end - i));
-    i = end;
-  }
+  SplitFrom(line, 0, most, words);
 }
 
 bool Is(std::string_view word, std::string_view upperKeyword) {
