@@ -11,8 +11,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #endif
 
 #include <algorithm>
@@ -434,6 +436,20 @@ struct Reached {
   }
 };
 
+// Whether the directory `fd` is on the proc file system, whose links
+// (/proc/self/fd/N, /dev/fd/N after its own link: a pipe, a descriptor of
+// the process's own) nobody can plant and only the kernel can follow: the
+// link's text ("pipe:[123]", "/memfd:x (deleted)") names no path.
+bool OnProcFileSystem(int fd) {
+#if defined(__linux__)
+  struct statfs fs {};
+  return ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
 // Opens the last name `name` of `path` in the directory `dir` with `flags`
 // (O_NOFOLLOW added). A link there is followed by the rule above, and each
 // link it leads to, through the directories they lead to: `dir`, `name`
@@ -456,6 +472,11 @@ Result<int> OpenFollowing(Reached& dir, std::string& name, std::string& path, in
     if (refuseLink) {
       errno = ELOOP;
       return -1;
+    }
+    // A descriptor of the process's own, to read (a process substitution,
+    // /dev/stdin): opened by the kernel.
+    if ((flags & O_ACCMODE) == O_RDONLY && OnProcFileSystem(dir.fd)) {
+      return ::openat(dir.fd, name.c_str(), flags);
     }
     if (++hops > kMostLinks) return IoErrno("не удаётся открыть", path, ELOOP);
     Result<std::string> text = FollowableLink(dir.fd, dir.st, name, path);

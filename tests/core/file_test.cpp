@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -299,6 +300,26 @@ TEST(SafeReplace, LinksOnTheWayAndChainsOfLinksFollowTheSameRule) {
       EXPECT_EQ(there, expected) << sub;
     }
   }
+}
+
+// The process's own descriptors by their links (/proc/self/fd/N, /dev/fd/N:
+// a file a program hands over, /dev/stdin) are read: the kernel follows
+// them, for their text ("/memfd:x (deleted)", "pipe:[123]") names no path.
+TEST(SafeReplace, TheProcessOwnDescriptorsAreReadThroughTheirLinks) {
+  const int fd = ::memfd_create("planset-test", 0);
+  ASSERT_GE(fd, 0);
+  const std::string bytes = "a.TAB\nb.TAB\n";
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  for (const std::string dir : {"/proc/self/fd/", "/dev/fd/"}) {
+    SCOPED_TRACE(dir);
+    auto file = FileSystem::Default().OpenForReading(dir + std::to_string(fd));
+    ASSERT_TRUE(file.ok()) << file.status().message();
+    std::string got(64, '\0');
+    auto n = file.value()->Read(got.data(), got.size());
+    ASSERT_TRUE(n.ok()) << n.status().message();
+    EXPECT_EQ(got.substr(0, n.value()), bytes);
+  }
+  ::close(fd);
 }
 
 // Links swapped in after a run's start, at the directory on the way, at
