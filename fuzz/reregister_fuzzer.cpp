@@ -36,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   auto tooShort = [](const ReregisteredLines& r) {
     return r.report.outcome == FileOutcome::kSkipped &&
-           r.report.status.message() == "has fewer than seven lines";
+           r.report.status.message() == "в файле меньше семи строк";
   };
   auto notRaster = [](const ReregisteredLines& r) {
     return r.report.outcome == FileOutcome::kSkipped && r.report.status.ok();
   };
   auto badPointLine = [](const ReregisteredLines& r) {
     return r.report.outcome == FileOutcome::kSkipped &&
-           r.report.status.message() == "holds a point line that cannot be taken apart";
+           r.report.status.message() == "строку точки не разобрать";
   };
   auto catalogError = [](const ReregisteredLines& r) {
     return r.report.outcome == FileOutcome::kCatalogError;

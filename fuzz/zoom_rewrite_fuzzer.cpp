@@ -56,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The rewritten workspace reads back as the new range, and a second
   // rewrite with the same texts leaves it as it is.
   ZoomScan scan = ScanZoomText(out->text);
+  // A number past single precision makes every new zoom line malformed:
+  // the scan stops at the first.
+  if (!fuzz::FitsInAZoomLine(minimum) || !fuzz::FitsInAZoomLine(maximum)) {
+    FUZZ_CHECK(scan.reachedEnd == (zoomLines == 0));
+    return 0;
+  }
   FUZZ_CHECK(scan.reachedEnd);
   if (zoomLines > 0) {
     FUZZ_CHECK(scan.range.has_value());

@@ -56,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string zoom = NewZoomLine(minimum, maximum, off);
   FUZZ_CHECK(IsZoomLine(zoom));
   std::optional<ZoomRange> back = ReadZoomLine(zoom);
+  // A number past single precision makes the zoom line malformed.
+  if (!fuzz::FitsInAZoomLine(minimum) || !fuzz::FitsInAZoomLine(maximum)) {
+    FUZZ_CHECK(!back.has_value());
+    return 0;
+  }
   FUZZ_CHECK(back.has_value());
   FUZZ_CHECK(fuzz::SameBits(back->minimum, static_cast<float>(ReadNumber(minimum))));
   FUZZ_CHECK(fuzz::SameBits(back->maximum, static_cast<float>(ReadNumber(maximum))));
