@@ -32,21 +32,8 @@ set -euo pipefail
 say() { echo "qt-windows: $*" >&2; }
 fail() { say "$*"; exit 1; }
 
-# The processor time (user and system) of the processes this script has
-# waited for, in whole seconds, into $cpu. The builtin `times` runs in this
-# shell (its output goes to a file: in a command substitution it would
-# count the subshell's children, none).
-times_file=$(mktemp)
-trap 'rm -f "$times_file"' EXIT
-cpu=0
-cpu_now() {
-  times >"$times_file"
-  cpu=$(awk 'NR == 2 {
-    n = 0
-    for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
-    printf "%d\n", n
-  }' "$times_file")
-}
+# Each step's processor time (cpu_now).
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/processor_time.sh"
 cpu_now
 step_wall=$SECONDS
 step_cpu=$cpu

@@ -39,16 +39,7 @@ ui="${PLANSET_WINDOWS_UI:-1}"
 # system, of the processes this script waited for, over all cores; wine's
 # server, which runs detached, is not among them): a step's processor time
 # divided by the number of free cores is about its time on such a machine.
-times_file=$(mktemp)
-trap 'rm -f "$times_file"' EXIT
-cpu_now() {  # the processor time so far, in whole seconds, into $cpu
-  times >"$times_file"
-  cpu=$(awk 'NR == 2 {
-    n = 0
-    for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); n += t[1] * 60 + t[2] }
-    printf "%d\n", n
-  }' "$times_file")
-}
+source scripts/processor_time.sh
 cpu_now
 all_start=$SECONDS
 all_cpu=$cpu
