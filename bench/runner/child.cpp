@@ -38,7 +38,7 @@ std::string ReadBack(int fd, size_t limit) {
 
 }  // namespace
 
-ChildRun RunChild(const ChildSpec& child) {
+ChildRun RunChild(const ChildCommand& child) {
   int result[2];
   if (::pipe2(result, O_CLOEXEC) != 0) {
     std::perror("planset_bench: pipe");
@@ -101,7 +101,7 @@ ChildRun RunChild(const ChildSpec& child) {
   return r;
 }
 
-ChildRun RunChildOrDie(const ChildSpec& child) {
+ChildRun RunChildOrDie(const ChildCommand& child) {
   ChildRun r = RunChild(child);
   if (r.status != 0) {
     std::fprintf(stderr, "planset_bench: %s", child.argv[0].c_str());

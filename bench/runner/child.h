@@ -10,7 +10,7 @@
 
 namespace planset::bench {
 
-struct ChildSpec {
+struct ChildCommand {
   std::vector<std::string> argv;  // argv[0] is the program's path
   std::string cwd;                // empty: the runner's own
   std::vector<std::string> env;   // NAME=VALUE added to the runner's environment
@@ -26,10 +26,10 @@ struct ChildRun {
   std::string err;        // standard error (the first 4 KiB), for reports of failures
 };
 
-ChildRun RunChild(const ChildSpec& spec);
+ChildRun RunChild(const ChildCommand& command);
 
 // The same, but a status other than 0 ends the runner with the child's
 // command line and its standard error.
-ChildRun RunChildOrDie(const ChildSpec& spec);
+ChildRun RunChildOrDie(const ChildCommand& command);
 
 }  // namespace planset::bench

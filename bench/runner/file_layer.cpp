@@ -190,11 +190,11 @@ void CallsGroup(const std::string& cli, const std::string& baseline, const std::
   auto count = [&](const std::string& what, std::vector<std::string> argv) {
     CopyFiles(orig, dir);
     argv.insert(argv.begin(), {strace, "-f", "-c", "-o", out});
-    ChildSpec spec;
-    spec.argv = std::move(argv);
-    spec.cwd = dir;
-    spec.env = env;
-    RunChildOrDie(spec);
+    ChildCommand command;
+    command.argv = std::move(argv);
+    command.cwd = dir;
+    command.env = env;
+    RunChildOrDie(command);
     return Counted{what, CallCounts(out)};
   };
   std::vector<Counted> counted = {

@@ -140,10 +140,10 @@ double MedianOf(std::vector<double> v) {
 // One command measured: run `runs` times after one warm-up run that is not
 // counted, each run preceded by `before` (not timed) and a sync.
 struct Job {
-  Job(std::string n, ChildSpec s, std::function<void()> b = {})
-      : name(std::move(n)), spec(std::move(s)), before(std::move(b)) {}
+  Job(std::string n, ChildCommand s, std::function<void()> b = {})
+      : name(std::move(n)), command(std::move(s)), before(std::move(b)) {}
   std::string name;
-  ChildSpec spec;
+  ChildCommand command;
   std::function<void()> before;
   // The figure of a run; by default the process's wall-clock time.
   std::function<double(const ChildRun&)> figure;
@@ -162,7 +162,7 @@ void Measure(const std::vector<Job*>& jobs, int runs) {
     for (Job* job : jobs) {
       if (job->before) job->before();
       ::sync();
-      ChildRun r = RunChildOrDie(job->spec);
+      ChildRun r = RunChildOrDie(job->command);
       if (round < 0) continue;
       job->figures.push_back(job->figure ? job->figure(r) : r.seconds);
       job->wall.push_back(r.seconds);
@@ -195,9 +195,9 @@ Row FileRow(const Job& job, int files, const Job* baseline) {
   return r;
 }
 
-ChildSpec Spec(std::vector<std::string> argv, std::string cwd, std::vector<std::string> env = {},
-               bool keepOutput = false) {
-  ChildSpec s;
+ChildCommand Spec(std::vector<std::string> argv, std::string cwd, std::vector<std::string> env = {},
+                  bool keepOutput = false) {
+  ChildCommand s;
   s.argv = std::move(argv);
   s.cwd = std::move(cwd);
   s.env = std::move(env);
