@@ -43,10 +43,10 @@ TEST(CliSafeReplace, PlantedTemporaryNamesAreLeftAlone) {
   WriteBytes(dir.Path("a.TAB"), kTab);
   WriteBytes(dir.Path("victim.txt"), "victim");
   ::chmod(dir.Path("victim.txt").c_str(), 0600);
-  ::symlink("victim.txt", dir.Path("a.tmp").c_str());
+  ASSERT_EQ(::symlink("victim.txt", dir.Path("a.tmp").c_str()), 0);
   // A link at the temporary name pointing at the file itself.
   WriteBytes(dir.Path("self.TAB"), kTab);
-  ::symlink("self.TAB", dir.Path("self.tmp").c_str());
+  ASSERT_EQ(::symlink("self.TAB", dir.Path("self.tmp").c_str()), 0);
   // A real file at the temporary name that is also an input of the run.
   WriteBytes(dir.Path("b.TAB"), kTab);
   WriteBytes(dir.Path("b.tmp"), kTab);
@@ -74,7 +74,7 @@ TEST(CliSafeReplace, CatalogAndWorkspaceTemporaryNamesNeverDestroyAFile) {
   // The catalog's temporary name links to the registration file.
   WriteBytes(dir.Path("r.TAB"), kTab);
   WriteBytes(dir.Path("kat.txt"), "1 6124000 1456000 6124005 1456005\r\n");
-  ::symlink("r.TAB", dir.Path("kat.Tmp").c_str());
+  ASSERT_EQ(::symlink("r.TAB", dir.Path("kat.Tmp").c_str()), 0);
   auto r = Cli(dir, {"reregister", "--catalog", "kat.txt", "r.TAB"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(ReadBytes(dir.Path("r.TAB")).find("(1456005,6124005) (0,0)"), std::string::npos);
@@ -99,9 +99,9 @@ TEST(CliSafeReplace, LinksAndRepeatedNames) {
   TempDir dir;
   std::filesystem::create_directory(dir.Path("store"));
   WriteBytes(dir.Path("store/real.TAB"), kTab);
-  ::symlink("store/real.TAB", dir.Path("link.TAB").c_str());
+  ASSERT_EQ(::symlink("store/real.TAB", dir.Path("link.TAB").c_str()), 0);
   WriteBytes(dir.Path("a.TAB"), kTab);
-  ::link(dir.Path("a.TAB").c_str(), dir.Path("second.TAB").c_str());
+  ASSERT_EQ(::link(dir.Path("a.TAB").c_str(), dir.Path("second.TAB").c_str()), 0);
 
   auto r = Cli(dir, {"shift", "--x", "1", "--y", "1", "link.TAB", "a.TAB", "a.TAB", "./a.TAB",
                      "store/real.TAB"});
@@ -204,7 +204,7 @@ TEST(CliSafeReplace, UnwritableStandardOutputFailsEveryCommand) {
 
 TEST(CliSafeReplace, PathsThatCannotBeExaminedSayWhy) {
   TempDir dir;
-  ::symlink("loop.TAB", dir.Path("loop.TAB").c_str());
+  ASSERT_EQ(::symlink("loop.TAB", dir.Path("loop.TAB").c_str()), 0);
   auto r = Cli(dir, {"shift", "--x", "1", "--y", "1", "loop.TAB"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("слишком много уровней символических ссылок"), std::string::npos) << r.err;

@@ -85,14 +85,18 @@ TEST(SafeReplace, NeverTouchesWhatHoldsTheTemporaryName) {
       {"link to another file",
        [](const TempDir& d) {
          WriteBytes(d.Path("victim.txt"), "victim");
-         ::symlink("victim.txt", d.Path("a.tmp").c_str());
+         ASSERT_EQ(::symlink("victim.txt", d.Path("a.tmp").c_str()), 0);
        }},
-      {"link to the target", [](const TempDir& d) { ::symlink("a.TAB", d.Path("a.tmp").c_str()); }},
-      {"dangling link", [](const TempDir& d) { ::symlink("nowhere", d.Path("a.tmp").c_str()); }},
+      {"link to the target",
+       [](const TempDir& d) { ASSERT_EQ(::symlink("a.TAB", d.Path("a.tmp").c_str()), 0); }},
+      {"dangling link",
+       [](const TempDir& d) { ASSERT_EQ(::symlink("nowhere", d.Path("a.tmp").c_str()), 0); }},
       {"regular file", [](const TempDir& d) { WriteBytes(d.Path("a.tmp"), "a user's file"); }},
       {"directory", [](const TempDir& d) { ::mkdir(d.Path("a.tmp").c_str(), 0755); }},
       {"hard link to the target",
-       [](const TempDir& d) { ::link(d.Path("a.TAB").c_str(), d.Path("a.tmp").c_str()); }},
+       [](const TempDir& d) {
+         ASSERT_EQ(::link(d.Path("a.TAB").c_str(), d.Path("a.tmp").c_str()), 0);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,7 +148,7 @@ TEST(SafeReplace, LinkTargetRewrittenAtTheFileItNames) {
   TempDir dir;
   ::mkdir(dir.Path("store").c_str(), 0755);
   WriteBytes(dir.Path("store/real.TAB"), "old");
-  ::symlink("store/real.TAB", dir.Path("a.TAB").c_str());
+  ASSERT_EQ(::symlink("store/real.TAB", dir.Path("a.TAB").c_str()), 0);
   Replaced r = Replace(dir.Path("a.TAB"), "new", dir.Path("a.tmp"));
   ASSERT_TRUE(r.status.ok()) << r.status.message();
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("a.TAB")));
@@ -154,7 +158,7 @@ TEST(SafeReplace, LinkTargetRewrittenAtTheFileItNames) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("a.tmp")));
 
   // A dangling link: the new file is made where it points.
-  ::symlink("store/new.TAB", dir.Path("b.TAB").c_str());
+  ASSERT_EQ(::symlink("store/new.TAB", dir.Path("b.TAB").c_str()), 0);
   ASSERT_TRUE(Replace(dir.Path("b.TAB"), "fresh").status.ok());
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("b.TAB")));
   EXPECT_EQ(ReadBytes(dir.Path("store/new.TAB")), "fresh");
@@ -460,7 +464,7 @@ TEST(SafeReplace, ALongNameGetsAShortUniqueCopyName) {
 TEST(SafeReplace, HardLinkedTargetReplacedInOneStepWithAWarning) {
   TempDir dir;
   WriteBytes(dir.Path("a.TAB"), "old");
-  ::link(dir.Path("a.TAB").c_str(), dir.Path("other.TAB").c_str());
+  ASSERT_EQ(::link(dir.Path("a.TAB").c_str(), dir.Path("other.TAB").c_str()), 0);
   Replaced r = Replace(dir.Path("a.TAB"), "new");
   ASSERT_TRUE(r.status.ok());
   EXPECT_EQ(ReadBytes(dir.Path("a.TAB")), "new");
@@ -644,7 +648,7 @@ TEST(SafeReplace, DirectoryAndUnexaminablePathsAreErrors) {
   ASSERT_FALSE(d.ok());
   EXPECT_NE(d.status().message().find("каталог"), std::string::npos);
 
-  ::symlink("loop", dir.Path("loop").c_str());
+  ASSERT_EQ(::symlink("loop", dir.Path("loop").c_str()), 0);
   Result<FileInfo> loop = Fs().Stat(dir.Path("loop/x"));
   ASSERT_FALSE(loop.ok());
   EXPECT_NE(loop.status().message().find("уровней"), std::string::npos) << loop.status().message();
@@ -681,8 +685,8 @@ TEST(SafeReplace, DistinctByIdentityTakesEachFileOnce) {
   TempDir dir;
   WriteBytes(dir.Path("a.TAB"), "a");
   WriteBytes(dir.Path("b.TAB"), "b");
-  ::link(dir.Path("a.TAB").c_str(), dir.Path("hard.TAB").c_str());
-  ::symlink("b.TAB", dir.Path("soft.TAB").c_str());
+  ASSERT_EQ(::link(dir.Path("a.TAB").c_str(), dir.Path("hard.TAB").c_str()), 0);
+  ASSERT_EQ(::symlink("b.TAB", dir.Path("soft.TAB").c_str()), 0);
   DistinctFiles d =
       DistinctByIdentity({dir.Path("a.TAB"), dir.Path("b.TAB"), dir.path() + "/./a.TAB",
                           dir.Path("hard.TAB"), dir.Path("soft.TAB"), dir.Path("missing.TAB")});
