@@ -250,19 +250,23 @@ class FileSystem {
     return nullptr;
   }
 
-  // Removes a file; a missing file is no error.
+  // Removes a file; a missing file is no error. Its directory is reached
+  // as a replace reaches a target's: another user's link planted on the
+  // way is not followed (kIoError), and nothing is removed where it points.
   virtual Status Remove(const std::string& path) = 0;
 
   // Makes a fresh directory in `directory` (empty: the working directory)
   // whose name begins with `prefix`, that only its owner may enter (0700
-  // where the platform has modes): its path. Not on a file system that
-  // holds no directories of its own (kIoError).
+  // where the platform has modes): its path. `directory` is reached as by
+  // Remove, and the new one is made in what was reached. Not on a file
+  // system that holds no directories of its own (kIoError).
   virtual Result<std::string> MakePrivateDirectory(const std::string& directory,
                                                    const std::string& prefix) {
     (void)directory;
     return Status::IoError("no private directory \"" + prefix + "\" on this file system");
   }
-  // Removes an empty directory; a missing one is no error.
+  // Removes an empty directory, reached as by Remove; a missing one is no
+  // error.
   virtual Status RemoveEmptyDirectory(const std::string& path) {
     return Status::IoError("\"" + path + "\" cannot be removed on this file system");
   }

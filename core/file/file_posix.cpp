@@ -973,6 +973,28 @@ class PosixAppendableFile final : public AppendableFile {
   std::string path_;
 };
 
+// Removes the last name of `path` (unlinkat `flags`: 0 for a file or a
+// link, AT_REMOVEDIR for an empty directory) from its directory, reached by
+// the walk's rule: a link another user planted on the way leads nowhere, so
+// nothing is removed where it points. A name or a directory on the way that
+// is missing is no error.
+Status RemoveName(const std::string& path, int flags) {
+  const std::string name = NameOf(path);
+  if (name.empty() || name == "." || name == "..") {
+    return IoErrno("не удаётся удалить", path, flags == 0 ? EISDIR : EINVAL);
+  }
+  int hops = 0;
+  Result<int> walked = WalkToDirectory(AT_FDCWD, DirectoryOf(path), hops, path);
+  if (!walked.ok()) {
+    return walked.status().systemError() == ENOENT ? Status::Ok() : walked.status();
+  }
+  const int rc = ::unlinkat(walked.value(), name.c_str(), flags);
+  const int err = errno;
+  ::close(walked.value());
+  if (rc != 0 && err != ENOENT) return IoErrno("не удаётся удалить", path, err);
+  return Status::Ok();
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
@@ -1210,25 +1232,38 @@ class PosixFileSystem final : public FileSystem {
     return std::make_shared<const PosixDirectoryHandle>(fd, st);
   }
 
-  Status Remove(const std::string& path) override {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-      return IoErrno("не удаётся удалить", path, errno);
-    return Status::Ok();
-  }
+  Status Remove(const std::string& path) override { return RemoveName(path, 0); }
 
   Result<std::string> MakePrivateDirectory(const std::string& directory,
                                            const std::string& prefix) override {
-    // mkdtemp makes it 0700 under a name no other call gets.
-    std::string name = JoinPath(directory.empty() ? "." : directory, prefix + "XXXXXX");
-    if (::mkdtemp(name.data()) == nullptr)
-      return IoErrno("не удаётся создать закрытый каталог в", directory, errno);
-    return name;
+    // Made in the directory the walk reached, by its descriptor: a link
+    // another user planted on the way leads nowhere, and the name cannot
+    // be turned elsewhere between the walk and the making. 0700 under a
+    // random name; a name taken is passed over for the next.
+    const std::string base = directory.empty() ? std::string(".") : directory;
+    int hops = 0;
+    Result<int> walked = WalkToDirectory(AT_FDCWD, base, hops, base);
+    if (!walked.ok()) return walked.status();
+    const int fd = walked.value();
+    for (int attempt = file_detail::kTemporaryCandidates / 2;
+         attempt < file_detail::kTemporaryCandidates; ++attempt) {
+      const std::string name = file_detail::TemporaryCandidate(prefix, attempt);
+      if (::mkdirat(fd, name.c_str(), 0700) == 0) {
+        ::close(fd);
+        return JoinPath(base, name);
+      }
+      const int err = errno;
+      if (err != EEXIST) {
+        ::close(fd);
+        return IoErrno("не удаётся создать закрытый каталог в", base, err);
+      }
+    }
+    ::close(fd);
+    return Status::IoError("нет свободного имени для закрытого каталога в " + Quoted(base));
   }
 
   Status RemoveEmptyDirectory(const std::string& path) override {
-    if (::rmdir(path.c_str()) != 0 && errno != ENOENT)
-      return IoErrno("не удаётся удалить", path, errno);
-    return Status::Ok();
+    return RemoveName(path, AT_REMOVEDIR);
   }
 
   Result<std::vector<DirectoryEntry>> List(const std::string& directory) override {

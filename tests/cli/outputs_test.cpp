@@ -17,6 +17,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -27,6 +30,7 @@ namespace {
 using testsupport::Cli;
 using testsupport::CrLf;
 using testsupport::Names;
+using testsupport::NamesIn;
 using testsupport::ProcessResult;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
@@ -212,6 +216,47 @@ TEST_F(OutputsTest, AnotherUsersPlantedLinkIsFollowedByNoOutputAndNoInput) {
     EXPECT_EQ(secret, (std::vector<std::string>{"notes.txt", "x.TAB"}));
     for (const Planted& l : links) EXPECT_TRUE(std::filesystem::is_symlink(dir.Path(l.at))) << l.at;
   }
+}
+#endif
+
+#if defined(__linux__) && defined(PLANSET_TEST_GDAL)
+// The sheet index's layer is made in a private directory beside -o. With
+// another user's link to root's directory on -o's way, no directory is made
+// there, not even for a moment (the directory is watched for every entry
+// made, moved in or removed while the run lasts), and the run fails.
+TEST_F(OutputsTest, TheIndexMakesNoDirectoryThroughAnotherUsersPlantedLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  std::filesystem::create_directory(dir.Path("secret"));
+  std::filesystem::create_directory(dir.Path("shared"));
+  ASSERT_EQ(::chmod(dir.Path("secret").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(dir.Path("shared").c_str(), 01777), 0);
+  WriteBytes(dir.Path("secret/notes.txt"), "root's notes");
+  const std::string planted = dir.Path("shared/d");
+  ASSERT_EQ(::symlink("../secret", planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), 54321, static_cast<gid_t>(-1)), 0);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.Path("secret").c_str(),
+                                IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM),
+            0);
+  ProcessResult r =
+      Cli(dir, {"index", "s00001.TAB", "--no-raster-sizes", "-o", "shared/d/idx.tab"});
+  // The run has ended: whatever it did in the directory is in the queue.
+  std::vector<std::string> seen;
+  alignas(struct inotify_event) char buf[4096];
+  for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;) {
+    for (char* at = buf; at < buf + n;) {
+      const auto* e = reinterpret_cast<const struct inotify_event*>(at);
+      seen.push_back(e->len > 0 ? e->name : "?");
+      at += sizeof(struct inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_NE(r.status, 0) << r.err;
+  EXPECT_TRUE(seen.empty()) << seen.front();
+  EXPECT_EQ(NamesIn(dir.Path("secret")), std::vector<std::string>{"notes.txt"});
+  EXPECT_EQ(ReadBytes(dir.Path("secret/notes.txt")), "root's notes");
+  EXPECT_TRUE(std::filesystem::is_symlink(planted));
 }
 #endif
 

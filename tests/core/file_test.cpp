@@ -29,6 +29,7 @@ namespace planset {
 namespace {
 
 using testsupport::Names;
+using testsupport::NamesIn;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -942,6 +943,51 @@ TEST(PrivateDirectoryTest, MadeForTheOwnerAloneAndRemovedWithItsFiles) {
   PrivateDirectory missing(fs, dir.Path("no/such"), ".work-");
   EXPECT_TRUE(missing.path().empty());
   EXPECT_FALSE(missing.status().ok());
+}
+
+// Another user's link to a directory, in a sticky world-writable one, on the
+// way to where a private directory is asked for: no directory is made where
+// it points, and nothing there is removed by a name through it, by root
+// either; the link stays a link. The process's own link on the way is
+// followed as before.
+TEST(PrivateDirectoryTest, NeitherMadeNorRemovedThroughAnotherUsersPlantedLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  TempDir dir;
+  FileSystem& fs = FileSystem::Default();
+  ASSERT_EQ(::mkdir(dir.Path("secret").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.Path("secret/.work-kept").c_str(), 0700), 0);
+  WriteBytes(dir.Path("secret/notes.txt"), "root's notes");
+  ASSERT_EQ(::mkdir(dir.Path("shared").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.Path("shared").c_str(), 01777), 0);
+  const std::string planted = dir.Path("shared/d");
+  ASSERT_EQ(::symlink("../secret", planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), 54321, static_cast<gid_t>(-1)), 0);
+  const std::vector<std::string> secret = {".work-kept", "notes.txt"};
+
+  {
+    PrivateDirectory work(fs, planted, ".work-");
+    EXPECT_TRUE(work.path().empty()) << work.path();
+    EXPECT_FALSE(work.status().ok());
+  }
+  EXPECT_FALSE(fs.MakePrivateDirectory(planted, ".work-").ok());
+  EXPECT_FALSE(fs.RemoveEmptyDirectory(planted + "/.work-kept").ok());
+  EXPECT_FALSE(fs.Remove(planted + "/notes.txt").ok());
+  EXPECT_EQ(NamesIn(dir.Path("secret")), secret);
+  EXPECT_EQ(ReadBytes(dir.Path("secret/notes.txt")), "root's notes");
+  EXPECT_TRUE(std::filesystem::is_symlink(planted));
+
+  // The process's own link on the way is the operator's choice.
+  const std::string own = dir.Path("shared/own");
+  ASSERT_EQ(::symlink("../secret", own.c_str()), 0);
+  std::string made;
+  {
+    PrivateDirectory work(fs, own, ".work-");
+    ASSERT_FALSE(work.path().empty()) << work.status().message();
+    made = work.path();
+    WriteBytes(made + "/a.mif", "a");
+    EXPECT_EQ(NamesIn(dir.Path("secret")).size(), 3u);
+  }
+  EXPECT_EQ(NamesIn(dir.Path("secret")), secret) << made;
 }
 
 }  // namespace

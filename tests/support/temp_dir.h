@@ -74,14 +74,15 @@ class TempDir {
 };
 
 // The names in a directory (not below it), sorted.
-inline std::vector<std::string> Names(const TempDir& dir) {
+inline std::vector<std::string> NamesIn(const std::string& directory) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+  for (const auto& e : std::filesystem::directory_iterator(FsPath(directory))) {
     names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
 }
+inline std::vector<std::string> Names(const TempDir& dir) { return NamesIn(dir.path()); }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
