@@ -43,7 +43,7 @@ Status SaveRasterOptions(FileSystem& fs, const std::string& path, const RasterWi
   if (!pattern.ok()) return pattern.status();
   const std::string_view name = FileNamePart(path);
   if (name.size() < path.size()) {
-    Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
+    Status st = fs.MakeDirectories(path.substr(0, path.size() - name.size() - 1));
     if (!st.ok()) return st;
   }
   return WriteSettingsLines(

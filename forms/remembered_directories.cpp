@@ -82,7 +82,7 @@ Status SaveRememberedDirectories(FileSystem& fs, const std::string& path,
                                  const RememberedDirectories& remembered) {
   const std::string_view name = FileNamePart(path);
   if (name.size() < path.size()) {
-    Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
+    Status st = fs.MakeDirectories(path.substr(0, path.size() - name.size() - 1));
     if (!st.ok()) return st;
   }
   return WriteSettingsLines(fs, path, RememberedDirectoriesLines(remembered));

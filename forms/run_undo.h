@@ -81,6 +81,7 @@ class WindowJournal final : public FileSystem {
                                                        FileId& id) override {
     return files().OpenDirectory(directory, id);
   }
+  Status MakeDirectories(const std::string& path) override { return files().MakeDirectories(path); }
   Result<std::string> MakePrivateDirectory(const std::string& directory,
                                            const std::string& prefix) override {
     return files().MakePrivateDirectory(directory, prefix);

@@ -112,7 +112,7 @@ Status SaveSheetMapFolder(FileSystem& fs, const std::string& path, const std::st
   if (!bytes.ok()) return bytes.status();
   const std::string_view name = FileNamePart(path);
   if (name.size() < path.size()) {
-    Status st = MakeDirectories(path.substr(0, path.size() - name.size() - 1));
+    Status st = fs.MakeDirectories(path.substr(0, path.size() - name.size() - 1));
     if (!st.ok()) return st;
   }
   return WriteSettingsLines(fs, path, {"Folder=" + bytes.value()});

@@ -58,6 +58,7 @@ class JournalledFiles final : public FileSystem {
                                                        FileId& id) override {
     return real_.OpenDirectory(directory, id);
   }
+  Status MakeDirectories(const std::string& path) override { return real_.MakeDirectories(path); }
   Result<std::string> MakePrivateDirectory(const std::string& directory,
                                            const std::string& prefix) override {
     return real_.MakePrivateDirectory(directory, prefix);

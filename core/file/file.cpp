@@ -132,6 +132,12 @@ Status WriteLinesAtomically(FileSystem& fs, const std::string& path,
   });
 }
 
+Status FileSystem::MakeDirectories(const std::string& path) {
+  Result<FileInfo> info = Stat(path);
+  if (info.ok() && info.value().kind == FileKind::kDirectory) return Status::Ok();
+  return Status::IoError("\"" + path + "\" - каталог не создать на этой файловой системе");
+}
+
 PrivateDirectory::PrivateDirectory(FileSystem& fs, const std::string& directory,
                                    const std::string& prefix)
     : fs_(fs) {

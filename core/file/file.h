@@ -255,6 +255,14 @@ class FileSystem {
   // way is not followed (kIoError), and nothing is removed where it points.
   virtual Status Remove(const std::string& path) = 0;
 
+  // Makes the directory `path` and the missing directories on its way; an
+  // existing directory is no error. Each is made in the one before it as a
+  // replace reaches a target's directory: another user's link planted on
+  // the way is not followed (kIoError), and nothing is made where it
+  // points. This default makes none: ok when `path` is a directory
+  // already, kIoError otherwise.
+  virtual Status MakeDirectories(const std::string& path);
+
   // Makes a fresh directory in `directory` (empty: the working directory)
   // whose name begins with `prefix`, that only its owner may enter (0700
   // where the platform has modes): its path. `directory` is reached as by
@@ -370,8 +378,10 @@ std::string MachineFaultText(const Status& status);
 // error is not one of what the machine lacks.
 const char* MachineFaultWords(int systemError);
 
-// Creates a directory and its missing parents; an existing directory is no
-// error. kIoError naming the path when one cannot be created.
+// Creates a directory and its missing parents by their names, links on the
+// way followed whoever made them (FileSystem::MakeDirectories follows the
+// replace's rule); an existing directory is no error. kIoError naming the
+// path when one cannot be created.
 Status MakeDirectories(const std::string& path);
 
 // The same, each directory it creates readable by its owner only (0700),

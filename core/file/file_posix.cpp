@@ -1234,6 +1234,32 @@ class PosixFileSystem final : public FileSystem {
 
   Status Remove(const std::string& path) override { return RemoveName(path, 0); }
 
+  Status MakeDirectories(const std::string& path) override {
+    if (path.empty()) return Status::Ok();
+    // Name by name: each reached from the one before by the walk's rule,
+    // each missing one made there by the descriptor held and then reached
+    // the same way (a name made meanwhile by anybody is looked at as it is).
+    int fd = ::open(path[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return IoErrno("не удаётся открыть каталог", path, errno);
+    int hops = 0;
+    for (const std::string& name : NamesOf(path)) {
+      Result<int> next = WalkToDirectory(fd, name, hops, path);
+      if (!next.ok() && next.status().systemError() == ENOENT) {
+        if (::mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
+          const int err = errno;
+          ::close(fd);
+          return IoErrno("не удаётся создать каталог", path, err);
+        }
+        next = WalkToDirectory(fd, name, hops, path);
+      }
+      ::close(fd);
+      if (!next.ok()) return next.status();
+      fd = next.value();
+    }
+    ::close(fd);
+    return Status::Ok();
+  }
+
   Result<std::string> MakePrivateDirectory(const std::string& directory,
                                            const std::string& prefix) override {
     // Made in the directory the walk reached, by its descriptor: a link

@@ -751,6 +751,12 @@ class WindowsFileSystem final : public FileSystem {
     return Status::Ok();
   }
 
+  // Links on the way are the operator's here: no other user plants one in
+  // a directory of the user's.
+  Status MakeDirectories(const std::string& path) override {
+    return ::planset::MakeDirectories(path);
+  }
+
   Result<std::string> MakePrivateDirectory(const std::string& directory,
                                            const std::string& prefix) override {
     // A directory made under the user's account is the user's alone as far

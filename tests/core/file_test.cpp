@@ -946,10 +946,10 @@ TEST(PrivateDirectoryTest, MadeForTheOwnerAloneAndRemovedWithItsFiles) {
 }
 
 // Another user's link to a directory, in a sticky world-writable one, on the
-// way to where a private directory is asked for: no directory is made where
-// it points, and nothing there is removed by a name through it, by root
-// either; the link stays a link. The process's own link on the way is
-// followed as before.
+// way to where a private directory (or any directory) is asked for: no
+// directory is made where it points, and nothing there is removed by a name
+// through it, by root either; the link stays a link. The process's own link
+// on the way is followed as before.
 TEST(PrivateDirectoryTest, NeitherMadeNorRemovedThroughAnotherUsersPlantedLink) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
   TempDir dir;
@@ -970,6 +970,7 @@ TEST(PrivateDirectoryTest, NeitherMadeNorRemovedThroughAnotherUsersPlantedLink) 
     EXPECT_FALSE(work.status().ok());
   }
   EXPECT_FALSE(fs.MakePrivateDirectory(planted, ".work-").ok());
+  EXPECT_FALSE(fs.MakeDirectories(planted + "/new/deeper").ok());
   EXPECT_FALSE(fs.RemoveEmptyDirectory(planted + "/.work-kept").ok());
   EXPECT_FALSE(fs.Remove(planted + "/notes.txt").ok());
   EXPECT_EQ(NamesIn(dir.Path("secret")), secret);

@@ -33,7 +33,8 @@ FileSystem& Fs() { return FileSystem::Default(); }
 struct Writer {
   const char* what;
   std::function<Status(const std::string&)> save;
-  bool reports = true;  // its status tells a file not written
+  bool reports = true;          // its status tells a file not written
+  bool makesDirectory = false;  // it makes its file's missing directory
 };
 
 const Writer kWriters[] = {
@@ -50,13 +51,15 @@ const Writer kWriters[] = {
     {"the raster window's options",
      [](const std::string& p) {
        return raster::SaveRasterOptions(Fs(), p, raster::RasterWindowOptions{});
-     }},
+     },
+     true, true},
     {"the remembered directories",
      [](const std::string& p) {
        return SaveRememberedDirectories(Fs(), p, RememberedDirectories{});
-     }},
+     },
+     true, true},
     {"the sheet map's folder",
-     [](const std::string& p) { return forms::SaveSheetMapFolder(Fs(), p, "/a"); }},
+     [](const std::string& p) { return forms::SaveSheetMapFolder(Fs(), p, "/a"); }, true, true},
 };
 
 // Over a registration file or a workspace (by its own name, or by the
@@ -134,6 +137,34 @@ TEST(SettingsGuard, NoSettingsFileIsWrittenThroughAnotherUsersPlantedLink) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path("home")))
       ++beside;
     EXPECT_EQ(beside, 1u);
+  }
+}
+
+// Another user's link to the operator's directory, in a sticky
+// world-writable one, on the way to a settings file whose own directory is
+// still to be made: no directory is made where the link points, and the
+// settings are not written.
+TEST(SettingsGuard, NoSettingsDirectoryIsMadeThroughAnotherUsersPlantedLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  for (const Writer& w : kWriters) {
+    if (!w.makesDirectory) continue;
+    SCOPED_TRACE(w.what);
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path("home"));
+    std::filesystem::create_directory(dir.Path("shared"));
+    ASSERT_EQ(::chmod(dir.Path("shared").c_str(), 01777), 0);
+    WriteBytes(dir.Path("home/notes.txt"), "alice's notes\n");
+    const std::string link = dir.Path("shared/d");
+    ASSERT_EQ(::symlink("../home", link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 54321, static_cast<gid_t>(-1)), 0);
+    Status st = w.save(link + "/planset/settings.cfg");
+    EXPECT_FALSE(st.ok());
+    EXPECT_EQ(testsupport::NamesIn(dir.Path("home")), std::vector<std::string>{"notes.txt"});
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    // Where nobody planted a link, the missing directory is made.
+    st = w.save(dir.Path("own/planset/settings.cfg"));
+    EXPECT_TRUE(st.ok()) << st.message();
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path("own/planset/settings.cfg")));
   }
 }
 #endif

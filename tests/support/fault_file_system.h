@@ -142,6 +142,7 @@ class FaultFileSystem : public FileSystem {
     return skipSyncs_ ? Status::Ok() : real_.SyncDirectory(directory);
   }
   Status Remove(const std::string& path) override { return real_.Remove(path); }
+  Status MakeDirectories(const std::string& path) override { return real_.MakeDirectories(path); }
   Result<std::string> MakePrivateDirectory(const std::string& directory,
                                            const std::string& prefix) override {
     return real_.MakePrivateDirectory(directory, prefix);
