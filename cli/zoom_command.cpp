@@ -2,6 +2,7 @@
 // every zoom line with a new range, switched on or off.
 
 #include <memory>
+#include <utility>
 
 #include "cli/commands.h"
 #include "cli/file_lines.h"
@@ -12,6 +13,7 @@
 #include "core/stop_request.h"
 #include "workspace/temp_name.h"
 #include "workspace/zoom_action.h"
+#include "workspace/zoom_line.h"
 #include "workspace/zoom_rewrite.h"
 #include "workspace/zoom_scan.h"
 
@@ -50,8 +52,16 @@ int RunZoom(const ZoomOptions& o, Streams io) {
   if (o.min.empty() || o.max.empty() || o.on == o.off) {
     throw UsageError{"для перезаписи нужны --min, --max и один из флагов --on и --off"};
   }
-  NumberOption("--min", o.min);
-  NumberOption("--max", o.max);
+  for (const auto& [name, text] : {std::pair{"--min", &o.min}, std::pair{"--max", &o.max}}) {
+    NumberOption(name, *text);
+    // A zoom line holds its numbers in single precision: one past it would
+    // be written into every zoom line, which no reader then takes.
+    if (!FitsInAZoomLine(*text)) {
+      throw UsageError{std::string(name) + ": «" + *text +
+                       "» - слишком большое число для границы масштаба (больше " +
+                       kZoomNumberBound + ")"};
+    }
+  }
   std::string temp = WorkspaceTempName(o.workspace);
   if (temp == kNoWorkspaceTempName) {
     throw UsageError{"в пути рабочего набора нет «.», по которой названа его временная копия: " +

@@ -45,6 +45,13 @@ void ShowNotReplaced(Prompter& prompter, const std::string& tempPath) {
                 Icon::kExclamation, Buttons::kOk);
 }
 
+void ShowNumberTooLarge(Prompter& prompter, const std::string& text) {
+  prompter.Show("Сообщение об ошибке!",
+                "Граница масштаба " + text + " - слишком большое число (больше " +
+                    kZoomNumberBound + "). Рабочий набор не перезаписан.",
+                Icon::kExclamation, Buttons::kOk);
+}
+
 void ShowCount(Prompter& prompter, int count) {
   prompter.Show("OK", "Рабочий набор перезаписан! В наборе -" + IntText(count) + " растров.",
                 Icon::kInformation, Buttons::kOk);
@@ -143,6 +150,21 @@ void ShowZoomRewrite(const ZoomRewriteResult& result, Prompter& prompter) {
 
 ZoomRewriteResult WorkspaceEditorState::Apply(RunContext& context, const std::string& dialogPath,
                                               Prompter& prompter) {
+  // A number the zoom line cannot hold would go into every zoom line, and
+  // the editor itself would then read none: said here, in the window's
+  // words, before anything is touched.
+  for (const std::string* text : {&text1, &text2}) {
+    if (IsPlainNumber(*text) && !FitsInAZoomLine(*text)) {
+      ShowNumberTooLarge(prompter, *text);
+      ZoomRewriteResult refused;
+      refused.action = action;
+      refused.outcome = FileOutcome::kRefused;
+      refused.status =
+          Status::InvalidInput("граница масштаба «" + *text + "» - слишком большое число (больше " +
+                               kZoomNumberBound + ")");
+      return refused;
+    }
+  }
   if (IsPlainNumber(text1)) currentMinimum = static_cast<float>(ReadNumber(text1));
   if (IsPlainNumber(text2)) currentMaximum = static_cast<float>(ReadNumber(text2));
   ZoomRewriteResult result =

@@ -98,8 +98,11 @@ struct WorkspaceEditorState {
   // kEstablishedLimitsTitle. The current range stays as it is.
   void Restore();
 
-  // Command3: the current range takes the boxes' numbers where they are
-  // numbers; then the workspace `dialogPath` (the file selection dialog's path
+  // Command3: a box holding a number too large for a zoom line
+  // (FitsInAZoomLine) is refused first: "Сообщение об ошибке!" naming it,
+  // nothing read or written, the range, the action and the caption kept
+  // (kRefused). Otherwise the current range takes the boxes' numbers where
+  // they are numbers; then the workspace `dialogPath` (the file selection dialog's path
   // label text) is rewritten through tempPath with the box texts as they
   // stand and the action (RewriteWorkspaceZoom on the context), and its
   // outcome told (ShowZoomRewrite); the action and the caption become the

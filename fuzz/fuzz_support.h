@@ -56,10 +56,4 @@ inline std::pair<std::string_view, std::string_view> CutAt(std::string_view text
 // Bitwise equality of two doubles (tells 0 from -0).
 inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Whether a zoom line holding this number text reads (workspace/zoom_line.h):
-// the number fits in single precision.
-inline bool FitsInAZoomLine(std::string_view text) {
-  return !NumberTooLarge(text) && std::isfinite(static_cast<float>(ReadNumber(text)));
-}
-
 }  // namespace planset::fuzz

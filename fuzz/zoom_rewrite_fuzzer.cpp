@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view workspace = first.rest;
 
   std::optional<ZoomTextRewrite> out = RewriteZoomText(workspace, minimum, maximum, action);
-  bool numbers = IsPlainNumber(minimum) && IsPlainNumber(maximum);
+  // Numbers both, each one a zoom line can hold.
+  bool numbers = IsPlainNumber(minimum) && IsPlainNumber(maximum) && FitsInAZoomLine(minimum) &&
+                 FitsInAZoomLine(maximum);
   FUZZ_CHECK(out.has_value() == numbers);
   if (!out) return 0;
 
@@ -56,12 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The rewritten workspace reads back as the new range, and a second
   // rewrite with the same texts leaves it as it is.
   ZoomScan scan = ScanZoomText(out->text);
-  // A number past single precision makes every new zoom line malformed:
-  // the scan stops at the first.
-  if (!fuzz::FitsInAZoomLine(minimum) || !fuzz::FitsInAZoomLine(maximum)) {
-    FUZZ_CHECK(scan.reachedEnd == (zoomLines == 0));
-    return 0;
-  }
   FUZZ_CHECK(scan.reachedEnd);
   if (zoomLines > 0) {
     FUZZ_CHECK(scan.range.has_value());

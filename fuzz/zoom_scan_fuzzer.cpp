@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(IsZoomLine(zoom));
   std::optional<ZoomRange> back = ReadZoomLine(zoom);
   // A number past single precision makes the zoom line malformed.
-  if (!fuzz::FitsInAZoomLine(minimum) || !fuzz::FitsInAZoomLine(maximum)) {
+  if (!FitsInAZoomLine(minimum) || !FitsInAZoomLine(maximum)) {
     FUZZ_CHECK(!back.has_value());
     return 0;
   }

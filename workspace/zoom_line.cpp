@@ -31,15 +31,18 @@ std::optional<ZoomRange> ReadZoomLine(std::string_view line, std::string* fault)
 
   const std::string_view minimumText = inner.substr(0, comma);
   const std::string_view maximumText = afterComma.substr(0, close);
+  if (!FitsInAZoomLine(minimumText) || !FitsInAZoomLine(maximumText)) {
+    return malformed("в строке Zoom слишком большое число");
+  }
   ZoomRange range;
   range.minimum = static_cast<float>(ReadNumber(minimumText));
   range.maximum = static_cast<float>(ReadNumber(maximumText));
-  if (NumberTooLarge(minimumText) || NumberTooLarge(maximumText) || !std::isfinite(range.minimum) ||
-      !std::isfinite(range.maximum)) {
-    return malformed("в строке Zoom слишком большое число");
-  }
   range.off = line.ends_with("Off");
   return range;
+}
+
+bool FitsInAZoomLine(std::string_view numberText) {
+  return !NumberTooLarge(numberText) && std::isfinite(static_cast<float>(ReadNumber(numberText)));
 }
 
 std::string NewZoomLine(std::string_view minimumText, std::string_view maximumText, bool off) {

@@ -38,10 +38,19 @@ bool IsZoomLine(std::string_view line);
 // malformed, and `fault`, when given, says why (Russian).
 std::optional<ZoomRange> ReadZoomLine(std::string_view line, std::string* fault = nullptr);
 
+// Whether a number text reads, in a zoom line, as an end of the range: its
+// value neither too large for a double nor, held in single precision,
+// infinite. A zoom line with a number that does not is malformed
+// (ReadZoomLine); no rewrite writes one.
+bool FitsInAZoomLine(std::string_view numberText);
+// What the messages give as the bound such numbers stay within.
+inline constexpr char kZoomNumberBound[] = "3.4e38";
+
 // The line written in place of every zoom line: four blanks, "Zoom (", the
 // minimum text, ", ", the maximum text, ") Units ", "m" in double quotes, and
 // " Off" when `off`. The texts go in exactly as given, blanks included; the
-// caller makes sure they are numbers (IsPlainNumber, core/numbers.h).
+// caller makes sure they are numbers (IsPlainNumber, core/numbers.h) that
+// fit in a zoom line (FitsInAZoomLine).
 std::string NewZoomLine(std::string_view minimumText, std::string_view maximumText, bool off);
 
 }  // namespace planset

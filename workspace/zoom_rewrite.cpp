@@ -12,6 +12,19 @@ bool TextsAreNumbers(std::string_view minimumText, std::string_view maximumText)
   return IsPlainNumber(minimumText) && IsPlainNumber(maximumText);
 }
 
+// Why the texts, numbers both, cannot go into a zoom line (a number past
+// single precision would make every zoom line one that the scan calls
+// malformed); empty when they can.
+std::string NumberPastTheZoomLine(std::string_view minimumText, std::string_view maximumText) {
+  for (std::string_view text : {minimumText, maximumText}) {
+    if (!FitsInAZoomLine(text)) {
+      return "граница масштаба «" + std::string(text) + "» - слишком большое число (больше " +
+             kZoomNumberBound + ")";
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 ZoomLineRewriter::ZoomLineRewriter(std::string_view minimumText, std::string_view maximumText,
@@ -28,7 +41,10 @@ std::string_view ZoomLineRewriter::Rewrite(std::string_view line) {
 std::optional<ZoomTextRewrite> RewriteZoomText(std::string_view workspace,
                                                std::string_view minimumText,
                                                std::string_view maximumText, ZoomAction action) {
-  if (!TextsAreNumbers(minimumText, maximumText)) return std::nullopt;
+  if (!TextsAreNumbers(minimumText, maximumText) ||
+      !NumberPastTheZoomLine(minimumText, maximumText).empty()) {
+    return std::nullopt;
+  }
   ZoomLineRewriter rewriter(minimumText, maximumText, action);
   ZoomTextRewrite out;
   out.text.reserve(workspace.size() + workspace.size() / 16);
@@ -53,6 +69,10 @@ ZoomRewriteResult RewriteWorkspaceZoom(RunContext& context, const ZoomRewriteReq
 
   if (!TextsAreNumbers(request.minimumText, request.maximumText)) {
     return end(FileOutcome::kRefused, Status::InvalidInput("граница масштаба - не число"));
+  }
+  if (std::string why = NumberPastTheZoomLine(request.minimumText, request.maximumText);
+      !why.empty()) {
+    return end(FileOutcome::kRefused, Status::InvalidInput(why));
   }
   // The workspace stays locked against other runs from its first line read
   // to its replacement. The temporary name is the editor's when that is

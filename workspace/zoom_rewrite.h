@@ -45,7 +45,8 @@ class ZoomLineRewriter {
 
 // The rewrite of a whole workspace in memory: its bytes in, the bytes of the
 // rewritten workspace out (every line ending in CR LF) with the number of zoom
-// lines. Nothing when either text is not a number. Pure; RewriteWorkspaceZoom
+// lines. Nothing when either text is not a number, or is one that does not
+// fit in a zoom line (FitsInAZoomLine). Pure; RewriteWorkspaceZoom
 // applies the same rule to a file as a stream.
 struct ZoomTextRewrite {
   std::string text;
@@ -74,8 +75,9 @@ struct ZoomRewriteResult {
   int count = 0;                          // zoom lines met
   // How the rewrite ended:
   // - kRewritten: the workspace holds the rewritten text;
-  // - kRefused: a text is not a number, or the workspace cannot be opened;
-  //   nothing was written;
+  // - kRefused: a text is not a number, or is one that does not fit in a
+  //   zoom line (FitsInAZoomLine: its status says which), or the workspace
+  //   cannot be opened; nothing was written;
   // - kFailed: the temporary file could not be created or written (or the
   //   workspace not read to its end, or another run holds it, or another
   //   program changed it after it was read: status kChanged); the

@@ -66,6 +66,44 @@ TEST(CliZoom, RewritesEveryZoomLineAndReadsItBack) {
   }
 }
 
+// A zoom line holds its numbers in single precision: a --min or --max past
+// it is refused before anything is written (no copy beside it), in the
+// words of the other refused numbers; the largest that fits is written and
+// read back.
+TEST(CliZoom, ANumberPastSinglePrecisionIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::string min, max;
+    std::string err;  // empty: the rewrite is done
+  } cases[] = {
+      {"0", "1e39",
+       "planset-cli: --max: «1e39» - слишком большое число для границы масштаба (больше 3.4e38)\n"},
+      {"-3.5e38", "5",
+       "planset-cli: --min: «-3.5e38» - слишком большое число для границы масштаба (больше "
+       "3.4e38)\n"},
+      {"0", "1e400", "planset-cli: --max: «1e400» - слишком большое число\n"},
+      {"1e-50", "3.4028e38", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.min + " " + c.max);
+    TempDir dir;
+    const std::string before = CrLf(Workspace("    Zoom (0, 5) Units \"km\""));
+    WriteBytes(dir.Path("ws.wor"), before);
+    auto r = Cli(dir, {"zoom", "--min", c.min, "--max", c.max, "--on", "ws.wor"});
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(ReadBytes(dir.Path("ws.wor")), before);
+      EXPECT_EQ(testsupport::Names(dir), Lines{"ws.wor"});
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto read = Cli(dir, {"zoom", "ws.wor"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, "0 3.4028E+38 on\n");
+  }
+}
+
 TEST(CliZoom, PrintsTheLastZoomLine) {
   struct Case {
     Lines workspace;

@@ -226,6 +226,44 @@ TEST_F(EditorStateTest, ApplyTakesTheBoxNumbersIntoTheCurrentRange) {
   EXPECT_EQ(editor.command3Caption, kSetCaption);
 }
 
+// A box holding a number the zoom line cannot hold (past single precision)
+// is refused with the window's own message before the workspace is read or
+// written; the range, the action and the caption stay, and no question is
+// asked first.
+TEST_F(EditorStateTest, ANumberPastSinglePrecisionIsRefusedBeforeTheWorkspaceIsTouched) {
+  std::string path = Workspace("city.wor", {"    Zoom (0, 2000) Units \"m\" Off"});
+  const std::string before = ReadBytes(path);
+  editor.Activate(FileSystem::Default(), false, path);
+  const std::vector<std::string> namesBefore = testsupport::Names(dir);
+  editor.MaximumTextChanged("1e39");
+  std::optional<ZoomRewriteResult> r = editor.ApplyConfirmed(context, path, prompter);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->outcome, FileOutcome::kRefused);
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(testsupport::Names(dir), namesBefore);
+  EXPECT_EQ(editor.currentMaximum, 2000);
+  EXPECT_EQ(editor.action, ZoomAction::kTurnOn);
+  EXPECT_EQ(editor.command3Caption, kSetCaption);
+  ASSERT_EQ(prompter.calls.size(), 1u);
+  EXPECT_EQ(prompter.calls[0].title, "Сообщение об ошибке!");
+  EXPECT_EQ(prompter.calls[0].text,
+            "Граница масштаба 1e39 - слишком большое число (больше 3.4e38). Рабочий набор не "
+            "перезаписан.");
+  EXPECT_EQ(prompter.calls[0].icon, Icon::kExclamation);
+  EXPECT_EQ(prompter.calls[0].buttons, Buttons::kOk);
+
+  editor.MinimumTextChanged("-1E+39");
+  editor.MaximumTextChanged("2000");
+  r = editor.ApplyConfirmed(context, path, prompter);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->outcome, FileOutcome::kRefused);
+  EXPECT_EQ(ReadBytes(path), before);
+  ASSERT_EQ(prompter.calls.size(), 2u);
+  EXPECT_EQ(prompter.calls[1].text,
+            "Граница масштаба -1E+39 - слишком большое число (больше 3.4e38). Рабочий набор не "
+            "перезаписан.");
+}
+
 TEST_F(EditorStateTest, SecondWorkspaceWithoutZoomLinesKeepsTheFirstOnesValues) {
   std::string first = Workspace("city.wor", {"    Zoom (100, 2500) Units \"m\""});
   editor.Activate(FileSystem::Default(), false, first);

@@ -14,6 +14,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/workspace/workspace_sample.h"
 #include "workspace/temp_name.h"
+#include "workspace/zoom_scan.h"
 
 namespace planset {
 namespace {
@@ -171,6 +172,45 @@ TEST_F(RewriteWorkspaceZoomTest, ATextThatIsNoNumberWritesNothingAndSaysLinesAre
     EXPECT_EQ(r.outcome, FileOutcome::kRefused);
     EXPECT_EQ(r.action, ZoomAction::kTurnOn);
     ExpectCalls(prompter, {kMissingLinesMessage});
+  }
+}
+
+// A number past single precision would go into every zoom line, which the
+// scan would then call malformed: refused before anything is written, with
+// the number in the status; the largest that fits is written and read back.
+TEST_F(RewriteWorkspaceZoomTest, ANumberPastSinglePrecisionWritesNothing) {
+  struct Case {
+    std::string minimum, maximum;
+    std::string why;  // empty: rewritten
+  } cases[] = {
+      {"0", "1e39", "граница масштаба «1e39» - слишком большое число (больше 3.4e38)"},
+      {"-3.5E+38", "5", "граница масштаба «-3.5E+38» - слишком большое число (больше 3.4e38)"},
+      {" 0", std::string(40, '9'),
+       "граница масштаба «" + std::string(40, '9') + "» - слишком большое число (больше 3.4e38)"},
+      {"1e-50", "340282000000000000000000000000000000000", ""},
+  };
+  const std::string before = CrLf(WorkspaceLines({kKmZoom, kKmZoom}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minimum + " " + c.maximum);
+    Write(before);
+    RunContext context(FileSystem::Default());
+    ZoomRewriteResult r =
+        RewriteWorkspaceZoom(context, {workspace, temp, c.minimum, c.maximum, ZoomAction::kTurnOn});
+    EXPECT_EQ(RewriteZoomText(before, c.minimum, c.maximum, ZoomAction::kTurnOn).has_value(),
+              c.why.empty());
+    if (!c.why.empty()) {
+      EXPECT_EQ(r.outcome, FileOutcome::kRefused);
+      EXPECT_EQ(r.status.message(), c.why);
+      EXPECT_EQ(r.action, ZoomAction::kTurnOn);
+      EXPECT_EQ(ReadBytes(workspace), before);
+      EXPECT_FALSE(PathExists(temp));
+      continue;
+    }
+    EXPECT_EQ(r.outcome, FileOutcome::kRewritten) << r.status.message();
+    ZoomScan scan = ScanWorkspaceZoom(FileSystem::Default(), workspace);
+    ASSERT_TRUE(scan.range.has_value());
+    EXPECT_TRUE(scan.reachedEnd);
+    EXPECT_EQ(scan.range->maximum, 3.40282e38f);
   }
 }
 
