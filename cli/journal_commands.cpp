@@ -108,12 +108,16 @@ struct UndoOptions {
   bool noJournal = false;
 };
 
-// How a file left by undo was changed since the run (journal/undo.cpp says
-// it in its status's message).
-const char* ChangeWords(const Status& status) {
-  const std::string& m = status.message();
-  if (m.find("was removed") != std::string::npos) return "файл удалён";
-  if (m.find("was made again") != std::string::npos) return "файл создан снова";
+// How a file left by undo was changed since the run.
+const char* ChangeWords(UndoChange change) {
+  switch (change) {
+    case UndoChange::kRemoved:
+      return "файл удалён";
+    case UndoChange::kMadeAgain:
+      return "файл создан снова";
+    case UndoChange::kContent:
+      break;
+  }
   return "его содержимое не то, что записала операция";
 }
 
@@ -147,7 +151,7 @@ int RunUndo(const UndoOptions& o, Streams io) {
   for (const auto& f : out.files) {
     if (f.result == UndoResult::kChangedSince) {
       io.err << f.path << " - изменён после операции " << run.number << " и оставлен как есть ("
-             << ChangeWords(f.status) << ")\n";
+             << ChangeWords(f.change) << ")\n";
     } else if (f.result == UndoResult::kFailed) {
       io.err << f.path << " - не восстановлен и оставлен как есть (" << MachineFaultText(f.status)
              << ")\n";

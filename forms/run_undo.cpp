@@ -54,9 +54,14 @@ std::string Upper(std::string text) {
 
 const char* LeftWhy(const UndoFile& f) {
   if (f.result == UndoResult::kFailed) return "не удалось записать";
-  const std::string& m = f.status.message();
-  if (m.find("was removed") != std::string::npos) return "файл удалён";
-  if (m.find("was made again") != std::string::npos) return "файл создан снова";
+  switch (f.change) {
+    case UndoChange::kRemoved:
+      return "файл удалён";
+    case UndoChange::kMadeAgain:
+      return "файл создан снова";
+    case UndoChange::kContent:
+      break;
+  }
   return "изменён после операции";
 }
 

@@ -21,8 +21,16 @@ bool IsWritten(const std::string& bytes, const JournalEntry& last) {
   return bytes.size() == last.writtenSize && ContentHash::Of(bytes) == last.writtenHash;
 }
 
-Status ChangedSince(const std::string& path, const char* how) {
-  return Status::Changed("\"" + path + "\" " + how + " since the run");
+const char* ChangeText(UndoChange change) {
+  switch (change) {
+    case UndoChange::kRemoved:
+      return "was removed";
+    case UndoChange::kMadeAgain:
+      return "was made again";
+    case UndoChange::kContent:
+      break;
+  }
+  return "was changed";
 }
 
 class Undoer {
@@ -70,6 +78,12 @@ class Undoer {
     context_.Tell({path, told, status, {}});
     out_.files.push_back({path, result, std::move(status)});
   }
+  // A file changed since the run: left, and told how.
+  void SettleChanged(const std::string& path, UndoChange change) {
+    Settle(path, UndoResult::kChangedSince,
+           Status::Changed("\"" + path + "\" " + ChangeText(change) + " since the run"));
+    out_.files.back().change = change;
+  }
 
   void Restore(const std::string& path, const JournalEntry& first, const JournalEntry& last) {
     auto begun = context_.files.BeginReplace(path, ReplaceOptions{});
@@ -77,14 +91,14 @@ class Undoer {
     std::unique_ptr<Replacement> r = std::move(begun.value());
     if (r->targetInfo().kind == FileKind::kMissing || r->original() == nullptr) {
       r->Abandon();
-      return Settle(path, UndoResult::kChangedSince, ChangedSince(path, "was removed"));
+      return SettleChanged(path, UndoChange::kRemoved);
     }
     Result<std::string> present = ReadToEnd(*r->original());
     if (!present.ok()) return Settle(path, UndoResult::kFailed, present.status());
     if (!IsWritten(present.value(), last)) {
       r->Abandon();
       if (present.value() == first.held) return Settle(path, UndoResult::kAsBefore, {});
-      return Settle(path, UndoResult::kChangedSince, ChangedSince(path, "was changed"));
+      return SettleChanged(path, UndoChange::kContent);
     }
     if (r->targetInfo().readOnly) {
       r->Abandon();
@@ -111,7 +125,7 @@ class Undoer {
     Result<std::string> present = ReadToEnd(*opened.value());
     if (!present.ok()) return Settle(path, UndoResult::kFailed, present.status());
     if (!IsWritten(present.value(), last)) {
-      return Settle(path, UndoResult::kChangedSince, ChangedSince(path, "was changed"));
+      return SettleChanged(path, UndoChange::kContent);
     }
     Status st = context_.files.Remove(path);
     if (!st.ok()) return Settle(path, UndoResult::kFailed, st);
@@ -129,7 +143,7 @@ class Undoer {
       if (!madeByRun && present.ok() && present.value() == first.held) {
         return Settle(path, UndoResult::kAsBefore, {});
       }
-      return Settle(path, UndoResult::kChangedSince, ChangedSince(path, "was made again"));
+      return SettleChanged(path, UndoChange::kMadeAgain);
     }
     if (madeByRun) {
       r->Abandon();

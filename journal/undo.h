@@ -40,10 +40,19 @@ enum class UndoResult : uint8_t {
   kFailed,        // could not be read, written or removed (read-only, say): left
 };
 
+// How a file left as changed since the run (kChangedSince) was changed: the
+// fronts tell it in their words from this, never from the status's text.
+enum class UndoChange : uint8_t {
+  kContent,    // it holds other bytes than the run left
+  kRemoved,    // it is gone
+  kMadeAgain,  // the run removed it, and a file of its name is there again
+};
+
 struct UndoFile {
   std::string path;
   UndoResult result = UndoResult::kFailed;
   Status status;  // why, for kChangedSince and kFailed (English, for logs)
+  UndoChange change = UndoChange::kContent;  // how, for kChangedSince
 };
 
 struct UndoOutcome {

@@ -74,6 +74,55 @@ TEST(UndoCli, HistoryListsTheRunAndUndoRestoresAllButTheFileChangedSince) {
   EXPECT_EQ(keep.out.find("\tshift\t"), std::string::npos) << keep.out;
 }
 
+// Each file undo leaves is told how it was changed since the run, whatever
+// words its name holds: here every file lies in directories named with the
+// words of the other changes.
+TEST(UndoCli, EachFileLeftIsToldHowItChangedWhateverItsName) {
+  TempDir dir, state;
+  StateHome(state.path());
+  const std::string original = CrLf(testsupport::WrittenTab());
+  const std::string removedDir = dir.Path("was removed");
+  const std::string madeDir = dir.Path("was made again");
+  std::filesystem::create_directory(removedDir);
+  std::filesystem::create_directory(madeDir);
+  WriteBytes(removedDir + "/changed.TAB", original);
+  WriteBytes(madeDir + "/changed.TAB", original);
+  WriteBytes(madeDir + "/gone.TAB", original);
+  WriteBytes(removedDir + "/gone.TAB.3.tmp", "half");
+  WriteBytes(removedDir + "/gone.TAB", original);
+  auto shifted = Cli(dir, {"shift", "--x", "10", "--y", "20", "was removed/changed.TAB",
+                           "was made again/changed.TAB", "was made again/gone.TAB"});
+  ASSERT_EQ(shifted.status, 0) << shifted.err;
+  auto cleaned = Cli(dir, {"clean", "was removed"});
+  ASSERT_EQ(cleaned.status, 0) << cleaned.err;
+  ASSERT_FALSE(std::filesystem::exists(removedDir + "/gone.TAB.3.tmp"));
+
+  // The copy the clean removed is there again; the shifted files are
+  // changed and removed.
+  WriteBytes(removedDir + "/gone.TAB.3.tmp", "someone's");
+  auto undoClean = Cli(dir, {"undo"});
+  EXPECT_EQ(undoClean.status, 1);
+  const std::string copy = testsupport::Utf8Path(removedDir + "/gone.TAB.3.tmp");
+  EXPECT_EQ(undoClean.err,
+            copy + " - изменён после операции 2 и оставлен как есть (файл создан снова)\n");
+  for (const std::string& changed : {removedDir + "/changed.TAB", madeDir + "/changed.TAB"}) {
+    WriteBytes(changed, ReadBytes(changed) + "Units \"m\"\r\n");
+  }
+  std::filesystem::remove(madeDir + "/gone.TAB");
+  auto undo = Cli(dir, {"undo", "1"});
+  EXPECT_EQ(undo.status, 1);
+  for (const auto& [path, how] : std::vector<std::pair<std::string, std::string>>{
+           {removedDir + "/changed.TAB", "его содержимое не то, что записала операция"},
+           {madeDir + "/changed.TAB", "его содержимое не то, что записала операция"},
+           {madeDir + "/gone.TAB", "файл удалён"}}) {
+    EXPECT_NE(undo.err.find(testsupport::Utf8Path(path) +
+                            " - изменён после операции 1 и оставлен как есть (" + how + ")\n"),
+              std::string::npos)
+        << path << "\n"
+        << undo.err;
+  }
+}
+
 // No journal, no run: the files keep their bytes and no copy is left;
 // --no-journal runs without one.
 TEST(UndoCli, ARunWhoseJournalCannotBeWrittenDoesNotStart) {
