@@ -35,6 +35,8 @@ void Load() {
             Bind(lib, api.CreateLayer, "GDALDatasetCreateLayer") &&
             Bind(lib, api.StartTransaction, "GDALDatasetStartTransaction") &&
             Bind(lib, api.CommitTransaction, "GDALDatasetCommitTransaction") &&
+            Bind(lib, api.ExecuteSQL, "GDALDatasetExecuteSQL") &&
+            Bind(lib, api.ReleaseResultSet, "GDALDatasetReleaseResultSet") &&
             Bind(lib, api.NewSpatialReference, "OSRNewSpatialReference") &&
             Bind(lib, api.ReleaseSpatialReference, "OSRRelease") &&
             Bind(lib, api.FieldCreate, "OGR_Fld_Create") &&
@@ -44,9 +46,15 @@ void Load() {
             Bind(lib, api.LayerCreateField, "OGR_L_CreateField") &&
             Bind(lib, api.LayerGetDefn, "OGR_L_GetLayerDefn") &&
             Bind(lib, api.LayerCreateFeature, "OGR_L_CreateFeature") &&
+            Bind(lib, api.LayerGetName, "OGR_L_GetName") &&
+            Bind(lib, api.LayerGetGeometryColumn, "OGR_L_GetGeometryColumn") &&
+            Bind(lib, api.LayerGetNextFeature, "OGR_L_GetNextFeature") &&
             Bind(lib, api.DefnFieldCount, "OGR_FD_GetFieldCount") &&
             Bind(lib, api.FeatureCreate, "OGR_F_Create") &&
             Bind(lib, api.FeatureDestroy, "OGR_F_Destroy") &&
+            Bind(lib, api.FeatureGetFid, "OGR_F_GetFID") &&
+            Bind(lib, api.GetFieldString, "OGR_F_GetFieldAsString") &&
+            Bind(lib, api.GetFieldInteger64, "OGR_F_GetFieldAsInteger64") &&
             Bind(lib, api.SetFieldString, "OGR_F_SetFieldString") &&
             Bind(lib, api.SetFieldDouble, "OGR_F_SetFieldDouble") &&
             Bind(lib, api.SetFieldInteger, "OGR_F_SetFieldInteger") &&

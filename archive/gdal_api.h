@@ -23,6 +23,8 @@ struct GdalApi {
   decltype(&::GDALDatasetCreateLayer) CreateLayer;
   decltype(&::GDALDatasetStartTransaction) StartTransaction;
   decltype(&::GDALDatasetCommitTransaction) CommitTransaction;
+  decltype(&::GDALDatasetExecuteSQL) ExecuteSQL;
+  decltype(&::GDALDatasetReleaseResultSet) ReleaseResultSet;
   decltype(&::OSRNewSpatialReference) NewSpatialReference;
   decltype(&::OSRRelease) ReleaseSpatialReference;
   decltype(&::OGR_Fld_Create) FieldCreate;
@@ -32,9 +34,15 @@ struct GdalApi {
   decltype(&::OGR_L_CreateField) LayerCreateField;
   decltype(&::OGR_L_GetLayerDefn) LayerGetDefn;
   decltype(&::OGR_L_CreateFeature) LayerCreateFeature;
+  decltype(&::OGR_L_GetName) LayerGetName;
+  decltype(&::OGR_L_GetGeometryColumn) LayerGetGeometryColumn;
+  decltype(&::OGR_L_GetNextFeature) LayerGetNextFeature;
   decltype(&::OGR_FD_GetFieldCount) DefnFieldCount;
   decltype(&::OGR_F_Create) FeatureCreate;
   decltype(&::OGR_F_Destroy) FeatureDestroy;
+  decltype(&::OGR_F_GetFID) FeatureGetFid;
+  decltype(&::OGR_F_GetFieldAsString) GetFieldString;
+  decltype(&::OGR_F_GetFieldAsInteger64) GetFieldInteger64;
   decltype(&::OGR_F_SetFieldString) SetFieldString;
   decltype(&::OGR_F_SetFieldDouble) SetFieldDouble;
   decltype(&::OGR_F_SetFieldInteger) SetFieldInteger;

@@ -15,6 +15,10 @@
 // joined by "; ") and codes (their ASCII codes, joined by ","). MapInfo's
 // files hold their texts in Windows-1251, the others in UTF-8.
 //
+// A GeoPackage has its spatial index (the R-tree of GeoPackage's extension,
+// with the triggers that keep it up to date), packed at once from all the
+// footprints (archive/rtree_pack.h).
+//
 // OGR writes into a fresh private directory beside the target; each file it
 // made is then put at its final name beside the target through the safe
 // replace (WriteFileAtomically), and the directory is removed. A failure

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <optional>
 #include <tuple>
 
 #include "archive/gdal_api.h"
+#include "archive/rtree_pack.h"
 #include "archive/sheet_index.h"
 #include "core/file/file.h"
 #include "core/fs.h"
@@ -37,6 +39,152 @@ class Options {
  private:
   std::vector<std::string> texts_;
   std::vector<char*> ptrs_;
+};
+
+// An SQL name or text in SQLite's quotes.
+std::string Quoted(std::string_view text, char quote) {
+  std::string out(1, quote);
+  for (char c : text) {
+    out += c;
+    if (c == quote) out += quote;
+  }
+  return out + quote;
+}
+
+// The rows of a query as texts, column by column; none when it fails.
+std::optional<std::vector<std::vector<std::string>>> Query(GDALDatasetH ds, const std::string& sql,
+                                                           int columns) {
+  OGRLayerH rows = gdal->ExecuteSQL(ds, sql.c_str(), nullptr, nullptr);
+  if (rows == nullptr) return std::nullopt;
+  std::vector<std::vector<std::string>> out;
+  while (OGRFeatureH f = gdal->LayerGetNextFeature(rows)) {
+    std::vector<std::string>& row = out.emplace_back();
+    for (int c = 0; c < columns; ++c) row.emplace_back(gdal->GetFieldString(f, c));
+    gdal->FeatureDestroy(f);
+  }
+  gdal->ReleaseResultSet(ds, rows);
+  return out;
+}
+
+// A statement that returns nothing. GDAL's dialect "DEBUG" runs it as SQLite
+// has it: GDAL's own dialect would take any statement inserting into a
+// table whose name holds the layer's (the R-tree's do) for a change of the
+// layer's feature count, which it would then no longer keep.
+bool Execute(GDALDatasetH ds, const std::string& sql) {
+  gdal->ErrorReset();
+  OGRLayerH rows = gdal->ExecuteSQL(ds, sql.c_str(), nullptr, "DEBUG");
+  if (rows != nullptr) gdal->ReleaseResultSet(ds, rows);
+  return gdal->LastErrorType() < CE_Failure;
+}
+
+// The GeoPackage's spatial index (the R-tree of its extension), filled at
+// once from all footprints (archive/rtree_pack.h) instead of by GDAL at the
+// close, entry by entry from the written table.
+//
+// GDAL makes the index while the table is still empty (its SQL function
+// CreateSpatialIndex: the R-tree, its row in gpkg_extensions, the triggers
+// that keep it up to date). The triggers are set aside while the features
+// are written and made again, from their own SQL, once the R-tree's tables
+// hold the packed tree; so the file has what GDAL would have written, the
+// tree inside the R-tree packed.
+class PackedSpatialIndex {
+ public:
+  // After the layer's fields, before its features.
+  Status Begin(GDALDatasetH ds, OGRLayerH layer) {
+    ds_ = ds;
+    const std::string table = gdal->LayerGetName(layer);
+    const std::string geometry = gdal->LayerGetGeometryColumn(layer);
+    rtree_ = "rtree_" + table + "_" + geometry;
+    auto made = Query(
+        ds,
+        "SELECT CreateSpatialIndex(" + Quoted(table, '\'') + ", " + Quoted(geometry, '\'') + ")",
+        1);
+    if (!made || made->size() != 1 || made->front().front() != "1")
+      return Status::IoError(OgrError("пространственный индекс не создан"));
+    auto size = Query(
+        ds, "SELECT length(data) FROM " + Quoted(rtree_ + "_node", '"') + " WHERE nodeno = 1", 1);
+    if (!size || size->size() != 1)
+      return Status::IoError(OgrError("пространственный индекс не прочитан"));
+    const std::string& length = size->front().front();
+    const auto [end, error] =
+        std::from_chars(length.data(), length.data() + length.size(), nodeBytes_);
+    // SQLite's smallest page still holds more than two cells a node.
+    if (error != std::errc() || end != length.data() + length.size() || nodeBytes_ < kSmallestNode)
+      return Status::IoError("пространственный индекс: узел R-дерева в " + length + " байт");
+    auto triggers = Query(ds,
+                          "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
+                          "tbl_name = " +
+                              Quoted(table, '\''),
+                          2);
+    if (!triggers) return Status::IoError(OgrError("пространственный индекс не прочитан"));
+    for (const auto& row : *triggers) {
+      if (row[0].starts_with(rtree_ + "_")) triggers_.push_back(row[1]);
+      if (row[0].starts_with(rtree_ + "_") && !Execute(ds, "DROP TRIGGER " + Quoted(row[0], '"')))
+        return Status::IoError(OgrError("пространственный индекс не создан"));
+    }
+    return Status::Ok();
+  }
+
+  void Add(int64_t id, const std::vector<GroundPoint>& footprint) {
+    RTreeBox b{id, footprint.front().x, footprint.front().x, footprint.front().y,
+               footprint.front().y};
+    for (const GroundPoint& p : footprint) {
+      b.minX = std::min(b.minX, p.x);
+      b.maxX = std::max(b.maxX, p.x);
+      b.minY = std::min(b.minY, p.y);
+      b.maxY = std::max(b.maxY, p.y);
+    }
+    boxes_.push_back(b);
+  }
+
+  // After the features are committed: the packed tree in the R-tree's
+  // tables (its root, node 1, is there already, empty), then the triggers.
+  Status Finish() {
+    auto failed = [] { return Status::IoError(OgrError("пространственный индекс не записан")); };
+    if (gdal->StartTransaction(ds_, FALSE) != OGRERR_NONE) return failed();
+    if (!boxes_.empty()) {
+      const PackedRTree tree = PackRTree(std::move(boxes_), nodeBytes_);
+      constexpr size_t kNodesAStatement = 256, kRowsAStatement = 4096;
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      for (size_t from = 0; from < tree.nodes.size(); from += kNodesAStatement) {
+        std::string sql = "REPLACE INTO " + Quoted(rtree_ + "_node", '"') + " VALUES ";
+        for (size_t i = from; i < std::min(tree.nodes.size(), from + kNodesAStatement); ++i) {
+          sql += (i == from ? "(" : ",(") + std::to_string(tree.nodes[i].first) + ",X'";
+          for (char byte : tree.nodes[i].second) {
+            const auto c = static_cast<unsigned char>(byte);
+            sql += kHex[c >> 4];
+            sql += kHex[c & 15];
+          }
+          sql += "')";
+        }
+        if (!Execute(ds_, sql)) return failed();
+      }
+      for (const auto& [name, rows] :
+           {std::pair{"_rowid", &tree.rowids}, std::pair{"_parent", &tree.parents}}) {
+        for (size_t from = 0; from < rows->size(); from += kRowsAStatement) {
+          std::string sql = "INSERT INTO " + Quoted(rtree_ + name, '"') + " VALUES ";
+          for (size_t i = from; i < std::min(rows->size(), from + kRowsAStatement); ++i) {
+            sql += (i == from ? "(" : ",(") + std::to_string((*rows)[i].first) + "," +
+                   std::to_string((*rows)[i].second) + ")";
+          }
+          if (!Execute(ds_, sql)) return failed();
+        }
+      }
+    }
+    for (const std::string& trigger : triggers_) {
+      if (!Execute(ds_, trigger)) return failed();
+    }
+    if (gdal->CommitTransaction(ds_) != OGRERR_NONE) return failed();
+    return Status::Ok();
+  }
+
+ private:
+  static constexpr size_t kSmallestNode = 4 + 2 * 24;
+  GDALDatasetH ds_ = nullptr;
+  std::string rtree_;
+  size_t nodeBytes_ = 0;
+  std::vector<std::string> triggers_;
+  std::vector<RTreeBox> boxes_;
 };
 
 enum Field {
@@ -80,6 +228,8 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
                 "," + NumberText(all.maxX + margin) + "," + NumberText(all.maxY + margin));
     options.Add("ENCODING=CP1251");
   }
+  const bool geoPackage = format == IndexFormat::kGeoPackage;
+  if (geoPackage) options.Add("SPATIAL_INDEX=NO");  // made by PackedSpatialIndex
   // MapInfo's files name their system: NonEarth metres, as the registration
   // files do (a MIF without one would be read as longitude and latitude).
   OGRSpatialReferenceH nonEarth =
@@ -113,6 +263,11 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
   }
   OGRFeatureDefnH defn = gdal->LayerGetDefn(layer);
   if (gdal->DefnFieldCount(defn) != kFieldCount) return Status::IoError("поля слоя не созданы");
+  PackedSpatialIndex index;
+  if (geoPackage) {
+    Status begun = index.Begin(ds, layer);
+    if (!begun.ok()) return begun;
+  }
 
   // One transaction for all features where the format has them (GeoPackage).
   const bool inTransaction = gdal->StartTransaction(ds, FALSE) == OGRERR_NONE;
@@ -149,12 +304,14 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
     gdal->GeometryAddDirectly(polygon, ring);
     gdal->SetGeometryDirectly(f, polygon);
     const OGRErr err = gdal->LayerCreateFeature(layer, f);
+    if (geoPackage && err == OGRERR_NONE) index.Add(gdal->FeatureGetFid(f), s.footprint);
     gdal->FeatureDestroy(f);
     if (err != OGRERR_NONE) return Status::IoError(OgrError("лист " + s.tabPath + " не записан"));
   }
   if (inTransaction && gdal->CommitTransaction(ds) != OGRERR_NONE) {
     return Status::IoError(OgrError("объекты слоя не сохранены"));
   }
+  if (geoPackage) return index.Finish();
   return Status::Ok();
 }
 

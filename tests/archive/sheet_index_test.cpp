@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/run_context.h"
 #include "tests/support/archive_fixture.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/process.h"
 #include "tests/support/run_context.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,7 +25,9 @@ namespace {
 using testsupport::Fault;
 using testsupport::FaultFileSystem;
 using testsupport::FaultKind;
+using testsupport::ProcessResult;
 using testsupport::ReadBytes;
+using testsupport::RunProcess;
 using testsupport::Step;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -156,6 +160,74 @@ TEST_F(SheetIndexRun, AStopRequestEndsTheRunAtAFilesBorder) {
     // Before the first file nothing was taken up; after it, the rest wait.
     EXPECT_EQ(run.value().notReached.size(), after == 0 ? 0 : kTableFiles.size() - after);
   }
+}
+
+// The GeoPackage's spatial index, packed at once from the footprints, is one
+// SQLite and GDAL take as theirs: SQLite's own check of an R-tree passes, a
+// spatial filter (which GDAL answers from the R-tree) gives the sheets that
+// touch its rectangle and no other, and the triggers that keep the index up
+// to date are there. Enough sheets for a tree of three levels; every
+// seventh in degrees, far from the others, as in a mixed archive.
+TEST(SheetIndexGeoPackage, ItsSpatialIndexIsSQLitesAndAnswersAFilter) {
+  if (!SheetIndexAvailable()) GTEST_SKIP() << "no GDAL in this build or on this machine";
+  constexpr size_t kSheets = 3000, kColumns = 50;
+  ArchiveReport report;
+  for (size_t i = 0; i < kSheets; ++i) {
+    SheetFile s;
+    s.kind = SheetFile::Kind::kSheet;
+    s.tabPath = "arch/s" + std::to_string(i) + ".TAB";
+    s.rasterName = "s" + std::to_string(i) + ".tif";
+    double x = 1400000.0 + 250.0 * static_cast<double>(i % kColumns);
+    double y = 6000000.0 + 250.0 * static_cast<double>(i / kColumns);
+    double side = 250;
+    if (i % 7 == 6) {
+      x = 37 + static_cast<double>(i % kColumns) / 100;
+      y = 55 + static_cast<double>(i / kColumns) / 100;
+      side = 0.01;
+    }
+    s.footprint = {{x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
+    report.sheets.push_back(s);
+  }
+  report.problemsOfSheet.assign(kSheets, {});
+  TempDir dir;
+  const std::string out = dir.Path("sheets.gpkg");
+  Result<RunOutcome> run = WriteSheetIndex(Context(), report, out, /*inMemory=*/false);
+  ASSERT_TRUE(run.ok()) << run.status().message();
+  ASSERT_EQ(run.value().end, RunEnd::kCompleted);
+
+  auto sql = [&](const std::string& query) {
+    ProcessResult r = RunProcess({"/usr/bin/ogrinfo", "-ro", "-q", "-sql", query, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  EXPECT_NE(sql("SELECT rtreecheck('rtree_sheets_geom') AS verdict").find("verdict (String) = ok"),
+            std::string::npos);
+  EXPECT_NE(sql("SELECT count(*) AS n FROM rtree_sheets_geom").find("n (Integer) = 3000"),
+            std::string::npos);
+  EXPECT_NE(sql("SELECT count(*) AS n FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                "'rtree_sheets_geom_%'")
+                .find("n (Integer) = 6"),
+            std::string::npos);
+
+  // A rectangle over columns 10 and 11, touching 12 by its edge, and rows
+  // 20 and 21.
+  ProcessResult filtered = RunProcess({"/usr/bin/ogrinfo", "-ro", "-q", "-al", "-spat", "1402600",
+                                       "6005100", "1403000", "6005400", out});
+  ASSERT_EQ(filtered.status, 0) << filtered.err;
+  std::set<std::string> got;
+  for (size_t at = filtered.out.find("tab_path (String) = "); at != std::string::npos;
+       at = filtered.out.find("tab_path (String) = ", at + 1)) {
+    const size_t from = at + std::string("tab_path (String) = ").size();
+    got.insert(filtered.out.substr(from, filtered.out.find('\n', from) - from));
+  }
+  std::set<std::string> expected;
+  for (size_t row = 20; row <= 21; ++row) {
+    for (size_t column = 10; column <= 12; ++column) {
+      const size_t i = row * kColumns + column;
+      if (i % 7 != 6) expected.insert("arch/s" + std::to_string(i) + ".TAB");
+    }
+  }
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace
