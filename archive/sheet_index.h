@@ -27,6 +27,7 @@
 
 #include "core/file/file.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,9 +66,14 @@ bool SheetIndexAvailable();
 // (FileSystem::MakePrivateDirectory), or with `inMemory` in GDAL's memory, so
 // that nothing but what the file system is asked to write is written: a dry
 // run (core/file/dry_run.h) then writes nothing at all.
+//
+// `beforeInstall`, when given, is called once after OGR has made the files
+// and before the first is put in place (also in a dry run): a failure it
+// returns ends the run with it, nothing written.
 inline constexpr size_t kStopEvery = 1024;
 Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& report,
-                                   const std::string& path, bool inMemory);
+                                   const std::string& path, bool inMemory,
+                                   const std::function<Status()>& beforeInstall = {});
 
 // The attribute texts of a sheet's problems, as the index writes them.
 std::string ProblemLabelsOf(const ArchiveReport& report, size_t sheet);

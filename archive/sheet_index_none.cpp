@@ -5,7 +5,8 @@ namespace planset::archive {
 
 bool SheetIndexAvailable() { return false; }
 
-Result<RunOutcome> WriteSheetIndex(RunContext&, const ArchiveReport&, const std::string&, bool) {
+Result<RunOutcome> WriteSheetIndex(RunContext&, const ArchiveReport&, const std::string&, bool,
+                                   const std::function<Status()>&) {
   return Status::InvalidInput("в этой сборке нет GDAL: указатель листов не записать");
 }
 

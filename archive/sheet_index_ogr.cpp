@@ -22,6 +22,12 @@ const GdalApi* gdal = nullptr;
 
 std::string OgrError(const std::string& what) {
   std::string msg = gdal->LastErrorMsg();
+  // A failed statement's message holds the whole statement, then, on its
+  // last line, SQLite's reason.
+  if (msg.size() > 400 && msg.rfind('\n') != std::string::npos) {
+    const size_t reason = msg.find_first_not_of(' ', msg.rfind('\n') + 1);
+    if (reason != std::string::npos) msg = msg.substr(reason);
+  }
   return what + (msg.empty() ? "" : ": " + msg);
 }
 
@@ -376,7 +382,8 @@ class MemoryDirectory {
 }  // namespace
 
 Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& report,
-                                   const std::string& path, bool inMemory) {
+                                   const std::string& path, bool inMemory,
+                                   const std::function<Status()>& beforeInstall) {
   FileSystem& files = context.files;
   std::optional<IndexFormat> format = IndexFormatFor(path);
   if (!format) {
@@ -429,6 +436,10 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
   if (stopped) {
     out.end = RunEnd::kInterrupted;
     return out;
+  }
+  if (beforeInstall) {
+    Status ready = beforeInstall();
+    if (!ready.ok()) return ready;
   }
 
   std::vector<std::string> produced;

@@ -1,7 +1,9 @@
 // planset-cli check and index: the archive check over directories and
 // registration files, its problems as text or JSON, and the sheet index.
 
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include "archive/archive_check.h"
 #include "archive/sheet_index.h"
@@ -169,12 +171,28 @@ int RunIndex(const IndexOptions& o, Streams io) {
   } catch (const Interrupted&) {
     return InterruptedStatus(io);
   }
-  GuardIndexOutputs(report, o.output);
+  // The look at the outputs runs beside OGR's making of the layer, which
+  // writes only in its private directory; nothing is put in place before the
+  // look has passed, and a file it refuses ends the run as before.
+  std::exception_ptr refused;
+  std::jthread guard([&] {
+    try {
+      GuardIndexOutputs(report, o.output);
+    } catch (...) {
+      refused = std::current_exception();
+    }
+  });
+  auto guarded = [&]() -> Status {
+    if (guard.joinable()) guard.join();
+    return refused ? Status::InvalidInput("-o") : Status::Ok();
+  };
   // A dry run has OGR make the layer in memory: only its files' places are
   // asked for, of a file system that writes nothing.
   DryRun dry{o.dryRun, nullptr};
   RunContext context(RunFiles(dry));
-  Result<RunOutcome> written = archive::WriteSheetIndex(context, report, o.output, dry.on);
+  Result<RunOutcome> written = archive::WriteSheetIndex(context, report, o.output, dry.on, guarded);
+  (void)guarded();
+  if (refused) std::rethrow_exception(refused);
   const Status failed = !written.ok() ? written.status()
                         : written.value().end == RunEnd::kStopped
                             ? written.value().files.back().status
