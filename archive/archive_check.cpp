@@ -18,8 +18,10 @@ namespace planset::archive {
 namespace {
 
 // Threads that read registration files (the reading is mostly the kernel's
-// opening and reading of small files).
-constexpr size_t kReadingThreads = 4;
+// opening and reading of small files, which the kernel does side by side:
+// 100,000 files on tmpfs took the check 0.54 s with four, 0.40 s with eight;
+// never more than the machine's processors).
+constexpr size_t kReadingThreads = 8;
 
 // The folded, lexically normal form of a path, for telling whether a raster
 // file is the one a registration file names.

@@ -114,7 +114,7 @@ struct CheckControl {
 };
 
 // Checks the archive. kNotFound when a path does not exist (nothing is read
-// then). The files are read by up to four threads of its own; `progress` is
+// then). The files are read by up to eight threads of its own; `progress` is
 // called from the calling thread only. Safe to run in a thread of its own.
 // Everything is read on the context's file system; the context's stop token
 // is asked with `control.cancel`, and each file that is no usable sheet is
