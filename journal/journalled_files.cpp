@@ -88,12 +88,14 @@ class JournalledReplacement final : public Replacement {
       if (!held.ok()) return held.status();
       e.held = std::move(held.value());
     }
-    journal_.Note(e);
+    note_ = journal_.Note(e);
     noted_ = true;
     return st;
   }
   Status Install(bool syncDirectory) override {
-    if (noted_ && journal_.pending()) {
+    // Its own note on the disk first (a batch's first install flushes the
+    // notes of them all; the notes of copies made meanwhile wait).
+    if (noted_ && !journal_.Flushed(note_)) {
       Status st = journal_.Flush();
       if (!st.ok()) return JournalFailure(st);
     }
@@ -112,6 +114,7 @@ class JournalledReplacement final : public Replacement {
   ContentHash hash_;
   uint64_t written_ = 0;
   bool noted_ = false;
+  uint64_t note_ = 0;  // its note's number, once noted_
 };
 
 }  // namespace

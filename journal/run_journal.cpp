@@ -287,7 +287,7 @@ Result<std::unique_ptr<RunJournal>> RunJournal::Start(FileSystem& files,
   }
 }
 
-void RunJournal::Note(const JournalEntry& entry) {
+uint64_t RunJournal::Note(const JournalEntry& entry) {
   std::lock_guard<std::mutex> lock(mutex_);
   size_t shared = 0;
   const size_t most = std::min<size_t>({entry.path.size(), lastPath_.size(), 0xffff});
@@ -303,7 +303,7 @@ void RunJournal::Note(const JournalEntry& entry) {
   PutText(pending_, entry.held);
   lastPath_ = entry.path;
   ++count_;
-  ++noted_;
+  return ++noted_;
 }
 
 uint64_t RunJournal::noted() const {
@@ -316,24 +316,38 @@ bool RunJournal::pending() const {
   return count_ > 0;
 }
 
-Status RunJournal::Flush() {
+bool RunJournal::Flushed(uint64_t note) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!failed_.ok()) return failed_;
-  if (count_ == 0) return Status::Ok();
+  return note <= flushed_;
+}
+
+Status RunJournal::Flush() {
+  std::lock_guard<std::mutex> one(flushing_);
   std::string payload;
-  payload.reserve(pending_.size() + 4);
-  Put32(payload, count_);
-  payload += pending_;
+  uint64_t through = 0;
+  {
+    // The notes so far make the record; notes taken while it is written
+    // go into the next one.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!failed_.ok()) return failed_;
+    if (count_ == 0) return Status::Ok();
+    payload.reserve(pending_.size() + 4);
+    Put32(payload, count_);
+    payload += pending_;
+    pending_.clear();
+    count_ = 0;
+    through = noted_;
+    // The next record's first path is given whole.
+    lastPath_.clear();
+  }
   Status st = file_->Append(Framed(kFilesRecord, payload));
   if (st.ok()) st = file_->Sync();
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!st.ok()) {
     failed_ = st;
     return st;
   }
-  pending_.clear();
-  count_ = 0;
-  // The next record's first path is given whole.
-  lastPath_.clear();
+  flushed_ = through;
   return Status::Ok();
 }
 

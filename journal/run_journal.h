@@ -98,14 +98,19 @@ class RunJournal {
   int number() const { return number_; }
   const std::string& path() const { return path_; }
 
-  // Notes a file whose copy is finished (or that is about to be removed).
-  void Note(const JournalEntry& entry);
+  // Notes a file whose copy is finished (or that is about to be removed):
+  // the note's number (1 for the first of the run). Any thread.
+  uint64_t Note(const JournalEntry& entry);
   // Whether notes wait for Flush.
   bool pending() const;
+  // Whether the note numbered `note` is on the disk (a Flush since it
+  // succeeded); never after a failed Flush for a note not flushed before.
+  bool Flushed(uint64_t note) const;
   // The files noted since Start, flushed or not.
   uint64_t noted() const;
   // Appends every note since the last Flush as one record and forces it to
-  // the disk. After a failure every later Flush fails the same way.
+  // the disk. After a failure every later Flush fails the same way. Notes
+  // may be taken meanwhile from another thread: they wait for the next.
   Status Flush();
 
  private:
@@ -114,10 +119,12 @@ class RunJournal {
   int number_;
   std::string path_;
   std::unique_ptr<AppendableFile> file_;
-  mutable std::mutex mutex_;
-  std::string pending_;  // the encoded entries not yet flushed
+  std::mutex flushing_;       // one Flush at a time, records in their order
+  mutable std::mutex mutex_;  // the fields below
+  std::string pending_;       // the encoded entries not yet flushed
   uint32_t count_ = 0;
   uint64_t noted_ = 0;
+  uint64_t flushed_ = 0;  // the notes up to this number are on the disk
   std::string lastPath_;
   Status failed_;
 };
