@@ -37,6 +37,8 @@ class JournalledFiles final : public FileSystem {
   Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& target,
                                                     const ReplaceOptions& options) override;
   Status SyncFileSystemOf(const std::string& path) override { return real_.SyncFileSystemOf(path); }
+  // The journal takes notes and flushes them from any thread.
+  bool ReplacesFromAnyThread() const override { return real_.ReplacesFromAnyThread(); }
   Status SyncDirectory(const std::string& directory) override {
     return real_.SyncDirectory(directory);
   }

@@ -15,10 +15,14 @@
 // batch committed at the borders that need it.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file/replace_batch.h"
@@ -42,29 +46,42 @@ class RunBatch {
   // files not done does nothing twice.
   using OnFailure = std::function<bool(FileReport& report, const Status& failure)>;
 
-  RunBatch(RunOutcome& out, OnFailure onFailure, size_t limit = ReplaceBatch::FittingLimit())
-      : out_(out), onFailure_(std::move(onFailure)), batch_(limit) {}
-  // The same on the run's file system.
+  // On the platform's file system, one batch at a time.
+  RunBatch(RunOutcome& out, OnFailure onFailure, size_t limit = ReplaceBatch::FittingLimit());
+  // The same on the run's file system. Where that file system lets a
+  // replacement be installed from another thread and the descriptors allow
+  // two full batches, a full batch is installed by a second thread while
+  // the run makes the next one; each batch is still installed whole, in
+  // order, before the next one begins to be installed.
   RunBatch(FileSystem& files, RunOutcome& out, OnFailure onFailure,
-           size_t limit = ReplaceBatch::FittingLimit())
-      : out_(out), onFailure_(std::move(onFailure)), batch_(files, limit) {}
+           size_t limit = ReplaceBatch::FittingLimit());
+  ~RunBatch();
+  RunBatch(const RunBatch&) = delete;
+  RunBatch& operator=(const RunBatch&) = delete;
 
   // Queues `pending`, the finished copy of `path`. A full batch is
-  // committed: false when that commit stopped the run.
+  // committed (handed to the second thread, once the batch before it has
+  // been installed): false when that commit, or the one before it, stopped
+  // the run.
   [[nodiscard]] bool Add(const std::string& path, std::unique_ptr<Replacement> pending);
   // Installs every queued copy in order: false when a failure stopped it.
   [[nodiscard]] bool Commit();
   // Removes the queued copies (a run that ends without installing them);
-  // their reports are taken back.
+  // their reports are taken back. A batch being installed is installed
+  // first.
   void Abandon();
-  bool empty() const { return batch_.empty(); }
+  // No copy queued or being installed.
+  bool empty() const { return batch_->empty() && !installing_; }
+  // How many of the last reports added are not settled yet (their copies
+  // queued or being installed); the ones before them are final.
+  size_t unsettled() const { return reports_.size() + installingReports_.size(); }
 
   // How long the run's next file may wait for another run that holds it:
   // not at all while copies are queued (their files stay locked), so two
   // runs never wait on each other. A file found busy that way is tried
   // again after Commit, with kLockWaitMs.
   static constexpr int kLockWaitMs = 5000;
-  int lockWaitMs() const { return batch_.empty() ? kLockWaitMs : 0; }
+  int lockWaitMs() const { return empty() ? kLockWaitMs : 0; }
 
   // A commit stopped by a failure of the batch as a whole (see OnFailure).
   bool failedWhole() const { return failedWhole_; }
@@ -73,13 +90,36 @@ class RunBatch {
   const std::vector<std::string>& dropped() const { return dropped_; }
 
  private:
+  // Commits `batch` until it is empty, `first` (when given) the outcome of
+  // its first commit already made: false when a failure stopped the run.
+  bool Install(ReplaceBatch& batch, std::vector<size_t>& reports,
+               std::optional<ReplaceBatch::Committed> first);
+  // Waits for the batch being installed and settles its reports: false
+  // when it stopped the run.
+  bool Settle();
+  // Hands the full queued batch to the second thread: false when no thread
+  // could be had (the batch is then still queued).
+  bool HandOver();
+  void Installer();
   void DropQueued();
   RunOutcome& out_;
   OnFailure onFailure_;
-  ReplaceBatch batch_;
-  std::vector<size_t> reports_;  // the index in out_.files of each queued copy
+  std::unique_ptr<ReplaceBatch> batch_;    // the copies queued
+  std::unique_ptr<ReplaceBatch> aside_;    // the copies the second thread installs
+  std::vector<size_t> reports_;            // the index in out_.files of each queued copy
+  std::vector<size_t> installingReports_;  // and of each in aside_
   std::vector<std::string> dropped_;
   bool failedWhole_ = false;
+  // The second thread: handed a batch (aside_) it commits once and gives
+  // back what the commit did.
+  bool twoThreads_ = false;
+  bool installing_ = false;  // aside_ is handed over and not settled
+  std::thread installer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool handed_ = false;                               // under mutex_: aside_ waits for the thread
+  bool quit_ = false;                                 // under mutex_
+  std::optional<ReplaceBatch::Committed> committed_;  // under mutex_: its result
 };
 
 // Why a batched run ended kStopped.

@@ -40,7 +40,7 @@ size_t OpenDescriptors(rlim_t limit) {
 }  // namespace
 #endif
 
-size_t ReplaceBatch::FittingLimit() {
+size_t ReplaceBatch::FittingLimit(size_t batchesHeld) {
 #ifndef _WIN32
   struct rlimit lim {};
   if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
@@ -48,7 +48,8 @@ size_t ReplaceBatch::FittingLimit() {
     // its copy, the directory listings and the libraries' own.
     constexpr rlim_t kKept = 8;
     const rlim_t used = static_cast<rlim_t>(OpenDescriptors(lim.rlim_cur)) + kKept;
-    const rlim_t room = lim.rlim_cur > used ? (lim.rlim_cur - used) / 3 : 0;
+    const rlim_t each = 3 * static_cast<rlim_t>(std::max<size_t>(1, batchesHeld));
+    const rlim_t room = lim.rlim_cur > used ? (lim.rlim_cur - used) / each : 0;
     return std::max<size_t>(1, std::min<size_t>(kDefaultLimit, static_cast<size_t>(room)));
   }
 #endif

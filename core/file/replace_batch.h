@@ -26,8 +26,9 @@ class ReplaceBatch {
   // kDefaultLimit, or fewer when the process may not open that many
   // descriptors (three a copy, beside those it holds already, inherited ones
   // too, and some kept for everything else): a run under a low descriptor
-  // limit makes smaller batches instead of failing.
-  static size_t FittingLimit();
+  // limit makes smaller batches instead of failing. `batchesHeld` full
+  // batches at once (one installed while the next is made) at that size.
+  static size_t FittingLimit(size_t batchesHeld = 1);
 
   explicit ReplaceBatch(size_t limit = kDefaultLimit)
       : ReplaceBatch(FileSystem::Default(), limit) {}

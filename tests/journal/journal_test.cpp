@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -435,6 +436,76 @@ TEST(Journal, AJournalThatCannotBeWrittenStopsTheRunBeforeAnyFileChanges) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(e.path().extension(), ".TAB") << "left behind: " << e.path();
   }
+}
+
+// The journal's file, its appends made durable counted (from any thread).
+class CountedSyncs final : public FileSystem {
+ public:
+  Result<FileInfo> Stat(const std::string& p) override { return Real().Stat(p); }
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& p) override {
+    return Real().OpenForReading(p);
+  }
+  Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& p,
+                                                    const ReplaceOptions& o) override {
+    return Real().BeginReplace(p, o);
+  }
+  Status SyncFileSystemOf(const std::string& p) override { return Real().SyncFileSystemOf(p); }
+  Status SyncDirectory(const std::string& d) override { return Real().SyncDirectory(d); }
+  Status Remove(const std::string& p) override { return Real().Remove(p); }
+  Result<std::vector<DirectoryEntry>> List(const std::string& d) override { return Real().List(d); }
+  std::string CurrentDirectory() override { return Real().CurrentDirectory(); }
+  Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& p) override {
+    struct Counted final : AppendableFile {
+      Counted(std::unique_ptr<AppendableFile> real, std::atomic<int>& syncs)
+          : real_(std::move(real)), syncs_(syncs) {}
+      Status Append(std::string_view bytes) override { return real_->Append(bytes); }
+      Status Sync() override {
+        ++syncs_;
+        return real_->Sync();
+      }
+      std::unique_ptr<AppendableFile> real_;
+      std::atomic<int>& syncs_;
+    };
+    auto real = Real().OpenForAppend(p);
+    if (!real.ok()) return real.status();
+    return std::unique_ptr<AppendableFile>(
+        std::make_unique<Counted>(std::move(real.value()), syncs));
+  }
+  std::atomic<int> syncs{0};
+};
+
+// A journalled run over several batches, each installed while the next is
+// made: every file's note is in the journal, and the journal is forced to
+// the disk about once a batch (the notes taken meanwhile wait for the next
+// record), never once a file.
+TEST(Journal, BatchesInstalledBesideTheNextOneFlushTheJournalOnceABatch) {
+  TempDir dir, state;
+  const size_t limit = ReplaceBatch::FittingLimit();
+  const size_t count = 3 * limit + 5;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < count; ++i) {
+    paths.push_back(dir.Path("s" + std::to_string(10000 + i) + ".TAB"));
+    WriteBytes(paths.back(), CrLf(Sheet(static_cast<int>(i % 7))));
+  }
+  CountedSyncs journalFiles;
+  auto started = RunJournal::Start(journalFiles, state.path(), Head("shift"));
+  ASSERT_TRUE(started.ok());
+  const int atStart = journalFiles.syncs.load();
+  JournalledFiles files(Real(), *started.value());
+  RunContext context(files);
+  TabRunResult result = RunShift(context, paths, ShiftOffsetsFrom("10", "20"), GoOn());
+  EXPECT_EQ(result.out.end, RunEnd::kCompleted);
+  EXPECT_EQ(result.out.rewritten, static_cast<int>(count));
+  const int batches = static_cast<int>((count + limit - 1) / limit);
+  const int flushes = journalFiles.syncs.load() - atStart;
+  // A record may hold the notes of a batch made meanwhile too.
+  EXPECT_GE(flushes, 1);
+  EXPECT_LE(flushes, 2 * batches);
+  auto read = ReadRun(Real(), started.value()->path(), /*withEntries=*/true);
+  ASSERT_TRUE(read.ok());
+  EXPECT_FALSE(read.value().torn);
+  ASSERT_EQ(read.value().entries.size(), count);
+  for (size_t i = 0; i < count; ++i) EXPECT_EQ(read.value().entries[i].path, paths[i]);
 }
 
 // A journalled run holds its directories as a run without a journal does:
