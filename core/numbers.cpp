@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -85,10 +86,17 @@ enum class NumberRead { kNone, kTooLarge, kRead };
 
 NumberRead ReadNumberAs(std::string_view text, double& out) {
   out = 0;
-  std::string s;
-  s.reserve(text.size());
-  for (char c : text) {
-    if (c != ' ' && c != '\t' && c != '\n') s.push_back(c);
+  // The blanks left out; a text without any (the usual case) is read where
+  // it is, without a copy.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  std::string unblanked;
+  std::string_view s = text;
+  if (std::any_of(text.begin(), text.end(), blank)) {
+    unblanked.reserve(text.size());
+    for (char c : text) {
+      if (!blank(c)) unblanked.push_back(c);
+    }
+    s = unblanked;
   }
   size_t i = 0;
   bool negative = false;
@@ -120,7 +128,7 @@ NumberRead ReadNumberAs(std::string_view text, double& out) {
     // Too small reads as 0; too large is no number the system can hold.
     // from_chars leaves the value alone then: the direction is its exponent's.
     size_t e = s.find_first_of("Ee", start);
-    bool small = e != std::string::npos && e < end && e + 1 < end && s[e + 1] == '-';
+    bool small = e != std::string_view::npos && e < end && e + 1 < end && s[e + 1] == '-';
     return small ? NumberRead::kRead : NumberRead::kTooLarge;
   }
   if (res.ec != std::errc()) return NumberRead::kNone;

@@ -27,8 +27,10 @@ std::string_view TrimBlanks(std::string_view text) {
 // The text before the first blank of `text` (trimmed) and the text from that
 // blank on (trimmed); false when `text` holds no blank.
 bool SplitAtBlank(std::string_view text, std::string_view& head, std::string_view& tail) {
-  size_t blank = text.find_first_of(" \t");
-  if (blank == std::string_view::npos) return false;
+  // One look at each character (find_first_of asks the set once for each).
+  size_t blank = 0;
+  while (blank < text.size() && !IsBlank(text[blank])) ++blank;
+  if (blank == text.size()) return false;
   head = TrimBlanks(text.substr(0, blank));
   tail = TrimBlanks(text.substr(blank));
   return true;
@@ -127,14 +129,27 @@ void CatalogIndex::Add(std::string_view line) {
     case CatalogLine::Shape::kFull:
       break;
   }
-  std::pair<double, double> key(c.oldX, c.oldY);
-  if (firstApplying_.contains(key)) return;
+  // The first line of a key stays.
+  if (2 * (applying_.size() + 1) > slots_.size()) {
+    // Twice as long, every key put again.
+    slots_.assign(std::max<size_t>(64, 2 * slots_.size()), 0);
+    for (size_t i = 0; i < applying_.size(); ++i) {
+      slots_[SlotOf(applying_[i].oldX, applying_[i].oldY)] = static_cast<uint32_t>(i + 1);
+    }
+  }
+  // A zero is one key whatever its sign, as Find asks for it.
+  const double oldX = c.oldX + 0.0, oldY = c.oldY + 0.0;
+  const size_t slot = SlotOf(oldX, oldY);
+  if (slots_[slot] != 0) return;
   Applying a;
+  a.oldX = oldX;
+  a.oldY = oldY;
   a.order = order;
   a.formatError = c.shape == CatalogLine::Shape::kFourFields;
   a.newX = std::move(c.newX);
   a.newY = std::move(c.newY);
-  firstApplying_.emplace(key, std::move(a));
+  applying_.push_back(std::move(a));
+  slots_[slot] = static_cast<uint32_t>(applying_.size());
 }
 
 CatalogIndex CatalogIndex::FromLines(const std::vector<std::string>& lines) {
@@ -170,21 +185,37 @@ Result<CatalogIndex> CatalogIndex::FromFile(FileSystem& files, const std::string
   return index;
 }
 
+size_t CatalogIndex::SlotOf(double x, double y) const {
+  const size_t mask = slots_.size() - 1;
+  size_t at = KeyHash()(std::pair<double, double>(x, y)) & mask;
+  // Equal as numbers, as the pair's own comparison has it.
+  while (slots_[at] != 0) {
+    const Applying& a = applying_[slots_[at] - 1];
+    if (a.oldX == x && a.oldY == y) break;
+    at = (at + 1) & mask;
+  }
+  return at;
+}
+
 CatalogMatch CatalogIndex::Find(double northing, double easting) const {
   CatalogMatch out;
   northing += 0.0;
   easting += 0.0;
   auto shortLine = firstShort_.find(northing);
-  auto applying = firstApplying_.find({northing, easting});
+  const Applying* applying = nullptr;
+  if (!slots_.empty()) {
+    const uint32_t at = slots_[SlotOf(northing, easting)];
+    if (at != 0) applying = &applying_[at - 1];
+  }
   bool haveShort = shortLine != firstShort_.end();
-  bool haveApplying = applying != firstApplying_.end();
-  if (haveApplying && (!haveShort || applying->second.order < shortLine->second)) {
-    if (applying->second.formatError) {
+  bool haveApplying = applying != nullptr;
+  if (haveApplying && (!haveShort || applying->order < shortLine->second)) {
+    if (applying->formatError) {
       out.kind = CatalogMatch::Kind::kFormatError;
     } else {
       out.kind = CatalogMatch::Kind::kFound;
-      out.newX = applying->second.newX;
-      out.newY = applying->second.newY;
+      out.newX = applying->newX;
+      out.newY = applying->newY;
     }
     return out;
   }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,8 @@ class CatalogIndex {
 
  private:
   struct Applying {
+    double oldX = 0;
+    double oldY = 0;
     size_t order = 0;          // line number in catalog order
     bool formatError = false;  // a line of four fields
     std::string newX;
@@ -87,8 +90,16 @@ class CatalogIndex {
   };
   // The first short line for each old X.
   std::unordered_map<double, size_t, KeyHash> firstShort_;
-  // The first line of four or more fields for each old X and Y.
-  std::unordered_map<std::pair<double, double>, Applying, KeyHash> firstApplying_;
+  // The first line of four or more fields for each old X and Y, in catalog
+  // order, and an open table of them by their old X and Y (linear probing,
+  // a power of two long, at most half full): each slot 0 or the place in
+  // applying_ plus one. A bulk run asks it for every point of every file:
+  // one look in a small array, where a map of nodes costs a division and
+  // two or three misses of the cache.
+  std::vector<Applying> applying_;
+  std::vector<uint32_t> slots_;
+  // The slot of `key`: its own, or the empty one where it would go.
+  size_t SlotOf(double x, double y) const;
   size_t lines_ = 0;
 };
 
