@@ -28,6 +28,8 @@ class StopToken {
   StopToken() = default;
   explicit StopToken(std::function<bool()> asked) : asked_(std::move(asked)) {}
   bool requested() const { return asked_ ? asked_() : StopRequested(); }
+  // The process's own request (StopRequested), which any thread may ask.
+  bool processWide() const { return !asked_; }
 
  private:
   std::function<bool()> asked_;

@@ -38,7 +38,7 @@ class JournalledFiles final : public FileSystem {
                                                     const ReplaceOptions& options) override;
   Status SyncFileSystemOf(const std::string& path) override { return real_.SyncFileSystemOf(path); }
   // The journal takes notes and flushes them from any thread.
-  bool ReplacesFromAnyThread() const override { return real_.ReplacesFromAnyThread(); }
+  bool UsableFromTwoThreads() const override { return real_.UsableFromTwoThreads(); }
   Status SyncDirectory(const std::string& directory) override {
     return real_.SyncDirectory(directory);
   }

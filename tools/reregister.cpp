@@ -1,9 +1,13 @@
 #include "tools/reregister.h"
 
 #include <algorithm>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "core/file/file.h"
 #include "core/numbers.h"
+#include "core/stop_request.h"
 #include "core/text.h"
 #include "core/textfile.h"
 #include "tools/run_batch.h"
@@ -199,25 +203,56 @@ ReregisterResult RunReregister(RunContext& context,
   // A catalog of many thousand lines, and then the look at every file, are
   // long enough to hear a stop request in: the run then takes up nothing.
   bool interrupted = false;
-  Result<CatalogIndex> catalog = CatalogIndex::FromFile(
-      context.files, catalogPath, [&context] { return context.stop.requested(); }, &interrupted);
-  if (catalog.ok() && interrupted) {
-    out.notReached = registrationPaths;
-    out.end = RunEnd::kInterrupted;
-    return result;
+  std::optional<Result<CatalogIndex>> catalog;
+  auto read = [&](std::function<bool()> stopped) {
+    catalog.emplace(CatalogIndex::FromFile(context.files, catalogPath, stopped, &interrupted));
+  };
+  // The run's end when the catalog was not read whole: true then.
+  auto notRead = [&] {
+    if (catalog->ok() && interrupted) {
+      result = {};
+      out.notReached = registrationPaths;
+      out.end = RunEnd::kInterrupted;
+      return true;
+    }
+    if (!catalog->ok()) {
+      result = {};
+      result.catalog = catalog->status();
+      out.end = RunEnd::kStopped;
+      result.run.stop = TabRunStop::kNoCatalog;
+      return true;
+    }
+    return false;
+  };
+  // Where the file system may be used from two threads and the stop asked
+  // is the process's own, the catalog is read in a second thread while the
+  // run looks at its names (both take about as long); otherwise first.
+  std::thread reader;
+  if (context.files.UsableFromTwoThreads() && context.stop.processWide()) {
+    try {
+      reader = std::thread(read, [] { return StopRequested(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the catalog is read first.
+    }
   }
-  if (!catalog.ok()) {
-    result.catalog = catalog.status();
-    out.end = RunEnd::kStopped;
-    result.run.stop = TabRunStop::kNoCatalog;
-    return result;
+  if (!reader.joinable()) {
+    read([&context] { return context.stop.requested(); });
+    if (notRead()) return result;
   }
-  const CatalogIndex& index = catalog.value();
+  const CatalogIndex* index = reader.joinable() ? nullptr : &catalog->value();
   BatchedSteps steps;
   steps.prepare = [&](const std::string& path, int lockWaitMs, const ReplaceOptions::Start& start) {
-    return PrepareReregister(context.files, path, tempPath, index, /*durable=*/false, lockWaitMs,
+    return PrepareReregister(context.files, path, tempPath, *index, /*durable=*/false, lockWaitMs,
                              start);
   };
+  if (reader.joinable()) {
+    steps.ready = [&] {
+      reader.join();
+      if (!catalog->ok() || interrupted) return TabRunStop::kNoCatalog;
+      index = &catalog->value();
+      return TabRunStop::kNone;
+    };
+  }
   // At the batch's commit, a file made read-only meanwhile is taken like one
   // found read-only before; one changed by another program since it was
   // read keeps that program's content and the run goes on; any other
@@ -244,6 +279,9 @@ ReregisterResult RunReregister(RunContext& context,
     }
   };
   result.run = RunBatched(context, registrationPaths, steps);
+  // A stop while the run looked at its names ends it before it is ready.
+  if (reader.joinable()) reader.join();
+  if (result.run.stop == TabRunStop::kNoCatalog && notRead()) return result;
   out.skipped = 0;
   for (const auto& f : out.files) out.skipped += f.outcome == FileOutcome::kSkipped ? 1 : 0;
   return result;

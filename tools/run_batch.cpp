@@ -21,7 +21,7 @@ RunBatch::RunBatch(FileSystem& files, RunOutcome& out, OnFailure onFailure, size
       aside_(std::make_unique<ReplaceBatch>(files, limit)) {
   // Two batches held at once hold twice the descriptors: only where both
   // fit at the size asked for (otherwise one batch at a time, as before).
-  twoThreads_ = files.ReplacesFromAnyThread() && limit > 1 &&
+  twoThreads_ = files.UsableFromTwoThreads() && limit > 1 &&
                 limit <= ReplaceBatch::FittingLimit(/*batchesHeld=*/2);
 }
 
@@ -181,6 +181,13 @@ TabRunResult RunBatched(RunContext& context, const std::vector<std::string>& pat
   const std::vector<std::string> files = TakeDistinct(
       context.files, paths, out, starts, [&context] { return context.stop.requested(); });
   if (out.end == RunEnd::kInterrupted) return result;
+  if (steps.ready) {
+    result.stop = steps.ready();
+    if (result.stop != TabRunStop::kNone) {
+      out.end = RunEnd::kStopped;
+      return result;
+    }
+  }
   // One report a file: reserved at once, so that a run over thousands of
   // files does not hold the list twice while it grows.
   out.files.reserve(files.size());

@@ -164,6 +164,11 @@ struct BatchedSteps {
   // A file whose report is final without a copy (refused, failed, skipped,
   // a fault of the machine), other than busy or changed: go on or stop.
   std::function<FileDecision(const FileReport&)> decide;
+  // When given, called once the names are gathered, before the first file
+  // is taken up (what the run reads beside its look at the names is ready
+  // then): kNone goes on; anything else ends the run there as kStopped with
+  // that reason, no file taken up.
+  std::function<TabRunStop()> ready;
 };
 
 // The run over `paths` (UTF-8), each file once (TakeDistinct), in order:

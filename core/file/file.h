@@ -250,12 +250,14 @@ class FileSystem {
     return nullptr;
   }
 
-  // Whether a replacement begun on one thread may be installed, abandoned
-  // and destroyed on another while the first goes on beginning others (a
-  // run installs one batch in a second thread while it makes the next):
-  // true where a lock belongs to the open file, not to the thread that
-  // took it, and the file system keeps no state of its own between calls.
-  virtual bool ReplacesFromAnyThread() const { return false; }
+  // Whether two threads may use the file system at once: a replacement
+  // begun on one thread installed, abandoned and destroyed on another while
+  // the first goes on beginning others (a run installs one batch in a
+  // second thread while it makes the next), a file read on one while the
+  // other looks at names. True where a lock belongs to the open file, not
+  // to the thread that took it, and the file system keeps no state of its
+  // own between calls.
+  virtual bool UsableFromTwoThreads() const { return false; }
 
   // Removes a file; a missing file is no error. Its directory is reached
   // as a replace reaches a target's: another user's link planted on the

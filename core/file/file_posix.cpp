@@ -998,7 +998,7 @@ Status RemoveName(const std::string& path, int flags) {
 class PosixFileSystem final : public FileSystem {
  public:
   // A lock (flock) belongs to the open file; the sets above are guarded.
-  bool ReplacesFromAnyThread() const override { return true; }
+  bool UsableFromTwoThreads() const override { return true; }
 
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& path) override {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

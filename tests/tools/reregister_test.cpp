@@ -474,5 +474,43 @@ TEST_F(ReregisterRunTest, CatalogOnAnotherFileSystem) {
 
 #endif  // _WIN32
 
+// The run's catalog read beside its look at the names (the platform's file
+// system, the process's own stop) and read first (a stop of the caller's
+// own) give the same outcomes: the points moved; a catalog that cannot be
+// read stops the run with no file taken up and no report; the files as
+// they were.
+TEST(ReregisterBesideTheNames, CatalogReadBesideTheNamesOrFirstEndsAlike) {
+  struct Case {
+    const char* what;
+    bool processStop;
+  };
+  for (const Case& c : {Case{"beside the names", true}, Case{"first", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string a = dir.Path("a.TAB"), b = dir.Path("b.TAB");
+    WriteBytes(a, CrLf(testsupport::WrittenTab()));
+    WriteBytes(b, CrLf(testsupport::WrittenTab()));
+    WriteBytes(dir.Path("kat.txt"), CrLf(kCatalog));
+    RunContext context = c.processStop
+                             ? RunContext(FileSystem::Default())
+                             : RunContext(FileSystem::Default(), StopToken([] { return false; }));
+    ReregisterResult done = RunReregister(context, {a, b}, dir.Path("kat.txt"));
+    EXPECT_EQ(done.run.out.end, RunEnd::kCompleted);
+    EXPECT_EQ(done.run.out.rewritten, 2);
+    EXPECT_EQ(ReadBytes(a), CrLf(Moved()));
+    EXPECT_EQ(ReadBytes(b), CrLf(Moved()));
+
+    WriteBytes(a, CrLf(testsupport::WrittenTab()));
+    ReregisterResult missing =
+        RunReregister(context, {a, dir.Path("gone.TAB")}, dir.Path("missing.txt"));
+    EXPECT_EQ(missing.run.out.end, RunEnd::kStopped);
+    EXPECT_EQ(missing.run.stop, TabRunStop::kNoCatalog);
+    EXPECT_FALSE(missing.catalog.ok());
+    EXPECT_TRUE(missing.run.out.files.empty());
+    EXPECT_TRUE(missing.run.out.notReached.empty());
+    EXPECT_EQ(ReadBytes(a), CrLf(testsupport::WrittenTab()));
+  }
+}
+
 }  // namespace
 }  // namespace planset

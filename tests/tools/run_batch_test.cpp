@@ -104,7 +104,7 @@ size_t EntriesOf(const TempDir& dir) {
 // waiting for another run's), each batch's reports settle once the next
 // batch is handed over, and every file ends with its copy, in order.
 TEST(RunBatchTest, BatchesInstalledBesideTheNextOneKeepTheirOrder) {
-  if (!FileSystem::Default().ReplacesFromAnyThread()) GTEST_SKIP() << "one batch at a time";
+  if (!FileSystem::Default().UsableFromTwoThreads()) GTEST_SKIP() << "one batch at a time";
   TempDir dir;
   std::vector<std::string> paths;
   for (int i = 0; i < 7; ++i) {
@@ -148,7 +148,7 @@ TEST(RunBatchTest, BatchesInstalledBesideTheNextOneKeepTheirOrder) {
 // stops there: the copies after it in that batch and the whole batch made
 // meanwhile are taken back, in order; their files stay as they were.
 TEST(RunBatchTest, AFailureInTheBatchInstalledAsideTakesBackEveryCopyAfterIt) {
-  if (!FileSystem::Default().ReplacesFromAnyThread()) GTEST_SKIP() << "one batch at a time";
+  if (!FileSystem::Default().UsableFromTwoThreads()) GTEST_SKIP() << "one batch at a time";
   TempDir dir;
   std::vector<std::string> paths;
   for (const char* n : {"a.TAB", "b.TAB", "c.TAB", "d.TAB", "e.TAB", "f.TAB"}) {
@@ -190,7 +190,7 @@ TEST(RunBatchTest, AFailureInTheBatchInstalledAsideTakesBackEveryCopyAfterIt) {
 // The same failure where the run goes on: the rest of the batch being
 // installed goes in before the next batch does.
 TEST(RunBatchTest, AFailureInTheBatchInstalledAsideThatGoesOnInstallsTheRest) {
-  if (!FileSystem::Default().ReplacesFromAnyThread()) GTEST_SKIP() << "one batch at a time";
+  if (!FileSystem::Default().UsableFromTwoThreads()) GTEST_SKIP() << "one batch at a time";
   TempDir dir;
   std::vector<std::string> paths;
   for (const char* n : {"a.TAB", "b.TAB", "c.TAB", "d.TAB", "e.TAB", "f.TAB"}) {
