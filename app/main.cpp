@@ -10,6 +10,7 @@
 #include "core/file/file.h"
 #include "core/version.h"
 #include "ui/program_main.h"
+#include "ui/program_start.h"
 
 #ifndef PLANSET_DATA_DIR
 #define PLANSET_DATA_DIR ""
@@ -50,7 +51,11 @@ int main(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
   }
+  // The font configuration is read while the application object connects
+  // to the display.
+  planset::ui::FontConfigurationAhead fonts;
   QApplication app(argc, argv);
+  fonts.Wait();
   return planset::ui::RunWindowProgram(planset::FileSystem::Default(), PLANSET_DATA_DIR,
                                        PLANSET_HELP_DIR);
 }

@@ -27,6 +27,7 @@ wants() {
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev           # the window program
+  libfontconfig-dev                # the window program reads the font configuration early
   qt6-translations-l10n            # the toolkit's own texts in Russian
   locales                          # ru_RU.UTF-8 for the start under a Russian desktop
   libgdal-dev                      # the raster check; the sheet index (planset-cli index, OGR)

@@ -19,6 +19,8 @@ namespace planset::ui {
 
 int RunWindowProgram(FileSystem& files, const std::string& dataDir, const std::string& helpDir,
                      const std::function<void(FrmMain&)>& beforeShow) {
+  // Before the main window's menu bar reads the first picture.
+  ImageFormatPluginsAfterFirstPaint imageFormats;
   QApplication::setApplicationName(QStringLiteral("planset"));
   QApplication::setDesktopFileName(QStringLiteral("planset"));
   QApplication::setWindowIcon(SurveySheetIcon());
@@ -62,6 +64,7 @@ int RunWindowProgram(FileSystem& files, const std::string& dataDir, const std::s
   });
   stopWatch.start(100);
 
+  imageFormats.RestoreAfterFirstPaint(window);
   if (beforeShow) beforeShow(window);
   window.show();
   return QApplication::exec();

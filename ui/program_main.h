@@ -14,7 +14,9 @@ namespace planset::ui {
 
 class FrmMain;
 
-// Needs the application object (QApplication) made already. Sets the
+// Needs the application object (QApplication) made already. Leaves the
+// image format plugins for after the main window's first paint
+// (ImageFormatPluginsAfterFirstPaint). Sets the
 // application's names and icon, the program's number formatting and the
 // toolkit's Russian texts (looked for also in `dataDir`, the data directory
 // the program was built for), makes the main window with the settings file

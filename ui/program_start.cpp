@@ -2,8 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
+#include <system_error>
+
+#ifdef PLANSET_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "core/number_format.h"
 #include "forms/data_file.h"
@@ -33,6 +40,56 @@ std::string InstallQtTranslation(FileSystem& fs, const std::vector<std::string>&
   }
   QCoreApplication::installTranslator(translator);
   return path;
+}
+
+FontConfigurationAhead::FontConfigurationAhead() {
+#ifdef PLANSET_HAVE_FONTCONFIG
+  try {
+    // fontconfig may be set up from any thread, and once: the toolkit's own
+    // call later finds the configuration made.
+    reader_ = std::thread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    // No thread: the toolkit reads the configuration itself, as without this.
+  }
+#endif
+}
+
+FontConfigurationAhead::~FontConfigurationAhead() { Wait(); }
+
+void FontConfigurationAhead::Wait() {
+  if (reader_.joinable()) reader_.join();
+}
+
+ImageFormatPluginsAfterFirstPaint::ImageFormatPluginsAfterFirstPaint()
+    : paths_(QCoreApplication::libraryPaths()) {
+  QCoreApplication::setLibraryPaths({});
+}
+
+ImageFormatPluginsAfterFirstPaint::~ImageFormatPluginsAfterFirstPaint() { Restore(); }
+
+void ImageFormatPluginsAfterFirstPaint::RestoreAfterFirstPaint(QObject& window) {
+  if (restored_ || window_ != nullptr) return;
+  window_ = &window;
+  window.installEventFilter(this);
+}
+
+bool ImageFormatPluginsAfterFirstPaint::eventFilter(QObject* watched, QEvent* event) {
+  if (!painted_ && watched == window_ && event->type() == QEvent::Paint) {
+    painted_ = true;
+    // After the paint of the window and its children, which this event
+    // begins, has been sent to the screen.
+    QTimer::singleShot(0, this, [this] { Restore(); });
+  }
+  return false;
+}
+
+void ImageFormatPluginsAfterFirstPaint::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (window_ != nullptr) window_->removeEventFilter(this);
+  // The toolkit's plugin lists are read again from these paths; those of
+  // the platform, read before, stay as they are.
+  QCoreApplication::setLibraryPaths(paths_);
 }
 
 }  // namespace planset::ui

@@ -1,8 +1,14 @@
 // What the window program sets up before its main window is created: the
-// number formatting of the process and the toolkit's own texts in Russian.
+// number formatting of the process, the toolkit's own texts in Russian, the
+// font configuration read ahead and the image format plugins left for after
+// the first paint.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file/file.h"
@@ -32,5 +38,58 @@ std::vector<std::string> TranslationDirectories(const std::string& installedData
 // which owns the translator. Returns the file's path; empty when none was
 // found or it could not be loaded, and the toolkit's texts then stay English.
 std::string InstallQtTranslation(FileSystem& fs, const std::vector<std::string>& directories);
+
+// Reads the font configuration (fontconfig's: some sixty configuration
+// files and the font cache, 2-3 ms) in a thread of its own, made before the
+// application object, so that it is read while the application object
+// connects to the display; the toolkit would read it otherwise at the first
+// text it lays out, on the way to the first window. The toolkit finds it
+// read and uses it as its own. Where the toolkit uses no fontconfig
+// (Windows), or no thread can be made, nothing is read ahead.
+class FontConfigurationAhead {
+ public:
+  FontConfigurationAhead();
+  // Waits for the reading, if it has not been waited for.
+  ~FontConfigurationAhead();
+  FontConfigurationAhead(const FontConfigurationAhead&) = delete;
+  FontConfigurationAhead& operator=(const FontConfigurationAhead&) = delete;
+
+  // Waits until the configuration has been read; call once the application
+  // object is made, before the first window. May be called more than once.
+  void Wait();
+
+ private:
+  std::thread reader_;
+};
+
+// On the way to its first window the toolkit reads only its style's own
+// pictures (PNG, read by its built-in reader); yet at the first picture it
+// reads it scans and loads every image format plugin it has (GIF, ICO,
+// JPEG), 2-4 ms. Made after the application object (the platform's own
+// plugins are loaded by then) and before anything reads a picture, this
+// empties the toolkit's library paths, so that the first pictures are read
+// by the built-in readers alone; after the first paint of the window given
+// to RestoreAfterFirstPaint, or at the latest when this is destroyed, the
+// paths are as they were, and with them every image format.
+class ImageFormatPluginsAfterFirstPaint : public QObject {
+ public:
+  ImageFormatPluginsAfterFirstPaint();
+  ~ImageFormatPluginsAfterFirstPaint() override;
+
+  void RestoreAfterFirstPaint(QObject& window);
+  // The library paths are back (always true after the first paint).
+  bool restored() const { return restored_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Restore();
+
+  QStringList paths_;
+  QPointer<QObject> window_;
+  bool painted_ = false;
+  bool restored_ = false;
+};
 
 }  // namespace planset::ui
