@@ -23,6 +23,14 @@ int RunWindowProgram(FileSystem& files, const std::string& dataDir, const std::s
   ImageFormatPluginsAfterFirstPaint imageFormats;
   QApplication::setApplicationName(QStringLiteral("planset"));
   QApplication::setDesktopFileName(QStringLiteral("planset"));
+  // While the main window is made: the icon painted at every size, which X
+  // hands the window manager at the window's first show; the session bus
+  // connected, which the accessibility bridge of X and Wayland takes at the
+  // window's first read-only box.
+  const QString platform = QGuiApplication::platformName();
+  SurveySheetIconAhead icon(platform == QLatin1String("xcb"));
+  SessionBusAhead sessionBus(platform == QLatin1String("xcb") ||
+                             platform.startsWith(QLatin1String("wayland")));
   QApplication::setWindowIcon(SurveySheetIcon());
   // Windows are hidden and shown again while tools run; the program ends
   // only when the main window says so.

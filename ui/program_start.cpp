@@ -11,6 +11,9 @@
 #ifdef PLANSET_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
+#ifdef PLANSET_HAVE_QT_DBUS
+#include <QDBusConnection>
+#endif
 
 #include "core/number_format.h"
 #include "forms/data_file.h"
@@ -58,6 +61,25 @@ FontConfigurationAhead::~FontConfigurationAhead() { Wait(); }
 
 void FontConfigurationAhead::Wait() {
   if (reader_.joinable()) reader_.join();
+}
+
+SessionBusAhead::SessionBusAhead(bool connect) {
+#ifdef PLANSET_HAVE_QT_DBUS
+  if (!connect) return;
+  try {
+    // The toolkit keeps the connection for the process: any thread may ask
+    // for it, and the first asks the bus.
+    connecting_ = std::thread([] { QDBusConnection::sessionBus(); });
+  } catch (const std::system_error&) {
+    // No thread: the bridge connects itself, as without this.
+  }
+#else
+  (void)connect;
+#endif
+}
+
+SessionBusAhead::~SessionBusAhead() {
+  if (connecting_.joinable()) connecting_.join();
 }
 
 ImageFormatPluginsAfterFirstPaint::ImageFormatPluginsAfterFirstPaint()

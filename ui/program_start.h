@@ -62,6 +62,27 @@ class FontConfigurationAhead {
   std::thread reader_;
 };
 
+// Connects the toolkit to the desktop's session bus (D-Bus) in a thread of
+// its own, made after the application object, while the main window is
+// made: on X and Wayland the toolkit's accessibility bridge (for screen
+// readers) connects to it at the first accessibility event, the first
+// read-only box of the window, and waits for the connection there (on a
+// desktop the bus's handshake; without a session bus the bus library's
+// attempt to start one, a process). The bridge then finds the connection
+// made, the same connection it would have made. Nothing is done unless
+// `connect` (the platform's bridge uses the bus), nor where the toolkit has
+// no D-Bus (Windows). The destructor waits for the thread.
+class SessionBusAhead {
+ public:
+  explicit SessionBusAhead(bool connect);
+  ~SessionBusAhead();
+  SessionBusAhead(const SessionBusAhead&) = delete;
+  SessionBusAhead& operator=(const SessionBusAhead&) = delete;
+
+ private:
+  std::thread connecting_;
+};
+
 // On the way to its first window the toolkit reads only its style's own
 // pictures (PNG, read by its built-in reader); yet at the first picture it
 // reads it scans and loads every image format plugin it has (GIF, ICO,

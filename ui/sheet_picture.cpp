@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace planset::ui {
 namespace {
@@ -127,29 +128,71 @@ void PaintSurveySheet(QPainter& painter, const QRectF& area) {
 
 namespace {
 
+constexpr int kIconSides[] = {16, 24, 32, 48, 64, 128, 256};
+
+// The icon painted ahead, while its painter exists (the main thread's alone).
+SurveySheetIconAhead* iconAhead = nullptr;
+
 // The icon paints the sheet at whatever size is asked for, when it is asked
-// for, instead of painting every size at start.
+// for, instead of painting every size at start (or takes it from the
+// painting ahead).
 class SurveySheetIconEngine : public QIconEngine {
  public:
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
     PaintSurveySheet(*painter, QRectF(rect));
   }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-    return pixmap;
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    if (iconAhead != nullptr) {
+      const QImage painted = iconAhead->Painted(size);
+      if (!painted.isNull()) return QPixmap::fromImage(painted);
+    }
+    return QPixmap::fromImage(PaintedSurveySheetIcon(size));
   }
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
     QList<QSize> sizes;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) sizes << QSize(size, size);
+    for (int side : kIconSides) sizes << QSize(side, side);
     return sizes;
   }
   QIconEngine* clone() const override { return new SurveySheetIconEngine; }
 };
 
 }  // namespace
+
+QImage PaintedSurveySheetIcon(const QSize& size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  PaintSurveySheet(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  return image;
+}
+
+SurveySheetIconAhead::SurveySheetIconAhead(bool paint) {
+  if (!paint) return;
+  try {
+    // The toolkit draws text on images in any thread.
+    painting_ = std::async(std::launch::async, [] {
+      std::vector<QImage> painted;
+      for (int side : kIconSides) painted.push_back(PaintedSurveySheetIcon(QSize(side, side)));
+      return painted;
+    });
+  } catch (const std::system_error&) {
+    return;  // no thread: the icon is painted when asked for, as without this
+  }
+  iconAhead = this;
+}
+
+SurveySheetIconAhead::~SurveySheetIconAhead() {
+  if (iconAhead == this) iconAhead = nullptr;
+  if (painting_.valid()) painting_.wait();
+}
+
+QImage SurveySheetIconAhead::Painted(const QSize& size) {
+  if (painting_.valid()) painted_ = painting_.get();
+  for (const QImage& image : painted_) {
+    if (image.size() == size) return image;
+  }
+  return {};
+}
 
 QIcon SurveySheetIcon() { return QIcon(new SurveySheetIconEngine); }
 

@@ -1,6 +1,7 @@
 // What the window program sets up on its way to the first window: the image
 // format plugins left out until the window's first paint and brought back
-// after it, every format with them; the font configuration read ahead.
+// after it, every format with them; the font configuration read ahead; the
+// window icon painted ahead, the same as painted when asked for.
 // A test executable of its own, so that no picture has been read before.
 #include <QApplication>
 #include <QBuffer>
@@ -12,15 +13,19 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "tests/support/when_shown.h"
 #include "ui/program_start.h"
+#include "ui/sheet_picture.h"
 
 using planset::testsupport::kStateWait;
 using planset::ui::FontConfigurationAhead;
 using planset::ui::ImageFormatPluginsAfterFirstPaint;
+using planset::ui::SurveySheetIconAhead;
 
 namespace {
 
@@ -37,6 +42,10 @@ bool PluginFileFor(const QStringList& paths, const QString& format) {
       return true;
   }
   return false;
+}
+
+QImage Premultiplied(const QPixmap& pixmap) {
+  return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage ThroughPng(const QImage& image) {
@@ -109,6 +118,39 @@ class ProgramStartTest : public QObject {
     const QString family = QFontInfo(QApplication::font()).family();
     QVERIFY(QFontDatabase::families().contains(family));
     QVERIFY(QFontMetrics(QApplication::font()).inFontUcs4(U'Ж'));
+  }
+
+  void theIconPaintedAheadIsTheIconPaintedWhenAskedFor() {
+    const QIcon icon = planset::ui::SurveySheetIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    QCOMPARE(sizes.size(), 7);
+    // What the icon paints on a transparent pixmap of each size.
+    QList<QImage> drawn;
+    for (const QSize& size : sizes) {
+      QPixmap pixmap(size);
+      pixmap.fill(Qt::transparent);
+      QPainter painter(&pixmap);
+      icon.paint(&painter, QRect(QPoint(0, 0), size));
+      painter.end();
+      drawn << Premultiplied(pixmap);
+    }
+    for (int i = 0; i < sizes.size(); ++i) {
+      QCOMPARE(Premultiplied(icon.pixmap(sizes[i])), drawn[i]);
+    }
+    {
+      SurveySheetIconAhead ahead(true);
+      for (int i = 0; i < sizes.size(); ++i) {
+        QVERIFY(!ahead.Painted(sizes[i]).isNull());
+        QCOMPARE(Premultiplied(icon.pixmap(sizes[i])), drawn[i]);
+      }
+      // Another size is painted when asked for.
+      QVERIFY(ahead.Painted(QSize(20, 20)).isNull());
+      QVERIFY(!icon.pixmap(QSize(20, 20)).isNull());
+    }
+    // And after the painter ahead is gone, or with none.
+    QCOMPARE(Premultiplied(icon.pixmap(sizes.last())), drawn.last());
+    SurveySheetIconAhead none(false);
+    QVERIFY(none.Painted(sizes.last()).isNull());
   }
 };
 
