@@ -24,11 +24,12 @@ int RunWindowProgram(FileSystem& files, const std::string& dataDir, const std::s
   QApplication::setApplicationName(QStringLiteral("planset"));
   QApplication::setDesktopFileName(QStringLiteral("planset"));
   // While the main window is made: the icon painted at every size, which X
-  // hands the window manager at the window's first show; the session bus
-  // connected, which the accessibility bridge of X and Wayland takes at the
-  // window's first read-only box.
+  // hands the window manager at the window's first show, and the window's
+  // picture (Picture1); the session bus connected, which the accessibility
+  // bridge of X and Wayland takes at the window's first read-only box.
   const QString platform = QGuiApplication::platformName();
-  SurveySheetIconAhead icon(platform == QLatin1String("xcb"));
+  SurveySheetAhead sheet(platform == QLatin1String("xcb"),
+                         QSize(kSheetPictureSide, kSheetPictureSide));
   SessionBusAhead sessionBus(platform == QLatin1String("xcb") ||
                              platform.startsWith(QLatin1String("wayland")));
   QApplication::setWindowIcon(SurveySheetIcon());

@@ -1,9 +1,11 @@
 #include "ui/sheet_picture.h"
 
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
@@ -130,8 +132,9 @@ namespace {
 
 constexpr int kIconSides[] = {16, 24, 32, 48, 64, 128, 256};
 
-// The icon painted ahead, while its painter exists (the main thread's alone).
-SurveySheetIconAhead* iconAhead = nullptr;
+// The pictures painted ahead, while their painter exists (the main
+// thread's alone).
+SurveySheetAhead* sheetAhead = nullptr;
 
 // The icon paints the sheet at whatever size is asked for, when it is asked
 // for, instead of painting every size at start (or takes it from the
@@ -142,8 +145,8 @@ class SurveySheetIconEngine : public QIconEngine {
     PaintSurveySheet(*painter, QRectF(rect));
   }
   QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-    if (iconAhead != nullptr) {
-      const QImage painted = iconAhead->Painted(size);
+    if (sheetAhead != nullptr) {
+      const QImage painted = sheetAhead->Icon(size);
       if (!painted.isNull()) return QPixmap::fromImage(painted);
     }
     return QPixmap::fromImage(PaintedSurveySheetIcon(size));
@@ -166,32 +169,54 @@ QImage PaintedSurveySheetIcon(const QSize& size) {
   return image;
 }
 
-SurveySheetIconAhead::SurveySheetIconAhead(bool paint) {
+QImage PaintedSheetPicture(const QSize& size, const QColor& ground, const QFont& font) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(ground);
+  QPainter painter(&image);
+  painter.setFont(font);
+  PaintSurveySheet(painter, QRectF(QPointF(0, 0), QSizeF(size)).adjusted(2, 2, -2, -2));
+  return image;
+}
+
+SurveySheetAhead::SurveySheetAhead(bool paint, const QSize& pictureSize)
+    : ground_(QGuiApplication::palette().color(QPalette::Window)), font_(QGuiApplication::font()) {
   if (!paint) return;
   try {
     // The toolkit draws text on images in any thread.
-    painting_ = std::async(std::launch::async, [] {
-      std::vector<QImage> painted;
-      for (int side : kIconSides) painted.push_back(PaintedSurveySheetIcon(QSize(side, side)));
+    painting_ = std::async(std::launch::async, [pictureSize, ground = ground_, font = font_] {
+      Painted painted;
+      for (int side : kIconSides)
+        painted.icons.push_back(PaintedSurveySheetIcon(QSize(side, side)));
+      if (ground.alpha() == 255) painted.picture = PaintedSheetPicture(pictureSize, ground, font);
       return painted;
     });
   } catch (const std::system_error&) {
-    return;  // no thread: the icon is painted when asked for, as without this
+    return;  // no thread: the pictures are painted when asked for, as without this
   }
-  iconAhead = this;
+  sheetAhead = this;
 }
 
-SurveySheetIconAhead::~SurveySheetIconAhead() {
-  if (iconAhead == this) iconAhead = nullptr;
+SurveySheetAhead::~SurveySheetAhead() {
+  if (sheetAhead == this) sheetAhead = nullptr;
   if (painting_.valid()) painting_.wait();
 }
 
-QImage SurveySheetIconAhead::Painted(const QSize& size) {
+void SurveySheetAhead::Wait() {
   if (painting_.valid()) painted_ = painting_.get();
-  for (const QImage& image : painted_) {
+}
+
+QImage SurveySheetAhead::Icon(const QSize& size) {
+  Wait();
+  for (const QImage& image : painted_.icons) {
     if (image.size() == size) return image;
   }
   return {};
+}
+
+QImage SurveySheetAhead::Picture(const QSize& size, const QColor& ground, const QFont& font) {
+  Wait();
+  if (painted_.picture.size() != size || ground != ground_ || font != font_) return {};
+  return painted_.picture;
 }
 
 QIcon SurveySheetIcon() { return QIcon(new SurveySheetIconEngine); }
@@ -200,8 +225,35 @@ SheetPicture::SheetPicture(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+// The colour that shows through around the sheet: the nearest window
+// below that paints its own background, when that is one opaque colour and
+// nothing between paints over it.
+QColor SheetPicture::GroundShowingThrough() const {
+  for (const QWidget* below = parentWidget(); below != nullptr; below = below->parentWidget()) {
+    if (below->testAttribute(Qt::WA_StyledBackground)) return {};
+    if (below->autoFillBackground() || below->isWindow()) {
+      if (below->isWindow() && (below->testAttribute(Qt::WA_TranslucentBackground) ||
+                                below->testAttribute(Qt::WA_NoSystemBackground))) {
+        return {};
+      }
+      const QBrush brush = below->palette().brush(below->backgroundRole());
+      if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255) return {};
+      return brush.color();
+    }
+  }
+  return {};
+}
+
 void SheetPicture::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (sheetAhead != nullptr && devicePixelRatio() == 1) {
+    const QColor ground = GroundShowingThrough();
+    const QImage ahead = ground.isValid() ? sheetAhead->Picture(size(), ground, font()) : QImage();
+    if (!ahead.isNull()) {
+      painter.drawImage(0, 0, ahead);
+      return;
+    }
+  }
   PaintSurveySheet(painter, QRectF(rect()).adjusted(2, 2, -2, -2));
 }
 

@@ -3,6 +3,8 @@
 // by the program itself.
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QPoint>
@@ -26,31 +28,53 @@ QIcon SurveySheetIcon();
 // transparent ground.
 QImage PaintedSurveySheetIcon(const QSize& size);
 
-// The window icon painted at its usual sizes in a thread of its own while
-// the main window is made: under X the window's first show hands the
-// window manager the icon at every one of them (16 to 256 pixels), and
-// painting them then, on the way to the first paint, takes longer than the
-// window's own picture. While one of these exists, SurveySheetIcon's
-// pixmaps at those sizes are the ones painted here (the first one asked
-// for waits for the thread), pixel for pixel what it paints itself. Made
-// after the application object, in its thread; nothing is painted ahead
-// unless `paint` (the platform hands the window manager every size), nor
-// when no thread can be made. The destructor waits for the thread.
-class SurveySheetIconAhead {
+// The picture box's sheet as SheetPicture paints it at `size`, over an
+// opaque `ground` (what shows through around the sheet), in `font`.
+QImage PaintedSheetPicture(const QSize& size, const QColor& ground, const QFont& font);
+
+// The window icon at its usual sizes and the main window's picture painted
+// in a thread of their own while the main window is made: under X the
+// window's first show hands the window manager the icon at every one of
+// them (16 to 256 pixels), and painting them then, on the way to the first
+// paint, takes longer than the window's own picture, which is painted here
+// too (`pictureSize`, over the application's window colour in the
+// application's font). While one of these exists, SurveySheetIcon's pixmaps
+// at those sizes and SheetPicture's painting (at that size, with that
+// ground and font showing through) are the images painted here (the first
+// one asked for waits for the thread): pixel for pixel what they paint
+// themselves. Made after the application object, in its thread; nothing is
+// painted ahead unless `paint` (the platform hands the window manager every
+// size), nor when no thread can be made. The destructor waits for the
+// thread.
+class SurveySheetAhead {
  public:
-  explicit SurveySheetIconAhead(bool paint);
-  ~SurveySheetIconAhead();
-  SurveySheetIconAhead(const SurveySheetIconAhead&) = delete;
-  SurveySheetIconAhead& operator=(const SurveySheetIconAhead&) = delete;
+  SurveySheetAhead(bool paint, const QSize& pictureSize);
+  ~SurveySheetAhead();
+  SurveySheetAhead(const SurveySheetAhead&) = delete;
+  SurveySheetAhead& operator=(const SurveySheetAhead&) = delete;
 
   // The icon at `size` painted ahead; a null image for another size or
   // when nothing was painted ahead.
-  QImage Painted(const QSize& size);
+  QImage Icon(const QSize& size);
+  // The picture painted ahead if it was painted at `size` over `ground` in
+  // `font`; a null image otherwise.
+  QImage Picture(const QSize& size, const QColor& ground, const QFont& font);
 
  private:
-  std::future<std::vector<QImage>> painting_;
-  std::vector<QImage> painted_;
+  struct Painted {
+    std::vector<QImage> icons;
+    QImage picture;
+  };
+  void Wait();
+
+  QColor ground_;
+  QFont font_;
+  std::future<Painted> painting_;
+  Painted painted_;
 };
+
+// The side of the picture box, in pixels (Picture1 is this size).
+inline constexpr int kSheetPictureSide = 132;
 
 // The picture box Picture1: shows the sheet and reports every mouse button
 // pressed over it with the position on the screen.
@@ -59,7 +83,7 @@ class SheetPicture : public QWidget {
 
  public:
   explicit SheetPicture(QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {132, 132}; }
+  QSize sizeHint() const override { return {kSheetPictureSide, kSheetPictureSide}; }
 
  signals:
   void pressed(Qt::MouseButton button, QPoint globalPosition);
@@ -67,6 +91,9 @@ class SheetPicture : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QColor GroundShowingThrough() const;
 };
 
 }  // namespace planset::ui

@@ -25,7 +25,8 @@
 using planset::testsupport::kStateWait;
 using planset::ui::FontConfigurationAhead;
 using planset::ui::ImageFormatPluginsAfterFirstPaint;
-using planset::ui::SurveySheetIconAhead;
+using planset::ui::SheetPicture;
+using planset::ui::SurveySheetAhead;
 
 namespace {
 
@@ -138,19 +139,51 @@ class ProgramStartTest : public QObject {
       QCOMPARE(Premultiplied(icon.pixmap(sizes[i])), drawn[i]);
     }
     {
-      SurveySheetIconAhead ahead(true);
+      SurveySheetAhead ahead(true, QSize(132, 132));
       for (int i = 0; i < sizes.size(); ++i) {
-        QVERIFY(!ahead.Painted(sizes[i]).isNull());
+        QVERIFY(!ahead.Icon(sizes[i]).isNull());
         QCOMPARE(Premultiplied(icon.pixmap(sizes[i])), drawn[i]);
       }
       // Another size is painted when asked for.
-      QVERIFY(ahead.Painted(QSize(20, 20)).isNull());
+      QVERIFY(ahead.Icon(QSize(20, 20)).isNull());
       QVERIFY(!icon.pixmap(QSize(20, 20)).isNull());
     }
     // And after the painter ahead is gone, or with none.
     QCOMPARE(Premultiplied(icon.pixmap(sizes.last())), drawn.last());
-    SurveySheetIconAhead none(false);
-    QVERIFY(none.Painted(sizes.last()).isNull());
+    SurveySheetAhead none(false, QSize(132, 132));
+    QVERIFY(none.Icon(sizes.last()).isNull());
+  }
+
+  void thePicturePaintedAheadIsThePicturePaintedThen() {
+    const QSize side(planset::ui::kSheetPictureSide, planset::ui::kSheetPictureSide);
+    QWidget window;
+    auto* picture = new SheetPicture(&window);
+    picture->setFixedSize(side);
+    picture->move(5, 7);
+    window.resize(150, 150);
+    const QImage direct = window.grab().toImage();
+    {
+      SurveySheetAhead ahead(true, side);
+      const QColor ground = window.palette().color(QPalette::Window);
+      const QImage painted = ahead.Picture(side, ground, picture->font());
+      QVERIFY(!painted.isNull());
+      QCOMPARE(painted.pixelColor(0, 0), ground);
+      QCOMPARE(window.grab().toImage(), direct);
+      // Not for another size, ground or font: those are painted then.
+      QVERIFY(ahead.Picture(QSize(100, 100), ground, picture->font()).isNull());
+      QVERIFY(ahead.Picture(side, QColor(0, 128, 0), picture->font()).isNull());
+      QFont bigger = picture->font();
+      bigger.setPointSize(bigger.pointSize() + 5);
+      QVERIFY(ahead.Picture(side, ground, bigger).isNull());
+      QPalette green = window.palette();
+      green.setColor(QPalette::Window, QColor(0, 128, 0));
+      window.setPalette(green);
+      const QImage onGreen = window.grab().toImage();
+      QCOMPARE(onGreen.pixelColor(1, 1), QColor(0, 128, 0));
+      QVERIFY(onGreen != direct);
+      window.setPalette(QPalette());
+      QCOMPARE(window.grab().toImage(), direct);
+    }
   }
 };
 
