@@ -1,6 +1,7 @@
 // planset-cli check and index: the archive check over directories and
 // registration files, its problems as text or JSON, and the sheet index.
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -29,7 +30,7 @@ struct CheckOptions {
 // termination request ends the check wherever it is (the listing, the
 // reading of the files): nothing was written; the status is the signal's.
 archive::ArchiveReport Checked(const std::vector<std::string>& paths, const FileSources& sources,
-                               bool rasterSizes) {
+                               bool rasterSizes, StopToken stop = {}) {
   archive::CheckRequest request;
   FileSources listOnly;
   listOnly.filesFrom = sources.filesFrom;
@@ -38,7 +39,7 @@ archive::ArchiveReport Checked(const std::vector<std::string>& paths, const File
   request.rasterSizes = rasterSizes;
   archive::CheckControl control;
   control.cancel = &StopRequestFlag();
-  RunContext context(FileSystem::Default());
+  RunContext context(FileSystem::Default(), std::move(stop));
   Result<archive::ArchiveReport> report = archive::CheckArchive(context, request, control);
   if (!report.ok()) throw UsageError{report.status().message()};
   if (report.value().cancelled) throw Interrupted{};
@@ -163,14 +164,35 @@ int RunIndex(const IndexOptions& o, Streams io) {
   if (!archive::IndexFormatFor(o.output)) {
     throw UsageError{"-o: формат задаётся расширением: .mif, .tab, .geojson, .json или .gpkg"};
   }
-  if (!archive::SheetIndexAvailable())
-    throw UsageError{"в этой сборке нет GDAL: указатель листов не записать"};
+  // GDAL is loaded (0.04 s) beside a check without the rasters' sizes. A
+  // build whose GDAL cannot be loaded says so as before: the check stops
+  // where it is. The rasters' sizes come from the raster reader, which loads
+  // GDAL on its own in the check's threads: then GDAL is loaded first, as
+  // two loads and registrations of GDAL at once are nothing GDAL promises.
+  const UsageError noGdalError{"в этой сборке нет GDAL: указатель листов не записать"};
+  std::atomic<bool> noGdal{false};
+  std::jthread loading;
+  if (o.noRasterSizes) {
+    loading = std::jthread([&] { noGdal = !archive::SheetIndexAvailable(); });
+  } else if (!archive::SheetIndexAvailable()) {
+    throw noGdalError;
+  }
+  auto saidNoGdal = [&] {
+    if (loading.joinable()) loading.join();
+    if (noGdal) throw noGdalError;
+  };
   archive::ArchiveReport report;
   try {
-    report = Checked(o.paths, o.sources, !o.noRasterSizes);
+    report = Checked(o.paths, o.sources, !o.noRasterSizes,
+                     StopToken([&] { return noGdal.load() || StopRequested(); }));
   } catch (const Interrupted&) {
+    saidNoGdal();
     return InterruptedStatus(io);
+  } catch (const UsageError&) {
+    saidNoGdal();
+    throw;
   }
+  saidNoGdal();
   // The look at the outputs runs beside OGR's making of the layer, which
   // writes only in its private directory; nothing is put in place before the
   // look has passed, and a file it refuses ends the run as before.
