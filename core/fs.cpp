@@ -25,18 +25,20 @@ bool IsRegularFile(FileSystem& fs, const std::string& path) {
 }
 bool IsReadOnly(FileSystem& fs, const std::string& path) { return InfoOf(fs, path).readOnly; }
 
-Result<std::string> ReadWholeFile(FileSystem& fs, const std::string& path) {
-  return ReadFileStart(fs, path, std::numeric_limits<size_t>::max());
-}
+namespace {
 
-Result<std::string> ReadFileStart(FileSystem& fs, const std::string& path, size_t maxBytes) {
+// The first `maxBytes` of the file, read into a buffer of `firstSize` that
+// grows as it fills.
+Result<std::string> ReadStart(FileSystem& fs, const std::string& path, size_t maxBytes,
+                              size_t firstSize) {
   Result<std::unique_ptr<ReadableFile>> file = fs.OpenForReading(path);
   if (!file.ok()) return file.status();
-  // Grown as it fills: the limit may be far above the file's size.
   std::string bytes;
   size_t got = 0;
   while (got < maxBytes) {
-    if (bytes.size() == got) bytes.resize(std::min(maxBytes, std::max<size_t>(got * 2, 4096)));
+    if (bytes.size() == got) {
+      bytes.resize(std::min(maxBytes, got == 0 ? firstSize : got * 2));
+    }
     Result<size_t> n = file.value()->Read(bytes.data() + got, bytes.size() - got);
     if (!n.ok()) return n.status();
     if (n.value() == 0) break;
@@ -44,6 +46,25 @@ Result<std::string> ReadFileStart(FileSystem& fs, const std::string& path, size_
   }
   bytes.resize(got);
   return bytes;
+}
+
+}  // namespace
+
+// The buffer is made as large as the file was a moment before (one byte
+// more, to see its end in the same read), not doubled from 4 KiB: a file of
+// 40 MB took 0.06 s, most of it copying and clearing the buffers on the way.
+Result<std::string> ReadWholeFile(FileSystem& fs, const std::string& path) {
+  Result<FileInfo> info = fs.Stat(path);
+  const size_t size = info.ok() && info.value().kind == FileKind::kRegular &&
+                              info.value().size < std::numeric_limits<size_t>::max() / 2
+                          ? static_cast<size_t>(info.value().size)
+                          : 0;
+  return ReadStart(fs, path, std::numeric_limits<size_t>::max(), std::max<size_t>(size + 1, 4096));
+}
+
+// Grown as it fills: the limit may be far above the file's size.
+Result<std::string> ReadFileStart(FileSystem& fs, const std::string& path, size_t maxBytes) {
+  return ReadStart(fs, path, maxBytes, 4096);
 }
 
 Result<std::string> ReadToEnd(ReadableFile& file) {
