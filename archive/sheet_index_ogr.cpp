@@ -181,6 +181,17 @@ class PackedSpatialIndex {
       if (!Execute(ds_, trigger)) return failed();
     }
     if (gdal->CommitTransaction(ds_) != OGRERR_NONE) return failed();
+    // The tree is written in SQLite's layout by this program, not by
+    // SQLite: SQLite's own check of an R-tree (every entry under its
+    // parents' bounds, the rowid and parent tables agreeing with the nodes)
+    // must pass before the file is put in place.
+    auto verdict = Query(ds_, "SELECT rtreecheck(" + Quoted(rtree_, '\'') + ")", 1);
+    if (!verdict || verdict->size() != 1 || verdict->front().front() != "ok") {
+      std::string why = verdict && !verdict->empty() ? verdict->front().front()
+                                                     : std::string(gdal->LastErrorMsg());
+      if (const size_t line = why.find('\n'); line != std::string::npos) why.resize(line);
+      return Status::IoError("пространственный индекс не прошёл проверку SQLite: " + why);
+    }
     return Status::Ok();
   }
 
