@@ -122,6 +122,7 @@ struct FrmFilDial::Private {
   void KeepExistingDirectory();
   void CheckDirectoryStillThere();
   bool DirectoryStillThereForOk();
+  bool ChosenFilesStillThereForOk();
   void ChoosePattern(int index);
   void RefillList();
   void FillList(std::vector<std::string> names, QStringList items);
@@ -410,6 +411,37 @@ bool FrmFilDial::Private::DirectoryStillThereForOk() {
   return false;
 }
 
+// The files OK would confirm (those selected and the one in focus) are
+// still in the directory shown: one listing of it. When another program has
+// removed one meanwhile, or the directory can no longer be listed, nothing
+// is confirmed and the list is read again (the directory's parent shown if
+// it has gone): the operator sees what is there and chooses again. On
+// Windows a directory removed while a handle to it is open (the look a
+// click starts, the tree's reading) may still be found by the look above
+// until that handle closes; its files are gone at once, and a moment later
+// the directory itself.
+bool FrmFilDial::Private::ChosenFilesStillThereForOk() {
+  std::vector<std::string> chosen;
+  for (const QModelIndex& i : ui->filfile->selectionModel()->selectedIndexes()) {
+    if (i.row() >= 0 && static_cast<size_t>(i.row()) < selection.entries.size()) {
+      chosen.push_back(selection.entries[static_cast<size_t>(i.row())].name);
+    }
+  }
+  if (std::string focused = FocusedName(); !focused.empty()) chosen.push_back(std::move(focused));
+  if (chosen.empty()) return true;
+  DirectoryListing listing = ListDirectory(directory.toStdString(), *fs);
+  std::sort(listing.files.begin(), listing.files.end());
+  auto there = [&listing](const std::string& name) {
+    return std::binary_search(listing.files.begin(), listing.files.end(), name);
+  };
+  if (listing.listed && std::all_of(chosen.begin(), chosen.end(), there)) return true;
+  listed = false;
+  KeepExistingDirectory();  // lists the parent when the directory has gone
+  RefillList();
+  UpdatePathLabel();
+  return false;
+}
+
 void FrmFilDial::Private::KeepExistingDirectory() {
   if (IsDirectoryPath(directory)) {
     QModelIndex index = dirModel->IndexOf(directory);
@@ -597,6 +629,7 @@ void FrmFilDial::Private::ConfirmOk() {
     Say(*refusal);
     return;
   }
+  if (!ChosenFilesStillThereForOk()) return;
   WriteRecord();
   StopFilling();
   ConfirmSelection(selection, pathText.toStdString(), FocusedName());

@@ -159,6 +159,8 @@ class FrmFilDialTest : public QObject {
   void unlistableDirectoryShowsAnEmptyList();
   void vanishedDirectoryGivesWayToItsParent_data();
   void vanishedDirectoryGivesWayToItsParent();
+  void chosenFilesRemovedBeforeOk_data();
+  void chosenFilesRemovedBeforeOk();
   void treeOrderAndDirectoriesChangedWhileHidden();
   void hundredThousandFilesListedByOneListing();
   void runWaitsForTheOperator();
@@ -583,9 +585,9 @@ void FrmFilDialTest::hundredThousandFilesListedByOneListing() {
   QCOMPARE(
       b.tree()->currentIndex().model()->index(0, 0, b.tree()->currentIndex()).data().toString(),
       QString("sub"));
-  const long levels = QDir::fromNativeSeparators(QString::fromStdString(path))
-                          .split('/', Qt::SkipEmptyParts)
-                          .size();
+  const long levels = static_cast<long>(QDir::fromNativeSeparators(QString::fromStdString(path))
+                                            .split('/', Qt::SkipEmptyParts)
+                                            .size());
   QVERIFY2(fs.lists() <= levels, (std::to_string(fs.lists()) + " listings").c_str());
   QVERIFY2(fs.calls() < 2 * kEntries, std::to_string(fs.calls()).c_str());
 
@@ -651,12 +653,7 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent_data() {
   QTest::newRow("left alone") << Notice::kLookWhileOpen;
   QTest::newRow("the operator comes back to the dialog") << Notice::kActivated;
   QTest::newRow("a file of it clicked") << Notice::kFileClicked;
-#ifndef Q_OS_WIN
-  // On Windows a directory removed while another handle to it is open (the
-  // tree's reading) stays until that handle closes: at the moment of OK it
-  // may still be there, and OK is then taken; the look a second follows.
   QTest::newRow("OK pressed on a file of it") << Notice::kOkPressed;
-#endif
 }
 
 void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
@@ -680,6 +677,9 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
     elsewhere.activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(elsewhere.isActiveWindow(), kStateWait);
   }
+  // A click has the dialog look at its directory in a thread, and the
+  // directory may be removed while that look holds it open: on Windows it
+  // may then stay a moment longer, its files gone at once.
   if (notice == Notice::kOkPressed) b.Click(0);
   QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
   std::filesystem::remove_all(planset::testsupport::FsPath(dir.Path("b")));
@@ -705,6 +705,55 @@ void FrmFilDialTest::vanishedDirectoryGivesWayToItsParent() {
   // The files chosen went with their directory: nothing is confirmed.
   QCOMPARE(confirmed.count(), 0);
   QVERIFY(b.dialog.isVisible());
+}
+
+// A file OK would confirm that another program has removed while its
+// directory stays: the list is read again and nothing is confirmed; a file
+// that was not chosen does not stand in the way.
+void FrmFilDialTest::chosenFilesRemovedBeforeOk_data() {
+  QTest::addColumn<QString>("removed");
+  QTest::addColumn<bool>("taken");
+  // 1.tif clicked, then 3.tif with Ctrl: both selected, 3.tif in focus.
+  QTest::newRow("the file in focus") << "3.tif" << false;
+  QTest::newRow("a file selected besides the one in focus") << "1.tif" << false;
+  QTest::newRow("a file not chosen") << "2.tif" << true;
+}
+
+void FrmFilDialTest::chosenFilesRemovedBeforeOk() {
+  QFETCH(QString, removed);
+  QFETCH(bool, taken);
+  TempDir dir;
+  MakeFiles(dir, {"1.tif", "2.tif", "3.tif"});
+  Bench b;
+  b.Show(DialogMode::kRasters);
+  b.GoTo(dir.path());
+  QCOMPARE(Texts(b.files()), (QStringList{"1.tif", "2.tif", "3.tif"}));
+  b.Click(0);
+  b.Click(2, Qt::ControlModifier);
+  QSignalSpy confirmed(&b.dialog, &FrmFilDial::confirmed);
+  std::filesystem::remove(planset::testsupport::FsPath(dir.Path(removed.toStdString())));
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  QStringList left{"1.tif", "2.tif", "3.tif"};
+  left.removeOne(removed);
+  if (taken) {
+    QCOMPARE(confirmed.count(), 1);
+    QVERIFY(!b.dialog.isVisible());
+    QCOMPARE(b.selection.confirmedPath, In(dir.path(), "3.tif"));
+    QCOMPARE(Flags(b.selection), (std::vector<bool>{true, false, true}));
+    return;
+  }
+  QCOMPARE(confirmed.count(), 0);
+  QVERIFY(b.dialog.isVisible());
+  QCOMPARE(Texts(b.files()), left);
+  QCOMPARE(b.files()->selectedItems().size(), 0);
+  QCOMPARE(b.label()->text().toStdString(), In(dir.path(), ""));
+  QVERIFY(b.prompter.calls.empty());
+  // The operator chooses again among what is there.
+  b.Click(1);
+  QTest::mouseClick(b.ok(), Qt::LeftButton);
+  QCOMPARE(confirmed.count(), 1);
+  QCOMPARE(b.selection.confirmedPath, In(dir.path(), left[1].toStdString()));
+  QCOMPARE(Flags(b.selection), (std::vector<bool>{false, true}));
 }
 
 // The tree lists a directory's subdirectories in the file list's order
