@@ -171,6 +171,9 @@ void FrmEditTest::ControlsCaptionsAndScreenshot() {
   QCOMPARE(w.windowTitle(), QString("Редактирование рабочих наборов"));
   QVERIFY(w.font().bold());
   QCOMPARE(w.font().pointSize(), 8);
+  // The system's face (on Windows its message font): the window names none,
+  // which a system may lack and replace by any face it has.
+  QCOMPARE(w.font().resolveMask() & (QFont::FamilyResolved | QFont::FamiliesResolved), 0u);
   QCOMPARE(w.minimumSize(), w.maximumSize());
   QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
 

@@ -136,6 +136,9 @@ void FrmRashTest::LayoutCaptionsAndTooltips() {
     auto* button = Get<QAbstractButton>(name);
     QCOMPARE(button->text(), QString(caption));
     QVERIFY2(button->font().bold() && button->font().pointSize() == 8, name);
+    // The system's face (on Windows its message font): the form names
+    // none, which a system may lack and replace by any face it has.
+    QCOMPARE(button->font().resolveMask() & (QFont::FamilyResolved | QFont::FamiliesResolved), 0u);
   }
   QVERIFY(OptionsOn().isEmpty());
   QVERIFY(Get<QCheckBox>("Ch1")->isChecked());
