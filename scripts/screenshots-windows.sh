@@ -76,7 +76,17 @@ cleanup() {
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$tmp"
 }
-prefix="$PWD/$build_win/wineprefix"
+# The tour's own wine prefix, apart from the tests' (build-win/wineprefix):
+# made fresh for each tour, with the fonts a Windows system has in its
+# C:\Windows\Fonts (wine's own Tahoma, the dialogs' face, and Marlett, the
+# caption buttons' glyphs, from fonts-wine), so that the windows show the
+# system's font and not a substitute, whatever the prefix knew before.
+prefix="$PWD/$build_win/wineprefix-tour"
+wine_fonts=/usr/share/wine/fonts
+for f in tahoma.ttf tahomabd.ttf marlett.ttf; do
+  [ -f "$wine_fonts/$f" ] ||
+    { echo "screenshots-windows: $wine_fonts/$f is missing (fonts-wine; scripts/setup.sh installs it)" >&2; exit 2; }
+done
 trap cleanup EXIT
 export DISPLAY=$display
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -97,13 +107,19 @@ wm=""
 # page, the Qt and runtime DLLs through WINEPATH.
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LOCPATH="$PWD/$build_win/locale"
+WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+rm -rf "$prefix"
+LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 wineboot -i >"$build_win/wineboot-tour.log" 2>&1 ||
+  { echo "screenshots-windows: wineboot failed (log $build_win/wineboot-tour.log)" >&2; exit 1; }
+wineserver -w
+mkdir -p "$prefix/drive_c/windows/Fonts"
+ln -sf "$wine_fonts"/* "$prefix/drive_c/windows/Fonts/"
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 winpath() { echo "Z:${1//\//\\}"; }
 export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
 export WINEQT_QPA_PLATFORM=windows
 # The program's own files of the user (%APPDATA%\planset) and its journals
-# (%LOCALAPPDATA%\planset) start empty, as the Linux tour's.
-rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/planset "$WINEPREFIX"/drive_c/users/*/AppData/Local/planset
+# (%LOCALAPPDATA%\planset) start empty, as the Linux tour's: the prefix is new.
 (cd "$tmp/windows" && LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 wine explorer /desktop=planset,1280x900 \
   "$tour_win" "$(winpath "$out")" "$(winpath "$tmp/windows")") || {
   echo "screenshots-windows: the tour under wine failed" >&2
