@@ -3,6 +3,7 @@
 #include "forms/help_file.h"
 #include "forms/run_undo.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -33,6 +34,12 @@ FrmRash::FrmRash(Prompter& prompter, FileSystem& files, std::function<void()> sh
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setModal(true);
+  // Bold MS Sans Serif 8 for every caption; where a system lacks that face
+  // (it is Windows' own), its TrueType successor or the system's sans serif.
+  QFont captions = font();
+  captions.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
+  captions.setStyleHint(QFont::SansSerif);
+  setFont(captions);
 
   // The frame's caption in dark blue; the options inside keep the window's
   // colours.

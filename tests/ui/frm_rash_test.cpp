@@ -136,9 +136,10 @@ void FrmRashTest::LayoutCaptionsAndTooltips() {
     auto* button = Get<QAbstractButton>(name);
     QCOMPARE(button->text(), QString(caption));
     QVERIFY2(button->font().bold() && button->font().pointSize() == 8, name);
-    // The system's face (on Windows its message font): the form names
-    // none, which a system may lack and replace by any face it has.
-    QCOMPARE(button->font().resolveMask() & (QFont::FamilyResolved | QFont::FamiliesResolved), 0u);
+    // MS Sans Serif, then its TrueType successor, then any sans serif: never
+    // a face the system replaces by whatever it has (a serif one).
+    QCOMPARE(button->font().families().value(0), QString("MS Sans Serif"));
+    QCOMPARE(button->font().styleHint(), QFont::SansSerif);
   }
   QVERIFY(OptionsOn().isEmpty());
   QVERIFY(Get<QCheckBox>("Ch1")->isChecked());
