@@ -135,7 +135,9 @@ TEST(WindowsFiles, AFileChangedByAnotherProgramBeforeTheInstallStaysAsThatProgra
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, c.names);
-    if (c.exists) EXPECT_EQ(ReadBytes(path + ".moved"), "old\r\n");
+    if (c.exists) {
+      EXPECT_EQ(ReadBytes(path + ".moved"), "old\r\n");
+    }
   }
 }
 
