@@ -391,9 +391,9 @@ TEST(Journal, TheOldestRunsGoBeyondTheBound) {
   EXPECT_EQ(runs.value().front().number, 56);
 }
 
-// A journal whose appends fail: the run stops at its first commit and no
-// file is replaced.
-class FailingAppends final : public FileSystem {
+// The real file system but for the appends, which a journal's tests make
+// their own.
+class RealButAppends : public FileSystem {
  public:
   Result<FileInfo> Stat(const std::string& p) override { return Real().Stat(p); }
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& p) override {
@@ -408,6 +408,12 @@ class FailingAppends final : public FileSystem {
   Status Remove(const std::string& p) override { return Real().Remove(p); }
   Result<std::vector<DirectoryEntry>> List(const std::string& d) override { return Real().List(d); }
   std::string CurrentDirectory() override { return Real().CurrentDirectory(); }
+};
+
+// A journal whose appends fail: the run stops at its first commit and no
+// file is replaced.
+class FailingAppends final : public RealButAppends {
+ public:
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string&) override {
     struct Full final : AppendableFile {
       Status Append(std::string_view) override { return Status::IoError("no room", ENOSPC); }
@@ -439,21 +445,8 @@ TEST(Journal, AJournalThatCannotBeWrittenStopsTheRunBeforeAnyFileChanges) {
 }
 
 // The journal's file, its appends made durable counted (from any thread).
-class CountedSyncs final : public FileSystem {
+class CountedSyncs final : public RealButAppends {
  public:
-  Result<FileInfo> Stat(const std::string& p) override { return Real().Stat(p); }
-  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& p) override {
-    return Real().OpenForReading(p);
-  }
-  Result<std::unique_ptr<Replacement>> BeginReplace(const std::string& p,
-                                                    const ReplaceOptions& o) override {
-    return Real().BeginReplace(p, o);
-  }
-  Status SyncFileSystemOf(const std::string& p) override { return Real().SyncFileSystemOf(p); }
-  Status SyncDirectory(const std::string& d) override { return Real().SyncDirectory(d); }
-  Status Remove(const std::string& p) override { return Real().Remove(p); }
-  Result<std::vector<DirectoryEntry>> List(const std::string& d) override { return Real().List(d); }
-  std::string CurrentDirectory() override { return Real().CurrentDirectory(); }
   Result<std::unique_ptr<AppendableFile>> OpenForAppend(const std::string& p) override {
     struct Counted final : AppendableFile {
       Counted(std::unique_ptr<AppendableFile> real, std::atomic<int>& syncs)
