@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -69,23 +70,42 @@ class Checker {
       : r_(report), fs_(fs), stopped_(std::move(stopped)), cancel_(cancel) {}
 
   // False when `cancel` ended it.
+  //
+  // The passes that need nothing of the others (the rasters of the sheets,
+  // the grid) run in threads of their own beside the corners, overlaps and
+  // gaps, which follow one another; each pass keeps its problems apart, and
+  // they are joined in the passes' order, so the report is the same as when
+  // the passes ran one after another. Only this thread asks `stopped_`.
   bool Run(const ArchiveFiles& files) {
-    RasterProblems(files);
-    DuplicateCorners();
-    if (Cancelled()) return false;
-    Overlaps();
-    if (Cancelled()) return false;
-    GridProblems();
-    Gaps();
-    RejectedFiles();
+    std::thread rasters([&] { RasterProblems(files, found_[kRasters]); });
+    std::thread grid([&] { GridProblems(found_[kGrid]); });
+    DuplicateCorners(found_[kCorners]);
+    bool going = !Cancelled();
+    if (going) {
+      Overlaps(found_[kOverlaps]);
+      going = !Cancelled();
+    }
+    if (going) Gaps(found_[kGaps]);
+    RejectedFiles(found_[kRejected]);
+    rasters.join();
+    grid.join();
+    if (!going) return false;
+    size_t all = r_.problems.size();
+    for (const auto& pass : found_) all += pass.size();
+    r_.problems.reserve(all);
+    for (auto& pass : found_) {
+      std::move(pass.begin(), pass.end(), std::back_inserter(r_.problems));
+    }
     return !Cancelled();
   }
 
  private:
+  // The passes, in the order their problems are joined.
+  enum Pass { kRasters, kCorners, kOverlaps, kGrid, kGaps, kRejected, kPasses };
+  using Found = std::vector<Problem>;
   bool Cancelled() const { return stopped_(); }
-  void Add(Problem p) { r_.problems.push_back(std::move(p)); }
 
-  void RasterProblems(const ArchiveFiles& files) {
+  void RasterProblems(const ArchiveFiles& files, Found& out) {
     DirectoryNames names(fs_);
     for (const auto& [dir, listed] : files.listings) names.Seed(dir, listed);
     // The rasters named by some file, in a form that is the same for every
@@ -108,26 +128,26 @@ class Checker {
         case DirectoryNames::Found::kOtherCase: {
           Problem p = NewProblem(ProblemKind::kRasterCase, {i});
           p.detail = actual;
-          Add(std::move(p));
+          out.push_back(std::move(p));
           break;
         }
         case DirectoryNames::Found::kMissing:
-          Add(NewProblem(ProblemKind::kMissingRaster, {i}));
+          out.push_back(NewProblem(ProblemKind::kMissingRaster, {i}));
           break;
       }
-      if (!s.affine) Add(NewProblem(ProblemKind::kNoAffine, {i}));
-      if (!s.metres) Add(NewProblem(ProblemKind::kNotMetres, {i}));
+      if (!s.affine) out.push_back(NewProblem(ProblemKind::kNoAffine, {i}));
+      if (!s.metres) out.push_back(NewProblem(ProblemKind::kNotMetres, {i}));
       if (!s.toolsRefusal.empty()) {
         Problem p = NewProblem(ProblemKind::kToolsRefuse, {i});
         p.detail = s.toolsRefusal;
-        Add(std::move(p));
+        out.push_back(std::move(p));
       }
       if (s.rasterSize && s.pointsAtEdges) {
         if (std::abs(s.pointsWidth - static_cast<double>(s.rasterSize->width)) > 0.5 ||
             std::abs(s.pointsHeight - static_cast<double>(s.rasterSize->height)) > 0.5) {
           Problem p = NewProblem(ProblemKind::kRasterSize, {i});
           p.rasterSize = *s.rasterSize;
-          Add(std::move(p));
+          out.push_back(std::move(p));
         }
       }
     }
@@ -135,11 +155,11 @@ class Checker {
       if (named.count(PathKey(raster))) continue;
       Problem p = NewProblem(ProblemKind::kNoRegistration);
       p.path = raster;
-      Add(std::move(p));
+      out.push_back(std::move(p));
     }
   }
 
-  void DuplicateCorners() {
+  void DuplicateCorners(Found& out) {
     // Sheets in metres by the centimetre; sheets in another unit among
     // those of their unit, to within a ten-millionth of it (a centimetre in
     // degrees).
@@ -163,7 +183,7 @@ class Checker {
       Problem p = NewProblem(ProblemKind::kDuplicateCorner, group);
       p.x = r_.sheets[group[0]].cornerX;
       p.y = r_.sheets[group[0]].cornerY;
-      Add(std::move(p));
+      out.push_back(std::move(p));
     }
   }
 
@@ -172,7 +192,7 @@ class Checker {
     return ia != sameCorner_.end() && ib != sameCorner_.end() && ia->second == ib->second;
   }
 
-  void Overlaps() {
+  void Overlaps(Found& out) {
     hash_ = std::make_unique<CellHash>(r_.sheets);
     hash_->ForEachMeetingPair(
         [&](size_t a, size_t b) {
@@ -185,23 +205,23 @@ class Checker {
           if (area <= strip) return;
           Problem p = NewProblem(ProblemKind::kOverlap, {a, b});
           p.area = area;
-          Add(std::move(p));
+          out.push_back(std::move(p));
         },
         cancel_);
   }
 
-  void GridProblems() {
+  void GridProblems(Found& out) {
     for (size_t i = 0; i < r_.sheets.size(); ++i) {
       const SheetFile& s = r_.sheets[i];
       if (!s.metres) continue;
       if (s.standardSide == 0) {
-        Add(NewProblem(ProblemKind::kNonStandardExtent, {i}));
+        out.push_back(NewProblem(ProblemKind::kNonStandardExtent, {i}));
       } else if (!OnGrid(s.cornerX, s.standardSide) || !OnGrid(s.cornerY, s.standardSide)) {
         Problem p = NewProblem(ProblemKind::kOffGrid, {i});
         p.x = s.cornerX;
         p.y = s.cornerY;
         p.side = s.standardSide;
-        Add(std::move(p));
+        out.push_back(std::move(p));
       }
     }
   }
@@ -209,7 +229,7 @@ class Checker {
   // For each side, the cells of standard sheets on their grid; an empty
   // cell between them along its row and its column is a gap unless some
   // footprint covers part of it.
-  void Gaps() {
+  void Gaps(Found& out) {
     std::map<int, std::vector<std::pair<long long, long long>>> cellsBySide;
     for (const SheetFile& s : r_.sheets) {
       if (s.standardSide == 0 || !OnGrid(s.cornerX, s.standardSide) ||
@@ -257,18 +277,18 @@ class Checker {
         p.x = cx;
         p.y = cy;
         p.side = side;
-        Add(std::move(p));
+        out.push_back(std::move(p));
       }
     }
   }
 
-  void RejectedFiles() {
+  void RejectedFiles(Found& out) {
     for (const SheetFile& s : r_.rejected) {
       Problem p = NewProblem(s.kind == SheetFile::Kind::kRefused ? ProblemKind::kRefused
                                                                  : ProblemKind::kUnreadable);
       p.path = s.tabPath;
       p.detail = s.reason;
-      Add(std::move(p));
+      out.push_back(std::move(p));
     }
   }
 
@@ -278,6 +298,7 @@ class Checker {
   const std::atomic<bool>* cancel_ = nullptr;
   std::unordered_map<size_t, std::tuple<std::string, long long, long long>> sameCorner_;
   std::unique_ptr<CellHash> hash_;
+  Found found_[kPasses];
 };
 
 // The path a problem is ordered by.
