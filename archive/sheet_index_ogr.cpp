@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <optional>
+#include <thread>
 #include <tuple>
 
 #include "archive/gdal_api.h"
@@ -131,51 +132,29 @@ class PackedSpatialIndex {
     return Status::Ok();
   }
 
-  void Add(int64_t id, const std::vector<GroundPoint>& footprint) {
-    RTreeBox b{id, footprint.front().x, footprint.front().x, footprint.front().y,
-               footprint.front().y};
-    for (const GroundPoint& p : footprint) {
-      b.minX = std::min(b.minX, p.x);
-      b.maxX = std::max(b.maxX, p.x);
-      b.minY = std::min(b.minY, p.y);
-      b.maxY = std::max(b.maxY, p.y);
-    }
-    boxes_.push_back(b);
+  // The packed tree of the sheets' footprints, as the statements that fill
+  // the R-tree's tables, made in a thread of its own while OGR writes the
+  // features. The tree is made for the ids a new table gives its rows (1,
+  // 2, ...); `Written` says each id OGR gave, and a sheet that got another
+  // has the tree made again in Finish from the ids given.
+  void Prepare(const std::vector<SheetFile>& sheets) {
+    std::vector<RTreeBox> boxes = BoxesOf(sheets, nullptr);
+    preparing_ = std::jthread(
+        [this, boxes = std::move(boxes)]() mutable { prepared_ = Statements(std::move(boxes)); });
   }
-
+  void Written(size_t i, int64_t id) {
+    if (id != static_cast<int64_t>(i) + 1) idsAsMade_ = false;
+    ids_.push_back(id);
+  }
   // After the features are committed: the packed tree in the R-tree's
   // tables (its root, node 1, is there already, empty), then the triggers.
-  Status Finish() {
+  Status Finish(const std::vector<SheetFile>& sheets) {
     auto failed = [] { return Status::IoError(OgrError("пространственный индекс не записан")); };
+    if (preparing_.joinable()) preparing_.join();
+    if (!idsAsMade_ || ids_.size() != sheets.size()) prepared_ = Statements(BoxesOf(sheets, &ids_));
     if (gdal->StartTransaction(ds_, FALSE) != OGRERR_NONE) return failed();
-    if (!boxes_.empty()) {
-      const PackedRTree tree = PackRTree(std::move(boxes_), nodeBytes_);
-      constexpr size_t kNodesAStatement = 256, kRowsAStatement = 4096;
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      for (size_t from = 0; from < tree.nodes.size(); from += kNodesAStatement) {
-        std::string sql = "REPLACE INTO " + Quoted(rtree_ + "_node", '"') + " VALUES ";
-        for (size_t i = from; i < std::min(tree.nodes.size(), from + kNodesAStatement); ++i) {
-          sql += (i == from ? "(" : ",(") + std::to_string(tree.nodes[i].first) + ",X'";
-          for (char byte : tree.nodes[i].second) {
-            const auto c = static_cast<unsigned char>(byte);
-            sql += kHex[c >> 4];
-            sql += kHex[c & 15];
-          }
-          sql += "')";
-        }
-        if (!Execute(ds_, sql)) return failed();
-      }
-      for (const auto& [name, rows] :
-           {std::pair{"_rowid", &tree.rowids}, std::pair{"_parent", &tree.parents}}) {
-        for (size_t from = 0; from < rows->size(); from += kRowsAStatement) {
-          std::string sql = "INSERT INTO " + Quoted(rtree_ + name, '"') + " VALUES ";
-          for (size_t i = from; i < std::min(rows->size(), from + kRowsAStatement); ++i) {
-            sql += (i == from ? "(" : ",(") + std::to_string((*rows)[i].first) + "," +
-                   std::to_string((*rows)[i].second) + ")";
-          }
-          if (!Execute(ds_, sql)) return failed();
-        }
-      }
+    for (const std::string& sql : prepared_) {
+      if (!Execute(ds_, sql)) return failed();
     }
     for (const std::string& trigger : triggers_) {
       if (!Execute(ds_, trigger)) return failed();
@@ -200,8 +179,68 @@ class PackedSpatialIndex {
   GDALDatasetH ds_ = nullptr;
   std::string rtree_;
   size_t nodeBytes_ = 0;
+  // The footprints' boxes; their ids `ids` (the first sheets' when fewer)
+  // or, without them, 1, 2, ...
+  static std::vector<RTreeBox> BoxesOf(const std::vector<SheetFile>& sheets,
+                                       const std::vector<int64_t>* ids) {
+    const size_t n = ids ? std::min(ids->size(), sheets.size()) : sheets.size();
+    std::vector<RTreeBox> boxes;
+    boxes.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      const std::vector<GroundPoint>& footprint = sheets[i].footprint;
+      RTreeBox b{ids ? (*ids)[i] : static_cast<int64_t>(i) + 1, footprint.front().x,
+                 footprint.front().x, footprint.front().y, footprint.front().y};
+      for (const GroundPoint& p : footprint) {
+        b.minX = std::min(b.minX, p.x);
+        b.maxX = std::max(b.maxX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxY = std::max(b.maxY, p.y);
+      }
+      boxes.push_back(b);
+    }
+    return boxes;
+  }
+
+  // The statements that put the packed tree of `boxes` into the R-tree's
+  // tables (its root, node 1, is there already, empty).
+  std::vector<std::string> Statements(std::vector<RTreeBox> boxes) const {
+    std::vector<std::string> out;
+    if (boxes.empty()) return out;
+    const PackedRTree tree = PackRTree(std::move(boxes), nodeBytes_);
+    constexpr size_t kNodesAStatement = 256, kRowsAStatement = 4096;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (size_t from = 0; from < tree.nodes.size(); from += kNodesAStatement) {
+      std::string& sql =
+          out.emplace_back("REPLACE INTO " + Quoted(rtree_ + "_node", '"') + " VALUES ");
+      for (size_t i = from; i < std::min(tree.nodes.size(), from + kNodesAStatement); ++i) {
+        sql += (i == from ? "(" : ",(") + std::to_string(tree.nodes[i].first) + ",X'";
+        for (char byte : tree.nodes[i].second) {
+          const auto c = static_cast<unsigned char>(byte);
+          sql += kHex[c >> 4];
+          sql += kHex[c & 15];
+        }
+        sql += "')";
+      }
+    }
+    for (const auto& [name, rows] :
+         {std::pair{"_rowid", &tree.rowids}, std::pair{"_parent", &tree.parents}}) {
+      for (size_t from = 0; from < rows->size(); from += kRowsAStatement) {
+        std::string& sql =
+            out.emplace_back("INSERT INTO " + Quoted(rtree_ + name, '"') + " VALUES ");
+        for (size_t i = from; i < std::min(rows->size(), from + kRowsAStatement); ++i) {
+          sql += (i == from ? "(" : ",(") + std::to_string((*rows)[i].first) + "," +
+                 std::to_string((*rows)[i].second) + ")";
+        }
+      }
+    }
+    return out;
+  }
+
   std::vector<std::string> triggers_;
-  std::vector<RTreeBox> boxes_;
+  std::vector<int64_t> ids_;
+  bool idsAsMade_ = true;
+  std::vector<std::string> prepared_;
+  std::jthread preparing_;  // last: joined before the members it fills go
 };
 
 enum Field {
@@ -284,6 +323,7 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
   if (geoPackage) {
     Status begun = index.Begin(ds, layer);
     if (!begun.ok()) return begun;
+    index.Prepare(report.sheets);
   }
 
   // One transaction for all features where the format has them (GeoPackage).
@@ -321,14 +361,14 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
     gdal->GeometryAddDirectly(polygon, ring);
     gdal->SetGeometryDirectly(f, polygon);
     const OGRErr err = gdal->LayerCreateFeature(layer, f);
-    if (geoPackage && err == OGRERR_NONE) index.Add(gdal->FeatureGetFid(f), s.footprint);
+    if (geoPackage && err == OGRERR_NONE) index.Written(i, gdal->FeatureGetFid(f));
     gdal->FeatureDestroy(f);
     if (err != OGRERR_NONE) return Status::IoError(OgrError("лист " + s.tabPath + " не записан"));
   }
   if (inTransaction && gdal->CommitTransaction(ds) != OGRERR_NONE) {
     return Status::IoError(OgrError("объекты слоя не сохранены"));
   }
-  if (geoPackage) return index.Finish();
+  if (geoPackage) return index.Finish(report.sheets);
   return Status::Ok();
 }
 
