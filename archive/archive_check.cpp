@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -23,6 +23,11 @@ namespace {
 // 100,000 files on tmpfs took the check 0.54 s with four, 0.40 s with eight;
 // never more than the machine's processors).
 constexpr size_t kReadingThreads = 8;
+
+// Threads that look for the sheets' rasters and their other problems of
+// their own (a listing's names folded for each directory with a missing
+// raster, a problem a sheet), each a range of at least kSheetsAPart sheets.
+constexpr size_t kSheetThreads = 4, kSheetsAPart = 4096;
 
 // The folded, lexically normal form of a path, for telling whether a raster
 // file is the one a registration file names.
@@ -71,25 +76,31 @@ class Checker {
 
   // False when `cancel` ended it.
   //
-  // The passes that need nothing of the others (the rasters of the sheets,
-  // the grid) run in threads of their own beside the corners, overlaps and
-  // gaps, which follow one another; each pass keeps its problems apart, and
-  // they are joined in the passes' order, so the report is the same as when
-  // the passes ran one after another. Only this thread asks `stopped_`.
+  // The passes run in three lines side by side: the sheets' own problems
+  // (their rasters, in threads of their own, each a range of the sheets);
+  // the grid, then the gaps (with a cell hash of their own); the corners,
+  // then the overlaps (which leave out pairs of the same corner). The first
+  // line writes into the report, each other pass keeps its problems apart,
+  // and they are joined after it in the passes' order, so the report is the
+  // same as when the passes ran one after another. Only this thread asks
+  // `stopped_`.
   bool Run(const ArchiveFiles& files) {
-    std::thread rasters([&] { RasterProblems(files, found_[kRasters]); });
-    std::thread grid([&] { GridProblems(found_[kGrid]); });
+    std::thread rasters([&] { RasterProblems(files, r_.problems); });
+    std::thread grid([&] {
+      GridProblems(found_[kGrid]);
+      Gaps(found_[kGaps]);
+    });
     DuplicateCorners(found_[kCorners]);
     bool going = !Cancelled();
     if (going) {
       Overlaps(found_[kOverlaps]);
       going = !Cancelled();
     }
-    if (going) Gaps(found_[kGaps]);
     RejectedFiles(found_[kRejected]);
     rasters.join();
     grid.join();
     if (!going) return false;
+    // The sheets' own problems are in the report already (the first pass).
     size_t all = r_.problems.size();
     for (const auto& pass : found_) all += pass.size();
     r_.problems.reserve(all);
@@ -100,27 +111,56 @@ class Checker {
   }
 
  private:
-  // The passes, in the order their problems are joined.
-  enum Pass { kRasters, kCorners, kOverlaps, kGrid, kGaps, kRejected, kPasses };
+  // The passes after the sheets' own, in the order their problems are
+  // joined.
+  enum Pass { kCorners, kOverlaps, kGrid, kGaps, kRejected, kPasses };
   using Found = std::vector<Problem>;
   bool Cancelled() const { return stopped_(); }
 
+  // The sheets' own problems (their rasters, their points, their units)
+  // in a few threads, each a range of the sheets, then the rasters no file
+  // names; in that order.
   void RasterProblems(const ArchiveFiles& files, Found& out) {
-    DirectoryNames names(fs_);
-    for (const auto& [dir, listed] : files.listings) names.Seed(dir, listed);
+    const size_t n = r_.sheets.size();
+    const size_t parts = std::clamp<size_t>(n / kSheetsAPart, 1, kSheetThreads);
+    std::vector<Found> found(parts);
+    auto part = [&](size_t k) {
+      SheetProblems(files, k * n / parts, (k + 1) * n / parts, k == 0 ? out : found[k]);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < parts; ++k) helpers.emplace_back(part, k);
+    part(0);
     // The rasters named by some file, in a form that is the same for every
     // spelling of a path; needed only when the directories hold rasters.
-    const bool rastersListed = !files.rasters.empty();
-    std::unordered_set<std::string> named;
-    if (rastersListed) {
+    Found unnamed;
+    if (!files.rasters.empty()) {
+      std::unordered_set<std::string> named;
       named.reserve(r_.sheets.size() + r_.rejected.size());
       for (const SheetFile& s : r_.rejected) {
         if (!s.rasterPath.empty()) named.insert(PathKey(s.rasterPath));
       }
+      for (const SheetFile& s : r_.sheets) named.insert(PathKey(s.rasterPath));
+      for (const std::string& raster : files.rasters) {
+        if (named.count(PathKey(raster))) continue;
+        Problem p = NewProblem(ProblemKind::kNoRegistration);
+        p.path = raster;
+        unnamed.push_back(std::move(p));
+      }
     }
-    for (size_t i = 0; i < r_.sheets.size(); ++i) {
+    for (auto& h : helpers) h.join();
+    for (size_t k = 1; k < parts; ++k) {
+      std::move(found[k].begin(), found[k].end(), std::back_inserter(out));
+    }
+    std::move(unnamed.begin(), unnamed.end(), std::back_inserter(out));
+  }
+
+  // The problems of the sheets [from, to), in their order. Each range has
+  // its own look at the directories (they share the archive's listings).
+  void SheetProblems(const ArchiveFiles& files, size_t from, size_t to, Found& out) const {
+    DirectoryNames names(fs_);
+    for (const auto& [dir, listed] : files.listings) names.Seed(dir, listed);
+    for (size_t i = from; i < to; ++i) {
       const SheetFile& s = r_.sheets[i];
-      if (rastersListed) named.insert(PathKey(s.rasterPath));
       std::string actual;
       switch (names.Look(s.rasterPath, &actual)) {
         case DirectoryNames::Found::kExact:
@@ -150,12 +190,6 @@ class Checker {
           out.push_back(std::move(p));
         }
       }
-    }
-    for (const std::string& raster : files.rasters) {
-      if (named.count(PathKey(raster))) continue;
-      Problem p = NewProblem(ProblemKind::kNoRegistration);
-      p.path = raster;
-      out.push_back(std::move(p));
     }
   }
 
@@ -229,7 +263,8 @@ class Checker {
   // For each side, the cells of standard sheets on their grid; an empty
   // cell between them along its row and its column is a gap unless some
   // footprint covers part of it.
-  void Gaps(Found& out) {
+  void Gaps(Found& out) const {
+    std::optional<CellHash> hash;  // made at the first cell to look at
     std::map<int, std::vector<std::pair<long long, long long>>> cellsBySide;
     for (const SheetFile& s : r_.sheets) {
       if (s.standardSide == 0 || !OnGrid(s.cornerX, s.standardSide) ||
@@ -267,7 +302,8 @@ class Checker {
         const double cy = static_cast<double>(y) * side;
         Polygon cell = {{cy, cx}, {cy + side, cx}, {cy + side, cx + side}, {cy, cx + side}};
         bool covered = false;
-        hash_->ForEachNear(BoundsOf(cell), [&](size_t i) {
+        if (!hash) hash.emplace(r_.sheets);
+        hash->ForEachNear(BoundsOf(cell), [&](size_t i) {
           if (covered) return;
           const SheetFile& s = r_.sheets[i];
           covered = PolygonArea(ConvexIntersection(cell, s.footprint)) > kTolerance * side;

@@ -205,11 +205,12 @@ bool ListedNames::Absent(const std::string& path) const {
 DirectoryNames::Found DirectoryNames::Look(const std::string& path, std::string* actual) {
   std::string_view name = FileNamePart(path);
   Listing& l = ListingOf(DirectoryKey(std::string_view(path).substr(0, path.size() - name.size())));
-  if (std::binary_search(l.names.begin(), l.names.end(), name, std::less<>())) return Found::kExact;
+  if (std::binary_search(l.names->begin(), l.names->end(), name, std::less<>()))
+    return Found::kExact;
   if (!l.foldedMade) {
     l.foldedMade = true;
-    l.folded.reserve(l.names.size());
-    for (const auto& n : l.names) l.folded.emplace(FoldedName(n), n);
+    l.folded.reserve(l.names->size());
+    for (const auto& n : *l.names) l.folded.emplace(FoldedName(n), n);
   }
   auto it = l.folded.find(FoldedName(std::string(name)));
   if (it == l.folded.end()) return Found::kMissing;
@@ -219,14 +220,19 @@ DirectoryNames::Found DirectoryNames::Look(const std::string& path, std::string*
 
 void DirectoryNames::Fill(Listing& l, std::vector<std::string> names) {
   if (!std::is_sorted(names.begin(), names.end())) std::sort(names.begin(), names.end());
-  l.names = std::move(names);
+  l.own = std::move(names);
+  l.names = &l.own;
 }
 
 void DirectoryNames::Seed(const std::string& directory, const std::vector<std::string>& names) {
   auto& slot = listings_[DirectoryKey(directory)];
   if (slot) return;
   slot = std::make_unique<Listing>();
-  Fill(*slot, names);
+  if (std::is_sorted(names.begin(), names.end())) {
+    slot->names = &names;
+  } else {
+    Fill(*slot, names);
+  }
 }
 
 DirectoryNames::Listing& DirectoryNames::ListingOf(const std::string& directory) {

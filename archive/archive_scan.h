@@ -80,12 +80,15 @@ class DirectoryNames {
   enum class Found { kExact, kOtherCase, kMissing };
   // Whether `path` names a file; for kOtherCase `actual` gets the name on disk.
   Found Look(const std::string& path, std::string* actual);
-  // The names of `directory` as listed already (so it is not listed again).
+  // The names of `directory` as listed already (so it is not listed again);
+  // sorted names are kept by reference (several objects share an archive's
+  // listings without copying them) and must outlive the object.
   void Seed(const std::string& directory, const std::vector<std::string>& names);
 
  private:
   struct Listing {
-    std::vector<std::string> names;  // sorted
+    std::vector<std::string> own;                  // the names when not kept by reference
+    const std::vector<std::string>* names = &own;  // sorted
     // Folded name -> a name on disk; made at the first name not found as it
     // is (most archives never need it).
     std::unordered_map<std::string, std::string> folded;
