@@ -41,17 +41,6 @@ std::string PathKey(std::string path) {
   return FoldedName(plain ? path : std::filesystem::path(path).lexically_normal().string());
 }
 
-// A lower left corner: the unit (empty for metres) and its coordinates as
-// whole numbers.
-using CornerKey = std::tuple<std::string, long long, long long>;
-struct CornerHash {
-  size_t operator()(const CornerKey& k) const {
-    size_t h = std::hash<std::string>{}(std::get<0>(k));
-    h = h * 1000003u ^ std::hash<long long>{}(std::get<1>(k));
-    return h * 1000003u ^ std::hash<long long>{}(std::get<2>(k));
-  }
-};
-
 Problem NewProblem(ProblemKind kind, std::vector<size_t> sheets = {}) {
   Problem p;
   p.kind = kind;
@@ -196,27 +185,42 @@ class Checker {
   void DuplicateCorners(Found& out) {
     // Sheets in metres by the centimetre; sheets in another unit among
     // those of their unit, to within a ten-millionth of it (a centimetre in
-    // degrees).
-    // The groups' order does not matter: the problems are put in order
+    // degrees). The corners are sorted, so that equal ones come together;
+    // the groups' order does not matter: the problems are put in order
     // afterwards, and each group holds its sheets in their order.
-    std::unordered_map<CornerKey, std::vector<size_t>, CornerHash> byCorner;
-    byCorner.reserve(r_.sheets.size());
+    struct Corner {
+      size_t unit;  // 0 for metres, else the unit's number in `units`
+      long long x, y;
+      size_t sheet;
+      auto Key() const { return std::tie(unit, x, y); }
+    };
+    std::unordered_map<std::string, size_t> units;
+    std::vector<Corner> corners;
+    corners.reserve(r_.sheets.size());
     for (size_t i = 0; i < r_.sheets.size(); ++i) {
       const SheetFile& s = r_.sheets[i];
       if (s.metres) {
-        byCorner[{std::string(), Centimetres(s.cornerX), Centimetres(s.cornerY)}].push_back(i);
+        corners.push_back({0, Centimetres(s.cornerX), Centimetres(s.cornerY), i});
       } else {
-        byCorner[{FoldedName(s.units), std::llround(s.cornerX * 1e7),
-                  std::llround(s.cornerY * 1e7)}]
-            .push_back(i);
+        const size_t unit = units.emplace(FoldedName(s.units), units.size() + 1).first->second;
+        corners.push_back({unit, std::llround(s.cornerX * 1e7), std::llround(s.cornerY * 1e7), i});
       }
     }
-    for (auto& [key, group] : byCorner) {
-      if (group.size() < 2) continue;
-      for (size_t i : group) sameCorner_[i] = key;
-      Problem p = NewProblem(ProblemKind::kDuplicateCorner, group);
-      p.x = r_.sheets[group[0]].cornerX;
-      p.y = r_.sheets[group[0]].cornerY;
+    std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
+      return std::tie(a.unit, a.x, a.y, a.sheet) < std::tie(b.unit, b.x, b.y, b.sheet);
+    });
+    for (size_t from = 0, to = 0; from < corners.size(); from = to) {
+      while (to < corners.size() && corners[to].Key() == corners[from].Key()) ++to;
+      if (to - from < 2) continue;
+      std::vector<size_t> group;
+      group.reserve(to - from);
+      for (size_t k = from; k < to; ++k) {
+        group.push_back(corners[k].sheet);
+        sameCorner_[corners[k].sheet] = from;
+      }
+      Problem p = NewProblem(ProblemKind::kDuplicateCorner, std::move(group));
+      p.x = r_.sheets[p.sheets[0]].cornerX;
+      p.y = r_.sheets[p.sheets[0]].cornerY;
       out.push_back(std::move(p));
     }
   }
@@ -332,7 +336,7 @@ class Checker {
   FileSystem& fs_;
   std::function<bool()> stopped_;
   const std::atomic<bool>* cancel_ = nullptr;
-  std::unordered_map<size_t, std::tuple<std::string, long long, long long>> sameCorner_;
+  std::unordered_map<size_t, size_t> sameCorner_;  // sheet -> its group of equal corners
   std::unique_ptr<CellHash> hash_;
   Found found_[kPasses];
 };
