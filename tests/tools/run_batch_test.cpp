@@ -94,6 +94,16 @@ TEST(RunBatchTest, AFailureThatGoesOnInstallsTheRest) {
   EXPECT_EQ(ReadBytes(c), "new");
 }
 
+// Six files a.TAB ... f.TAB holding "old": two batches of three.
+std::vector<std::string> SixOldFiles(const TempDir& dir) {
+  std::vector<std::string> paths;
+  for (const char* n : {"a.TAB", "b.TAB", "c.TAB", "d.TAB", "e.TAB", "f.TAB"}) {
+    paths.push_back(dir.Path(n));
+    WriteBytes(paths.back(), "old");
+  }
+  return paths;
+}
+
 size_t EntriesOf(const TempDir& dir) {
   return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir.path()),
                                            std::filesystem::directory_iterator()));
@@ -150,11 +160,7 @@ TEST(RunBatchTest, BatchesInstalledBesideTheNextOneKeepTheirOrder) {
 TEST(RunBatchTest, AFailureInTheBatchInstalledAsideTakesBackEveryCopyAfterIt) {
   if (!FileSystem::Default().UsableFromTwoThreads()) GTEST_SKIP() << "one batch at a time";
   TempDir dir;
-  std::vector<std::string> paths;
-  for (const char* n : {"a.TAB", "b.TAB", "c.TAB", "d.TAB", "e.TAB", "f.TAB"}) {
-    paths.push_back(dir.Path(n));
-    WriteBytes(paths.back(), "old");
-  }
+  const std::vector<std::string> paths = SixOldFiles(dir);
   RunOutcome out;
   int failures = 0;
   RunBatch batch(
@@ -192,11 +198,7 @@ TEST(RunBatchTest, AFailureInTheBatchInstalledAsideTakesBackEveryCopyAfterIt) {
 TEST(RunBatchTest, AFailureInTheBatchInstalledAsideThatGoesOnInstallsTheRest) {
   if (!FileSystem::Default().UsableFromTwoThreads()) GTEST_SKIP() << "one batch at a time";
   TempDir dir;
-  std::vector<std::string> paths;
-  for (const char* n : {"a.TAB", "b.TAB", "c.TAB", "d.TAB", "e.TAB", "f.TAB"}) {
-    paths.push_back(dir.Path(n));
-    WriteBytes(paths.back(), "old");
-  }
+  const std::vector<std::string> paths = SixOldFiles(dir);
   RunOutcome out;
   RunBatch batch(
       FileSystem::Default(), out,
