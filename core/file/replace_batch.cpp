@@ -40,7 +40,7 @@ size_t OpenDescriptors(rlim_t limit) {
 }  // namespace
 #endif
 
-size_t ReplaceBatch::FittingLimit(size_t batchesHeld) {
+size_t ReplaceBatch::FittingLimit([[maybe_unused]] size_t batchesHeld) {
 #ifndef _WIN32
   struct rlimit lim {};
   if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
