@@ -33,8 +33,6 @@ void Load() {
             Bind(lib, api.GetDriverByName, "GDALGetDriverByName") &&
             Bind(lib, api.Create, "GDALCreate") && Bind(lib, api.Close, "GDALClose") &&
             Bind(lib, api.CreateLayer, "GDALDatasetCreateLayer") &&
-            Bind(lib, api.StartTransaction, "GDALDatasetStartTransaction") &&
-            Bind(lib, api.CommitTransaction, "GDALDatasetCommitTransaction") &&
             Bind(lib, api.ExecuteSQL, "GDALDatasetExecuteSQL") &&
             Bind(lib, api.ReleaseResultSet, "GDALDatasetReleaseResultSet") &&
             Bind(lib, api.NewSpatialReference, "OSRNewSpatialReference") &&
@@ -52,9 +50,7 @@ void Load() {
             Bind(lib, api.DefnFieldCount, "OGR_FD_GetFieldCount") &&
             Bind(lib, api.FeatureCreate, "OGR_F_Create") &&
             Bind(lib, api.FeatureDestroy, "OGR_F_Destroy") &&
-            Bind(lib, api.FeatureGetFid, "OGR_F_GetFID") &&
             Bind(lib, api.GetFieldString, "OGR_F_GetFieldAsString") &&
-            Bind(lib, api.GetFieldInteger64, "OGR_F_GetFieldAsInteger64") &&
             Bind(lib, api.SetFieldString, "OGR_F_SetFieldString") &&
             Bind(lib, api.SetFieldDouble, "OGR_F_SetFieldDouble") &&
             Bind(lib, api.SetFieldInteger, "OGR_F_SetFieldInteger") &&

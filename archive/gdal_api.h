@@ -21,8 +21,6 @@ struct GdalApi {
   decltype(&::GDALCreate) Create;
   decltype(&::GDALClose) Close;
   decltype(&::GDALDatasetCreateLayer) CreateLayer;
-  decltype(&::GDALDatasetStartTransaction) StartTransaction;
-  decltype(&::GDALDatasetCommitTransaction) CommitTransaction;
   decltype(&::GDALDatasetExecuteSQL) ExecuteSQL;
   decltype(&::GDALDatasetReleaseResultSet) ReleaseResultSet;
   decltype(&::OSRNewSpatialReference) NewSpatialReference;
@@ -40,9 +38,7 @@ struct GdalApi {
   decltype(&::OGR_FD_GetFieldCount) DefnFieldCount;
   decltype(&::OGR_F_Create) FeatureCreate;
   decltype(&::OGR_F_Destroy) FeatureDestroy;
-  decltype(&::OGR_F_GetFID) FeatureGetFid;
   decltype(&::OGR_F_GetFieldAsString) GetFieldString;
-  decltype(&::OGR_F_GetFieldAsInteger64) GetFieldInteger64;
   decltype(&::OGR_F_SetFieldString) SetFieldString;
   decltype(&::OGR_F_SetFieldDouble) SetFieldDouble;
   decltype(&::OGR_F_SetFieldInteger) SetFieldInteger;

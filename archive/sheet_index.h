@@ -17,12 +17,14 @@
 //
 // A GeoPackage has its spatial index (the R-tree of GeoPackage's extension,
 // with the triggers that keep it up to date), packed at once from all the
-// footprints (archive/rtree_pack.h).
+// footprints (archive/rtree_pack.h); OGR makes it empty in memory, its rows
+// are written through SQLite (archive/geopackage_rows.h).
 //
-// OGR writes into a fresh private directory beside the target; each file it
-// made is then put at its final name beside the target through the safe
-// replace (WriteFileAtomically), and the directory is removed. A failure
-// part way through the installing leaves the files installed before it.
+// OGR writes the other formats into a fresh private directory beside the
+// target; each file it made is then put at its final name beside the target
+// through the safe replace (WriteFileAtomically), and the directory is
+// removed. A failure part way through the installing leaves the files
+// installed before it.
 #pragma once
 
 #include "core/file/file.h"
@@ -49,8 +51,8 @@ bool SheetIndexAvailable();
 
 // Writes the index of `report` to `path` (UTF-8), a run like the others: its
 // files put in place on the context's file system, each told to the
-// context's observer as it is settled, the stop token asked while OGR makes
-// the layer (every kStopEvery sheets) and before each file is put in place.
+// context's observer as it is settled, the stop token asked while the layer
+// is made (every kStopEvery sheets) and before each file is put in place.
 //
 // The outcome has a report a file of the index, in the order they are put
 // in place (kRewritten, or kFailed / kReplaceFailed for a read-only one,
@@ -63,9 +65,11 @@ bool SheetIndexAvailable();
 // words) when OGR fails; kReadOnly for a read-only target.
 //
 // OGR makes the layer in a private directory beside the target
-// (FileSystem::MakePrivateDirectory), or with `inMemory` in GDAL's memory, so
-// that nothing but what the file system is asked to write is written: a dry
-// run (core/file/dry_run.h) then writes nothing at all.
+// (FileSystem::MakePrivateDirectory), or with `inMemory` (and for a
+// GeoPackage) in GDAL's memory, so that nothing but what the file system is
+// asked to write is written: a dry run (core/file/dry_run.h) then writes
+// nothing at all. A GeoPackage whose spatial index fails SQLite's check is
+// not put in place: its file's report is kFailed with why.
 //
 // `beforeInstall`, when given, is called once after OGR has made the files
 // and before the first is put in place (also in a dry run): a failure it

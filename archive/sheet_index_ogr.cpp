@@ -3,13 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
+#include <memory>
 #include <optional>
-#include <thread>
-#include <tuple>
 
 #include "archive/gdal_api.h"
-#include "archive/rtree_pack.h"
+#include "archive/geopackage_rows.h"
 #include "archive/sheet_index.h"
 #include "core/file/file.h"
 #include "core/fs.h"
@@ -73,176 +71,6 @@ std::optional<std::vector<std::vector<std::string>>> Query(GDALDatasetH ds, cons
   return out;
 }
 
-// A statement that returns nothing. GDAL's dialect "DEBUG" runs it as SQLite
-// has it: GDAL's own dialect would take any statement inserting into a
-// table whose name holds the layer's (the R-tree's do) for a change of the
-// layer's feature count, which it would then no longer keep.
-bool Execute(GDALDatasetH ds, const std::string& sql) {
-  gdal->ErrorReset();
-  OGRLayerH rows = gdal->ExecuteSQL(ds, sql.c_str(), nullptr, "DEBUG");
-  if (rows != nullptr) gdal->ReleaseResultSet(ds, rows);
-  return gdal->LastErrorType() < CE_Failure;
-}
-
-// The GeoPackage's spatial index (the R-tree of its extension), filled at
-// once from all footprints (archive/rtree_pack.h) instead of by GDAL at the
-// close, entry by entry from the written table.
-//
-// GDAL makes the index while the table is still empty (its SQL function
-// CreateSpatialIndex: the R-tree, its row in gpkg_extensions, the triggers
-// that keep it up to date). The triggers are set aside while the features
-// are written and made again, from their own SQL, once the R-tree's tables
-// hold the packed tree; so the file has what GDAL would have written, the
-// tree inside the R-tree packed.
-class PackedSpatialIndex {
- public:
-  // After the layer's fields, before its features.
-  Status Begin(GDALDatasetH ds, OGRLayerH layer) {
-    ds_ = ds;
-    const std::string table = gdal->LayerGetName(layer);
-    const std::string geometry = gdal->LayerGetGeometryColumn(layer);
-    rtree_ = "rtree_" + table + "_" + geometry;
-    auto made = Query(
-        ds,
-        "SELECT CreateSpatialIndex(" + Quoted(table, '\'') + ", " + Quoted(geometry, '\'') + ")",
-        1);
-    if (!made || made->size() != 1 || made->front().front() != "1")
-      return Status::IoError(OgrError("пространственный индекс не создан"));
-    auto size = Query(
-        ds, "SELECT length(data) FROM " + Quoted(rtree_ + "_node", '"') + " WHERE nodeno = 1", 1);
-    if (!size || size->size() != 1)
-      return Status::IoError(OgrError("пространственный индекс не прочитан"));
-    const std::string& length = size->front().front();
-    const auto [end, error] =
-        std::from_chars(length.data(), length.data() + length.size(), nodeBytes_);
-    // SQLite's smallest page still holds more than two cells a node.
-    if (error != std::errc() || end != length.data() + length.size() || nodeBytes_ < kSmallestNode)
-      return Status::IoError("пространственный индекс: узел R-дерева в " + length + " байт");
-    auto triggers = Query(ds,
-                          "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
-                          "tbl_name = " +
-                              Quoted(table, '\''),
-                          2);
-    if (!triggers) return Status::IoError(OgrError("пространственный индекс не прочитан"));
-    for (const auto& row : *triggers) {
-      if (row[0].starts_with(rtree_ + "_")) triggers_.push_back(row[1]);
-      if (row[0].starts_with(rtree_ + "_") && !Execute(ds, "DROP TRIGGER " + Quoted(row[0], '"')))
-        return Status::IoError(OgrError("пространственный индекс не создан"));
-    }
-    return Status::Ok();
-  }
-
-  // The packed tree of the sheets' footprints, as the statements that fill
-  // the R-tree's tables, made in a thread of its own while OGR writes the
-  // features. The tree is made for the ids a new table gives its rows (1,
-  // 2, ...); `Written` says each id OGR gave, and a sheet that got another
-  // has the tree made again in Finish from the ids given.
-  void Prepare(const std::vector<SheetFile>& sheets) {
-    std::vector<RTreeBox> boxes = BoxesOf(sheets, nullptr);
-    preparing_ = std::jthread(
-        [this, boxes = std::move(boxes)]() mutable { prepared_ = Statements(std::move(boxes)); });
-  }
-  void Written(size_t i, int64_t id) {
-    if (id != static_cast<int64_t>(i) + 1) idsAsMade_ = false;
-    ids_.push_back(id);
-  }
-  // After the features are committed: the packed tree in the R-tree's
-  // tables (its root, node 1, is there already, empty), then the triggers.
-  Status Finish(const std::vector<SheetFile>& sheets) {
-    auto failed = [] { return Status::IoError(OgrError("пространственный индекс не записан")); };
-    if (preparing_.joinable()) preparing_.join();
-    if (!idsAsMade_ || ids_.size() != sheets.size()) prepared_ = Statements(BoxesOf(sheets, &ids_));
-    if (gdal->StartTransaction(ds_, FALSE) != OGRERR_NONE) return failed();
-    for (const std::string& sql : prepared_) {
-      if (!Execute(ds_, sql)) return failed();
-    }
-    for (const std::string& trigger : triggers_) {
-      if (!Execute(ds_, trigger)) return failed();
-    }
-    if (gdal->CommitTransaction(ds_) != OGRERR_NONE) return failed();
-    // The tree is written in SQLite's layout by this program, not by
-    // SQLite: SQLite's own check of an R-tree (every entry under its
-    // parents' bounds, the rowid and parent tables agreeing with the nodes)
-    // must pass before the file is put in place.
-    auto verdict = Query(ds_, "SELECT rtreecheck(" + Quoted(rtree_, '\'') + ")", 1);
-    if (!verdict || verdict->size() != 1 || verdict->front().front() != "ok") {
-      std::string why = verdict && !verdict->empty() ? verdict->front().front()
-                                                     : std::string(gdal->LastErrorMsg());
-      if (const size_t line = why.find('\n'); line != std::string::npos) why.resize(line);
-      return Status::IoError("пространственный индекс не прошёл проверку SQLite: " + why);
-    }
-    return Status::Ok();
-  }
-
- private:
-  static constexpr size_t kSmallestNode = 4 + 2 * 24;
-  GDALDatasetH ds_ = nullptr;
-  std::string rtree_;
-  size_t nodeBytes_ = 0;
-  // The footprints' boxes; their ids `ids` (the first sheets' when fewer)
-  // or, without them, 1, 2, ...
-  static std::vector<RTreeBox> BoxesOf(const std::vector<SheetFile>& sheets,
-                                       const std::vector<int64_t>* ids) {
-    const size_t n = ids ? std::min(ids->size(), sheets.size()) : sheets.size();
-    std::vector<RTreeBox> boxes;
-    boxes.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-      const std::vector<GroundPoint>& footprint = sheets[i].footprint;
-      RTreeBox b{ids ? (*ids)[i] : static_cast<int64_t>(i) + 1, footprint.front().x,
-                 footprint.front().x, footprint.front().y, footprint.front().y};
-      for (const GroundPoint& p : footprint) {
-        b.minX = std::min(b.minX, p.x);
-        b.maxX = std::max(b.maxX, p.x);
-        b.minY = std::min(b.minY, p.y);
-        b.maxY = std::max(b.maxY, p.y);
-      }
-      boxes.push_back(b);
-    }
-    return boxes;
-  }
-
-  // The statements that put the packed tree of `boxes` into the R-tree's
-  // tables (its root, node 1, is there already, empty).
-  std::vector<std::string> Statements(std::vector<RTreeBox> boxes) const {
-    std::vector<std::string> out;
-    if (boxes.empty()) return out;
-    const PackedRTree tree = PackRTree(std::move(boxes), nodeBytes_);
-    constexpr size_t kNodesAStatement = 256, kRowsAStatement = 4096;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (size_t from = 0; from < tree.nodes.size(); from += kNodesAStatement) {
-      std::string& sql =
-          out.emplace_back("REPLACE INTO " + Quoted(rtree_ + "_node", '"') + " VALUES ");
-      for (size_t i = from; i < std::min(tree.nodes.size(), from + kNodesAStatement); ++i) {
-        sql += (i == from ? "(" : ",(") + std::to_string(tree.nodes[i].first) + ",X'";
-        for (char byte : tree.nodes[i].second) {
-          const auto c = static_cast<unsigned char>(byte);
-          sql += kHex[c >> 4];
-          sql += kHex[c & 15];
-        }
-        sql += "')";
-      }
-    }
-    for (const auto& [name, rows] :
-         {std::pair{"_rowid", &tree.rowids}, std::pair{"_parent", &tree.parents}}) {
-      for (size_t from = 0; from < rows->size(); from += kRowsAStatement) {
-        std::string& sql =
-            out.emplace_back("INSERT INTO " + Quoted(rtree_ + name, '"') + " VALUES ");
-        for (size_t i = from; i < std::min(rows->size(), from + kRowsAStatement); ++i) {
-          sql += (i == from ? "(" : ",(") + std::to_string((*rows)[i].first) + "," +
-                 std::to_string((*rows)[i].second) + ")";
-        }
-      }
-    }
-    return out;
-  }
-
-  std::vector<std::string> triggers_;
-  std::vector<int64_t> ids_;
-  bool idsAsMade_ = true;
-  std::vector<std::string> prepared_;
-  std::jthread preparing_;  // last: joined before the members it fills go
-};
-
 enum Field {
   kRaster,
   kTab,
@@ -260,9 +88,12 @@ enum Field {
   kFieldCount
 };
 
-// Ok also when `stop` asked part way: `stopped` says so then.
+// The layer with its features; a GeoPackage's without them, its table's and
+// geometry column's names in `geoPackageLayer`. Ok also when `stop` asked
+// part way: `stopped` says so then.
 Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::string& layerName,
-                  IndexFormat format, const StopToken& stop, bool& stopped) {
+                  IndexFormat format, const StopToken& stop, bool& stopped,
+                  std::pair<std::string, std::string>& geoPackageLayer) {
   Options options;
   const bool mapinfo = format == IndexFormat::kMif || format == IndexFormat::kTab;
   if (mapinfo) {
@@ -285,7 +116,7 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
     options.Add("ENCODING=CP1251");
   }
   const bool geoPackage = format == IndexFormat::kGeoPackage;
-  if (geoPackage) options.Add("SPATIAL_INDEX=NO");  // made by PackedSpatialIndex
+  if (geoPackage) options.Add("SPATIAL_INDEX=NO");  // made below, filled by FillGeoPackage
   // MapInfo's files name their system: NonEarth metres, as the registration
   // files do (a MIF without one would be read as longitude and latitude).
   OGRSpatialReferenceH nonEarth =
@@ -295,40 +126,41 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
   if (!layer) return Status::IoError(OgrError("слой не создан"));
 
   const int textWidth = mapinfo ? 254 : 0;
-  for (auto [name, type, width] : std::initializer_list<std::tuple<const char*, OGRFieldType, int>>{
-           {"raster", OFTString, textWidth},
-           {"tab_path", OFTString, textWidth},
-           {"corner_x", OFTReal, 20},
-           {"corner_y", OFTReal, 20},
-           {"dx", OFTReal, 20},
-           {"dy", OFTReal, 20},
-           {"m_per_px", OFTReal, 20},
-           {"px_w", OFTInteger, 0},
-           {"px_h", OFTInteger, 0},
-           {"raster_w", OFTInteger, 0},
-           {"raster_h", OFTInteger, 0},
-           {"problems", OFTString, textWidth},
-           {"codes", OFTString, textWidth}}) {
-    OGRFieldDefnH field = gdal->FieldCreate(name, type);
+  const std::pair<OGRFieldType, int> fields[] = {
+      {OFTString, textWidth}, {OFTString, textWidth}, {OFTReal, 20},   {OFTReal, 20},
+      {OFTReal, 20},          {OFTReal, 20},          {OFTReal, 20},   {OFTInteger, 0},
+      {OFTInteger, 0},        {OFTInteger, 0},        {OFTInteger, 0}, {OFTString, textWidth},
+      {OFTString, textWidth}};
+  static_assert(std::size(fields) == std::size(kIndexColumns) && kFieldCount == std::size(fields));
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    const auto [type, width] = fields[i];
+    OGRFieldDefnH field = gdal->FieldCreate(kIndexColumns[i], type);
     if (width) gdal->FieldSetWidth(field, width);
     if (type == OFTReal) gdal->FieldSetPrecision(field, 6);
     const OGRErr err = gdal->LayerCreateField(layer, field, TRUE);
     gdal->FieldDestroy(field);
     if (err != OGRERR_NONE)
-      return Status::IoError(OgrError("поле " + std::string(name) + " не создано"));
+      return Status::IoError(OgrError("поле " + std::string(kIndexColumns[i]) + " не создано"));
   }
   OGRFeatureDefnH defn = gdal->LayerGetDefn(layer);
   if (gdal->DefnFieldCount(defn) != kFieldCount) return Status::IoError("поля слоя не созданы");
-  PackedSpatialIndex index;
   if (geoPackage) {
-    Status begun = index.Begin(ds, layer);
-    if (!begun.ok()) return begun;
-    index.Prepare(report.sheets);
+    // The spatial index, empty: its R-tree, its row in gpkg_extensions and
+    // the triggers that keep it up to date. The rows and the tree are
+    // written through SQLite once OGR has closed the file
+    // (archive/geopackage_rows.h).
+    const std::string table = gdal->LayerGetName(layer);
+    const std::string geometry = gdal->LayerGetGeometryColumn(layer);
+    auto made = Query(
+        ds,
+        "SELECT CreateSpatialIndex(" + Quoted(table, '\'') + ", " + Quoted(geometry, '\'') + ")",
+        1);
+    if (!made || made->size() != 1 || made->front().front() != "1")
+      return Status::IoError(OgrError("пространственный индекс не создан"));
+    geoPackageLayer = {table, geometry};
+    return Status::Ok();
   }
 
-  // One transaction for all features where the format has them (GeoPackage).
-  const bool inTransaction = gdal->StartTransaction(ds, FALSE) == OGRERR_NONE;
-  gdal->ErrorReset();
   for (size_t i = 0; i < report.sheets.size(); ++i) {
     if (i % kStopEvery == 0 && stop.requested()) {
       stopped = true;
@@ -361,14 +193,9 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
     gdal->GeometryAddDirectly(polygon, ring);
     gdal->SetGeometryDirectly(f, polygon);
     const OGRErr err = gdal->LayerCreateFeature(layer, f);
-    if (geoPackage && err == OGRERR_NONE) index.Written(i, gdal->FeatureGetFid(f));
     gdal->FeatureDestroy(f);
     if (err != OGRERR_NONE) return Status::IoError(OgrError("лист " + s.tabPath + " не записан"));
   }
-  if (inTransaction && gdal->CommitTransaction(ds) != OGRERR_NONE) {
-    return Status::IoError(OgrError("объекты слоя не сохранены"));
-  }
-  if (geoPackage) return index.Finish(report.sheets);
   return Status::Ok();
 }
 
@@ -380,7 +207,11 @@ namespace {
 
 // The whole of `bytes` as the new content of `target` on `files`, through
 // one replace (as WriteFileAtomically on the platform's file system).
-Status PutInPlace(FileSystem& files, const std::string& target, const std::string& bytes) {
+// `ready`, when given, is asked once the copy is on the disk and before it
+// takes the target's place: a failure it returns leaves the target as it was
+// (the copy removed).
+Status PutInPlace(FileSystem& files, const std::string& target, std::string_view bytes,
+                  const std::function<Status()>& ready = {}) {
   auto begun = files.BeginReplace(target, {});
   if (!begun.ok()) return begun.status();
   Replacement& r = *begun.value();
@@ -388,6 +219,7 @@ Status PutInPlace(FileSystem& files, const std::string& target, const std::strin
   Status st = r.CreateTemporary();
   if (st.ok()) st = r.Write(bytes);
   if (st.ok()) st = r.Finish(/*sync=*/true);
+  if (st.ok() && ready) st = ready();
   if (!st.ok()) {
     r.Abandon();
     return st;
@@ -462,14 +294,18 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
   const std::string dir = path.substr(0, path.size() - name.size());
   std::optional<PrivateDirectory> onDisk;
   std::optional<MemoryDirectory> inGdal;
-  if (inMemory) {
+  // A GeoPackage is made in memory whatever the run: OGR's empty file, filled
+  // through SQLite in memory (archive/geopackage_rows.h).
+  const bool geoPackage = *format == IndexFormat::kGeoPackage;
+  const bool held = inMemory || geoPackage;
+  if (held) {
     inGdal.emplace();
   } else {
     // Its files are OGR's until they are put in place; it goes with them.
     onDisk.emplace(files, dir.empty() ? "." : dir, ".planset-index-");
     if (onDisk->path().empty()) return onDisk->status();
   }
-  const std::string& workPath = inMemory ? inGdal->path() : onDisk->path();
+  const std::string& workPath = held ? inGdal->path() : onDisk->path();
 
   Options dsOptions;
   if (*format == IndexFormat::kMif) dsOptions.Add("FORMAT=MIF");
@@ -479,10 +315,21 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
   if (!ds) return Status::IoError(OgrError("OGR не создаёт " + path));
   std::string layerName = name.substr(0, name.rfind('.'));
   bool stopped = false;
-  Status st = WriteLayer(report, ds, layerName, *format, context.stop, stopped);
+  std::pair<std::string, std::string> geoPackageLayer;
+  Status st = WriteLayer(report, ds, layerName, *format, context.stop, stopped, geoPackageLayer);
   gdal->Close(ds);
   if (st.ok() && gdal->LastErrorType() >= CE_Failure) st = Status::IoError(OgrError("ошибка OGR"));
   if (!st.ok()) return st;
+  std::unique_ptr<FilledGeoPackage> filled;
+  if (geoPackage && !stopped) {
+    std::optional<std::string> empty = inGdal->Bytes(name);
+    if (!empty) return Status::IoError("OGR не записал " + path);
+    Result<std::unique_ptr<FilledGeoPackage>> rows =
+        FillGeoPackage(std::move(*empty), geoPackageLayer.first, geoPackageLayer.second, report,
+                       context.stop, stopped);
+    if (!rows.ok()) return rows.status();
+    filled = std::move(rows).value();
+  }
   RunOutcome out;
   if (stopped) {
     out.end = RunEnd::kInterrupted;
@@ -494,7 +341,7 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
   }
 
   std::vector<std::string> produced;
-  if (inMemory) {
+  if (held) {
     produced = inGdal->Names();
   } else {
     Result<std::vector<DirectoryEntry>> entries = files.List(workPath);
@@ -516,11 +363,17 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
       break;
     }
     std::string bytes;
+    std::string_view put;
+    std::function<Status()> ready;
     Status w;
-    if (inMemory) {
-      std::optional<std::string> held = inGdal->Bytes(produced[i]);
-      if (held) {
-        bytes = std::move(*held);
+    if (filled && produced[i] == name) {
+      // SQLite's check of the filled file runs while it is written.
+      put = filled->bytes();
+      ready = [&] { return filled->Checked(); };
+    } else if (held) {
+      std::optional<std::string> made = inGdal->Bytes(produced[i]);
+      if (made) {
+        bytes = std::move(*made);
       } else {
         w = Status::IoError("файла OGR " + produced[i] + " больше нет");
       }
@@ -532,7 +385,7 @@ Result<RunOutcome> WriteSheetIndex(RunContext& context, const ArchiveReport& rep
         w = read.status();
       }
     }
-    if (w.ok()) w = PutInPlace(files, targets[i], bytes);
+    if (w.ok()) w = PutInPlace(files, targets[i], ready ? put : bytes, ready);
     const FileOutcome outcome = w.ok()                                ? FileOutcome::kRewritten
                                 : w.code() == Status::Code::kReadOnly ? FileOutcome::kReplaceFailed
                                                                       : FileOutcome::kFailed;

@@ -31,12 +31,14 @@ packages=(
   qt6-translations-l10n            # the toolkit's own texts in Russian
   locales                          # ru_RU.UTF-8 for the start under a Russian desktop
   libgdal-dev                      # the raster check; the sheet index (planset-cli index, OGR)
+  libsqlite3-dev                   # the sheet index's GeoPackage rows (SQLite, as GDAL has it)
   libcli11-dev                     # command-line parsing
 )
 if wants tests; then
   packages+=(
     libgtest-dev libgmock-dev      # logic tests
-    gdal-bin                       # a second reader of registration files and indexes in the tests
+    gdal-bin python3-gdal          # a second reader of registration files and indexes in the
+                                   # tests; GDAL's check of a GeoPackage (validate_gpkg.py)
     acl                            # setfacl: the tests check that a replace keeps an ACL
     clang-format                   # the sources' layout (the CodeFormat test, scripts/format.sh)
     xvfb xauth fonts-dejavu-core   # windows without a desktop; Cyrillic glyphs

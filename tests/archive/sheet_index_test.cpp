@@ -22,6 +22,7 @@
 namespace planset::archive {
 namespace {
 
+using testsupport::Count;
 using testsupport::Fault;
 using testsupport::FaultFileSystem;
 using testsupport::FaultKind;
@@ -162,33 +163,80 @@ TEST_F(SheetIndexRun, AStopRequestEndsTheRunAtAFilesBorder) {
   }
 }
 
+// The GeoPackage's rows, written through SQLite into the file OGR made, are
+// what OGR itself writes: OGR's copy of the file (ogr2ogr, which reads each
+// feature and writes it anew) has the same rows, geometry bytes and all, the
+// same feature count and extent; GDAL's own validation of GeoPackages finds
+// nothing. The fixture archive's sheets have problems and no raster sizes.
+TEST_F(SheetIndexRun, GeoPackageRowsAreThoseOgrWrites) {
+  std::filesystem::create_directory(testsupport::FsPath(dir_.Path("out")));
+  Result<RunOutcome> run = WriteSheetIndex(Context(), report_, Out("sheets.gpkg"), false);
+  ASSERT_TRUE(run.ok()) << run.status().message();
+  ASSERT_EQ(run.value().end, RunEnd::kCompleted);
+  ProcessResult copied = RunProcess(
+      {"/usr/bin/ogr2ogr", "-f", "GPKG", "-preserve_fid", Out("copy.gpkg"), Out("sheets.gpkg")});
+  ASSERT_EQ(copied.status, 0) << copied.err;
+
+  auto sql = [&](const std::string& file, const std::string& query) {
+    ProcessResult r = RunProcess({"/usr/bin/ogrinfo", "-ro", "-q", "-sql", query, Out(file)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  const std::string rows =
+      "SELECT fid, hex(geom) AS g, raster, tab_path, corner_x, corner_y, dx, dy, m_per_px, px_w, "
+      "px_h, raster_w, raster_h, problems, codes FROM sheets ORDER BY fid";
+  const std::string ours = sql("sheets.gpkg", rows);
+  EXPECT_EQ(ours, sql("copy.gpkg", rows));
+  EXPECT_EQ(Count(ours, "OGRFeature("), report_.sheets.size());
+  EXPECT_NE(ours.find("problems (String) = перекрытие"), std::string::npos) << ours;
+  const std::string layer =
+      "SELECT c.min_x, c.min_y, c.max_x, c.max_y, o.feature_count FROM "
+      "gpkg_contents c JOIN gpkg_ogr_contents o USING (table_name)";
+  EXPECT_EQ(sql("sheets.gpkg", layer), sql("copy.gpkg", layer));
+  EXPECT_NE(sql("sheets.gpkg", layer)
+                .find("feature_count (Integer64) = " + std::to_string(report_.sheets.size())),
+            std::string::npos);
+
+  ProcessResult valid = RunProcess(
+      {"/usr/bin/python3", "/usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py",
+       Out("sheets.gpkg")});
+  EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+  EXPECT_EQ(valid.out + valid.err, "");
+}
+
 // The GeoPackage's spatial index, packed at once from the footprints, is one
 // SQLite and GDAL take as theirs: SQLite's own check of an R-tree passes, a
 // spatial filter (which GDAL answers from the R-tree) gives the sheets that
 // touch its rectangle and no other, and the triggers that keep the index up
-// to date are there. Enough sheets for a tree of three levels; every
-// seventh in degrees, far from the others, as in a mixed archive.
-TEST(SheetIndexGeoPackage, ItsSpatialIndexIsSQLitesAndAnswersAFilter) {
-  if (!SheetIndexAvailable()) GTEST_SKIP() << "no GDAL in this build or on this machine";
-  constexpr size_t kSheets = 3000, kColumns = 50;
+// to date are there. Enough sheets for a tree of three levels.
+// `sheets` sheets of 250 m in rows of `columns`; every seventh in degrees,
+// far from the others, as in a mixed archive.
+ArchiveReport GridReport(size_t sheets, size_t columns) {
   ArchiveReport report;
-  for (size_t i = 0; i < kSheets; ++i) {
+  for (size_t i = 0; i < sheets; ++i) {
     SheetFile s;
     s.kind = SheetFile::Kind::kSheet;
     s.tabPath = "arch/s" + std::to_string(i) + ".TAB";
     s.rasterName = "s" + std::to_string(i) + ".tif";
-    double x = 1400000.0 + 250.0 * static_cast<double>(i % kColumns);
-    double y = 6000000.0 + 250.0 * static_cast<double>(i / kColumns);
+    double x = 1400000.0 + 250.0 * static_cast<double>(i % columns);
+    double y = 6000000.0 + 250.0 * static_cast<double>(i / columns);
     double side = 250;
     if (i % 7 == 6) {
-      x = 37 + static_cast<double>(i % kColumns) / 100;
-      y = 55 + static_cast<double>(i / kColumns) / 100;
+      x = 37 + static_cast<double>(i % columns) / 100;
+      y = 55 + static_cast<double>(i / columns) / 100;
       side = 0.01;
     }
     s.footprint = {{x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
     report.sheets.push_back(s);
   }
-  report.problemsOfSheet.assign(kSheets, {});
+  report.problemsOfSheet.assign(sheets, {});
+  return report;
+}
+
+TEST(SheetIndexGeoPackage, ItsSpatialIndexIsSQLitesAndAnswersAFilter) {
+  if (!SheetIndexAvailable()) GTEST_SKIP() << "no GDAL in this build or on this machine";
+  constexpr size_t kSheets = 3000, kColumns = 50;
+  const ArchiveReport report = GridReport(kSheets, kColumns);
   TempDir dir;
   const std::string out = dir.Path("sheets.gpkg");
   Result<RunOutcome> run = WriteSheetIndex(Context(), report, out, /*inMemory=*/false);
@@ -228,6 +276,23 @@ TEST(SheetIndexGeoPackage, ItsSpatialIndexIsSQLitesAndAnswersAFilter) {
     }
   }
   EXPECT_EQ(got, expected);
+}
+
+// A stop request while the rows are written (the second time the stop
+// token is asked, at the 1,025th of 3,000 sheets): nothing is written, no
+// file of the index and nothing of OGR's.
+TEST(SheetIndexGeoPackage, AStopRequestAmongTheRowsWritesNothing) {
+  if (!SheetIndexAvailable()) GTEST_SKIP() << "no GDAL in this build or on this machine";
+  const ArchiveReport report = GridReport(3000, 50);
+  TempDir dir;
+  int asked = 0;
+  RunContext context(FileSystem::Default(), StopToken([&] { return ++asked >= 2; }));
+  Result<RunOutcome> run = WriteSheetIndex(context, report, dir.Path("sheets.gpkg"), false);
+  ASSERT_TRUE(run.ok()) << run.status().message();
+  EXPECT_EQ(run.value().end, RunEnd::kInterrupted);
+  EXPECT_TRUE(run.value().files.empty());
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -11,15 +11,10 @@
 namespace planset {
 namespace {
 
+using testsupport::Count;
 using testsupport::ProcessResult;
 using testsupport::RunProcess;
 using testsupport::TempDir;
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // The text with the paths of the walk of "arch" as the program makes them:
 // "arch/" elsewhere, "arch" and `separator` on Windows (a backslash in the

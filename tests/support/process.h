@@ -301,3 +301,15 @@ inline ConsoleResult RunOnConsole(const std::vector<std::string>& argv,
 
 }  // namespace planset::testsupport
 #endif
+
+namespace planset::testsupport {
+
+// How often `what` occurs in a process's output (the occurrences may
+// overlap).
+inline size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace planset::testsupport
