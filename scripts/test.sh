@@ -2,6 +2,15 @@
 # Sets up, builds and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A whole run takes about 6 GB beside the tree (the builds, the Qt for
+# Windows when it is built, the tests' files): a full disk says so here
+# rather than as a compiler's failure to write.
+for place in . "${TMPDIR:-/tmp}"; do
+  free_mb=$(df -Pk "$place" | awk 'NR == 2 { print int($4 / 1024) }')
+  if [ "${free_mb:-0}" -lt 8192 ]; then
+    echo "test.sh: only ${free_mb} MB free on $(df -P "$place" | awk 'NR == 2 { print $6 }') ($place); a whole run needs about 6 GB" >&2
+  fi
+done
 # The project's own warnings are errors here (cmake/warnings.cmake).
 PLANSET_CONFIGURE="-DPLANSET_WERROR=ON" PLANSET_NEEDS="build tests fuzz windows" scripts/setup.sh
 # The short fuzz run (about a minute in all), when clang++ is there; a crash
