@@ -17,10 +17,8 @@
 #include "archive/sheet_index.h"
 
 namespace planset::archive {
-namespace {
 
-// An SQL name in SQLite's double quotes, a text in its single ones.
-std::string Quoted(std::string_view text, char quote) {
+std::string SqlQuoted(std::string_view text, char quote) {
   std::string out(1, quote);
   for (char c : text) {
     out += c;
@@ -28,6 +26,8 @@ std::string Quoted(std::string_view text, char quote) {
   }
   return out + quote;
 }
+
+namespace {
 
 // One connection to a database held in memory.
 class Database {
@@ -288,8 +288,8 @@ Result<std::unique_ptr<FilledGeoPackage>> FillGeoPackage(std::string geoPackage,
   const std::string rtree = "rtree_" + table + "_" + geometryColumn;
 
   // The R-tree's node size, from the empty root SQLite made.
-  auto root =
-      db.Rows("SELECT length(data) FROM " + Quoted(rtree + "_node", '"') + " WHERE nodeno = 1", 1);
+  auto root = db.Rows(
+      "SELECT length(data) FROM " + SqlQuoted(rtree + "_node", '"') + " WHERE nodeno = 1", 1);
   if (!root || root->size() != 1) return db.Failed("пространственный индекс не прочитан");
   const size_t nodeBytes = std::strtoul(root->front().front().c_str(), nullptr, 10);
   // SQLite's smallest page still holds more than two cells a node.
@@ -302,7 +302,7 @@ Result<std::unique_ptr<FilledGeoPackage>> FillGeoPackage(std::string geoPackage,
   // count, set aside for the rows; both are filled here at once.
   auto triggers =
       db.Rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = " +
-                  Quoted(table, '\''),
+                  SqlQuoted(table, '\''),
               2);
   if (!triggers) return db.Failed("триггеры слоя не прочитаны");
   std::vector<std::string> setAside;
@@ -311,7 +311,7 @@ Result<std::unique_ptr<FilledGeoPackage>> FillGeoPackage(std::string geoPackage,
     if (!row[0].starts_with(rtree + "_") && row[0] != "trigger_insert_feature_count_" + table)
       continue;
     setAside.push_back(row[1]);
-    if (st = db.Execute("DROP TRIGGER " + Quoted(row[0], '"')); !st.ok()) return st;
+    if (st = db.Execute("DROP TRIGGER " + SqlQuoted(row[0], '"')); !st.ok()) return st;
   }
 
   // The rows kRowsAStatement at a time (the statement's own work, AUTOINCREMENT's
@@ -320,8 +320,9 @@ Result<std::unique_ptr<FilledGeoPackage>> FillGeoPackage(std::string geoPackage,
   constexpr size_t kRowsAStatement = 64;
   constexpr size_t kValues = 2 + std::size(kIndexColumns);
   auto insertOf = [&](size_t rows) {
-    std::string sql = "INSERT INTO " + Quoted(table, '"') + " (fid, " + Quoted(geometryColumn, '"');
-    for (const char* column : kIndexColumns) sql += ", " + Quoted(column, '"');
+    std::string sql =
+        "INSERT INTO " + SqlQuoted(table, '"') + " (fid, " + SqlQuoted(geometryColumn, '"');
+    for (const char* column : kIndexColumns) sql += ", " + SqlQuoted(column, '"');
     sql += ") VALUES ";
     for (size_t r = 0; r < rows; ++r) {
       sql += r == 0 ? "(?" : ", (?";
@@ -375,11 +376,11 @@ Result<std::unique_ptr<FilledGeoPackage>> FillGeoPackage(std::string geoPackage,
 
   const PackedRTree& tree = made.Tree();
   sqlite3_stmt* node =
-      db.Prepare("INSERT OR REPLACE INTO " + Quoted(rtree + "_node", '"') + " VALUES (?, ?)");
+      db.Prepare("INSERT OR REPLACE INTO " + SqlQuoted(rtree + "_node", '"') + " VALUES (?, ?)");
   sqlite3_stmt* rowid =
-      db.Prepare("INSERT INTO " + Quoted(rtree + "_rowid", '"') + " VALUES (?, ?)");
+      db.Prepare("INSERT INTO " + SqlQuoted(rtree + "_rowid", '"') + " VALUES (?, ?)");
   sqlite3_stmt* parent =
-      db.Prepare("INSERT INTO " + Quoted(rtree + "_parent", '"') + " VALUES (?, ?)");
+      db.Prepare("INSERT INTO " + SqlQuoted(rtree + "_parent", '"') + " VALUES (?, ?)");
   if (node == nullptr || rowid == nullptr || parent == nullptr)
     return db.Failed("пространственный индекс не записан");
   for (const auto& [number, blob] : tree.nodes) {
@@ -398,7 +399,7 @@ Result<std::unique_ptr<FilledGeoPackage>> FillGeoPackage(std::string geoPackage,
     if (st = db.Execute(trigger); !st.ok()) return st;
   }
   // What OGR writes at its close: the layer's box and its feature count.
-  const std::string where = " WHERE lower(table_name) = lower(" + Quoted(table, '\'') + ")";
+  const std::string where = " WHERE lower(table_name) = lower(" + SqlQuoted(table, '\'') + ")";
   if (!sheets.empty()) {
     sqlite3_stmt* contents =
         db.Prepare("UPDATE gpkg_contents SET min_x = ?, min_y = ?, max_x = ?, max_y = ?" + where);
@@ -416,7 +417,7 @@ Result<std::unique_ptr<FilledGeoPackage>> FillGeoPackage(std::string geoPackage,
   Result<std::string_view> bytes = db.Bytes();
   if (!bytes.ok()) return bytes.status();
   return std::unique_ptr<FilledGeoPackage>(
-      new Filled(std::move(db), bytes.value(), "rtreecheck(" + Quoted(rtree, '\'') + ")"));
+      new Filled(std::move(db), bytes.value(), "rtreecheck(" + SqlQuoted(rtree, '\'') + ")"));
 }
 
 }  // namespace planset::archive

@@ -34,6 +34,10 @@ inline constexpr const char* kIndexColumns[] = {
     "raster", "tab_path", "corner_x", "corner_y", "dx",       "dy",   "m_per_px",
     "px_w",   "px_h",     "raster_w", "raster_h", "problems", "codes"};
 
+// `text` in SQLite's quotes: a name in double ones ("), a text in single
+// ones ('), each quote inside doubled.
+std::string SqlQuoted(std::string_view text, char quote);
+
 // The filled file: its bytes, and SQLite's check of its R-tree, which runs
 // beside whatever the caller does with the bytes meanwhile.
 class FilledGeoPackage {

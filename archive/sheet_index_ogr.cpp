@@ -46,16 +46,6 @@ class Options {
   std::vector<char*> ptrs_;
 };
 
-// An SQL name or text in SQLite's quotes.
-std::string Quoted(std::string_view text, char quote) {
-  std::string out(1, quote);
-  for (char c : text) {
-    out += c;
-    if (c == quote) out += quote;
-  }
-  return out + quote;
-}
-
 // The rows of a query as texts, column by column; none when it fails.
 std::optional<std::vector<std::vector<std::string>>> Query(GDALDatasetH ds, const std::string& sql,
                                                            int columns) {
@@ -151,10 +141,10 @@ Status WriteLayer(const ArchiveReport& report, GDALDatasetH ds, const std::strin
     // (archive/geopackage_rows.h).
     const std::string table = gdal->LayerGetName(layer);
     const std::string geometry = gdal->LayerGetGeometryColumn(layer);
-    auto made = Query(
-        ds,
-        "SELECT CreateSpatialIndex(" + Quoted(table, '\'') + ", " + Quoted(geometry, '\'') + ")",
-        1);
+    auto made = Query(ds,
+                      "SELECT CreateSpatialIndex(" + SqlQuoted(table, '\'') + ", " +
+                          SqlQuoted(geometry, '\'') + ")",
+                      1);
     if (!made || made->size() != 1 || made->front().front() != "1")
       return Status::IoError(OgrError("пространственный индекс не создан"));
     geoPackageLayer = {table, geometry};
