@@ -166,25 +166,35 @@ void PutGeometry(const Polygon& footprint, const Box& box, std::string& out) {
 }
 
 // The values of the sheets' rows that take making (the geometry, the
-// problems' texts), made in a thread of their own ahead of the inserts, then
-// the packed R-tree of the footprints.
+// problems' texts), made in a thread of their own ahead of the inserts, in a
+// ring of kRing rows whose texts keep their memory from row to row; then the
+// packed R-tree of the footprints.
 class RowMaker {
  public:
   struct Row {
     std::string geometry, labels, codes;
   };
 
-  RowMaker(const ArchiveReport& report, size_t nodeBytes)
-      : report_(report), rows_(report.sheets.size()) {
+  RowMaker(const ArchiveReport& report, size_t nodeBytes) : report_(report), ring_(kRing) {
     thread_ = std::jthread([this, nodeBytes](std::stop_token stop) { Make(stop, nodeBytes); });
   }
+  ~RowMaker() {
+    thread_.request_stop();
+    done_.store(kEveryRow, std::memory_order_release);
+    done_.notify_all();
+  }
 
-  // Row `i`, once made.
+  // Row `i`, once made; it stays as it is until `Used` is told of it.
   const Row& At(size_t i) {
     for (size_t ready = ready_.load(std::memory_order_acquire); ready <= i;
          ready = ready_.load(std::memory_order_acquire))
       ready_.wait(ready, std::memory_order_acquire);
-    return rows_[i];
+    return ring_[i % kRing];
+  }
+  // The rows before `end` are no longer needed.
+  void Used(size_t end) {
+    done_.store(end, std::memory_order_release);
+    done_.notify_all();
   }
   // The bounds of all footprints (none without sheets) and the packed tree,
   // once every row is made.
@@ -198,13 +208,24 @@ class RowMaker {
   }
 
  private:
-  static constexpr size_t kChunk = 256;
+  static constexpr size_t kChunk = 256, kRing = 16 * kChunk;
+  static constexpr size_t kEveryRow = static_cast<size_t>(-1) / 2;
 
   void Make(const std::stop_token& stop, size_t nodeBytes) {
     const std::vector<SheetFile>& sheets = report_.sheets;
     std::vector<RTreeBox> boxes;
     boxes.reserve(sheets.size());
     for (size_t i = 0; i < sheets.size(); ++i) {
+      // A slot of the ring is taken again once its row was used: what is
+      // made is told first, so that the rows waited for get used.
+      if (i >= done_.load(std::memory_order_acquire) + kRing) {
+        ready_.store(i, std::memory_order_release);
+        ready_.notify_all();
+        for (size_t done = done_.load(std::memory_order_acquire); i >= done + kRing;
+             done = done_.load(std::memory_order_acquire))
+          done_.wait(done, std::memory_order_acquire);
+      }
+      if (stop.stop_requested()) return;
       const Box b = BoundsOf(sheets[i].footprint);
       if (i == 0) bounds_ = b;
       bounds_.minX = std::min(bounds_.minX, b.minX);
@@ -212,12 +233,11 @@ class RowMaker {
       bounds_.maxX = std::max(bounds_.maxX, b.maxX);
       bounds_.maxY = std::max(bounds_.maxY, b.maxY);
       boxes.push_back({static_cast<int64_t>(i) + 1, b.minX, b.maxX, b.minY, b.maxY});
-      Row& row = rows_[i];
+      Row& row = ring_[i % kRing];
       PutGeometry(sheets[i].footprint, b, row.geometry);
       row.labels = ProblemLabelsOf(report_, i);
       row.codes = ProblemCodesOf(report_, i);
       if ((i + 1) % kChunk == 0 || i + 1 == sheets.size()) {
-        if (stop.stop_requested()) return;
         ready_.store(i + 1, std::memory_order_release);
         ready_.notify_all();
       }
@@ -229,8 +249,9 @@ class RowMaker {
   }
 
   const ArchiveReport& report_;
-  std::vector<Row> rows_;
-  std::atomic<size_t> ready_{0};
+  std::vector<Row> ring_;
+  std::atomic<size_t> ready_{0};  // the rows before it are made
+  std::atomic<size_t> done_{0};   // the rows before it are used
   Box bounds_{};
   PackedRTree tree_;
   std::jthread thread_;  // last: ends before the members it fills go
@@ -372,6 +393,7 @@ Result<std::unique_ptr<FilledGeoPackage>> FillGeoPackage(std::string geoPackage,
     if (!db.Step(insert))
       return db.Failed("листы " + sheets[from].tabPath + " ... " + sheets[from + rows - 1].tabPath +
                        " не записаны");
+    made.Used(from + rows);
   }
 
   const PackedRTree& tree = made.Tree();

@@ -163,52 +163,6 @@ TEST_F(SheetIndexRun, AStopRequestEndsTheRunAtAFilesBorder) {
   }
 }
 
-// The GeoPackage's rows, written through SQLite into the file OGR made, are
-// what OGR itself writes: OGR's copy of the file (ogr2ogr, which reads each
-// feature and writes it anew) has the same rows, geometry bytes and all, the
-// same feature count and extent; GDAL's own validation of GeoPackages finds
-// nothing. The fixture archive's sheets have problems and no raster sizes.
-TEST_F(SheetIndexRun, GeoPackageRowsAreThoseOgrWrites) {
-  std::filesystem::create_directory(testsupport::FsPath(dir_.Path("out")));
-  Result<RunOutcome> run = WriteSheetIndex(Context(), report_, Out("sheets.gpkg"), false);
-  ASSERT_TRUE(run.ok()) << run.status().message();
-  ASSERT_EQ(run.value().end, RunEnd::kCompleted);
-  ProcessResult copied = RunProcess(
-      {"/usr/bin/ogr2ogr", "-f", "GPKG", "-preserve_fid", Out("copy.gpkg"), Out("sheets.gpkg")});
-  ASSERT_EQ(copied.status, 0) << copied.err;
-
-  auto sql = [&](const std::string& file, const std::string& query) {
-    ProcessResult r = RunProcess({"/usr/bin/ogrinfo", "-ro", "-q", "-sql", query, Out(file)});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
-  };
-  const std::string rows =
-      "SELECT fid, hex(geom) AS g, raster, tab_path, corner_x, corner_y, dx, dy, m_per_px, px_w, "
-      "px_h, raster_w, raster_h, problems, codes FROM sheets ORDER BY fid";
-  const std::string ours = sql("sheets.gpkg", rows);
-  EXPECT_EQ(ours, sql("copy.gpkg", rows));
-  EXPECT_EQ(Count(ours, "OGRFeature("), report_.sheets.size());
-  EXPECT_NE(ours.find("problems (String) = перекрытие"), std::string::npos) << ours;
-  const std::string layer =
-      "SELECT c.min_x, c.min_y, c.max_x, c.max_y, o.feature_count FROM "
-      "gpkg_contents c JOIN gpkg_ogr_contents o USING (table_name)";
-  EXPECT_EQ(sql("sheets.gpkg", layer), sql("copy.gpkg", layer));
-  EXPECT_NE(sql("sheets.gpkg", layer)
-                .find("feature_count (Integer64) = " + std::to_string(report_.sheets.size())),
-            std::string::npos);
-
-  ProcessResult valid = RunProcess(
-      {"/usr/bin/python3", "/usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py",
-       Out("sheets.gpkg")});
-  EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
-  EXPECT_EQ(valid.out + valid.err, "");
-}
-
-// The GeoPackage's spatial index, packed at once from the footprints, is one
-// SQLite and GDAL take as theirs: SQLite's own check of an R-tree passes, a
-// spatial filter (which GDAL answers from the R-tree) gives the sheets that
-// touch its rectangle and no other, and the triggers that keep the index up
-// to date are there. Enough sheets for a tree of three levels.
 // `sheets` sheets of 250 m in rows of `columns`; every seventh in degrees,
 // far from the others, as in a mixed archive.
 ArchiveReport GridReport(size_t sheets, size_t columns) {
@@ -229,10 +183,79 @@ ArchiveReport GridReport(size_t sheets, size_t columns) {
     s.footprint = {{x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
     report.sheets.push_back(s);
   }
+  // Every fifth sheet with a problem or two, every third with its raster's
+  // size.
   report.problemsOfSheet.assign(sheets, {});
+  for (size_t i = 0; i < sheets; i += 5) {
+    for (ProblemKind kind : {ProblemKind::kOverlap, ProblemKind::kMissingRaster}) {
+      if (kind == ProblemKind::kMissingRaster && i % 10 != 0) continue;
+      Problem p;
+      p.kind = kind;
+      p.sheets = {i};
+      report.problemsOfSheet[i].push_back(report.problems.size());
+      report.problems.push_back(p);
+    }
+  }
+  for (size_t i = 0; i < sheets; i += 3) report.sheets[i].rasterSize = PixelSize{5906, 5906};
   return report;
 }
 
+// The GeoPackage's rows, written through SQLite into the file OGR made, are
+// what OGR itself writes: OGR's copy of the file (ogr2ogr, which reads each
+// feature and writes it anew) has the same rows, geometry bytes and all, the
+// same feature count and extent; GDAL's own validation of GeoPackages finds
+// nothing. The fixture archive's sheets (with their problems, no raster
+// sizes), and more sheets than the rows made ahead of the inserts are held
+// at a time.
+TEST(SheetIndexGeoPackage, ItsRowsAreThoseOgrWrites) {
+  if (!SheetIndexAvailable()) GTEST_SKIP() << "no GDAL in this build or on this machine";
+  TempDir dir;
+  for (const ArchiveReport& report : {CheckedArchive(dir), GridReport(9000, 100)}) {
+    SCOPED_TRACE(std::to_string(report.sheets.size()) + " sheets");
+    ASSERT_FALSE(report.sheets.empty());
+    std::filesystem::remove_all(testsupport::FsPath(dir.Path("out")));
+    std::filesystem::create_directory(testsupport::FsPath(dir.Path("out")));
+    const std::string ours = dir.Path("out/sheets.gpkg"), copy = dir.Path("out/copy.gpkg");
+    Result<RunOutcome> run = WriteSheetIndex(Context(), report, ours, false);
+    ASSERT_TRUE(run.ok()) << run.status().message();
+    ASSERT_EQ(run.value().end, RunEnd::kCompleted);
+    ProcessResult copied =
+        RunProcess({"/usr/bin/ogr2ogr", "-f", "GPKG", "-preserve_fid", copy, ours});
+    ASSERT_EQ(copied.status, 0) << copied.err;
+
+    auto sql = [&](const std::string& file, const std::string& query) {
+      ProcessResult r = RunProcess({"/usr/bin/ogrinfo", "-ro", "-q", "-sql", query, file});
+      EXPECT_EQ(r.status, 0) << r.err;
+      return r.out;
+    };
+    const std::string rows =
+        "SELECT fid, hex(geom) AS g, raster, tab_path, corner_x, corner_y, dx, dy, m_per_px, "
+        "px_w, px_h, raster_w, raster_h, problems, codes FROM sheets ORDER BY fid";
+    const std::string written = sql(ours, rows);
+    EXPECT_EQ(written, sql(copy, rows));
+    EXPECT_EQ(Count(written, "OGRFeature("), report.sheets.size());
+    EXPECT_NE(written.find("problems (String) = перекрытие"), std::string::npos);
+    const std::string layer =
+        "SELECT c.min_x, c.min_y, c.max_x, c.max_y, o.feature_count FROM "
+        "gpkg_contents c JOIN gpkg_ogr_contents o USING (table_name)";
+    EXPECT_EQ(sql(ours, layer), sql(copy, layer));
+    EXPECT_NE(sql(ours, layer)
+                  .find("feature_count (Integer64) = " + std::to_string(report.sheets.size())),
+              std::string::npos);
+
+    ProcessResult valid =
+        RunProcess({"/usr/bin/python3",
+                    "/usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py", ours});
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    EXPECT_EQ(valid.out + valid.err, "");
+  }
+}
+
+// The GeoPackage's spatial index, packed at once from the footprints, is one
+// SQLite and GDAL take as theirs: SQLite's own check of an R-tree passes, a
+// spatial filter (which GDAL answers from the R-tree) gives the sheets that
+// touch its rectangle and no other, and the triggers that keep the index up
+// to date are there. Enough sheets for a tree of three levels.
 TEST(SheetIndexGeoPackage, ItsSpatialIndexIsSQLitesAndAnswersAFilter) {
   if (!SheetIndexAvailable()) GTEST_SKIP() << "no GDAL in this build or on this machine";
   constexpr size_t kSheets = 3000, kColumns = 50;
@@ -279,11 +302,12 @@ TEST(SheetIndexGeoPackage, ItsSpatialIndexIsSQLitesAndAnswersAFilter) {
 }
 
 // A stop request while the rows are written (the second time the stop
-// token is asked, at the 1,025th of 3,000 sheets): nothing is written, no
-// file of the index and nothing of OGR's.
+// token is asked, at the 1,025th of 9,000 sheets, the rows made ahead then
+// waiting for room): nothing is written, no file of the index and nothing of
+// OGR's.
 TEST(SheetIndexGeoPackage, AStopRequestAmongTheRowsWritesNothing) {
   if (!SheetIndexAvailable()) GTEST_SKIP() << "no GDAL in this build or on this machine";
-  const ArchiveReport report = GridReport(3000, 50);
+  const ArchiveReport report = GridReport(9000, 100);
   TempDir dir;
   int asked = 0;
   RunContext context(FileSystem::Default(), StopToken([&] { return ++asked >= 2; }));
