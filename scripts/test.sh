@@ -26,5 +26,6 @@ ctest --test-dir build --output-on-failure -j "${PLANSET_JOBS:-$(nproc)}" --time
 scripts/sanitize.sh
 # The whole program and its tests built for Windows and run under wine,
 # under the Western and the Russian code page (build-win/); the Qt for
-# Windows is built first when the cache (~/.cache/planset) lacks it.
-scripts/test-windows.sh
+# Windows is built first when the cache (~/.cache/planset) lacks it. The
+# project's warnings are errors there too.
+PLANSET_WINDOWS_CONFIGURE="-DPLANSET_WERROR=ON ${PLANSET_WINDOWS_CONFIGURE:-}" scripts/test-windows.sh

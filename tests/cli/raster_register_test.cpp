@@ -24,6 +24,9 @@ using testsupport::RunProcess;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
+#ifdef PLANSET_TEST_GDAL
+// The registration file of `raster` with its four points, as the program
+// writes it.
 std::vector<std::string> Tab(const std::string& raster, const std::string& p1,
                              const std::string& p2, const std::string& p3, const std::string& p4) {
   return {"!table",
@@ -55,6 +58,7 @@ std::vector<double> JsonNumbers(const std::string& json, const std::string& key)
   }
   return out;
 }
+#endif
 
 TEST(CliRasterRegister, FitRasterPutsTheImageExactlyOnItsSheet) {
 #ifndef PLANSET_TEST_GDAL
