@@ -18,7 +18,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
 endif()
 
-if(PLANSET_SANITIZE)
+# PLANSET_SANITIZE=thread: ThreadSanitizer instead (scripts/sanitize.sh
+# --thread).
+if(PLANSET_SANITIZE STREQUAL "thread")
+  set(PLANSET_SANITIZERS -fsanitize=thread)
+  add_compile_options(${PLANSET_SANITIZERS} -fno-omit-frame-pointer)
+  add_link_options(${PLANSET_SANITIZERS})
+elseif(PLANSET_SANITIZE)
   set(PLANSET_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_options(${PLANSET_SANITIZERS} -fno-omit-frame-pointer)
   add_link_options(${PLANSET_SANITIZERS})
