@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -312,11 +312,13 @@ Result<std::unique_ptr<FilledGeoPackage>> FillGeoPackage(std::string geoPackage,
   auto root = db.Rows(
       "SELECT length(data) FROM " + SqlQuoted(rtree + "_node", '"') + " WHERE nodeno = 1", 1);
   if (!root || root->size() != 1) return db.Failed("пространственный индекс не прочитан");
-  const size_t nodeBytes = std::strtoul(root->front().front().c_str(), nullptr, 10);
+  const std::string& length = root->front().front();
+  size_t nodeBytes = 0;
+  const auto [end, error] =
+      std::from_chars(length.data(), length.data() + length.size(), nodeBytes);
   // SQLite's smallest page still holds more than two cells a node.
-  if (nodeBytes < 4 + 2 * 24)
-    return Status::IoError("пространственный индекс: узел R-дерева в " + root->front().front() +
-                           " байт");
+  if (error != std::errc() || end != length.data() + length.size() || nodeBytes < 4 + 2 * 24)
+    return Status::IoError("пространственный индекс: узел R-дерева в " + length + " байт");
   RowMaker made(report, nodeBytes);
 
   // The triggers that would add each row to the R-tree and to the feature
