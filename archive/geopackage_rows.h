@@ -3,18 +3,18 @@
 //
 // OGR makes the file: its tables, the layer with its fields, the spatial
 // index (the R-tree of GeoPackage's extension with its triggers) and the
-// triggers that keep the layer's feature count. Its writing of features,
-// one by one through its feature objects, took 3 µs a sheet; here the
-// sheets are rows of a prepared statement of 64 rows (about 1 µs a sheet),
-// their values made in a thread ahead, the geometry the GeoPackage's binary
-// (the header "GP", version 0, little-endian, the box of the footprint,
-// srs_id 0; then the polygon as WKB), the same bytes OGR writes for it. The spatial index is packed at
-// once from the footprints (archive/rtree_pack.h), with the triggers of the
-// spatial index and of the feature count set aside while the rows are
-// written and made again, from their own SQL, afterwards; the layer's box
-// in gpkg_contents and its count in gpkg_ogr_contents are what OGR writes at
-// its close. SQLite's own check of the R-tree (rtreecheck) must pass before
-// the file is the index.
+// triggers that keep the layer's feature count. Its writing of features, one
+// by one through its feature objects, took 3 µs a sheet; here the sheets are
+// rows of a prepared statement of 64 rows (about 1 µs a sheet), their values
+// made in a thread ahead, the geometry the GeoPackage's binary (the header
+// "GP", version 0, little-endian, the box of the footprint, srs_id 0; then
+// the polygon as WKB), the same bytes OGR writes for it. The spatial index is
+// packed at once from the footprints (archive/rtree_pack.h), with the
+// triggers of the spatial index and of the feature count set aside while the
+// rows are written and made again, from their own SQL, afterwards; the
+// layer's box in gpkg_contents and its count in gpkg_ogr_contents are what
+// OGR writes at its close. SQLite's own check of the R-tree (rtreecheck) must
+// pass before the file is the index.
 //
 // All of it in memory: the file's bytes in, the filled file's bytes out.
 #pragma once
