@@ -26,22 +26,13 @@ using testsupport::Count;
 using testsupport::Fault;
 using testsupport::FaultFileSystem;
 using testsupport::FaultKind;
+using testsupport::NamesIn;
 using testsupport::ProcessResult;
 using testsupport::ReadBytes;
 using testsupport::RunProcess;
 using testsupport::Step;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
-
-// The names in `dir`, sorted.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(testsupport::FsPath(dir))) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class Told : public RunObserver {
  public:
@@ -93,7 +84,7 @@ TEST_F(SheetIndexRun, EachFileToldAsItIsPutInPlace) {
   for (const FileReport& f : run.value().files)
     EXPECT_EQ(f.outcome, FileOutcome::kRewritten) << f.path;
   // The files went through the file system given: its replace of each.
-  EXPECT_EQ(Names(dir_.Path("out")), kTableFiles);
+  EXPECT_EQ(NamesIn(dir_.Path("out")), kTableFiles);
 }
 
 // A failure at any step of the second file: the first is in place, the
@@ -127,7 +118,7 @@ TEST_F(SheetIndexRun, AFailureAtAFileStopsTheRunThereAndLeavesItWhole) {
     // No copy and no private directory of OGR's stays behind, but where the
     // rename failed: the finished copy is left beside the file, as the file
     // layer leaves it.
-    std::vector<std::string> names = Names(dir_.Path("out"));
+    std::vector<std::string> names = NamesIn(dir_.Path("out"));
     if (step == Step::kRename) {
       auto copy = std::find_if(names.begin(), names.end(), [](const std::string& n) {
         return n.starts_with(kTableFiles[1] + ".") && n.ends_with(".tmp");
@@ -157,7 +148,7 @@ TEST_F(SheetIndexRun, AStopRequestEndsTheRunAtAFilesBorder) {
     EXPECT_EQ(run.value().files.size(), after);
     std::vector<std::string> written(kTableFiles.begin(),
                                      kTableFiles.begin() + static_cast<long>(after));
-    EXPECT_EQ(Names(dir_.Path("out")), written);
+    EXPECT_EQ(NamesIn(dir_.Path("out")), written);
     // Before the first file nothing was taken up; after it, the rest wait.
     EXPECT_EQ(run.value().notReached.size(), after == 0 ? 0 : kTableFiles.size() - after);
   }
@@ -316,7 +307,7 @@ TEST(SheetIndexGeoPackage, AStopRequestAmongTheRowsWritesNothing) {
   EXPECT_EQ(run.value().end, RunEnd::kInterrupted);
   EXPECT_TRUE(run.value().files.empty());
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace
